@@ -1,0 +1,34 @@
+#pragma once
+// Code page 932 text: strings inside the program are narrow CP932 bytes (std::string).
+// Conversion to UTF-8 happens only at the edges (GUI, OS file names, smb URLs, terminal).
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace plat::cp932 {
+// True when c starts a double-byte character (0x81-0x9F, 0xE0-0xFC).
+bool IsLeadByte(unsigned char c);
+
+// Conversions; nullopt when a character cannot be represented (never replaced by '?').
+std::optional<std::string> ToUtf8(std::string_view cp932);
+std::optional<std::string> FromUtf8(std::string_view utf8);
+// For display and logs only: invalid bytes become U+FFFD.
+std::string ToUtf8Lossy(std::string_view cp932);
+
+// Byte offset of the last character (a double-byte character counts whole); npos when empty.
+std::size_t LastCharPos(std::string_view s);
+// Byte offset of the last occurrence of the single-byte character c that is a whole
+// character (a trail byte 0x5C is no backslash); npos when absent.
+std::size_t ReverseFind(std::string_view s, char c);
+// Byte offset of the first whole-character occurrence of c at or after from; npos when absent.
+std::size_t Find(std::string_view s, char c, std::size_t from = 0);
+// Case-insensitive compare: ASCII letters folded, double-byte characters compared whole.
+// Result <0, 0, >0 like strcmp.
+int CompareNoCase(std::string_view a, std::string_view b);
+inline bool EqualsNoCase(std::string_view a, std::string_view b) { return CompareNoCase(a, b) == 0; }
+// ASCII letters upper-cased; double-byte characters untouched.
+std::string ToUpper(std::string_view s);
+std::string ToLower(std::string_view s);
+// Length of the longest prefix of s no longer than maxBytes that does not cut a double-byte character.
+std::size_t CutPoint(std::string_view s, std::size_t maxBytes);
+}  // namespace plat::cp932

@@ -1,0 +1,54 @@
+#pragma once
+// Private-profile (INI) files with the Windows behaviour the system relies on: sections and keys
+// compared ignoring case, blanks around keys and values trimmed, one pair of surrounding quotes
+// stripped on read, other lines kept, CR LF, code page 932 bytes passed through, the file
+// created on first write, and every save written through a temporary file and a rename.
+// File names without a folder resolve into the settings folder (settings_paths.h).
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace plat {
+
+// An INI file held in memory: load, change, save once (atomic). Profiles that write many keys
+// use this so that a failed save never leaves half a file.
+class IniFile {
+ public:
+  // Loads the file; a missing or unreadable file gives an empty document (false returned).
+  bool Load(const std::string& path);
+  // Writes atomically; false with the last error set when the file cannot be written.
+  bool Save(const std::string& path) const;
+
+  std::optional<std::string> Get(const std::string& section, const std::string& key) const;
+  std::string GetString(const std::string& section, const std::string& key, const std::string& def = "") const;
+  // Windows GetPrivateProfileInt rules: leading blanks, optional sign, decimal digits; else def.
+  int GetInt(const std::string& section, const std::string& key, int def) const;
+  void Set(const std::string& section, const std::string& key, const std::string& value);
+  void DeleteKey(const std::string& section, const std::string& key);
+  void DeleteSection(const std::string& section);
+  std::vector<std::string> SectionNames() const;
+  std::vector<std::string> KeyNames(const std::string& section) const;
+  bool HasSection(const std::string& section) const;
+
+ private:
+  struct Line {
+    std::string text;     // raw line without CR LF
+    std::string section;  // for section headers: the name
+    std::string key;      // for key lines: the key (trimmed)
+    enum Kind { Other, Section, Key } kind = Other;
+  };
+  std::vector<Line> lines_;
+  friend struct IniFileAccess;
+};
+
+// The Windows-style functions, each a load (and for writes a save) of the whole file.
+std::string GetPrivateProfileString(const std::string& section, const std::string& key,
+                                    const std::string& def, const std::string& file);
+int GetPrivateProfileInt(const std::string& section, const std::string& key, int def, const std::string& file);
+// key == nullptr deletes the section; value == nullptr deletes the key. False on a write failure.
+bool WritePrivateProfileString(const std::string& section, const char* key, const char* value,
+                               const std::string& file);
+std::vector<std::string> GetPrivateProfileSectionNames(const std::string& file);
+std::vector<std::string> GetPrivateProfileKeyNames(const std::string& section, const std::string& file);
+
+}  // namespace plat

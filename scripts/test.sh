@@ -1,0 +1,10 @@
+#!/bin/bash
+# Installs what is needed, builds, and runs the whole test suite (window tests under Xvfb,
+# share tests against Samba servers on loopback that the suite starts and stops itself).
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+"$root/scripts/install-deps.sh"
+"$root/scripts/build.sh"
+build="${BUILD_DIR:-$root/build}"
+cd "$build"
+xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure -j"$(nproc)" "$@"

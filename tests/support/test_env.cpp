@@ -1,0 +1,48 @@
+#include "tests/support/test_env.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+#include <unistd.h>
+
+namespace testenv {
+namespace {
+std::string g_home;
+int g_counter = 0;
+}
+
+void IsolateHome() {
+  char tmpl[] = "/tmp/varnel-test-XXXXXX";
+  if (!mkdtemp(tmpl)) throw std::runtime_error("mkdtemp failed");
+  g_home = tmpl;
+  std::filesystem::create_directories(g_home + "/.config");
+  std::filesystem::create_directories(g_home + "/.local/share");
+  std::filesystem::create_directories(g_home + "/odbc");
+  setenv("HOME", g_home.c_str(), 1);
+  setenv("XDG_CONFIG_HOME", (g_home + "/.config").c_str(), 1);
+  setenv("XDG_DATA_HOME", (g_home + "/.local/share").c_str(), 1);
+  setenv("ODBCINI", (g_home + "/odbc/odbc.ini").c_str(), 1);
+  setenv("ODBCSYSINI", (g_home + "/odbc").c_str(), 1);
+}
+
+const std::string& HomeDir() { return g_home; }
+
+std::string MakeTempDir(const std::string& hint) {
+  std::string dir = g_home + "/" + hint + "-" + std::to_string(getpid()) + "-" + std::to_string(++g_counter);
+  std::filesystem::create_directories(dir);
+  return dir;
+}
+
+void WriteFileBytes(const std::string& path, const std::string& bytes) {
+  std::ofstream f(path, std::ios::binary | std::ios::trunc);
+  f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::string ReadFileBytes(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  if (!f) return {};
+  return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+}
+}  // namespace testenv

@@ -1,0 +1,15 @@
+#pragma once
+#include <string>
+
+namespace testenv {
+// Points HOME, XDG_CONFIG_HOME, XDG_DATA_HOME, ODBCINI and ODBCSYSINI at a fresh temporary
+// folder of this process, so no test touches a real user's settings. Called by every test main.
+void IsolateHome();
+// The temporary home made by IsolateHome.
+const std::string& HomeDir();
+// A fresh empty folder below the temporary home.
+std::string MakeTempDir(const std::string& hint = "t");
+// Writes bytes to a file (binary, no conversion); reads a whole file as bytes ("" when missing).
+void WriteFileBytes(const std::string& path, const std::string& bytes);
+std::string ReadFileBytes(const std::string& path);
+}  // namespace testenv
