@@ -1,0 +1,1 @@
+// Descrambler of catalog blobs (implemented with its tests).

@@ -1,0 +1,2 @@
+// Code page 932 helpers (implemented with their tests).
+#include "platform/cp932.h"
