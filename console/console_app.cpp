@@ -252,7 +252,7 @@ bool EnsureConsoleAppStarted() {
     case StartState::Starting: return false;  // called again from inside the start-up's own message box
     case StartState::NotStarted: break;
   }
-  if (wxTheApp == nullptr) {
+  if (wxTheApp == nullptr || !wxTheApp->IsGUI()) {
     std::fprintf(stderr, "console library: start-up needs a running wx application\n");
     return false;
   }

@@ -33,12 +33,11 @@ TEST(ConsoleAppPaths, LibraryPathIsTheFileHoldingTheCode) {
 }
 
 TEST(ConsoleAppKey, ParsesThirtyTwoHexDigits) {
-  const auto key = consoleapp::ParseProgramKey("C60F71482497 21FA69EF3AFA039E586D");
-  EXPECT_FALSE(key.has_value());
   const auto good = consoleapp::ParseProgramKey("c60f7148249721FA69EF3AFA039E586d");
   ASSERT_TRUE(good.has_value());
   EXPECT_EQ(*good, std::to_array(vrn::kKeyCheck));
-  for (const char* bad : {"", "c60f", "c60f7148249721FA69EF3AFA039E586d00", "g60f7148249721FA69EF3AFA039E586d"})
+  for (const char* bad : {"", "c60f", "c60f7148249721FA69EF3AFA039E586d00", "g60f7148249721FA69EF3AFA039E586d",
+                          "C60F71482497 21FA69EF3AFA039E586D"})
     EXPECT_FALSE(consoleapp::ParseProgramKey(bad).has_value()) << bad;
 }
 
