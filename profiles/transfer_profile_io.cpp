@@ -69,8 +69,8 @@ int ReadDirection(const plat::IniFile& ini) {
   return plat::cp932::EqualsNoCase(ini.GetString(kTransfer, "Direction"), "Receive") ? kReceive : kSend;
 }
 
-void WriteDirection(plat::IniFile& ini, int direction) {
-  ini.Set(kTransfer, "Direction", direction == kReceive ? "Receive" : "Transmit");
+bool WriteDirection(plat::IniFile& ini, int direction) {
+  return ini.Set(kTransfer, "Direction", direction == kReceive ? "Receive" : "Transmit");
 }
 
 void ReadEntries(const plat::IniFile& ini, const std::function<void(const EntryFields&)>& onEntry) {
@@ -81,10 +81,12 @@ void ReadEntries(const plat::IniFile& ini, const std::function<void(const EntryF
   }
 }
 
-void WriteEntries(plat::IniFile& ini, const std::vector<EntryFields>& entries) {
+bool WriteEntries(plat::IniFile& ini, const std::vector<EntryFields>& entries) {
   int n = 1;
-  for (const EntryFields& e : entries) ini.Set(kTransFiles, EntryKey(n++), FormatEntry(e));
+  for (const EntryFields& e : entries)
+    if (!ini.Set(kTransFiles, EntryKey(n++), FormatEntry(e))) return false;
   ini.DeleteKey(kTransFiles, EntryKey(n));
+  return true;
 }
 
 void ReadGeneric(const plat::IniFile& ini, GenericSettings& out) {
@@ -94,10 +96,9 @@ void ReadGeneric(const plat::IniFile& ini, GenericSettings& out) {
   out.autoExit = ini.GetInt(kGeneric, "AutoExit", 0) != 0;
 }
 
-void WriteGeneric(plat::IniFile& ini, const GenericSettings& s) {
-  ini.Set(kGeneric, "Thread", plat::FormatMessage("%1!d!", {std::int64_t{s.threadCount}}));
-  ini.Set(kGeneric, "StopIfError", OneZero(s.stopOnError));
-  ini.Set(kGeneric, "AutoExit", OneZero(s.autoExit));
+bool WriteGeneric(plat::IniFile& ini, const GenericSettings& s) {
+  return ini.Set(kGeneric, "Thread", plat::FormatMessage("%1!d!", {std::int64_t{s.threadCount}})) &&
+         ini.Set(kGeneric, "StopIfError", OneZero(s.stopOnError)) && ini.Set(kGeneric, "AutoExit", OneZero(s.autoExit));
 }
 
 void ReadLog(const plat::IniFile& ini, LogSettings& out) {
@@ -109,15 +110,13 @@ void ReadLog(const plat::IniFile& ini, LogSettings& out) {
   out.autoSave = !out.folder.empty();
 }
 
-void WriteLog(plat::IniFile& ini, const LogSettings& s) {
-  ini.Set(kLog, "INFO", OneZero(s.info));
-  ini.Set(kLog, "NOTICE", OneZero(s.notice));
-  ini.Set(kLog, "ERROR", OneZero(s.error));
-  ini.Set(kLog, "REPORT", OneZero(s.report));
-  if (s.autoSave)
-    ini.Set(kLog, "DIR", s.folder);
-  else
-    ini.DeleteKey(kLog, "DIR");
+bool WriteLog(plat::IniFile& ini, const LogSettings& s) {
+  if (!ini.Set(kLog, "INFO", OneZero(s.info)) || !ini.Set(kLog, "NOTICE", OneZero(s.notice)) ||
+      !ini.Set(kLog, "ERROR", OneZero(s.error)) || !ini.Set(kLog, "REPORT", OneZero(s.report)))
+    return false;
+  if (s.autoSave) return ini.Set(kLog, "DIR", s.folder);
+  ini.DeleteKey(kLog, "DIR");
+  return true;
 }
 
 bool LoadForWrite(plat::IniFile& ini, const std::string& path) {

@@ -56,18 +56,18 @@ std::string FormatEntry(const EntryFields& entry);
 std::string EntryKey(int number);
 
 int ReadDirection(const plat::IniFile& ini);
-void WriteDirection(plat::IniFile& ini, int direction);
+bool WriteDirection(plat::IniFile& ini, int direction);
 
 // Calls onEntry for every well-formed entry in file order; the first missing or empty key ends the list.
 void ReadEntries(const plat::IniFile& ini, const std::function<void(const EntryFields&)>& onEntry);
 // File1..FileN, then File<N+1> deleted so that a reader stops there.
-void WriteEntries(plat::IniFile& ini, const std::vector<EntryFields>& entries);
+bool WriteEntries(plat::IniFile& ini, const std::vector<EntryFields>& entries);
 
 void ReadGeneric(const plat::IniFile& ini, GenericSettings& out);
-void WriteGeneric(plat::IniFile& ini, const GenericSettings& settings);
+bool WriteGeneric(plat::IniFile& ini, const GenericSettings& settings);
 
 void ReadLog(const plat::IniFile& ini, LogSettings& out);
-void WriteLog(plat::IniFile& ini, const LogSettings& settings);
+bool WriteLog(plat::IniFile& ini, const LogSettings& settings);
 
 // Loads the document a profile is written into, keeping what else the file holds. False when
 // the file exists but cannot be read (writing it would lose its other contents).

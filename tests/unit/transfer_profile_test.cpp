@@ -160,3 +160,10 @@ TEST(TransferProfileWrite, LoadForWriteRefusesAnUnreadableExistingPath) {
   EXPECT_TRUE(tp::LoadForWrite(ini, dir + "/missing.ini"));
   EXPECT_FALSE(tp::LoadForWrite(ini, dir));  // a folder where the file should be
 }
+
+TEST(TransferProfileWrite, AValueWithALineBreakIsRefused) {
+  plat::IniFile ini;
+  EXPECT_FALSE(tp::WriteEntries(ini, {{"/a\r\n[Generic]", "\\a", "*.*", 0, 1}}));
+  EXPECT_FALSE(tp::WriteLog(ini, {"/log\nINFO=1", 1, 0, 1, 1, 1}));
+  EXPECT_TRUE(tp::WriteEntries(ini, {{"/a", "\\a", "*.*", 0, 1}}));
+}
