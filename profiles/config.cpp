@@ -2,12 +2,35 @@
 
 #include <algorithm>
 
+#include "console/console_app.h"
 #include "platform/cp932.h"
 #include "platform/message_format.h"
 #include "platform/string_table.h"
 
 namespace {
-IConfigAppResources* g_pAppResources = nullptr;
+// The application object's icon table, lists and folders.
+class CAppResources : public IConfigAppResources {
+ public:
+  wxImageList* GetSmallImageList() override {
+    return theApp.m_imlSmall.GetImageCount() > 0 ? &theApp.m_imlSmall : nullptr;
+  }
+  int GetSmallImagePos(int nIconEntry) const override {
+    return nIconEntry >= 0 && nIconEntry < kAppIconCount ? theApp.m_aIcons[nIconEntry].nSmall : -1;
+  }
+  const wxIcon* GetIcon(int nIconEntry) const override {
+    if (nIconEntry < 0 || nIconEntry >= kAppIconCount || !theApp.m_aIcons[nIconEntry].hIcon.IsOk()) return nullptr;
+    return &theApp.m_aIcons[nIconEntry].hIcon;
+  }
+  std::string GetProfileDir() const override { return theApp.m_strProfileDir; }
+  std::string GetLocalProfileDir() const override { return theApp.m_strLocalProfileDir; }
+};
+
+IConfigAppResources* AppResourcesOfTheApp() {
+  static CAppResources resources;
+  return &resources;
+}
+
+IConfigAppResources* g_pAppResources = AppResourcesOfTheApp();
 
 // String ids of the base page.
 constexpr UINT IDS_CANNOT_OPEN_PROFILE = 7;   // "%1をオープンすることができません。"
@@ -26,13 +49,13 @@ CConfig::~CConfig() {
   WriteRecentList();
 }
 
-void CConfig::SetAppResources(IConfigAppResources* pResources) { g_pAppResources = pResources; }
+void CConfig::SetAppResources(IConfigAppResources* pResources) {
+  g_pAppResources = pResources ? pResources : AppResourcesOfTheApp();
+}
 IConfigAppResources* CConfig::GetAppResources() { return g_pAppResources; }
 
-std::string CConfig::AppProfileDir() { return g_pAppResources ? g_pAppResources->GetProfileDir() : std::string(); }
-std::string CConfig::AppLocalProfileDir() {
-  return g_pAppResources ? g_pAppResources->GetLocalProfileDir() : std::string();
-}
+std::string CConfig::AppProfileDir() { return g_pAppResources->GetProfileDir(); }
+std::string CConfig::AppLocalProfileDir() { return g_pAppResources->GetLocalProfileDir(); }
 
 void CConfig::ApplySettings(const CConfigSettings& s) {
   m_strCaption = plat::LoadString(s.nCaptionId);
@@ -208,7 +231,7 @@ void CConfig::InsertColumns() {
 }
 
 int CConfig::RowImage() const {
-  return g_pAppResources ? g_pAppResources->GetSmallImagePos(m_nRowIcon) : -1;
+  return g_pAppResources->GetSmallImagePos(m_nRowIcon);
 }
 
 int CConfig::InsertItemRow(CItemDlg* pItem, int index) {
@@ -249,7 +272,7 @@ BOOL CConfig::DoDataExchange(BOOL bSaveAndValidate) {
 }
 
 BOOL CConfig::OnInitDialog() {
-  m_ctlList.SetImageList(g_pAppResources ? g_pAppResources->GetSmallImageList() : nullptr);
+  m_ctlList.SetImageList(g_pAppResources->GetSmallImageList());
   if (m_ctlList.GetColumnCount() == 0) InsertColumns();
   return TRUE;
 }

@@ -63,7 +63,8 @@ class CConfig {
   CConfig(const CConfig&) = delete;
   CConfig& operator=(const CConfig&) = delete;
 
-  // The application object's resources for every page (set once at start; none in tests).
+  // Where every page takes its icons and folders from: the application object unless replaced
+  // (nullptr restores it).
   static void SetAppResources(IConfigAppResources* pResources);
   static IConfigAppResources* GetAppResources();
 
@@ -165,7 +166,7 @@ class CConfig {
  protected:
   // Applies a concrete page's settings; last names the recent list after the kind and loads it.
   void ApplySettings(const CConfigSettings& settings);
-  // The folders read by the application object ("" without one).
+  // The folders read by the application object at start.
   static std::string AppProfileDir();
   static std::string AppLocalProfileDir();
   // Enables Back and Next of the wizard sheet showing the page.

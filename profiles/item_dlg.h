@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/gui/message_box.h"  // IDOK, IDCANCEL
 #include "platform/win_types.h"
 
 class wxWindow;
@@ -13,11 +14,6 @@ class wxDialog;
 class wxSizer;
 class CConfig;
 
-// Dialog results.
-constexpr int IDOK = 1;
-constexpr int IDCANCEL = 2;
-constexpr int IDYES = 6;
-constexpr int IDNO = 7;
 
 // What a file dialog of a profile page is asked to show.
 struct CFileDialogRequest {

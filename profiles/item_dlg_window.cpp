@@ -8,6 +8,7 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include "platform/gui/message_box.h"
 #include "platform/gui/wx_text.h"
 #include "platform/string_table.h"
 #include "profiles/config.h"
@@ -23,13 +24,13 @@ wxFont DialogFont() { return wxFont(9, wxFONTFAMILY_DEFAULT, wxFONTSTYLE_NORMAL,
 long IconStyle(IProfileUi::Icon icon) {
   switch (icon) {
     case IProfileUi::Icon::Error:
-      return wxICON_ERROR;
+      return MB_ICONERROR;
     case IProfileUi::Icon::Warning:
-      return wxICON_WARNING;
+      return MB_ICONWARNING;
     case IProfileUi::Icon::Question:
-      return wxICON_QUESTION;
+      return MB_ICONQUESTION;
     default:
-      return wxICON_INFORMATION;
+      return MB_ICONINFORMATION;
   }
 }
 
@@ -43,14 +44,13 @@ wxString WxWildcard(const std::string& filter) {
 class CWxProfileUi : public IProfileUi {
  public:
   void ShowMessage(wxWindow* parent, const std::string& text, const std::string& caption, Icon icon) override {
-    wxMessageDialog dlg(parent, ToWx(text), ToWx(caption), wxOK | IconStyle(icon));
-    dlg.ShowModal();
+    plat::gui::MessageBox(parent, text, caption, MB_OK | IconStyle(icon));
   }
 
   bool AskYesNo(wxWindow* parent, const std::string& text, const std::string& caption, Icon icon,
                 bool defaultNo) override {
-    wxMessageDialog dlg(parent, ToWx(text), ToWx(caption), wxYES_NO | IconStyle(icon) | (defaultNo ? wxNO_DEFAULT : 0));
-    return dlg.ShowModal() == wxID_YES;
+    return plat::gui::MessageBox(parent, text, caption,
+                                 MB_YESNO | IconStyle(icon) | (defaultNo ? MB_DEFBUTTON2 : MB_DEFBUTTON1)) == IDYES;
   }
 
   bool BrowseFile(wxWindow* parent, const CFileDialogRequest& r, std::string& path) override {
