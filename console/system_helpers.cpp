@@ -14,6 +14,8 @@ namespace cp932 = plat::cp932;
 const std::string& FormatSystemError(DWORD code, std::string& text) {
   text.clear();
   text = plat::SystemMessageText(code);
+  // A system message ends with a line break.
+  if (!text.empty()) text += "\r\n";
   // Trail bytes are 0x40 and above, so a byte-wise replacement never splits a character.
   for (char& c : text) {
     if (c == '\t' || c == '\n' || c == '\r') c = ' ';

@@ -7,8 +7,7 @@
 
 #include "platform/win_types.h"
 
-class wxWindow;
-class CPageLogWindow;
+class wxListCtrl;
 
 // One shown row of the log: the five fields of a line.
 struct LogRow {
@@ -77,15 +76,11 @@ class CPageLog {
   // control character.
   static bool IsSafeLogName(const std::string& name);
 
-  // The page window (a child of a property sheet); rows are built from the lines.
-  wxWindow* CreatePage(wxWindow* parent);
-  CPageLogWindow* GetWindow() const { return m_window; }
+  // The list control while the page is on screen, else null.
+  wxListCtrl* GetListControl() const { return m_list; }
 
  private:
-  friend class CPageLogWindow;
-  void DetachWindow() { m_window = nullptr; }
-
-  CPageLogWindow* m_window = nullptr;  // the list control lives here while shown
+  wxListCtrl* m_list = nullptr;  // control 1103
   std::string m_serverName;
   std::string m_logFolder;
   std::vector<std::string> m_lines;

@@ -70,7 +70,9 @@ TEST(PageLogParseTest, SplitsFieldsByTabs) {
   for (const auto& c : cases) {
     LogRow row;
     ASSERT_EQ(CPageLog::ParseLine(c.line, row), c.shown) << c.line;
-    if (c.shown) EXPECT_EQ(row, c.row) << c.line;
+    if (c.shown) {
+      EXPECT_EQ(row, c.row) << c.line;
+    }
   }
 }
 

@@ -70,6 +70,10 @@ TEST(FormatSystemErrorTest, OneLineWithoutTabsOrBreaks) {
     EXPECT_EQ(&result, &text);
     EXPECT_FALSE(text.empty()) << code;
     EXPECT_EQ(text.find_first_of("\t\r\n"), std::string::npos) << code;
+    // The line break that ends a message becomes two blanks.
+    ASSERT_GE(text.size(), 3u);
+    EXPECT_EQ(text.substr(text.size() - 2), "  ") << code;
+    EXPECT_NE(text[text.size() - 3], ' ') << code;
     EXPECT_EQ(FormatSystemError(code), text);
   }
 }
