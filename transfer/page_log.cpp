@@ -85,9 +85,6 @@ int ParseLevel(const std::string& text) {
 }
 }  // namespace
 
-CPageLog::CPageLog() : m_title(plat::LoadString(kTitleString)) {}
-
-CPageLog::~CPageLog() = default;
 
 void CPageLog::SetServerName(const std::string& name) {
   std::lock_guard<std::mutex> guard(m_lock);

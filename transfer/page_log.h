@@ -5,9 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/gui/property_page.h"
 #include "platform/win_types.h"
 
 class wxListCtrl;
+class wxListEvent;
 
 // One shown row of the log: the five fields of a line.
 struct LogRow {
@@ -19,13 +21,21 @@ struct LogRow {
   bool operator==(const LogRow&) const = default;
 };
 
-class CPageLog {
+class CPageLog : public plat::gui::PropertyPage {
  public:
   enum Level { kInfo = 0, kNotice = 1, kError = 2, kReport = 3 };
-  enum : int { kDialogId = 1026, kTitleString = 87, kTabIcon = 17 };
+  enum : int {
+    kDialogId = 1026,
+    kTitleString = 87,
+    kTabIcon = 17,
+    IDC_LOG_LIST = 1103,
+    IDC_LOG_SAVE = 1104,
+    IDC_LOG_LOAD = 1105,
+    IDC_LOG_CLEAR = 1106,
+  };
 
   CPageLog();
-  virtual ~CPageLog();
+  ~CPageLog() override;
   CPageLog(const CPageLog&) = delete;
   CPageLog& operator=(const CPageLog&) = delete;
 
@@ -79,12 +89,27 @@ class CPageLog {
   // The list control while the page is on screen, else null.
   wxListCtrl* GetListControl() const { return m_list; }
 
+  // ---- the page on screen (user-interface thread) ----
+  void CreateControls(wxWindow* parent) override;
+  bool OnInitDialog() override;
+  void OnDestroyWindow() override;
+  // Button 1106: deletes every row and empties the line list.
+  void OnClear();
+  // Buttons 1104 and 1105: a file dialog, then SaveToFile or a load.
+  void OnSave();
+  void OnLoad();
+  // Double-click: one CLogInfoDlg per selected row, from the top.
+  void OnDoubleClick();
+
  private:
+  // The file dialogs of save and load.
+  std::string ChooseFile(bool open);
+  void ShowOpenError(const std::string& path);
+
   wxListCtrl* m_list = nullptr;  // control 1103
   std::string m_serverName;
   std::string m_logFolder;
   std::vector<std::string> m_lines;
-  std::string m_title;
   // Guards the strings above; taken last, never while another lock is taken inside it.
   mutable std::mutex m_lock;
 };
