@@ -21,9 +21,14 @@ class IniFile {
 
   std::optional<std::string> Get(const std::string& section, const std::string& key) const;
   std::string GetString(const std::string& section, const std::string& key, const std::string& def = "") const;
-  // Windows GetPrivateProfileInt rules: leading blanks, optional sign, decimal digits; else def.
+  // Windows GetPrivateProfileInt rules: def when the key is missing or its value empty; else
+  // leading blanks, optional sign, "0x"/"0o"/"0b" prefix, digits up to the first other character
+  // (none gives 0), wrapping modulo 2^32.
   int GetInt(const std::string& section, const std::string& key, int def) const;
-  void Set(const std::string& section, const std::string& key, const std::string& value);
+  // A new key goes at the end of its section (before the section's trailing blank lines), a new
+  // section at the end of the file. False (nothing changed) when a name or the value holds a line
+  // break, which would corrupt the file.
+  bool Set(const std::string& section, const std::string& key, const std::string& value);
   void DeleteKey(const std::string& section, const std::string& key);
   void DeleteSection(const std::string& section);
   std::vector<std::string> SectionNames() const;
@@ -41,7 +46,9 @@ class IniFile {
   friend struct IniFileAccess;
 };
 
-// The Windows-style functions, each a load (and for writes a save) of the whole file.
+// The Windows-style functions, each a load (and for writes a save) of the whole file. A file that
+// is missing, unreadable or damaged reads as empty; a write that cannot be completed returns false
+// with the last error set and leaves the old file as it was.
 std::string GetPrivateProfileString(const std::string& section, const std::string& key,
                                     const std::string& def, const std::string& file);
 int GetPrivateProfileInt(const std::string& section, const std::string& key, int def, const std::string& file);
