@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "console/console_app.h"
 #include "platform/gui/wx_text.h"
 #include "tests/support/test_env.h"
 #include "transfer/log_info_dlg.h"
@@ -23,6 +24,7 @@ std::string Utf8(const wxString& s) { return s.utf8_string(); }
 class PageLogWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    ASSERT_TRUE(EnsureConsoleAppStarted());  // the shared image list and icon table
     frame_ = new wxFrame(nullptr, wxID_ANY, "log");
     panel_ = new wxPanel(frame_);
     std::string dir = testenv::MakeTempDir("logpage");
@@ -65,6 +67,17 @@ TEST_F(PageLogWindowTest, ShowsRowsOfLinesWithTwoTabs) {
   EXPECT_EQ(Utf8(list->GetItemText(2, 0)), "01/02 03:04:07");
   EXPECT_EQ(Utf8(list->GetItemText(2, 3)), "表.txt");
   EXPECT_EQ(Utf8(list->GetItemText(2, 4)), "err  ");
+  auto image = [list](long row) {
+    wxListItem item;
+    item.SetId(row);
+    item.SetMask(wxLIST_MASK_IMAGE);
+    list->GetItem(item);
+    return item.GetImage();
+  };
+  EXPECT_EQ(image(0), theApp.m_aIcons[16].nSmall);
+  EXPECT_EQ(image(1), theApp.m_aIcons[16].nSmall);
+  EXPECT_EQ(image(2), theApp.m_aIcons[15].nSmall);
+  EXPECT_NE(image(2), -1);
 }
 
 TEST_F(PageLogWindowTest, LinesAddedWhileShownAppearWhenOpenedAgain) {
