@@ -16,6 +16,11 @@
 namespace plat::reg {
 
 constexpr LONG ERROR_NO_MORE_ITEMS = 259;
+constexpr LONG ERROR_KEY_DELETED = 1018;       // the open key was deleted meanwhile
+constexpr LONG ERROR_UNSUPPORTED_TYPE = 1630;  // a string asked of a 32-bit value or back
+
+// Environment variable that moves HKEY_LOCAL_MACHINE's folder (tests).
+constexpr const char* kMachineRegistryDirEnv = "VARNEL_MACHINE_REGISTRY_DIR";
 
 enum class Root { CurrentUser, LocalMachine };
 enum class ValueType : DWORD { None = 0, String = 1, Dword = 4 };
@@ -24,12 +29,16 @@ enum class ValueType : DWORD { None = 0, String = 1, Dword = 4 };
 class Key {
  public:
   Key() = default;
-  // Opens an existing key; ERROR_FILE_NOT_FOUND when missing.
+  // Opens an existing key ("" is the root itself); ERROR_FILE_NOT_FOUND when missing.
   LONG Open(Root root, const std::string& path);
-  // Opens or creates the key and its parents; ERROR_ACCESS_DENIED when the root is not writable.
+  // Opens or creates the key and its parents; ERROR_ACCESS_DENIED when the key is missing and
+  // the root is not writable.
   LONG Create(Root root, const std::string& path);
-  bool IsOpen() const { return !path_.empty(); }
-  void Close() { path_.clear(); }
+  bool IsOpen() const { return open_; }
+  void Close() {
+    open_ = false;
+    path_.clear();
+  }
 
   // Values. A string's size is counted as Windows counts it: bytes including the terminating 0.
   LONG QueryString(const std::string& name, std::string& out) const;
@@ -45,8 +54,10 @@ class Key {
   std::vector<std::string> SubKeyNames() const;
   std::vector<std::string> ValueNames() const;
 
-  // Deletes a subkey that has no subkeys of its own (Windows RegDeleteKey rule); DeleteTree
-  // deletes a subkey with everything below it (name "" deletes everything below this key).
+  // Deletes a subkey that has no subkeys of its own (Windows RegDeleteKey rule: a key with
+  // subkeys gives ERROR_ACCESS_DENIED; name "" deletes this key itself). DeleteTree deletes a
+  // subkey with everything below it (name "" deletes everything below this key). Names may be
+  // paths relative to this key ("a\\b").
   LONG DeleteSubKey(const std::string& name);
   LONG DeleteTree(const std::string& name);
 
@@ -55,10 +66,12 @@ class Key {
 
  private:
   Root root_ = Root::CurrentUser;
-  std::string path_;
+  std::string path_;  // key names joined with backslashes
+  bool open_ = false;
 };
 
-// Folder of a root's files (for tests and diagnostics).
+// Folder of a root's files (for tests and diagnostics). Each root is one file there
+// ("registry.txt", replaced atomically) with a lock file beside it.
 std::string RootDir(Root root);
 
 }  // namespace plat::reg

@@ -12,6 +12,7 @@ int main(int argc, char** argv) {
   if (testing::GTEST_FLAG(list_tests)) return RUN_ALL_TESTS();  // test discovery needs no display
   int wxArgc = 1;
   char* wxArgv[] = {argv[0], nullptr};
+  wxApp::SetInstance(new wxApp);  // without an instance wxEntryStart makes a console-only app
   if (!wxEntryStart(wxArgc, wxArgv)) {
     fprintf(stderr, "cannot start wxWidgets (no display?)\n");
     return 1;

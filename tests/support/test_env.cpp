@@ -25,6 +25,7 @@ void IsolateHome() {
   setenv("XDG_DATA_HOME", (g_home + "/.local/share").c_str(), 1);
   setenv("ODBCINI", (g_home + "/odbc/odbc.ini").c_str(), 1);
   setenv("ODBCSYSINI", (g_home + "/odbc").c_str(), 1);
+  setenv("VARNEL_MACHINE_REGISTRY_DIR", (g_home + "/machine-registry").c_str(), 1);
 }
 
 const std::string& HomeDir() { return g_home; }

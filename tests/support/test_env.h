@@ -2,8 +2,9 @@
 #include <string>
 
 namespace testenv {
-// Points HOME, XDG_CONFIG_HOME, XDG_DATA_HOME, ODBCINI and ODBCSYSINI at a fresh temporary
-// folder of this process, so no test touches a real user's settings. Called by every test main.
+// Points HOME, XDG_CONFIG_HOME, XDG_DATA_HOME, ODBCINI, ODBCSYSINI and the machine registry
+// (VARNEL_MACHINE_REGISTRY_DIR) at a fresh temporary folder of this process, so no test touches
+// a real user's settings or /etc. Called by every test main.
 void IsolateHome();
 // The temporary home made by IsolateHome.
 const std::string& HomeDir();
