@@ -62,6 +62,8 @@ BOOL CConfigDest::GetLogInfo() const { return m_pageLog.m_bInfo; }
 BOOL CConfigDest::GetLogNotice() const { return m_pageLog.m_bNotice; }
 
 void CConfigDest::AddSettingsPages(plat::gui::PropertySheet& sheet) {
+  m_pageGeneric.LoadTabIcon();
+  m_pageLog.LoadTabIcon();
   sheet.AddPage(&m_pageGeneric);
   sheet.AddPage(&m_pageLog);
 }

@@ -21,8 +21,9 @@ constexpr int kTabIcon = 3;
 wxString W(const char* utf8) { return wxString::FromUTF8(utf8); }
 }  // namespace
 
-CPageGenericConfig::CPageGenericConfig() : PropertyPage(IDD) {
-  SetTitle(plat::LoadString(IDS_TITLE));
+CPageGenericConfig::CPageGenericConfig() : PropertyPage(IDD) { SetTitle(plat::LoadString(IDS_TITLE)); }
+
+void CPageGenericConfig::LoadTabIcon() {
   if (IConfigAppResources* res = CConfig::GetAppResources())
     SetTabIcon(res->GetSmallImageList(), res->GetSmallImagePos(kTabIcon));
 }

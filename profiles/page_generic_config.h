@@ -17,6 +17,8 @@ class CPageGenericConfig : public plat::gui::PropertyPage {
   static constexpr int kMaxThreads = 65535;
 
   CPageGenericConfig();
+  // Takes the tab icon from the application's image list (once the application has made it).
+  void LoadTabIcon();
 
   // A hidden page refuses to become active, so a wizard skips it.
   virtual void SetHidden(bool hidden);

@@ -22,8 +22,9 @@ constexpr int kTabIcon = 17;
 wxString W(const char* utf8) { return wxString::FromUTF8(utf8); }
 }  // namespace
 
-CPageLogConfig::CPageLogConfig() : PropertyPage(IDD) {
-  SetTitle(plat::LoadString(IDS_TITLE));
+CPageLogConfig::CPageLogConfig() : PropertyPage(IDD) { SetTitle(plat::LoadString(IDS_TITLE)); }
+
+void CPageLogConfig::LoadTabIcon() {
   if (IConfigAppResources* res = CConfig::GetAppResources())
     SetTabIcon(res->GetSmallImageList(), res->GetSmallImagePos(kTabIcon));
 }

@@ -21,6 +21,8 @@ class CPageLogConfig : public plat::gui::PropertyPage {
   };
 
   CPageLogConfig();
+  // Takes the tab icon from the application's image list (once the application has made it).
+  void LoadTabIcon();
 
   // A hidden page refuses to become active, so a wizard skips it.
   virtual void SetHidden(bool hidden);

@@ -349,6 +349,7 @@ TEST_F(TransferPageTest, RowsAndSortingOfTheExtraColumns) {
   Add("/b", "\\b", "*.TXT", 1, 1);
   Add("/a", "\\a", "*.*", 0, 1);
   Add("/c", "\\c", "*.ini", 1, 1);
+  page.InsertColumns();
   page.FillList();
   CConfigListCtrl& list = page.GetListCtrl();
   EXPECT_EQ(list.GetColumnHeading(2), plat::LoadString(102));
