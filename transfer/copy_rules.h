@@ -6,18 +6,16 @@
 #include <vector>
 
 #include "platform/file_system.h"
+#include "profiles/transfer_entry_rules.h"
 
 namespace copy_rules {
 
-// Copy conditions and options of an entry's flags.
-enum : int {
-  kCopyAlways = 0x001,
-  kCopyIfExists = 0x002,
-  kCopyIfMissing = 0x004,
-  kSkipIfNewer = 0x100,
-  kSkipIfSame = 0x200,
-  kOverwriteReadOnly = 0x400,
-};
+// The copy conditions and options of an entry's flags.
+using transfer_entry::kCopyIfExists;
+using transfer_entry::kCopyIfMissing;
+using transfer_entry::kOverwriteReadOnly;
+using transfer_entry::kSkipIfNewer;
+using transfer_entry::kSkipIfSame;
 
 // Times within this many milliseconds count as the same under kSkipIfSame.
 constexpr std::uint64_t kSameTimeMilliseconds = 2000;
