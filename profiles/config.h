@@ -1,0 +1,204 @@
+#pragma once
+// Base of the profile pages: a property page that edits one profile file as a list of entries,
+// with open, save, add, edit, delete and sort, a modified flag and a recent-profile list.
+// The entries, the path, the flag, the rows and the file logic live here without a window;
+// the page's window is built on demand when a sheet shows it.
+#include <string>
+#include <vector>
+
+#include "console/recent_profile_list.h"
+#include "platform/win_types.h"
+#include "profiles/config_list_ctrl.h"
+#include "profiles/item_dlg.h"
+
+class wxImageList;
+class wxIcon;
+
+// What the pages take from the application object: the shared 16x16 image list, the icon
+// table's list positions and icons, and the profile folders read from the settings file at start.
+class IConfigAppResources {
+ public:
+  virtual ~IConfigAppResources() = default;
+  virtual wxImageList* GetSmallImageList() = 0;
+  // Position in the small image list of an icon-table entry.
+  virtual int GetSmallImagePos(int nIconEntry) const = 0;
+  // The icon of an icon-table entry at the default size (tab icons); nullptr when none.
+  virtual const wxIcon* GetIcon(int nIconEntry) const = 0;
+  // "InifileDirectory" of section "Directories" and of section "LocalDirectories".
+  virtual std::string GetProfileDir() const = 0;
+  virtual std::string GetLocalProfileDir() const = 0;
+};
+
+// The settings a concrete page gives its base at construction.
+struct CConfigSettings {
+  UINT nCaptionId = 0;            // tab title and caption of the page's messages
+  std::string strKind;            // "ServerProfile", "GeneralProfile", ...
+  int nTabIcon = 0;               // icon-table entry of the tab
+  int nRowIcon = 4;               // icon-table entry beside every row
+  UINT nFilterId = 0;             // string "text|pattern|...||"
+  std::string strDefaultFileName;
+  std::string strDefaultExt;
+  UINT nOpenTitleId = 0;
+  UINT nSaveTitleId = 0;
+  std::string strInitialDir;      // folder both file dialogs start in
+};
+
+class CConfig {
+ public:
+  // Control ids every page template holds.
+  enum : int {
+    IDC_ITEM_LIST = 1050,
+    IDC_OPEN = 1051,
+    IDC_SAVE = 1052,
+    IDC_ADD = 1053,
+    IDC_EDIT = 1054,
+    IDC_DELETE = 1055,
+    IDC_PROFILE_PATH = 1056,
+  };
+
+  // The page's template id. The initial folder becomes the shared profile folder.
+  explicit CConfig(UINT nTemplateId);
+  // Deletes every entry and saves the recent-profile list.
+  virtual ~CConfig();
+  CConfig(const CConfig&) = delete;
+  CConfig& operator=(const CConfig&) = delete;
+
+  // Where every page takes its icons and folders from: the application object unless replaced
+  // (nullptr restores it).
+  static void SetAppResources(IConfigAppResources* pResources);
+  static IConfigAppResources* GetAppResources();
+
+  // ---- The contract offered to the view and the wizards, in slot order. ----
+  virtual BOOL HasProfilePath() const;
+  virtual std::string GetProfileKind() const;
+  // Writes the profile to a path; on success the path goes first in the recent list and the
+  // modified flag is cleared. A failure is shown to the user and keeps the flag.
+  virtual BOOL SaveProfile(const std::string& path);
+  // Asks for a path and saves; 0 when cancelled or failed.
+  virtual BOOL SaveProfileAs();
+  virtual void SetHideInWizard(bool bHide);
+  virtual std::string GetRecentProfile(int index) const;
+  virtual int GetRecentProfileCount() const;
+  virtual BOOL IsModified() const;
+  virtual void SetModifiedFlag(bool bModified = true);
+  // Offers to save a changed profile. FALSE when the user asked to save and the profile was not
+  // saved (the dialog was cancelled or writing failed): the changes are still unsaved and the
+  // caller should not replace them.
+  virtual BOOL SaveModified();
+  virtual std::string GetProfilePath() const;
+  // Writes the file; non-zero on success.
+  virtual BOOL WriteProfile(const std::string& path) = 0;
+  // Shows the save dialog; 0 when cancelled.
+  virtual BOOL BrowseSaveFile(std::string& path);
+  // A new profile: no entries, no path.
+  virtual void ResetProfile();
+  // Takes an entry out of the array without deleting it.
+  virtual void RemoveItemAt(int index);
+  // Appends an entry (the page takes ownership) and returns its index.
+  virtual int AddItem(CItemDlg* pItem);
+  // Shows the open dialog; 0 when cancelled.
+  virtual BOOL BrowseOpenFile(std::string& path);
+  virtual CItemDlg* GetItemAt(int index) const;
+  virtual int GetItemCount() const;
+  // Non-zero when an entry other than pExcept (may be nullptr) has the name, ignoring case.
+  virtual BOOL ItemNameExists(const std::string& name, const CItemDlg* pExcept) const;
+  // Opens the newest recent profile; 1 without doing anything when the list is empty.
+  virtual BOOL OpenRecentProfile();
+  // Reads a profile; on failure the page has no path (entries read so far stay).
+  virtual BOOL OpenProfile(const std::string& path);
+  virtual void WriteRecentList();
+  virtual void AddRecentProfile(const std::string& path);
+  // Asked before the page is shown in a wizard; 0 skips the page.
+  virtual BOOL PrepareWizardPage();
+  // Sort order of two rows by a column.
+  virtual int CompareItems(int column, CItemDlg* pA, CItemDlg* pB) const;
+  virtual void OnListFilled();
+  // Writes the entry's texts into the row's columns.
+  virtual int SetItemRow(int row, CItemDlg* pItem);
+  // Appends a row per entry (rows already there stay), then OnListFilled and UpdateData(FALSE).
+  virtual void FillList();
+  virtual void InsertColumns();
+  // Inserts a row for the entry at index (-1: at the end); returns the row.
+  virtual int InsertItemRow(CItemDlg* pItem, int index);
+  // A new empty entry of the page's kind (nullptr when none can be made).
+  virtual CItemDlg* CreateItem() = 0;
+  // Reads the file named by the profile path into new entries; non-zero on success.
+  virtual BOOL ReadProfile() = 0;
+  // Empties the path, then deletes every entry.
+  virtual void RemoveAllItems();
+
+  // ---- The page. ----
+  // Exchanges the members with the controls; TRUE reads back (entries in row order, the path
+  // from its field), FALSE shows them.
+  BOOL UpdateData(BOOL bSaveAndValidate = TRUE);
+  virtual BOOL DoDataExchange(BOOL bSaveAndValidate);
+  virtual BOOL OnInitDialog();
+  // Refills the list; in a wizard asks PrepareWizardPage (0 skips the page).
+  virtual BOOL OnSetActive();
+
+  // Buttons and list.
+  virtual void OnButtonOpen();
+  virtual void OnButtonSave();
+  virtual void OnButtonAdd();
+  virtual void OnButtonEdit();
+  virtual void OnButtonDelete();
+  virtual void OnListDblClick();
+  virtual void OnListColumnClick(int column);
+
+  // The sheet's Cancel button becomes Close.
+  virtual void CancelToClose();
+  bool IsCancelToClose() const { return m_bCancelToClose; }
+  // Whether the page is shown in a wizard sheet (set by the sheet that shows it).
+  virtual bool IsInWizard() const { return m_bInWizard; }
+  void SetInWizard(bool bInWizard) { m_bInWizard = bInWizard; }
+
+  const std::string& GetCaption() const { return m_strCaption; }
+  UINT GetTemplateId() const { return m_nTemplateId; }
+  int GetTabIcon() const { return m_nTabIcon; }
+  int GetRowIcon() const { return m_nRowIcon; }
+  CConfigListCtrl& GetListCtrl() { return m_ctlList; }
+  CDialogFields& Fields() { return m_fields; }
+  // The page's window while it exists (the parent of its messages and dialogs).
+  virtual wxWindow* GetPageWindow() const { return m_fields.GetWindow(); }
+  // The request a file dialog of this page is shown with.
+  CFileDialogRequest MakeFileDialogRequest(bool bOpen) const;
+
+ protected:
+  // Applies a concrete page's settings; last names the recent list after the kind and loads it.
+  void ApplySettings(const CConfigSettings& settings);
+  // The folders read by the application object at start.
+  static std::string AppProfileDir();
+  static std::string AppLocalProfileDir();
+  // Enables Back and Next of the wizard sheet showing the page.
+  virtual void SetWizardButtonsBackNext();
+  // Messages of this page: captioned with the page's caption, or with the given caption.
+  void ShowMessageOf(const std::string& text, const std::string& caption, IProfileUi::Icon icon) const;
+  void ShowPageMessage(const std::string& text, IProfileUi::Icon icon) const;
+  bool AskPageYesNo(const std::string& text, IProfileUi::Icon icon, bool defaultNo = false) const;
+
+  CConfigListCtrl m_ctlList;
+  std::vector<CItemDlg*> m_aItems;
+  BOOL m_bHideInWizard = FALSE;
+  CRecentProfileList m_recentList;
+  int m_nSortDirection = -1;
+  std::string m_strSaveTitle;
+  std::string m_strOpenTitle;
+  std::string m_strDefaultExt;
+  BOOL m_bModified = FALSE;
+  std::string m_strProfilePath;
+  std::string m_strInitialDir;
+  std::string m_strFilter;
+  std::string m_strDefaultFileName;
+  int m_nRowIcon = 4;
+  int m_nTabIcon = 0;
+  std::string m_strCaption;
+  std::string m_strKind;
+
+ private:
+  int RowImage() const;
+
+  UINT m_nTemplateId;
+  CDialogFields m_fields;
+  bool m_bCancelToClose = false;
+  bool m_bInWizard = false;
+};

@@ -1,0 +1,137 @@
+// The windows of the entry dialogs and the window implementation of IProfileUi.
+#include <wx/app.h>
+#include <wx/button.h>
+#include <wx/dialog.h>
+#include <wx/filedlg.h>
+#include <wx/msgdlg.h>
+#include <wx/sizer.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+
+#include "platform/gui/message_box.h"
+#include "platform/gui/wx_text.h"
+#include "platform/string_table.h"
+#include "profiles/config.h"
+#include "profiles/item_dlg.h"
+
+using plat::gui::ToWx;
+
+namespace {
+constexpr UINT IDS_TEXT_NOT_CP932 = 50001;
+
+wxFont DialogFont() { return wxFont(9, wxFONTFAMILY_DEFAULT, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL, false, "IPAPGothic"); }
+
+long IconStyle(IProfileUi::Icon icon) {
+  switch (icon) {
+    case IProfileUi::Icon::Error:
+      return MB_ICONERROR;
+    case IProfileUi::Icon::Warning:
+      return MB_ICONWARNING;
+    case IProfileUi::Icon::Question:
+      return MB_ICONQUESTION;
+    default:
+      return MB_ICONINFORMATION;
+  }
+}
+
+// "text|pattern|...||" -> "text|pattern|..." as wx wants it.
+wxString WxWildcard(const std::string& filter) {
+  std::string f = filter;
+  while (!f.empty() && f.back() == '|') f.pop_back();
+  return f.empty() ? wxString("*") : ToWx(f);
+}
+
+class CWxProfileUi : public IProfileUi {
+ public:
+  void ShowMessage(wxWindow* parent, const std::string& text, const std::string& caption, Icon icon) override {
+    plat::gui::MessageBox(parent, text, caption, MB_OK | IconStyle(icon));
+  }
+
+  bool AskYesNo(wxWindow* parent, const std::string& text, const std::string& caption, Icon icon,
+                bool defaultNo) override {
+    return plat::gui::MessageBox(parent, text, caption,
+                                 MB_YESNO | IconStyle(icon) | (defaultNo ? MB_DEFBUTTON2 : MB_DEFBUTTON1)) == IDYES;
+  }
+
+  bool BrowseFile(wxWindow* parent, const CFileDialogRequest& r, std::string& path) override {
+    long style = r.bOpen ? (wxFD_OPEN | wxFD_FILE_MUST_EXIST) : (wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+    wxFileDialog dlg(parent, r.strTitle.empty() ? wxString(wxFileSelectorPromptStr) : ToWx(r.strTitle),
+                     ToWx(r.strInitialDir), ToWx(r.strFileName), WxWildcard(r.strFilter), style);
+    if (dlg.ShowModal() != wxID_OK) return false;
+    auto chosen = plat::gui::FromWx(dlg.GetPath());
+    if (!chosen) {
+      ShowMessage(parent, plat::LoadString(IDS_TEXT_NOT_CP932), std::string(), Icon::Error);
+      return false;
+    }
+    path = *chosen;
+    return true;
+  }
+
+  int ConfirmDelete(wxWindow* parent, const std::vector<std::string>& names) override {
+    if (names.empty()) return IDCANCEL;
+    wxString text;
+    for (const std::string& n : names) text << ToWx(n) << "\n";
+    wxMessageDialog dlg(parent, text, wxString::FromUTF8("アイテムの削除"), wxOK | wxCANCEL | wxICON_WARNING);
+    return dlg.ShowModal() == wxID_OK ? IDOK : IDCANCEL;
+  }
+};
+}  // namespace
+
+IProfileUi& DefaultProfileUi() {
+  static CWxProfileUi ui;
+  return ui;
+}
+
+std::string CItemDlg::GetDialogCaption() const { return std::string(); }
+
+void CItemDlg::CreateControls(wxDialog* pDialog, wxSizer* pBody) {
+  auto* grid = new wxFlexGridSizer(2, 6, 6);
+  grid->AddGrowableCol(1);
+  grid->Add(new wxStaticText(pDialog, wxID_ANY, wxString::FromUTF8("名前(&N) :")), 0, wxALIGN_CENTER_VERTICAL);
+  grid->Add(new wxTextCtrl(pDialog, IDC_NAME, wxEmptyString, wxDefaultPosition, wxSize(240, -1)), 1, wxEXPAND);
+  grid->Add(new wxStaticText(pDialog, wxID_ANY, wxString::FromUTF8("値(&V) :")), 0, wxALIGN_CENTER_VERTICAL);
+  grid->Add(new wxTextCtrl(pDialog, IDC_VALUE, wxEmptyString, wxDefaultPosition, wxSize(240, -1)), 1, wxEXPAND);
+  pBody->Add(grid, 1, wxEXPAND);
+}
+
+int CItemDlg::DoModal() {
+  wxWindow* parent = m_pParent;
+  if (!parent && m_pOwner) parent = m_pOwner->GetPageWindow();
+  if (!parent && wxTheApp) parent = wxTheApp->GetTopWindow();
+
+  wxDialog dlg(parent, wxID_ANY, ToWx(GetDialogCaption()), wxDefaultPosition, wxDefaultSize,
+               wxDEFAULT_DIALOG_STYLE);
+  dlg.SetFont(DialogFont());
+  auto* top = new wxBoxSizer(wxVERTICAL);
+  auto* body = new wxBoxSizer(wxVERTICAL);
+  CreateControls(&dlg, body);
+  top->Add(body, 1, wxEXPAND | wxALL, 10);
+  auto* buttons = new wxStdDialogButtonSizer();
+  auto* ok = new wxButton(&dlg, wxID_OK, "OK");
+  buttons->AddButton(ok);
+  buttons->AddButton(new wxButton(&dlg, wxID_CANCEL, wxString::FromUTF8("ｷｬﾝｾﾙ")));
+  buttons->Realize();
+  ok->SetDefault();
+  top->Add(buttons, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 10);
+  dlg.SetSizerAndFit(top);
+  dlg.CentreOnParent();
+
+  dlg.Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnOK(); }, wxID_OK);
+  dlg.Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnCancel(); }, wxID_CANCEL);
+  dlg.Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent&) { OnCancel(); });
+
+  m_nModalResult = IDCANCEL;
+  m_fields = CDialogFields();
+  m_fields.Attach(&dlg);
+  m_pDialog = &dlg;
+  OnInitDialog();
+  dlg.ShowModal();
+  m_fields.Detach();
+  m_pDialog = nullptr;
+  return m_nModalResult;
+}
+
+void CItemDlg::EndDialog(int nResult) {
+  m_nModalResult = nResult;
+  if (m_pDialog && m_pDialog->IsModal()) m_pDialog->EndModal(nResult == IDCANCEL ? wxID_CANCEL : wxID_OK);
+}
