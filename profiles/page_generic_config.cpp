@@ -87,11 +87,8 @@ void CPageGenericConfig::CreateControls(wxWindow* parent) {
               0, wxALL, 4);
   top->Add(errors, 0, wxEXPAND | wxALL, 6);
 
-  auto* exit = new wxStaticBoxSizer(wxVERTICAL, parent, W("転送終了時の対応"));
-  exit->Add(new wxCheckBox(exit->GetStaticBox(), IDC_AUTO_EXIT, W("転送終了時にアプリケーションを終了(&E)")), 0,
-            wxALL, 4);
-  top->Add(exit, 0, wxEXPAND | wxALL, 6);
-  top->Hide(exit, true);
+  // The automatic-exit group is kept but never shown.
+  (new wxCheckBox(parent, IDC_AUTO_EXIT, W("転送終了時にアプリケーションを終了(&E)")))->Hide();
 
   parent->SetSizer(top);
 }
