@@ -1,0 +1,66 @@
+#include "console/cmd_line_args.h"
+
+#include "platform/cp932.h"
+
+void CCmdLineArgs::Parse(const char* line) {
+  m_strCmdLine = line ? line : "";
+  m_aTokens.clear();
+  const std::string& s = m_strCmdLine;
+  std::string token;
+  char quote = 0;
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    const char c = s[i];
+    if (plat::cp932::IsLeadByte(static_cast<unsigned char>(c))) {
+      token += c;
+      if (i + 1 >= s.size()) break;
+      token += s[++i];
+      continue;
+    }
+    if ((c == ' ' || c == '\t') && !quote) {
+      if (!token.empty()) m_aTokens.push_back(token);
+      token.clear();
+    } else if (c == '"' || c == '\'') {
+      if (!quote) {
+        quote = c;
+      } else if (quote == c) {
+        quote = 0;
+      } else {
+        token += c;
+      }
+    } else {
+      token += c;
+    }
+  }
+  if (!token.empty()) m_aTokens.push_back(token);
+}
+
+std::string CCmdLineArgs::GetAt(int index) const {
+  if (index < 0 || index >= GetCount()) return {};
+  return m_aTokens[static_cast<std::size_t>(index)];
+}
+
+ConsoleOptions ParseConsoleOptions(const CCmdLineArgs& args) {
+  enum class After { None, P, A, H, E } after = After::None;
+  ConsoleOptions o;
+  for (int i = 0; i < args.GetCount(); ++i) {
+    const std::string t = args.GetAt(i);
+    if (plat::cp932::EqualsNoCase(t, "-p")) {
+      after = After::P;
+    } else if (plat::cp932::EqualsNoCase(t, "-a")) {
+      o.autoRun = true;
+      after = After::A;
+    } else if (plat::cp932::EqualsNoCase(t, "-h")) {
+      o.hidden = true;
+      after = After::H;
+    } else if (plat::cp932::EqualsNoCase(t, "-e")) {
+      o.exitWhenDone = true;
+      after = After::E;
+    } else {
+      if (after == After::P) o.taskFile = t;
+      if (after == After::A) o.autoRunValue = t;
+      if (after == After::H) o.password = t;
+      after = After::None;
+    }
+  }
+  return o;
+}

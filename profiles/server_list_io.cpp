@@ -1,0 +1,158 @@
+#include "profiles/server_list_io.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/cp932.h"
+#include "platform/ini_atomic_write.h"
+#include "platform/last_error.h"
+#include "platform/password_protection.h"
+#include "platform/string_table.h"
+
+namespace server_list {
+namespace {
+constexpr unsigned IDS_SERVER_NAME = 3;
+constexpr unsigned IDS_SHARE_NAME = 4;
+constexpr unsigned IDS_ACCOUNT = 5;
+constexpr unsigned IDS_PASSWORD = 6;
+
+// Next field up to the following TAB (TAB is never a trail byte of a double-byte character).
+std::string_view TakeField(std::string_view& rest) {
+  std::size_t tab = rest.find('\t');
+  std::string_view field = rest.substr(0, tab);
+  rest = tab == std::string_view::npos ? std::string_view() : rest.substr(tab + 1);
+  return field;
+}
+
+bool OsPath(const std::string& path, std::string& out) {
+  std::optional<std::string> utf8 = path.empty() ? std::nullopt : plat::cp932::ToUtf8(path);
+  if (!utf8) {
+    plat::SetLastError(ERROR_INVALID_NAME);
+    return false;
+  }
+  out = *utf8;
+  return true;
+}
+
+bool ReadBytes(const std::string& osPath, std::string& out) {
+  int fd = ::open(osPath.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    plat::FailWithErrno();
+    return false;
+  }
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    plat::SetLastError(ERROR_ACCESS_DENIED);
+    return false;
+  }
+  out.clear();
+  char buf[65536];
+  for (;;) {
+    ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      int err = errno;
+      ::close(fd);
+      plat::SetLastError(plat::ErrorFromErrno(err));
+      return false;
+    }
+    if (n == 0) break;
+    out.append(buf, static_cast<std::size_t>(n));
+  }
+  ::close(fd);
+  return true;
+}
+}  // namespace
+
+PasswordField DecodePasswordField(std::string_view field) {
+  PasswordField out;
+  if (!plat::IsProtectedPassword(field)) {
+    out.password = field;
+    out.plain = !field.empty();
+  } else if (std::optional<std::string> password = plat::UnprotectPassword(field)) {
+    out.password = std::move(*password);
+  } else {
+    out.unusableField = field;
+  }
+  return out;
+}
+
+std::optional<std::string> EncodePasswordField(const ServerRecord& server) {
+  if (!server.unusablePasswordField.empty()) return server.unusablePasswordField;
+  return plat::ProtectPassword(server.password);
+}
+
+std::optional<ParseResult> Parse(std::string_view bytes, const std::function<bool(const std::string&)>& nameExists) {
+  if (bytes.empty()) return std::nullopt;
+  ParseResult result;
+  bool header = true;
+  while (!bytes.empty()) {
+    std::size_t lf = bytes.find('\n');
+    std::string_view line = bytes.substr(0, lf);
+    bytes = lf == std::string_view::npos ? std::string_view() : bytes.substr(lf + 1);
+    if (header) {
+      header = false;
+      continue;
+    }
+    // The CR of CR LF, then one more CR of a line ended by CR CR LF.
+    if (lf != std::string_view::npos && line.ends_with('\r')) line.remove_suffix(1);
+    if (line.find('\t') == std::string_view::npos) continue;
+    if (line.ends_with('\r')) line.remove_suffix(1);
+
+    std::string_view rest = line;
+    std::string name(TakeField(rest));
+    if (name.empty() || name.front() == '#') continue;
+    bool duplicate = nameExists && nameExists(name);
+    for (const ServerRecord& s : result.servers) duplicate = duplicate || plat::cp932::EqualsNoCase(s.name, name);
+    if (duplicate) continue;
+
+    ServerRecord server;
+    server.name = std::move(name);
+    server.share = TakeField(rest);
+    server.account = TakeField(rest);
+    PasswordField password = DecodePasswordField(TakeField(rest));
+    server.password = std::move(password.password);
+    server.unusablePasswordField = std::move(password.unusableField);
+    result.plainPasswords = result.plainPasswords || password.plain;
+    result.servers.push_back(std::move(server));
+  }
+  return result;
+}
+
+std::optional<std::string> Format(const std::vector<ServerRecord>& servers) {
+  std::string out = plat::LoadString(IDS_SERVER_NAME) + "\t" + plat::LoadString(IDS_SHARE_NAME) + "\t" +
+                    plat::LoadString(IDS_ACCOUNT) + "\t" + plat::LoadString(IDS_PASSWORD) + "\r\n";
+  for (const ServerRecord& s : servers) {
+    std::optional<std::string> password = EncodePasswordField(s);
+    if (!password) return std::nullopt;
+    out += s.name + "\t" + s.share + "\t" + s.account + "\t" + *password + "\r\n";
+  }
+  return out;
+}
+
+std::optional<ParseResult> ReadFile(const std::string& path,
+                                    const std::function<bool(const std::string&)>& nameExists) {
+  std::string osPath, bytes;
+  if (!OsPath(path, osPath) || !ReadBytes(osPath, bytes)) return std::nullopt;
+  std::optional<ParseResult> result = Parse(bytes, nameExists);
+  if (!result) plat::SetLastError(ERROR_HANDLE_EOF);
+  return result;
+}
+
+bool WriteFile(const std::string& path, const std::vector<ServerRecord>& servers) {
+  std::string osPath;
+  if (!OsPath(path, osPath)) return false;
+  std::optional<std::string> bytes = Format(servers);
+  if (!bytes) return false;  // the last error tells why the key is unusable
+  return plat::detail::AtomicWriteFile(osPath, *bytes);
+}
+
+bool BreaksLine(std::string_view text) { return text.find_first_of("\t\r\n") != std::string_view::npos; }
+
+bool IsSkippedName(std::string_view name) { return name.empty() || name.front() == '#'; }
+
+}  // namespace server_list

@@ -1,0 +1,156 @@
+#include "transfer/transfer_pool.h"
+
+#include <algorithm>
+
+#include "transfer/transfer_observer.h"
+
+CTransferPool::CTransferPool() = default;
+
+CTransferPool::~CTransferPool() {
+  Cancel();
+  JoinFinishedThreads();
+}
+
+void CTransferPool::Reset() {
+  std::lock_guard<std::recursive_mutex> guard(m_lock);
+  m_bCancel = false;
+}
+
+BOOL CTransferPool::Prepare(const std::vector<ITransferJob*>& rows, CConfigDest* profile, int threadCount) {
+  std::lock_guard<std::recursive_mutex> guard(m_lock);
+  if (m_nRunning != 0) return FALSE;
+  m_pProfile = profile;
+  // One worker per server at most, but always one, so that the end of a run is always reported
+  // by a worker.
+  int workers = std::max(threadCount, 1);
+  workers = std::min<std::size_t>(workers, std::max<std::size_t>(rows.size(), 1));
+  m_nWorkers = workers;
+  m_nRunning = 0;
+  m_slots.assign(static_cast<std::size_t>(workers), nullptr);
+  m_queue.clear();
+  m_nQueueHead = 0;
+  for (std::size_t row = 0; row < rows.size(); ++row) {
+    if (!rows[row]) continue;
+    rows[row]->SetRow(static_cast<int>(row));
+    m_queue.push_back(rows[row]);
+  }
+  return TRUE;
+}
+
+BOOL CTransferPool::Start(ITransferObserver* observer) {
+  std::size_t workers = 0;
+  {
+    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    if (m_nRunning != 0) return FALSE;
+    m_bCancel = false;
+    m_pObserver = observer;
+    workers = m_slots.size();
+    m_nRunning = static_cast<int>(workers);
+    if (m_pObserver) m_pObserver->OnPoolStarted();
+  }
+  // Every worker of the previous run has counted down; wait for their threads to return.
+  JoinFinishedThreads();
+  for (std::size_t i = 0; i < workers; ++i) {
+    try {
+      LaunchWorker([this] {
+        try {
+          WorkerLoop();
+        } catch (...) {
+        }
+        WorkerEnded();
+      });
+    } catch (const std::exception&) {
+      // A worker that cannot be started counts down at once, so the run still ends.
+      WorkerEnded();
+    }
+  }
+  return TRUE;
+}
+
+void CTransferPool::LaunchWorker(std::function<void()> body) {
+  m_threads.emplace_back(std::move(body));
+}
+
+void CTransferPool::Cancel() {
+  std::lock_guard<std::recursive_mutex> guard(m_lock);
+  if (m_bCancel) return;
+  m_bCancel = true;
+  for (ITransferJob* job : m_slots)
+    if (job) job->SetCancel(1);
+}
+
+ITransferJob* CTransferPool::TakeNext(std::size_t slot) {
+  if (m_nQueueHead >= m_queue.size()) return nullptr;
+  ITransferJob* job = m_queue[m_nQueueHead++];
+  m_slots[slot] = job;
+  job->SetCancel(0);
+  return job;
+}
+
+DWORD CTransferPool::WorkerLoop() {
+  ITransferJob* job = nullptr;
+  std::size_t slot = 0;
+  {
+    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    if (m_bCancel) return 0;
+    auto it = std::find(m_slots.begin(), m_slots.end(), nullptr);
+    if (it == m_slots.end()) return 0;
+    slot = static_cast<std::size_t>(it - m_slots.begin());
+    job = TakeNext(slot);
+  }
+  while (job) {
+    try {
+      const int row = job->GetRow();
+      if (m_pObserver) m_pObserver->OnServerStarted(row);
+      job->Run(m_pProfile);
+      if (m_pObserver) m_pObserver->OnServerFinished(row);
+    } catch (...) {
+      // A failed job ends this worker only; its slot is freed so a stop no longer reaches it.
+      std::lock_guard<std::recursive_mutex> guard(m_lock);
+      m_slots[slot] = nullptr;
+      return 0;
+    }
+    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    m_slots[slot] = nullptr;
+    job = m_bCancel ? nullptr : TakeNext(slot);
+  }
+  return 0;
+}
+
+void CTransferPool::WorkerEnded() {
+  ITransferObserver* observer = nullptr;
+  {
+    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    if (--m_nRunning > 0) return;
+    m_nRunning = 0;
+    m_bCancel = false;
+    observer = m_pObserver;
+  }
+  if (observer) observer->OnPoolFinished();
+}
+
+void CTransferPool::JoinFinishedThreads() {
+  for (std::thread& t : m_threads) {
+    if (!t.joinable()) continue;
+    if (t.get_id() == std::this_thread::get_id())
+      t.detach();
+    else
+      t.join();
+  }
+  m_threads.clear();
+}
+
+bool CTransferPool::IsIdle() const {
+  std::lock_guard<std::recursive_mutex> guard(m_lock);
+  return m_nRunning == 0;
+}
+
+int CTransferPool::GetWorkerCount() const {
+  std::lock_guard<std::recursive_mutex> guard(m_lock);
+  return m_nWorkers;
+}
+
+bool CTransferPool::IsCancelled() const {
+  std::lock_guard<std::recursive_mutex> guard(m_lock);
+  return m_bCancel;
+}
