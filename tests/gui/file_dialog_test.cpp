@@ -29,6 +29,7 @@ class FileDialogDriver : public wxModalDialogHook {
   };
   std::vector<Step> steps;
   std::vector<wxString> seenNames;
+  wxString expectedDir;  // the answer also waits until the dialog's path lies in this folder
 
   FileDialogDriver() {
     timer_.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { Poll(); });
@@ -59,6 +60,7 @@ class FileDialogDriver : public wxModalDialogHook {
       current_->SetFilename(pending_->fileName);
       return;
     }
+    if (!expectedDir.empty() && !current_->GetPath().StartsWith(expectedDir + "/") && ++waits_ < 300) return;
     timer_.Stop();
     int result = pending_->result;
     pending_.reset();
@@ -78,6 +80,7 @@ class FileDialogTest : public testing::Test {
   }
   void SetUp() override {
     dir_ = testenv::MakeTempDir("fd");
+    driver_.expectedDir = wxString::FromUTF8(dir_);
     driver_.Register();
     previous_ = plat::gui::SetMessageBoxHook([this](wxWindow*, const std::string& text, const std::string&, long) {
       boxes_.push_back(text);
