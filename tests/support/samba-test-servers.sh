@@ -114,7 +114,8 @@ start_instance() {
   printf '%s\n%s\n' "$TEST_PASSWORD" "$TEST_PASSWORD" |
     smbpasswd -c "$dir/smb.conf" -s -a "$TEST_USER" >"$dir/log/smbpasswd.log" 2>&1 ||
     { cat "$dir/log/smbpasswd.log" >&2; die "smbpasswd failed for $addr"; }
-  smbd -D -s "$dir/smb.conf"
+  # The daemon must not inherit the harness lock.
+  smbd -D -s "$dir/smb.conf" 9>&-
 }
 
 running() {
