@@ -75,6 +75,12 @@ std::string ReadSmallFile(const std::string& path) {
 [[noreturn]] void Supervise(const std::vector<std::string>& argv, const std::string& folder, const std::string& logPath,
                             const std::string& resultPath) {
   setsid();
+  // Detached from the runner's output, so that cron does not wait for the run.
+  int null = ::open("/dev/null", O_RDWR);
+  if (null >= 0) {
+    dup2(null, 0), dup2(null, 1), dup2(null, 2);
+    if (null > 2) ::close(null);
+  }
   posix_spawn_file_actions_t fa;
   posix_spawn_file_actions_init(&fa);
   posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
