@@ -1,10 +1,13 @@
 #pragma once
 // File functions with Windows semantics on local POSIX paths and on share paths
 // ("\\server\share\..." or "//server/share/..."), which go to the SMB backend. Errors are
-// Windows codes through plat::GetLastError(). Paths are code page 932 text.
+// Windows codes through plat::GetLastError(). Paths are code page 932 text; '\' and '/' both
+// separate folders, in local paths too. Share paths use the credentials of the server's
+// connection (platform/share_connections.h).
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "platform/win_types.h"
 
@@ -19,6 +22,7 @@ enum : DWORD {
   FILE_ATTRIBUTE_NORMAL = 0x80,
 };
 constexpr DWORD INVALID_FILE_ATTRIBUTES = 0xFFFFFFFF;
+constexpr DWORD ERROR_DIRECTORY = 267;  // a folder operation on a file
 
 // Last-write times are 100-ns units since 1601-01-01 UTC, as in FILETIME.
 struct FindData {
@@ -30,6 +34,14 @@ struct FindData {
 
 // True for "\\server\share..." and "//server/share...".
 bool IsSharePath(const std::string& path);
+// The operating system's (UTF-8) form of a local path: '\' becomes '/', repeated and trailing
+// separators go. False with the last error set when the path is empty or not valid CP932.
+bool ToOsPath(const std::string& path, std::string& os);
+
+// Windows wildcard match of one name: '*' any run, '?' one character (a double-byte character
+// counts as one), ASCII letters ignoring case, "*.*" matches every name, and a pattern ending
+// in ".*" also matches the name without an extension.
+bool MatchPattern(std::string_view pattern, std::string_view name);
 
 // Listing with Windows wildcard rules ('*', '?', case-insensitive, "*.*" matches every name);
 // a folder listing includes "." and ".." as Windows lists them.
@@ -39,7 +51,11 @@ class FindHandle {
   virtual bool Next(FindData& out) = 0;  // false at the end (last error ERROR_NO_MORE_FILES)
 };
 // pattern is "folder\*.txt" (or with '/'); nullptr with the last error set when nothing matches
-// (ERROR_FILE_NOT_FOUND) or the folder is missing (ERROR_PATH_NOT_FOUND).
+// (ERROR_FILE_NOT_FOUND) or the folder is missing (ERROR_PATH_NOT_FOUND). Entries come "." and
+// ".." first (every folder but a local root has them), then by name ignoring case. Names that
+// could leave their folder (a separator, a control character, "." or ".." as a file) and local
+// names that code page 932 cannot hold are never listed. A pattern without wildcards looks up
+// that one name.
 std::unique_ptr<FindHandle> FindFirst(const std::string& pattern, FindData& first);
 
 DWORD GetFileAttributes(const std::string& path);  // INVALID_FILE_ATTRIBUTES on failure
@@ -49,27 +65,37 @@ BOOL CreateDirectory(const std::string& path);  // ERROR_ALREADY_EXISTS when pre
 BOOL DeleteFile(const std::string& path);
 BOOL RemoveDirectory(const std::string& path);
 BOOL MoveFile(const std::string& from, const std::string& to, bool replace);
-// Copies (overwriting unless failIfExists), keeping the source's last-write time; a read-only
-// destination is refused with ERROR_ACCESS_DENIED. A failed copy leaves the destination as it was.
+// Copies (overwriting unless failIfExists: ERROR_FILE_EXISTS), keeping the source's last-write
+// time and attributes; a read-only destination, or a hidden or system one that the source is
+// not, is refused with ERROR_ACCESS_DENIED (also for root). The data goes to a temporary file
+// beside the destination that then replaces it, so a failed copy leaves the destination as it was.
+// Works between any two backends.
 BOOL CopyFile(const std::string& from, const std::string& to, bool failIfExists);
 BOOL SetLastWriteTime(const std::string& path, std::uint64_t lastWriteTime);
 
-// Whole-file read and write (for small files such as received catalogs).
+// Whole-file read and write (for small files such as received catalogs). Reading more than
+// maxBytes fails with ERROR_NOT_ENOUGH_MEMORY; writing creates or truncates, and refuses a
+// read-only file as CopyFile does.
 bool ReadWholeFile(const std::string& path, std::string& out, std::uint64_t maxBytes);
 bool WriteWholeFile(const std::string& path, const std::string& data);
 
+// root may be any path on the volume (a trailing separator is allowed).
 struct DiskSpace {
   std::uint64_t freeToCaller = 0, total = 0, totalFree = 0;
   DWORD sectorsPerCluster = 0, bytesPerSector = 0, freeClusters = 0, totalClusters = 0;
 };
 BOOL GetDiskFreeSpace(const std::string& root, DiskSpace& out);
 
+// flags are the FILE_CASE_SENSITIVE_SEARCH (0x1) ... bits; on shares what the client cannot
+// learn (label, file-system name, serial number) is left empty or 0.
 struct VolumeInfo {
   std::string label, fileSystem;
   DWORD serialNumber = 0, maxComponentLength = 0, flags = 0;
 };
 BOOL GetVolumeInformation(const std::string& root, VolumeInfo& out);
 
+// The temporary folder ($TMPDIR, else /tmp) with a trailing '/'.
+std::string GetTempPath();
 // A new empty file "<dir>/<prefix>XXXX.tmp"; its path, or "" with the last error set.
 std::string GetTempFileName(const std::string& dir, const std::string& prefix);
 

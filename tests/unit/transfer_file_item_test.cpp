@@ -105,3 +105,239 @@ TEST(TransferEntryRules, ServerFolderStaysInsideTheShare) {
   };
   for (auto [share, folder, joined] : cases) EXPECT_EQ(te::JoinServerFolder(share, folder), joined) << folder;
 }
+
+// ---- The entry and its dialog, without a window. ----
+
+#include "console/recent_profile_list.h"
+#include "platform/registry.h"
+#include "platform/string_table.h"
+#include "profiles/transfer_file_item.h"
+#include "tests/unit/transfer_test_ui.h"
+
+namespace {
+class OpenItem : public CTransferFileItem {
+ public:
+  using CTransferFileItem::DoDataExchange;
+  using CTransferFileItem::OnInitDialog;
+};
+
+std::vector<std::string> StoredList(const char* name) {
+  CRecentProfileList list;
+  list.SetName(name);
+  list.Load();
+  std::vector<std::string> out;
+  for (int i = 0; i < list.GetCount(); ++i) out.push_back(list.GetAt(i));
+  return out;
+}
+
+void ClearList(const char* name) {
+  CRecentProfileList empty;
+  empty.SetName(name);
+  plat::reg::Key key;
+  if (key.Open(plat::reg::Root::CurrentUser, empty.GetKeyPath()) == ERROR_SUCCESS)
+    for (const std::string& v : key.ValueNames()) key.DeleteValue(v);
+}
+
+class TransferItemTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    ClearList("ServerDir");
+    ClearList("LocalDir");
+  }
+  TransferTestUi ui;
+  CProfileUiScope scope{&ui};
+};
+}  // namespace
+
+TEST(TransferItem, PatternStarDotStarMeansAllFiles) {
+  struct Case {
+    const char* set;
+    bool allFiles;
+    const char* pattern;  // GetFilePattern
+  };
+  const Case cases[] = {{"*.*", true, "*.*"}, {"*.TXT", false, "*.TXT"}, {"*.*", true, "*.*"}, {"x.txt", false, "x.txt"}};
+  CTransferFileItem item;
+  EXPECT_TRUE(item.TakesAllFiles());
+  EXPECT_EQ(item.GetFlags(), 1);
+  for (const Case& c : cases) {
+    item.SetFilePattern(c.set);
+    EXPECT_EQ(item.TakesAllFiles(), c.allFiles) << c.set;
+    EXPECT_EQ(item.GetFilePattern(), c.pattern) << c.set;
+  }
+  item.SetFilePattern("x.txt");
+  item.SetFilePattern("*.*");
+  EXPECT_EQ(item.GetPatternText(), "");
+}
+
+TEST_F(TransferItemTest, StoredFlagsOpenAndCloseUnchanged) {
+  struct Case {
+    int flags;
+    int radio;  // checked condition radio, 0 none
+    bool optionsEnabled;
+  };
+  const Case cases[] = {{0, 0, true}, {0x104, te::IDC_COPY_IF_MISSING, false}, {0x301, te::IDC_COPY_ALWAYS, true},
+                        {0x402, te::IDC_COPY_IF_EXISTS, true}};
+  for (const Case& c : cases) {
+    OpenItem item;
+    item.SetName("/src");
+    item.SetValue("\\dst");
+    item.SetFlags(c.flags);
+    item.OnInitDialog();
+    CDialogFields& f = item.Fields();
+    for (int id : {te::IDC_COPY_ALWAYS, te::IDC_COPY_IF_EXISTS, te::IDC_COPY_IF_MISSING})
+      EXPECT_EQ(f.GetCheck(id), id == c.radio) << c.flags << " " << id;
+    EXPECT_EQ(f.GetCheck(te::IDC_SKIP_IF_NEWER), (c.flags & 0x100) != 0);
+    for (int id : {te::IDC_SKIP_IF_NEWER, te::IDC_SKIP_IF_SAME, te::IDC_OVERWRITE_READONLY})
+      EXPECT_EQ(f.IsEnabled(id), c.optionsEnabled) << c.flags;
+    ASSERT_TRUE(item.DoDataExchange(TRUE));
+    EXPECT_EQ(item.GetFlags(), c.flags);
+  }
+}
+
+TEST_F(TransferItemTest, AllFilesFromTheFileShowsAnEmptyDisabledPattern) {
+  OpenItem item;
+  item.SetFilePattern("*.*");
+  item.OnInitDialog();
+  EXPECT_EQ(item.Fields().GetCheck(te::IDC_ALL_FILES), 1);
+  EXPECT_EQ(item.Fields().GetCheck(te::IDC_USE_PATTERN), 0);
+  EXPECT_EQ(item.Fields().GetText(te::IDC_PATTERN), "");
+  EXPECT_FALSE(item.Fields().IsEnabled(te::IDC_PATTERN));
+  EXPECT_FALSE(item.Fields().IsEnabled(te::IDC_BROWSE_FILE));
+}
+
+TEST_F(TransferItemTest, AllFilesKeepsTheTypedPatternInMemory) {
+  OpenItem item;
+  item.SetFilePattern("*.vrn");
+  item.OnInitDialog();
+  CDialogFields& f = item.Fields();
+  f.SetText(te::IDC_SOURCE, "/src");
+  f.SetText(te::IDC_TARGET, "\\dst");
+  f.SetCheck(te::IDC_ALL_FILES, 1);
+  f.SetCheck(te::IDC_USE_PATTERN, 0);
+  item.OnPatternRadio(true);
+  ASSERT_TRUE(item.DoDataExchange(TRUE));
+  EXPECT_TRUE(item.TakesAllFiles());
+  EXPECT_EQ(item.GetPatternText(), "*.vrn");
+  EXPECT_EQ(item.GetFilePattern(), "*.*");
+  // Chosen again later, the pattern is still there.
+  item.OnInitDialog();
+  EXPECT_EQ(f.GetText(te::IDC_PATTERN), "*.vrn");
+}
+
+TEST_F(TransferItemTest, OkChecksFieldsInOrder) {
+  struct Case {
+    const char *source, *target, *pattern;
+    bool allFiles;
+    unsigned message;  // 0: accepted
+    int focus;
+  };
+  const Case cases[] = {{"", "", "", false, 75, te::IDC_SOURCE},
+                        {"/a", "", "", false, 76, te::IDC_TARGET},
+                        {"/a", "\\b", "", false, 108, te::IDC_PATTERN},
+                        {"/a", "\\b", "", true, 0, 0},
+                        {"/a", "\\b", "*.ini", false, 0, 0}};
+  for (const Case& c : cases) {
+    ui.messages.clear();
+    OpenItem item;
+    item.OnInitDialog();
+    CDialogFields& f = item.Fields();
+    f.SetText(te::IDC_SOURCE, c.source);
+    f.SetText(te::IDC_TARGET, c.target);
+    f.SetText(te::IDC_PATTERN, c.pattern);
+    f.SetCheck(te::IDC_ALL_FILES, c.allFiles);
+    f.SetCheck(te::IDC_USE_PATTERN, !c.allFiles);
+    BOOL ok = item.DoDataExchange(TRUE);
+    if (c.message == 0) {
+      EXPECT_TRUE(ok) << c.source << "," << c.target;
+      EXPECT_TRUE(ui.messages.empty());
+      EXPECT_EQ(item.GetSourceDir(), c.source);
+      EXPECT_EQ(item.GetTargetDir(), c.target);
+      continue;
+    }
+    EXPECT_FALSE(ok);
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].text, plat::LoadString(c.message));
+    EXPECT_EQ(ui.messages[0].caption, plat::LoadString(109));
+    EXPECT_EQ(ui.messages[0].icon, IProfileUi::Icon::Error);
+    EXPECT_EQ(f.GetFocusId(), c.focus);
+    EXPECT_EQ(item.GetSourceDir(), "");  // nothing taken over
+  }
+}
+
+TEST_F(TransferItemTest, ConditionRadiosSwitchTheOptions) {
+  OpenItem item;
+  item.OnInitDialog();
+  item.OnConditionRadio(te::IDC_COPY_IF_MISSING);
+  EXPECT_FALSE(item.Fields().IsEnabled(te::IDC_SKIP_IF_SAME));
+  item.OnConditionRadio(te::IDC_COPY_IF_EXISTS);
+  EXPECT_TRUE(item.Fields().IsEnabled(te::IDC_SKIP_IF_SAME));
+}
+
+TEST_F(TransferItemTest, PickedFileFillsPatternAndSourceFolder) {
+  OpenItem item;
+  item.SetName("/start");
+  item.OnInitDialog();
+  ui.pickedPath = "/x.txt";
+  item.OnBrowseFile();
+  EXPECT_EQ(ui.lastRequest.strInitialDir, "/start");
+  EXPECT_TRUE(ui.lastRequest.bOpen);
+  EXPECT_EQ(ui.lastRequest.strFilter, plat::LoadString(106));
+  EXPECT_EQ(item.Fields().GetText(te::IDC_PATTERN), "x.txt");
+  EXPECT_EQ(item.Fields().GetText(te::IDC_SOURCE), "/");
+  ui.pickedPath.clear();  // cancelled: nothing changes
+  item.OnBrowseFile();
+  EXPECT_EQ(item.Fields().GetText(te::IDC_SOURCE), "/");
+}
+
+TEST_F(TransferItemTest, DirectionNoteAndCombosByDirection) {
+  std::vector<std::string> known = {"\\Inbox", "\\Data"};
+  {
+    CRecentProfileList l;
+    l.SetName("ServerDir");
+    l.Add("\\INBOX");  // same as a known folder, ignoring case
+    l.Add("\\Old");
+    l.Save();
+    CRecentProfileList local;
+    local.SetName("LocalDir");
+    local.Add("/home/u");
+    local.Save();
+  }
+  OpenItem send;
+  send.SetServerDirsForTarget(&known);
+  send.SetServerDirsForTarget(nullptr);  // ignored
+  send.OnInitDialog();
+  EXPECT_EQ(send.Fields().GetText(te::IDC_DIRECTION_NOTE), plat::LoadString(105));
+  EXPECT_EQ(send.GetTargetChoices(), (std::vector<std::string>{"\\Inbox", "\\Data", "\\Old"}));
+  EXPECT_EQ(send.GetSourceChoices(), (std::vector<std::string>{"/home/u"}));
+
+  OpenItem receive;
+  receive.SetDirection(transfer_profile::kReceive);
+  receive.SetServerDirsForSource(&known);
+  receive.OnInitDialog();
+  EXPECT_EQ(receive.Fields().GetText(te::IDC_DIRECTION_NOTE), plat::LoadString(104));
+  EXPECT_EQ(receive.GetSourceChoices(), (std::vector<std::string>{"\\Inbox", "\\Data", "\\Old"}));
+  EXPECT_EQ(receive.GetTargetChoices(), (std::vector<std::string>{"/home/u"}));
+}
+
+TEST_F(TransferItemTest, RecentFoldersOfEveryEntryAreKept) {
+  auto ok = [](OpenItem& item, const char* source, const char* target) {
+    item.OnInitDialog();
+    item.Fields().SetText(te::IDC_SOURCE, source);
+    item.Fields().SetText(te::IDC_TARGET, target);
+    return item.DoDataExchange(TRUE);
+  };
+  {
+    auto* a = new OpenItem;
+    auto* b = new OpenItem;
+    auto* c = new OpenItem;
+    c->SetDirection(transfer_profile::kReceive);
+    ASSERT_TRUE(ok(*a, "/local/a", "\\server\\a"));
+    ASSERT_TRUE(ok(*b, "/local/b", "\\server\\b"));
+    ASSERT_TRUE(ok(*c, "\\server\\c", "/local/c"));
+    delete b;  // destroyed in another order than they were edited
+    delete a;
+    delete c;
+  }
+  EXPECT_EQ(StoredList("LocalDir"), (std::vector<std::string>{"/local/c", "/local/b", "/local/a"}));
+  EXPECT_EQ(StoredList("ServerDir"), (std::vector<std::string>{"\\server\\c", "\\server\\b", "\\server\\a"}));
+}

@@ -1,0 +1,410 @@
+// The parts of the file-system interface that both backends share: dispatch by path, wildcard
+// listings with the "." and ".." entries, copying through a temporary file, temporary names.
+#include "platform/file_system.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <random>
+#include <vector>
+
+#include "platform/cp932.h"
+#include "platform/fs_backend.h"
+#include "platform/last_error.h"
+#include "platform/settings_paths.h"
+
+namespace plat::fs {
+namespace detail {
+
+constexpr std::uint64_t kEpochDifference = 11644473600ULL;  // seconds from 1601 to 1970
+
+std::uint64_t FileTimeFromUnix(std::int64_t seconds, long nanoseconds) {
+  std::int64_t since1601 = seconds + static_cast<std::int64_t>(kEpochDifference);
+  if (since1601 < 0) return 0;
+  return static_cast<std::uint64_t>(since1601) * 10000000ULL + static_cast<std::uint64_t>(nanoseconds / 100);
+}
+
+void UnixFromFileTime(std::uint64_t fileTime, std::int64_t& seconds, long& nanoseconds) {
+  seconds = static_cast<std::int64_t>(fileTime / 10000000ULL) - static_cast<std::int64_t>(kEpochDifference);
+  nanoseconds = static_cast<long>(fileTime % 10000000ULL) * 100;
+}
+
+std::size_t LastSeparator(const std::string& path) {
+  std::size_t back = cp932::ReverseFind(path, '\\');
+  std::size_t slash = cp932::ReverseFind(path, '/');
+  if (back == std::string::npos) return slash;
+  if (slash == std::string::npos) return back;
+  return std::max(back, slash);
+}
+
+bool IsUnsafeName(const std::string& name) {
+  if (name.empty() || name == "." || name == "..") return true;
+  for (unsigned char c : name) {
+    if (c < 0x20 || c == 0x7F || c == '/' || c == '\\') return true;
+  }
+  return false;
+}
+
+std::string RandomHex(int digits) {
+  static thread_local std::mt19937_64 rng{std::random_device{}()};
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%0*llx", digits, static_cast<unsigned long long>(rng()));
+  return std::string(buf, buf + digits);
+}
+
+Backend& BackendFor(const std::string& path) { return IsSharePath(path) ? SmbBackend() : LocalBackend(); }
+
+}  // namespace detail
+
+using detail::Backend;
+using detail::BackendFor;
+using detail::OpenMode;
+using detail::RandomHex;
+
+namespace {
+
+bool IsSep(char c) { return c == '\\' || c == '/'; }
+
+std::size_t CharLen(std::string_view s, std::size_t i) {
+  return (cp932::IsLeadByte(static_cast<unsigned char>(s[i])) && i + 1 < s.size()) ? 2 : 1;
+}
+
+char FoldAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+bool SameChar(std::string_view p, std::size_t pi, std::size_t pl, std::string_view n, std::size_t ni,
+              std::size_t nl) {
+  if (pl != nl) return false;
+  if (pl == 1) return FoldAscii(p[pi]) == FoldAscii(n[ni]);
+  return p.substr(pi, 2) == n.substr(ni, 2);
+}
+
+// '*' and '?' over whole characters, with backtracking to the last '*'.
+bool Glob(std::string_view p, std::string_view n) {
+  std::size_t pi = 0, ni = 0;
+  std::size_t starP = std::string_view::npos, starN = 0;
+  while (ni < n.size()) {
+    if (pi < p.size() && p[pi] == '*') {
+      starP = ++pi;
+      starN = ni;
+      continue;
+    }
+    if (pi < p.size()) {
+      std::size_t pl = CharLen(p, pi), nl = CharLen(n, ni);
+      if (p[pi] == '?' || SameChar(p, pi, pl, n, ni, nl)) {
+        pi += pl;
+        ni += nl;
+        continue;
+      }
+    }
+    if (starP == std::string_view::npos) return false;
+    starN += CharLen(n, starN);
+    ni = starN;
+    pi = starP;
+  }
+  while (pi < p.size() && p[pi] == '*') ++pi;
+  return pi == p.size();
+}
+
+bool HasWildcard(std::string_view s) {
+  return s.find('*') != std::string_view::npos || s.find('?') != std::string_view::npos;
+}
+
+class ListFindHandle : public FindHandle {
+ public:
+  explicit ListFindHandle(std::vector<FindData> items) : items_(std::move(items)) {}
+  bool Next(FindData& out) override {
+    if (pos_ >= items_.size()) {
+      SetLastError(ERROR_NO_MORE_FILES);
+      return false;
+    }
+    out = items_[pos_++];
+    return true;
+  }
+
+ private:
+  std::vector<FindData> items_;
+  std::size_t pos_ = 1;  // the first entry went out with FindFirst
+};
+
+std::string ParentOf(const std::string& path, std::string* name = nullptr) {
+  std::string p = path;
+  while (p.size() > 1 && IsSep(p.back())) p.pop_back();
+  std::size_t sep = detail::LastSeparator(p);
+  if (name) *name = sep == std::string::npos ? p : p.substr(sep + 1);
+  if (sep == std::string::npos) return ".";
+  if (sep == 0) return p.substr(0, 1);
+  return p.substr(0, sep);
+}
+
+std::string Join(Backend& b, const std::string& folder, const std::string& name) {
+  if (!folder.empty() && IsSep(folder.back())) return folder + name;
+  return folder + b.Separator() + name;
+}
+
+// Creates a new empty file beside target (same folder) for data that will replace it.
+std::string CreateSiblingTemp(Backend& b, const std::string& target) {
+  std::string folder = ParentOf(target);
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::string candidate = Join(b, folder, "~vt" + RandomHex(8) + ".tmp");
+    auto s = b.Open(candidate, OpenMode::CreateNew);
+    if (s) {
+      if (!s->Close()) {
+        DWORD err = GetLastError();
+        b.RemoveFile(candidate);
+        SetLastError(err);
+        return {};
+      }
+      return candidate;
+    }
+    if (GetLastError() != ERROR_FILE_EXISTS && GetLastError() != ERROR_ALREADY_EXISTS) return {};
+  }
+  SetLastError(ERROR_FILE_EXISTS);
+  return {};
+}
+
+// Windows refuses to replace a read-only file, and a hidden or system one unless the new file
+// carries the same attribute.
+BOOL CheckReplaceable(const FindData& existing, DWORD newAttributes) {
+  if (existing.attributes & FILE_ATTRIBUTE_DIRECTORY) return Fail(ERROR_ACCESS_DENIED);
+  if (existing.attributes & FILE_ATTRIBUTE_READONLY) return Fail(ERROR_ACCESS_DENIED);
+  DWORD hs = existing.attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM);
+  if ((hs & newAttributes) != hs) return Fail(ERROR_ACCESS_DENIED);
+  return TRUE;
+}
+
+// Copies all bytes from an open source to an open destination.
+BOOL Pump(detail::Stream& in, detail::Stream& out) {
+  std::vector<char> buffer(1 << 20);
+  for (;;) {
+    long long got = in.Read(buffer.data(), buffer.size());
+    if (got < 0) return FALSE;
+    if (got == 0) return TRUE;
+    if (!out.Write(buffer.data(), static_cast<std::size_t>(got))) return FALSE;
+  }
+}
+
+// Keeps the first failure's code while cleaning up.
+struct ErrorKeeper {
+  DWORD code = GetLastError();
+  ~ErrorKeeper() { SetLastError(code); }
+};
+
+}  // namespace
+
+bool IsSharePath(const std::string& path) {
+  return path.size() > 2 && IsSep(path[0]) && IsSep(path[1]) && !IsSep(path[2]);
+}
+
+bool MatchPattern(std::string_view pattern, std::string_view name) {
+  if (pattern == "*" || pattern == "*.*") return true;
+  if (Glob(pattern, name)) return true;
+  // "name.*" also matches "name": Windows treats the extension as optional there.
+  if (pattern.size() >= 2 && pattern.substr(pattern.size() - 2) == ".*" &&
+      name.find('.') == std::string_view::npos) {
+    return Glob(pattern.substr(0, pattern.size() - 2), name);
+  }
+  return false;
+}
+
+std::unique_ptr<FindHandle> FindFirst(const std::string& pattern, FindData& first) {
+  std::size_t sep = detail::LastSeparator(pattern);
+  std::string folder = sep == std::string::npos ? "" : (sep == 0 ? pattern.substr(0, 1) : pattern.substr(0, sep));
+  std::string namePattern = sep == std::string::npos ? pattern : pattern.substr(sep + 1);
+  Backend& b = BackendFor(pattern);
+  if (namePattern.empty()) {
+    SetLastError(pattern.empty() ? ERROR_PATH_NOT_FOUND : ERROR_FILE_NOT_FOUND);
+    return nullptr;
+  }
+  std::vector<FindData> items;
+  if (!HasWildcard(namePattern)) {
+    FindData one;
+    if (!b.Stat(pattern, one)) return nullptr;
+    items.push_back(std::move(one));
+  } else {
+    std::string listed = folder.empty() ? "." : folder;
+    FindData dir;
+    if (!b.Stat(listed, dir)) {
+      if (GetLastError() == ERROR_FILE_NOT_FOUND) SetLastError(ERROR_PATH_NOT_FOUND);
+      return nullptr;
+    }
+    if (!(dir.attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+      SetLastError(ERROR_PATH_NOT_FOUND);
+      return nullptr;
+    }
+    std::vector<FindData> all;
+    if (!b.List(listed, all)) return nullptr;
+    std::sort(all.begin(), all.end(),
+              [](const FindData& x, const FindData& y) { return cp932::CompareNoCase(x.name, y.name) < 0; });
+    if (!b.IsRoot(listed)) {
+      for (const char* dot : {".", ".."}) {
+        if (!MatchPattern(namePattern, dot)) continue;
+        FindData d = dir;
+        d.name = dot;
+        d.size = 0;
+        items.push_back(std::move(d));
+      }
+    }
+    for (FindData& d : all) {
+      if (MatchPattern(namePattern, d.name)) items.push_back(std::move(d));
+    }
+  }
+  if (items.empty()) {
+    SetLastError(ERROR_FILE_NOT_FOUND);
+    return nullptr;
+  }
+  first = items.front();
+  SetLastError(ERROR_SUCCESS);
+  return std::make_unique<ListFindHandle>(std::move(items));
+}
+
+DWORD GetFileAttributes(const std::string& path) {
+  FindData d;
+  if (!BackendFor(path).Stat(path, d)) return INVALID_FILE_ATTRIBUTES;
+  return d.attributes;
+}
+
+BOOL SetFileAttributes(const std::string& path, DWORD attributes) {
+  return BackendFor(path).SetAttributes(path, attributes);
+}
+
+bool GetFileInfo(const std::string& path, FindData& out) { return BackendFor(path).Stat(path, out) != FALSE; }
+
+BOOL CreateDirectory(const std::string& path) { return BackendFor(path).MakeDirectory(path); }
+
+BOOL DeleteFile(const std::string& path) {
+  Backend& b = BackendFor(path);
+  FindData d;
+  if (!b.Stat(path, d)) return FALSE;
+  if (d.attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) return Fail(ERROR_ACCESS_DENIED);
+  return b.RemoveFile(path);
+}
+
+BOOL RemoveDirectory(const std::string& path) { return BackendFor(path).RemoveDirectory(path); }
+
+BOOL MoveFile(const std::string& from, const std::string& to, bool replace) {
+  Backend& b = BackendFor(from);
+  if (&b != &BackendFor(to) || !b.SameVolume(from, to)) return Fail(ERROR_NOT_SAME_DEVICE);
+  FindData src;
+  if (!b.Stat(from, src)) return FALSE;
+  FindData existing;
+  if (b.Stat(to, existing)) {
+    if (!replace) return Fail(ERROR_ALREADY_EXISTS);
+    if (!CheckReplaceable(existing, src.attributes)) return FALSE;
+  } else if (GetLastError() != ERROR_FILE_NOT_FOUND) {
+    return FALSE;
+  }
+  return b.Rename(from, to, replace);
+}
+
+BOOL CopyFile(const std::string& from, const std::string& to, bool failIfExists) {
+  Backend& src = BackendFor(from);
+  Backend& dst = BackendFor(to);
+  FindData source;
+  if (!src.Stat(from, source)) return FALSE;
+  if (source.attributes & FILE_ATTRIBUTE_DIRECTORY) return Fail(ERROR_ACCESS_DENIED);
+  const DWORD kept = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
+  DWORD newAttributes = (source.attributes & kept) | FILE_ATTRIBUTE_ARCHIVE;
+  FindData existing;
+  if (dst.Stat(to, existing)) {
+    if (failIfExists) return Fail(ERROR_FILE_EXISTS);
+    if (!CheckReplaceable(existing, newAttributes)) return FALSE;
+  } else if (GetLastError() != ERROR_FILE_NOT_FOUND) {
+    return FALSE;
+  }
+
+  auto in = src.Open(from, OpenMode::Read);
+  if (!in) return FALSE;
+  std::string temp = CreateSiblingTemp(dst, to);
+  if (temp.empty()) return FALSE;
+  auto fail = [&]() -> BOOL {
+    ErrorKeeper keep;
+    dst.SetAttributes(temp, FILE_ATTRIBUTE_NORMAL);
+    dst.RemoveFile(temp);
+    return FALSE;
+  };
+  {
+    auto out = dst.Open(temp, OpenMode::CreateAlways);
+    if (!out) return fail();
+    BOOL pumped = Pump(*in, *out);
+    if (!pumped) {
+      ErrorKeeper keep;
+      out->Close();
+      return fail();
+    }
+    if (!out->Close()) return fail();
+  }
+  in->Close();
+  if (!dst.SetWriteTime(temp, source.lastWriteTime)) return fail();
+  if ((newAttributes & kept) && !dst.SetAttributes(temp, newAttributes)) return fail();
+  if (!dst.Rename(temp, to, !failIfExists)) return fail();
+  return TRUE;
+}
+
+BOOL SetLastWriteTime(const std::string& path, std::uint64_t lastWriteTime) {
+  return BackendFor(path).SetWriteTime(path, lastWriteTime);
+}
+
+bool ReadWholeFile(const std::string& path, std::string& out, std::uint64_t maxBytes) {
+  Backend& b = BackendFor(path);
+  FindData d;
+  if (!b.Stat(path, d)) return false;
+  if (d.attributes & FILE_ATTRIBUTE_DIRECTORY) return Fail(ERROR_ACCESS_DENIED);
+  if (d.size > maxBytes) return Fail(ERROR_NOT_ENOUGH_MEMORY);
+  auto in = b.Open(path, OpenMode::Read);
+  if (!in) return false;
+  out.clear();
+  out.reserve(static_cast<std::size_t>(d.size));
+  std::vector<char> buffer(1 << 16);
+  for (;;) {
+    long long got = in->Read(buffer.data(), buffer.size());
+    if (got < 0) return false;
+    if (got == 0) break;
+    if (out.size() + static_cast<std::uint64_t>(got) > maxBytes) return Fail(ERROR_NOT_ENOUGH_MEMORY);
+    out.append(buffer.data(), static_cast<std::size_t>(got));
+  }
+  return in->Close() != FALSE;
+}
+
+bool WriteWholeFile(const std::string& path, const std::string& data) {
+  Backend& b = BackendFor(path);
+  FindData existing;
+  if (b.Stat(path, existing)) {
+    if (!CheckReplaceable(existing, 0)) return false;
+  } else if (GetLastError() != ERROR_FILE_NOT_FOUND) {
+    return false;
+  }
+  auto out = b.Open(path, OpenMode::CreateAlways);
+  if (!out) return false;
+  if (!out->Write(data.data(), data.size())) {
+    ErrorKeeper keep;
+    out->Close();
+    return false;
+  }
+  return out->Close() != FALSE;
+}
+
+BOOL GetDiskFreeSpace(const std::string& root, DiskSpace& out) { return BackendFor(root).DiskFree(root, out); }
+
+BOOL GetVolumeInformation(const std::string& root, VolumeInfo& out) { return BackendFor(root).Volume(root, out); }
+
+std::string GetTempPath() {
+  auto dir = cp932::FromUtf8(TempDir());
+  return (dir ? *dir : std::string("/tmp")) + "/";
+}
+
+std::string GetTempFileName(const std::string& dir, const std::string& prefix) {
+  Backend& b = BackendFor(dir);
+  std::string lead = prefix.substr(0, cp932::CutPoint(prefix, 3));
+  for (int attempt = 0; attempt < 1000; ++attempt) {
+    std::string candidate = Join(b, dir, lead + RandomHex(4) + ".tmp");
+    auto s = b.Open(candidate, OpenMode::CreateNew);
+    if (s) {
+      if (!s->Close()) return {};
+      return candidate;
+    }
+    if (GetLastError() != ERROR_FILE_EXISTS && GetLastError() != ERROR_ALREADY_EXISTS) return {};
+  }
+  SetLastError(ERROR_FILE_EXISTS);
+  return {};
+}
+
+}  // namespace plat::fs

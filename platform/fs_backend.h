@@ -1,0 +1,67 @@
+#pragma once
+// What each file-system backend (local POSIX, SMB) provides to platform/file_system.cpp, which
+// adds the parts both share: wildcard listings, copying, temporary names.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/file_system.h"
+
+namespace plat::fs::detail {
+
+// An open file; used on the thread that opened it.
+class Stream {
+ public:
+  virtual ~Stream() = default;
+  // Bytes read (0 at the end), or -1 with the last error set.
+  virtual long long Read(char* buffer, std::size_t size) = 0;
+  // FALSE with the last error set unless every byte was written.
+  virtual BOOL Write(const char* data, std::size_t size) = 0;
+  // Flushes and closes; FALSE with the last error set when that fails.
+  virtual BOOL Close() = 0;
+};
+
+enum class OpenMode { Read, CreateNew, CreateAlways };
+
+class Backend {
+ public:
+  virtual ~Backend() = default;
+  // Every entry of a folder but "." and "..", names already CP932 and safe to join to a path.
+  virtual BOOL List(const std::string& folder, std::vector<FindData>& out) = 0;
+  // Find data of one path; name is its last component.
+  virtual BOOL Stat(const std::string& path, FindData& out) = 0;
+  virtual BOOL SetAttributes(const std::string& path, DWORD attributes) = 0;
+  virtual BOOL MakeDirectory(const std::string& path) = 0;
+  virtual BOOL RemoveFile(const std::string& path) = 0;
+  virtual BOOL RemoveDirectory(const std::string& path) = 0;
+  // Renames within the backend; replace allows an existing destination file to be replaced.
+  virtual BOOL Rename(const std::string& from, const std::string& to, bool replace) = 0;
+  virtual std::unique_ptr<Stream> Open(const std::string& path, OpenMode mode) = 0;
+  virtual BOOL SetWriteTime(const std::string& path, std::uint64_t fileTime) = 0;
+  virtual BOOL DiskFree(const std::string& path, DiskSpace& out) = 0;
+  virtual BOOL Volume(const std::string& path, VolumeInfo& out) = 0;
+  // True for a folder that Windows lists without "." and ".." (a local root).
+  virtual bool IsRoot(const std::string& folder) = 0;
+  // Separator used when the shared code joins a folder and a name.
+  virtual char Separator() const = 0;
+  // Same volume (for renames): both paths belong to this backend.
+  virtual bool SameVolume(const std::string& a, const std::string& b) = 0;
+};
+
+Backend& LocalBackend();
+Backend& SmbBackend();
+Backend& BackendFor(const std::string& path);
+
+// Shared helpers.
+// 100-ns units since 1601 from a POSIX time and back.
+std::uint64_t FileTimeFromUnix(std::int64_t seconds, long nanoseconds);
+void UnixFromFileTime(std::uint64_t fileTime, std::int64_t& seconds, long& nanoseconds);
+// Position of the last '\' or '/' that is a whole character; npos when none.
+std::size_t LastSeparator(const std::string& path);
+// Random lower-case hexadecimal digits for temporary names.
+std::string RandomHex(int digits);
+// A UTF-8 name that must never come back from a listing: empty, "." or "..", or holding a
+// separator or a control character.
+bool IsUnsafeName(const std::string& name);
+
+}  // namespace plat::fs::detail

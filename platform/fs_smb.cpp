@@ -1,0 +1,343 @@
+// SMB backend on libsmbclient. Every call runs on the calling thread's client context, which
+// logs on with the credentials of the server's connection. DOS attributes come from listings
+// and from libsmbclient's stat mode (write bit: not read-only; execute bits: archive, system,
+// hidden) and are set through "system.dos_attr.mode".
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <sys/time.h>
+
+#include <cerrno>
+#include <cstdio>
+
+#include "platform/cp932.h"
+#include "platform/fs_backend.h"
+#include "platform/last_error.h"
+#include "platform/smb_client.h"
+
+namespace plat::fs::detail {
+namespace {
+
+// A share path resolved for one call: its URL and the thread's context.
+struct Target {
+  smb::SharePath path;
+  std::string url;
+  SMBCCTX* ctx = nullptr;
+};
+
+bool Resolve(const std::string& path, Target& t) {
+  if (!smb::ParseSharePath(path, t.path)) return false;
+  if (!smb::BuildUrl(t.path, t.url)) return false;
+  t.ctx = smb::ThreadContext();
+  return t.ctx != nullptr;
+}
+
+BOOL FailSmb(int err) { return Fail(smb::ErrorFromSmbErrno(err)); }
+
+// ENOENT is a missing file when its folder exists, a missing path when not, and a missing
+// share at the share itself.
+BOOL FailMissing(const Target& t, int err) {
+  if (err != ENOENT) return FailSmb(err);
+  if (t.path.parts.empty()) return Fail(ERROR_BAD_NET_NAME);
+  std::string parent;
+  if (!smb::BuildUrl(t.path, parent, t.path.parts.size() - 1)) return FALSE;
+  struct stat st;
+  if (smbc_getFunctionStat(t.ctx)(t.ctx, parent.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+    return Fail(ERROR_FILE_NOT_FOUND);
+  }
+  return Fail(t.path.parts.size() == 1 ? ERROR_FILE_NOT_FOUND : ERROR_PATH_NOT_FOUND);
+}
+
+DWORD AttributesFromMode(mode_t mode) {
+  if (S_ISDIR(mode)) return FILE_ATTRIBUTE_DIRECTORY;
+  DWORD a = 0;
+  if (!(mode & S_IWUSR)) a |= FILE_ATTRIBUTE_READONLY;
+  if (mode & S_IXUSR) a |= FILE_ATTRIBUTE_ARCHIVE;
+  if (mode & S_IXGRP) a |= FILE_ATTRIBUTE_SYSTEM;
+  if (mode & S_IXOTH) a |= FILE_ATTRIBUTE_HIDDEN;
+  return a == 0 ? FILE_ATTRIBUTE_NORMAL : a;
+}
+
+DWORD AttributesFromDos(unsigned dos) {
+  DWORD a = dos & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
+                   FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_ARCHIVE);
+  return a == 0 ? FILE_ATTRIBUTE_NORMAL : a;
+}
+
+std::string LastName(const Target& t) { return t.path.parts.empty() ? t.path.share : t.path.parts.back(); }
+
+BOOL StatUrl(SMBCCTX* ctx, const std::string& url, struct stat& st) {
+  errno = 0;
+  if (smbc_getFunctionStat(ctx)(ctx, url.c_str(), &st) == 0) return TRUE;
+  return FALSE;
+}
+
+class SmbStream : public Stream {
+ public:
+  SmbStream(SMBCCTX* ctx, SMBCFILE* file) : ctx_(ctx), file_(file) {}
+  ~SmbStream() override {
+    if (file_) smbc_getFunctionClose(ctx_)(ctx_, file_);
+  }
+  long long Read(char* buffer, std::size_t size) override {
+    errno = 0;
+    ssize_t n = smbc_getFunctionRead(ctx_)(ctx_, file_, buffer, size);
+    if (n < 0) {
+      FailSmb(errno);
+      return -1;
+    }
+    return n;
+  }
+  BOOL Write(const char* data, std::size_t size) override {
+    while (size > 0) {
+      errno = 0;
+      ssize_t n = smbc_getFunctionWrite(ctx_)(ctx_, file_, data, size);
+      if (n <= 0) return FailSmb(n < 0 ? errno : EIO);
+      data += n;
+      size -= static_cast<std::size_t>(n);
+    }
+    return TRUE;
+  }
+  BOOL Close() override {
+    SMBCFILE* f = file_;
+    file_ = nullptr;
+    errno = 0;
+    if (f && smbc_getFunctionClose(ctx_)(ctx_, f) != 0) return FailSmb(errno);
+    return TRUE;
+  }
+
+ private:
+  SMBCCTX* ctx_;
+  SMBCFILE* file_;
+};
+
+class SmbFs : public Backend {
+ public:
+  BOOL List(const std::string& folder, std::vector<FindData>& out) override {
+    Target t;
+    if (!Resolve(folder, t)) return FALSE;
+    errno = 0;
+    SMBCFILE* dir = smbc_getFunctionOpendir(t.ctx)(t.ctx, t.url.c_str());
+    if (!dir) {
+      int err = errno;
+      if (err == ENOENT || err == ENOTDIR) return Fail(t.path.parts.empty() ? ERROR_BAD_NET_NAME : ERROR_PATH_NOT_FOUND);
+      return FailSmb(err);
+    }
+    auto readdir = smbc_getFunctionReaddirPlus2(t.ctx);
+    struct stat st;
+    while (const struct libsmb_file_info* info = readdir(t.ctx, dir, &st)) {
+      if (!info->name) continue;
+      std::string name = info->name;
+      // A name that could leave its folder is never handed on, whatever the server sends.
+      if (IsUnsafeName(name)) continue;
+      auto cpName = cp932::FromUtf8(name);
+      if (!cpName) continue;
+      FindData d;
+      d.attributes = AttributesFromDos(info->attrs);
+      d.size = (d.attributes & FILE_ATTRIBUTE_DIRECTORY) ? 0 : info->size;
+      d.lastWriteTime = FileTimeFromUnix(info->mtime_ts.tv_sec, info->mtime_ts.tv_nsec);
+      d.name = *cpName;
+      out.push_back(std::move(d));
+    }
+    smbc_getFunctionClosedir(t.ctx)(t.ctx, dir);
+    return TRUE;
+  }
+
+  BOOL Stat(const std::string& path, FindData& out) override {
+    Target t;
+    if (!Resolve(path, t)) return FALSE;
+    struct stat st;
+    if (!StatUrl(t.ctx, t.url, st)) return FailMissing(t, errno);
+    out = FindData{};
+    out.attributes = AttributesFromMode(st.st_mode);
+    out.size = S_ISDIR(st.st_mode) ? 0 : static_cast<std::uint64_t>(st.st_size);
+    out.lastWriteTime = FileTimeFromUnix(st.st_mtim.tv_sec, st.st_mtim.tv_nsec);
+    out.name = LastName(t);
+    return TRUE;
+  }
+
+  BOOL SetAttributes(const std::string& path, DWORD attributes) override {
+    Target t;
+    if (!Resolve(path, t)) return FALSE;
+    struct stat st;
+    if (!StatUrl(t.ctx, t.url, st)) return FailMissing(t, errno);
+    DWORD bits = attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
+                               FILE_ATTRIBUTE_ARCHIVE);
+    if (S_ISDIR(st.st_mode)) bits |= FILE_ATTRIBUTE_DIRECTORY;
+    // libsmbclient takes 0 and FILE_ATTRIBUTE_NORMAL as "leave unchanged"; archive alone is
+    // the nearest it can set to "no attribute".
+    if (bits == 0) bits = FILE_ATTRIBUTE_ARCHIVE;
+    char value[16];
+    int n = std::snprintf(value, sizeof value, "0x%x", static_cast<unsigned>(bits));
+    errno = 0;
+    if (smbc_getFunctionSetxattr(t.ctx)(t.ctx, t.url.c_str(), "system.dos_attr.mode", value,
+                                       static_cast<std::size_t>(n), 0) != 0) {
+      return FailMissing(t, errno);
+    }
+    return TRUE;
+  }
+
+  BOOL MakeDirectory(const std::string& path) override {
+    Target t;
+    if (!Resolve(path, t)) return FALSE;
+    if (t.path.parts.empty()) return Fail(ERROR_ALREADY_EXISTS);
+    errno = 0;
+    if (smbc_getFunctionMkdir(t.ctx)(t.ctx, t.url.c_str(), 0777) == 0) return TRUE;
+    int err = errno;
+    if (err == EEXIST) return Fail(ERROR_ALREADY_EXISTS);
+    if (err == ENOENT) return Fail(ERROR_PATH_NOT_FOUND);
+    return FailSmb(err);
+  }
+
+  BOOL RemoveFile(const std::string& path) override {
+    Target t;
+    if (!Resolve(path, t)) return FALSE;
+    if (t.path.parts.empty()) return Fail(ERROR_ACCESS_DENIED);
+    errno = 0;
+    if (smbc_getFunctionUnlink(t.ctx)(t.ctx, t.url.c_str()) == 0) return TRUE;
+    int err = errno;
+    if (err == EISDIR || err == EINVAL) return Fail(ERROR_ACCESS_DENIED);
+    return FailMissing(t, err);
+  }
+
+  BOOL RemoveDirectory(const std::string& path) override {
+    Target t;
+    if (!Resolve(path, t)) return FALSE;
+    if (t.path.parts.empty()) return Fail(ERROR_ACCESS_DENIED);
+    errno = 0;
+    if (smbc_getFunctionRmdir(t.ctx)(t.ctx, t.url.c_str()) == 0) return TRUE;
+    int err = errno;
+    if (err == ENOTDIR) return Fail(ERROR_DIRECTORY);
+    return FailMissing(t, err);
+  }
+
+  BOOL Rename(const std::string& from, const std::string& to, bool replace) override {
+    Target a, b;
+    if (!Resolve(from, a) || !Resolve(to, b)) return FALSE;
+    auto rename = smbc_getFunctionRename(a.ctx);
+    errno = 0;
+    if (rename(a.ctx, a.url.c_str(), a.ctx, b.url.c_str()) == 0) return TRUE;
+    int err = errno;
+    if (err != EEXIST) return FailMissing(a, err);
+    if (!replace) return Fail(ERROR_ALREADY_EXISTS);
+    // The server will not rename over a file: the old file steps aside under a temporary name
+    // and comes back if the new one cannot take its place.
+    Target aside = b;
+    aside.path.parts.back() = "~vto" + RandomHex(8) + ".tmp";
+    if (!smb::BuildUrl(aside.path, aside.url)) return FALSE;
+    errno = 0;
+    if (rename(a.ctx, b.url.c_str(), a.ctx, aside.url.c_str()) != 0) return FailSmb(errno);
+    errno = 0;
+    if (rename(a.ctx, a.url.c_str(), a.ctx, b.url.c_str()) != 0) {
+      int moveErr = errno;
+      rename(a.ctx, aside.url.c_str(), a.ctx, b.url.c_str());
+      return FailMissing(a, moveErr);
+    }
+    smbc_getFunctionUnlink(a.ctx)(a.ctx, aside.url.c_str());
+    return TRUE;
+  }
+
+  std::unique_ptr<Stream> Open(const std::string& path, OpenMode mode) override {
+    Target t;
+    if (!Resolve(path, t)) return nullptr;
+    if (t.path.parts.empty()) {
+      SetLastError(ERROR_ACCESS_DENIED);
+      return nullptr;
+    }
+    int flags = 0;
+    switch (mode) {
+      case OpenMode::Read: flags = O_RDONLY; break;
+      case OpenMode::CreateNew: flags = O_WRONLY | O_CREAT | O_EXCL; break;
+      case OpenMode::CreateAlways: flags = O_WRONLY | O_CREAT | O_TRUNC; break;
+    }
+    errno = 0;
+    SMBCFILE* f = smbc_getFunctionOpen(t.ctx)(t.ctx, t.url.c_str(), flags, 0666);
+    if (!f) {
+      int err = errno;
+      if (err == EEXIST) {
+        SetLastError(ERROR_FILE_EXISTS);
+      } else if (err == EISDIR) {
+        SetLastError(ERROR_ACCESS_DENIED);
+      } else {
+        FailMissing(t, err);
+      }
+      return nullptr;
+    }
+    return std::make_unique<SmbStream>(t.ctx, f);
+  }
+
+  BOOL SetWriteTime(const std::string& path, std::uint64_t fileTime) override {
+    Target t;
+    if (!Resolve(path, t)) return FALSE;
+    struct stat st;
+    if (!StatUrl(t.ctx, t.url, st)) return FailMissing(t, errno);
+    std::int64_t sec;
+    long nsec;
+    UnixFromFileTime(fileTime, sec, nsec);
+    struct timeval tv[2];
+    tv[0].tv_sec = st.st_atim.tv_sec;
+    tv[0].tv_usec = st.st_atim.tv_nsec / 1000;
+    tv[1].tv_sec = static_cast<time_t>(sec);
+    tv[1].tv_usec = nsec / 1000;
+    errno = 0;
+    if (smbc_getFunctionUtimes(t.ctx)(t.ctx, t.url.c_str(), tv) == 0) return TRUE;
+    return FailMissing(t, errno);
+  }
+
+  BOOL DiskFree(const std::string& path, DiskSpace& out) override {
+    struct statvfs v;
+    if (!StatVfs(path, v)) return FALSE;
+    // libsmbclient reports bytes per sector as f_bsize and sectors per cluster as f_frsize.
+    std::uint64_t sector = v.f_bsize ? v.f_bsize : 512;
+    std::uint64_t perCluster = v.f_frsize ? v.f_frsize : 1;
+    std::uint64_t cluster = sector * perCluster;
+    out.total = static_cast<std::uint64_t>(v.f_blocks) * cluster;
+    out.totalFree = static_cast<std::uint64_t>(v.f_bfree) * cluster;
+    out.freeToCaller = static_cast<std::uint64_t>(v.f_bavail) * cluster;
+    out.bytesPerSector = static_cast<DWORD>(sector);
+    out.sectorsPerCluster = static_cast<DWORD>(perCluster);
+    out.freeClusters = static_cast<DWORD>(std::min<std::uint64_t>(v.f_bavail, 0xFFFFFFFFu));
+    out.totalClusters = static_cast<DWORD>(std::min<std::uint64_t>(v.f_blocks, 0xFFFFFFFFu));
+    return TRUE;
+  }
+
+  BOOL Volume(const std::string& path, VolumeInfo& out) override {
+    struct statvfs v;
+    if (!StatVfs(path, v)) return FALSE;
+    // The client learns no label, file-system name or serial number of a share's volume.
+    out = VolumeInfo{};
+    out.maxComponentLength = static_cast<DWORD>(v.f_namemax);
+    out.flags = 0x2 | 0x4;  // case-preserved and Unicode names: every SMB2 server keeps both
+    if (!(v.f_flag & SMBC_VFS_FEATURE_CASE_INSENSITIVE)) out.flags |= 0x1;
+    if (v.f_flag & SMBC_VFS_FEATURE_RDONLY) out.flags |= 0x80000;
+    return TRUE;
+  }
+
+  bool IsRoot(const std::string&) override { return false; }
+
+  char Separator() const override { return '\\'; }
+
+  bool SameVolume(const std::string& a, const std::string& b) override {
+    smb::SharePath x, y;
+    if (!smb::ParseSharePath(a, x) || !smb::ParseSharePath(b, y)) return false;
+    return smb::ServerKey(x.server) == smb::ServerKey(y.server) && smb::ServerKey(x.share) == smb::ServerKey(y.share);
+  }
+
+ private:
+  BOOL StatVfs(const std::string& path, struct statvfs& v) {
+    Target t;
+    if (!Resolve(path, t)) return FALSE;
+    errno = 0;
+    std::string url = t.url;
+    if (smbc_getFunctionStatVFS(t.ctx)(t.ctx, url.data(), &v) == 0) return TRUE;
+    return FailMissing(t, errno);
+  }
+};
+
+}  // namespace
+
+Backend& SmbBackend() {
+  static SmbFs fs;
+  return fs;
+}
+
+}  // namespace plat::fs::detail

@@ -1,0 +1,32 @@
+#pragma once
+// Share connections in place of WNetAddConnection2A / WNetCancelConnection2A: a process-wide
+// table of deviceless connections keyed by server. The file functions on "\\server\share\..."
+// paths log on with the credentials of that server's connection (anonymously when none).
+#include <optional>
+#include <string>
+
+#include "platform/win_types.h"
+
+namespace plat::shares {
+
+// Connects to share ("\\server\share", CP932). A password or account that is not given
+// (nullopt, the Windows null) differs from an empty one: with both not given an existing
+// connection to the server lends its credentials, else the logon is anonymous; a given account
+// without a password logs on with an empty password.
+// The credentials are checked against the server by connecting to the share: a refused logon
+// gives ERROR_LOGON_FAILURE (1326), a missing share ERROR_BAD_NET_NAME (67), a server that cannot
+// be reached ERROR_BAD_NETPATH (53), an account without access to the share ERROR_ACCESS_DENIED.
+// A server that already has a connection with other credentials gives
+// ERROR_SESSION_CREDENTIAL_CONFLICT (1219). Returns ERROR_SUCCESS or the code, which is also
+// made the thread's last error. Each success is one use that CancelConnection ends.
+DWORD AddConnection(const std::string& share, const std::optional<std::string>& password,
+                    const std::optional<std::string>& account);
+
+// Ends one use of a connection to share; the server's credentials go with its last use.
+// NERR_UseNotFound (2250) when there is no such connection.
+DWORD CancelConnection(const std::string& share);
+
+// True while share has a connection.
+bool IsConnected(const std::string& share);
+
+}  // namespace plat::shares

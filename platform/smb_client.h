@@ -1,0 +1,65 @@
+#pragma once
+// libsmbclient plumbing shared by the SMB file backend and the connection table: share paths
+// turned into smb:// URLs, one client context per thread, credentials through the auth
+// callback only, errno turned into Windows codes.
+#include <libsmbclient.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/win_types.h"
+
+namespace plat::smb {
+
+// "\\server\share\a\b" (either separator), CP932. "." components are dropped.
+struct SharePath {
+  std::string server, share;
+  std::vector<std::string> parts;
+};
+// False with the last error set for a path that is no share path or that holds a component
+// that could leave the share (".."), a control character, or (in the server name) URL syntax.
+bool ParseSharePath(const std::string& path, SharePath& out);
+// smb://server/share/a/b with every component UTF-8 and percent-encoded; parts limits how many
+// components of the path are used. False with the last error set when a name is not valid CP932.
+bool BuildUrl(const SharePath& path, std::string& url, std::size_t parts = static_cast<std::size_t>(-1));
+// Case-insensitive key of a server name (ASCII letters folded), as the connection table keys it.
+std::string ServerKey(const std::string& server);
+
+struct Credentials {
+  std::string workgroup, user, password;  // UTF-8; an empty user means an anonymous logon
+};
+
+// The calling thread's client context, using the connection table's credentials; nullptr with
+// the last error set when none can be made. Freed when the thread ends.
+SMBCCTX* ThreadContext();
+
+// A context of its own that logs on to one server with fixed credentials (for checking them).
+class CheckContext {
+ public:
+  CheckContext(const std::string& serverUtf8, Credentials credentials);
+  ~CheckContext();
+  CheckContext(const CheckContext&) = delete;
+  CheckContext& operator=(const CheckContext&) = delete;
+  SMBCCTX* get() const { return ctx_; }
+
+  struct Fixed {
+    std::string serverKey;
+    Credentials credentials;
+  };
+
+ private:
+  Fixed fixed_;
+  SMBCCTX* ctx_ = nullptr;
+};
+
+// Windows code for an errno left by libsmbclient.
+DWORD ErrorFromSmbErrno(int err);
+// True for errno values that mean the server could not be reached.
+bool IsUnreachable(int err);
+
+// Provided by the connection table (platform/share_connections.cpp).
+bool CredentialsFor(const std::string& serverUtf8, Credentials& out);
+std::uint64_t CredentialsEpoch();
+
+}  // namespace plat::smb

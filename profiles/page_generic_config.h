@@ -1,0 +1,42 @@
+#pragma once
+// Section [Generic] of a transfer profile and its property page (1048): how many servers are
+// handled at once, whether a server stops at its first failure, and the hidden automatic exit.
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/gui/property_page.h"
+#include "platform/private_profile.h"
+#include "platform/win_types.h"
+
+class CPageGenericConfig : public plat::gui::PropertyPage {
+ public:
+  enum : UINT { IDD = 1048 };
+  enum : int { IDC_THREADS = 1126, IDC_STOP_ON_ERROR = 1127, IDC_AUTO_EXIT = 1153 };
+  static constexpr int kMinThreads = 1;
+  static constexpr int kMaxThreads = 65535;
+
+  CPageGenericConfig();
+  // Takes the tab icon from the application's image list (once the application has made it).
+  void LoadTabIcon();
+
+  // A hidden page refuses to become active, so a wizard skips it.
+  virtual void SetHidden(bool hidden);
+  // FALSE when the document refused a value.
+  virtual BOOL WriteProfile(plat::IniFile& ini);
+  virtual void ReadProfile(const plat::IniFile& ini);
+
+  int m_bStopOnError = 0;
+  int m_nThreadCount = 5;
+  int m_bAutoExit = 0;
+  int m_bHidden = 0;
+
+  // The thread count typed into the page: a whole number from 1 to 65535, else nullopt.
+  static std::optional<int> ParseThreadCount(std::string_view text);
+  // The message that refuses another value.
+  static std::string RangeMessage();
+
+  void CreateControls(wxWindow* parent) override;
+  bool DoDataExchange(bool saveAndValidate) override;
+  bool OnSetActive() override;
+};

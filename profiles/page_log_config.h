@@ -1,0 +1,51 @@
+#pragma once
+// Section [Log] of a transfer profile and its property page (1047): which levels of log lines are
+// recorded, and whether and where the server logs are saved at the end of a run.
+#include <string>
+
+#include "platform/gui/property_page.h"
+#include "platform/private_profile.h"
+#include "platform/win_types.h"
+
+class CPageLogConfig : public plat::gui::PropertyPage {
+ public:
+  enum : UINT { IDD = 1047 };
+  enum : int {
+    IDC_AUTO_SAVE = 1104,
+    IDC_INFO = 1119,
+    IDC_NOTICE = 1120,
+    IDC_ERROR = 1121,
+    IDC_REPORT = 1122,
+    IDC_FOLDER = 1124,
+    IDC_BROWSE = 1125,
+  };
+
+  CPageLogConfig();
+  // Takes the tab icon from the application's image list (once the application has made it).
+  void LoadTabIcon();
+
+  // A hidden page refuses to become active, so a wizard skips it.
+  virtual void SetHidden(bool hidden);
+  // FALSE when the document refused a value.
+  virtual BOOL WriteProfile(plat::IniFile& ini);
+  virtual void ReadProfile(const plat::IniFile& ini);
+  // Enables the folder field and its browse button exactly when automatic saving is on.
+  virtual void EnableFolder();
+
+  std::string m_strFolder;
+  int m_bError = 1;
+  int m_bInfo = 0;
+  int m_bNotice = 1;
+  int m_bReport = 1;
+  int m_bAutoSave = 0;
+  int m_bHidden = 0;
+
+  // The automatic-saving box was clicked.
+  void OnAutoSaveClicked();
+  void OnBrowse();
+
+  void CreateControls(wxWindow* parent) override;
+  bool OnInitDialog() override;
+  bool DoDataExchange(bool saveAndValidate) override;
+  bool OnSetActive() override;
+};

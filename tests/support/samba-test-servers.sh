@@ -1,0 +1,147 @@
+#!/bin/bash
+# Starts (start) or stops (stop) the Samba servers the share tests run against: one smbd per
+# loopback address, each with a private configuration, password database and shares under
+# $VARNEL_SAMBA_DIR (default /tmp/varnel-samba). Needs root (port 445, test account).
+# The account and its password exist for these tests only; tests/support/samba_fixture.h
+# holds the same values.
+set -euo pipefail
+
+BASE="${VARNEL_SAMBA_DIR:-/tmp/varnel-samba}"
+ADDRS=(127.0.0.2 127.0.0.3)
+TEST_USER="varnel"
+TEST_PASSWORD="varnel-test-only"
+SHARES=(data second)
+
+die() { echo "samba-test-servers: $*" >&2; exit 1; }
+
+as_root() {
+  if [ "$(id -u)" -eq 0 ]; then "$@"; elif command -v sudo >/dev/null && sudo -n true 2>/dev/null; then sudo "$@";
+  else die "needs root (port 445 and a test account): run as root or with password-less sudo"; fi
+}
+
+# True when something accepts TCP connections on address:445.
+listening() { (exec 3<>"/dev/tcp/$1/445") 2>/dev/null; }
+
+instance_dir() { echo "$BASE/srv-$1"; }
+
+stop_instance() {
+  local dir pidfile pid
+  dir="$(instance_dir "$1")"
+  [ -d "$dir/pid" ] || return 0
+  for pidfile in "$dir"/pid/*.pid; do
+    [ -f "$pidfile" ] || continue
+    pid="$(tr -dc '0-9' < "$pidfile")"
+    if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then
+      as_root kill "$pid" 2>/dev/null || true
+      for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+      kill -0 "$pid" 2>/dev/null && as_root kill -9 "$pid" 2>/dev/null || true
+    fi
+    rm -f "$pidfile"
+  done
+}
+
+# A system smbd started by the package install listens on every address and so would hold
+# port 445 on ours too.
+stop_system_smbd() {
+  local pid
+  [ -f /run/samba/smbd.pid ] || return 0
+  pid="$(tr -dc '0-9' < /run/samba/smbd.pid)"
+  [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null || return 0
+  echo "samba-test-servers: stopping the system smbd (pid $pid), it holds port 445 on all addresses" >&2
+  if command -v service >/dev/null; then as_root service smbd stop >/dev/null 2>&1 || true; fi
+  if kill -0 "$pid" 2>/dev/null; then as_root kill "$pid" 2>/dev/null || true; sleep 1; fi
+}
+
+write_config() {
+  local addr="$1" dir="$2" share
+  {
+    echo "[global]"
+    echo "  netbios name = VARNEL-${addr##*.}"
+    echo "  workgroup = VARNELTEST"
+    echo "  server role = standalone server"
+    # "address/mask" binds the address even when no interface carries it.
+    echo "  interfaces = $addr/8"
+    echo "  bind interfaces only = yes"
+    echo "  smb ports = 445"
+    echo "  disable netbios = yes"
+    echo "  private dir = $dir/private"
+    echo "  lock directory = $dir/lock"
+    echo "  state directory = $dir/state"
+    echo "  cache directory = $dir/cache"
+    echo "  pid directory = $dir/pid"
+    echo "  ncalrpc dir = $dir/ncalrpc"
+    echo "  log file = $dir/log/smbd.log"
+    echo "  max log size = 1000"
+    echo "  log level = 1"
+    echo "  passdb backend = tdbsam:$dir/private/passdb.tdb"
+    echo "  map to guest = Never"
+    echo "  load printers = no"
+    echo "  printcap name = /dev/null"
+    echo "  disable spoolss = yes"
+    echo "  server min protocol = SMB2_02"
+    echo "  store dos attributes = yes"
+    echo "  unix extensions = no"
+    echo "  dos filetimes = yes"
+    for share in "${SHARES[@]}"; do
+      echo
+      echo "[$share]"
+      echo "  path = $dir/$share"
+      echo "  read only = no"
+      echo "  valid users = $TEST_USER"
+      echo "  create mask = 0644"
+      echo "  directory mask = 0755"
+    done
+  } > "$dir/smb.conf"
+}
+
+start_instance() {
+  local addr="$1" dir share
+  dir="$(instance_dir "$addr")"
+  stop_instance "$addr"
+  mkdir -p "$dir"/{private,lock,state,cache,pid,ncalrpc,log}
+  chmod 0700 "$dir/private"
+  for share in "${SHARES[@]}"; do
+    # Every run starts from empty shares.
+    rm -rf "${dir:?}/$share"
+    mkdir -p "$dir/$share"
+    chown "$TEST_USER" "$dir/$share"
+    chmod 0755 "$dir/$share"
+  done
+  write_config "$addr" "$dir"
+  printf '%s\n%s\n' "$TEST_PASSWORD" "$TEST_PASSWORD" |
+    smbpasswd -c "$dir/smb.conf" -s -a "$TEST_USER" >"$dir/log/smbpasswd.log" 2>&1 ||
+    { cat "$dir/log/smbpasswd.log" >&2; die "smbpasswd failed for $addr"; }
+  smbd -D -s "$dir/smb.conf"
+}
+
+start() {
+  as_root true
+  if [ "$(id -u)" -ne 0 ]; then exec sudo -n "$0" start; fi
+  id "$TEST_USER" >/dev/null 2>&1 || useradd --no-create-home --shell /usr/sbin/nologin "$TEST_USER"
+  stop_system_smbd
+  local addr
+  mkdir -p "$BASE"
+  chmod 0755 "$BASE"
+  for addr in "${ADDRS[@]}"; do start_instance "$addr"; done
+  for addr in "${ADDRS[@]}"; do
+    local ok=0
+    for _ in $(seq 100); do
+      if listening "$addr"; then ok=1; break; fi
+      sleep 0.1
+    done
+    [ "$ok" -eq 1 ] || { tail -n 30 "$(instance_dir "$addr")/log/smbd.log" >&2 || true; die "smbd on $addr does not answer"; }
+  done
+  echo "samba-test-servers: smbd running on ${ADDRS[*]} (shares: ${SHARES[*]})"
+}
+
+stop() {
+  local addr
+  for addr in "${ADDRS[@]}"; do stop_instance "$addr"; done
+  echo "samba-test-servers: stopped"
+}
+
+case "${1:-}" in
+  start) start ;;
+  stop) stop ;;
+  *) echo "usage: $0 start|stop" >&2; exit 2 ;;
+esac

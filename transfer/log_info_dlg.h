@@ -1,0 +1,42 @@
+#pragma once
+// Shows one line of a server's log in full (dialog 1050).
+#include <string>
+
+#include <wx/icon.h>
+
+class wxWindow;
+class wxDialog;
+
+class CLogInfoDlg {
+ public:
+  enum : int {
+    kDialogId = 1050,
+    IDC_LOG_TIME = 1133,
+    IDC_LOG_EVENT = 1135,
+    IDC_LOG_SUBJECT = 1136,
+    IDC_LOG_DETAIL = 1137,
+    IDC_LOG_LEVEL = 1138,
+  };
+
+  explicit CLogInfoDlg(wxWindow* parent = nullptr) : m_pParent(parent) {}
+  CLogInfoDlg(const CLogInfoDlg&) = delete;
+  CLogInfoDlg& operator=(const CLogInfoDlg&) = delete;
+  ~CLogInfoDlg();
+
+  // Builds the window (not shown) and returns it; DoModal builds it when needed.
+  wxDialog* Create();
+  // IDOK.
+  int DoModal();
+  wxDialog* GetWindow() const { return m_pDialog; }
+
+  wxIcon m_hIcon;  // small window icon; none when not ok
+  std::string m_strTime;
+  std::string m_strDetail;
+  std::string m_strEvent;
+  std::string m_strSubject;
+  std::string m_strLevel;
+
+ private:
+  wxWindow* m_pParent;
+  wxDialog* m_pDialog = nullptr;
+};

@@ -1,0 +1,138 @@
+// The log page's window: the lines as rows with level icons, and the clear, save and load buttons.
+#include <wx/button.h>
+#include <wx/listctrl.h>
+#include <wx/sizer.h>
+
+#include "console/console_app.h"
+#include "platform/gui/file_dialog.h"
+#include "platform/gui/message_box.h"
+#include "platform/gui/wx_text.h"
+#include "platform/message_format.h"
+#include "platform/string_table.h"
+#include "transfer/log_info_dlg.h"
+#include "transfer/page_log.h"
+
+namespace {
+// Position of an icon table entry in the small image list; -1 without one.
+int SmallImage(int entry) {
+  if (entry < 0 || entry >= kAppIconCount) return -1;
+  return theApp.m_aIcons[entry].nSmall;
+}
+
+std::string ItemText(wxListCtrl* list, long row, int column) {
+  // The rows were made from code page 932 text, so they convert back.
+  return plat::gui::FromWx(list->GetItemText(row, column)).value_or(std::string());
+}
+}  // namespace
+
+CPageLog::CPageLog() : PropertyPage(kDialogId) {
+  SetTitle(plat::LoadString(kTitleString));
+  SetTabIcon(&theApp.m_imlSmall, SmallImage(kTabIcon));
+}
+
+CPageLog::~CPageLog() = default;
+
+void CPageLog::CreateControls(wxWindow* parent) {
+  m_list = new wxListCtrl(parent, IDC_LOG_LIST, wxDefaultPosition, wxSize(560, 260),
+                          wxLC_REPORT | wxBORDER_SUNKEN);
+  auto* clear = new wxButton(parent, IDC_LOG_CLEAR, wxString::FromUTF8("消す(&C)..."));
+  auto* save = new wxButton(parent, IDC_LOG_SAVE, wxString::FromUTF8("保存(&S)..."));
+  auto* load = new wxButton(parent, IDC_LOG_LOAD, wxString::FromUTF8("読み込み(&L)..."));
+
+  auto* buttons = new wxBoxSizer(wxHORIZONTAL);
+  buttons->AddStretchSpacer();
+  buttons->Add(clear, 0, wxLEFT, 6);
+  buttons->Add(save, 0, wxLEFT, 6);
+  buttons->Add(load, 0, wxLEFT, 6);
+  auto* top = new wxBoxSizer(wxVERTICAL);
+  top->Add(m_list, 1, wxEXPAND | wxALL, 7);
+  top->Add(buttons, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 7);
+  parent->SetSizer(top);
+
+  clear->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnClear(); });
+  save->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnSave(); });
+  load->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnLoad(); });
+  m_list->Bind(wxEVT_LIST_ITEM_ACTIVATED, [this](wxListEvent&) { OnDoubleClick(); });
+}
+
+bool CPageLog::OnInitDialog() {
+  PropertyPage::OnInitDialog();
+  // The image list is the application's: shared, never deleted here.
+  m_list->SetImageList(&theApp.m_imlSmall, wxIMAGE_LIST_SMALL);
+  const struct {
+    unsigned title;
+    int width;
+  } columns[] = {{88, 100}, {39, 60}, {93, 75}, {94, 200}, {40, 230}};
+  int index = 0;
+  for (const auto& column : columns) {
+    m_list->InsertColumn(index++, plat::gui::ToWx(plat::LoadString(column.title)), wxLIST_FORMAT_LEFT,
+                         column.width);
+  }
+  FillList();
+  return true;
+}
+
+void CPageLog::OnDestroyWindow() { m_list = nullptr; }
+
+void CPageLog::InsertRow(const std::string& time, int level, const std::string& event,
+                         const std::string& subject, const std::string& detail) {
+  if (!m_list) return;
+  long row = m_list->InsertItem(m_list->GetItemCount(), plat::gui::ToWx(time), SmallImage(LevelIcon(level)));
+  m_list->SetItem(row, 1, plat::gui::ToWx(LevelText(level)));
+  m_list->SetItem(row, 2, plat::gui::ToWx(event));
+  m_list->SetItem(row, 3, plat::gui::ToWx(subject));
+  m_list->SetItem(row, 4, plat::gui::ToWx(detail));
+}
+
+void CPageLog::OnClear() {
+  if (m_list) m_list->DeleteAllItems();
+  Clear();
+}
+
+std::string CPageLog::ChooseFile(bool open) {
+  std::string name = GetServerName();
+  std::string proposed = IsSafeLogName(name) ? name + ".log" : std::string();
+  plat::gui::FileDialog dialog(open, "log", proposed, plat::LoadString(116), GetWindow());
+  dialog.SetInitialDir(GetLogFolder());
+  if (dialog.DoModal() != IDOK) return {};
+  return dialog.GetPathName();
+}
+
+void CPageLog::ShowOpenError(const std::string& path) {
+  plat::gui::MessageBox(GetWindow(), plat::FormatMessage(plat::LoadString(7), {path}), GetTitle(),
+                        MB_OK | MB_ICONERROR);
+}
+
+void CPageLog::OnSave() {
+  std::string path = ChooseFile(false);
+  if (path.empty()) return;
+  if (!SaveToFile(path)) ShowOpenError(path);
+}
+
+void CPageLog::OnLoad() {
+  std::string path = ChooseFile(true);
+  if (path.empty()) return;
+  OnClear();
+  if (!LoadFromFile(path)) {
+    ShowOpenError(path);
+    return;
+  }
+  FillList();
+}
+
+void CPageLog::OnDoubleClick() {
+  if (!m_list) return;
+  for (long row = m_list->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED); row != -1;
+       row = m_list->GetNextItem(row, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED)) {
+    CLogInfoDlg dialog(GetWindow());
+    dialog.m_strTime = ItemText(m_list, row, 0);
+    dialog.m_strLevel = ItemText(m_list, row, 1);
+    dialog.m_strEvent = ItemText(m_list, row, 2);
+    dialog.m_strSubject = ItemText(m_list, row, 3);
+    dialog.m_strDetail = ItemText(m_list, row, 4);
+    int icon = IconOfLevelText(dialog.m_strLevel);
+    if (icon >= 0) dialog.m_hIcon = theApp.m_aIcons[icon].hIconSmall;
+    dialog.DoModal();
+    if (!m_list) return;
+  }
+}
