@@ -1,5 +1,7 @@
 #include "profiles/config_server.h"
 
+#include <algorithm>
+
 #include "platform/cp932.h"
 #include "platform/string_table.h"
 #include "profiles/server_list_dlg.h"
@@ -30,6 +32,7 @@ CConfigServer::CConfigServer() : CConfig(IDD) {
   s.nOpenTitleId = IDS_OPEN_TITLE;
   s.nSaveTitleId = IDS_SAVE_TITLE;
   s.strInitialDir = AppLocalProfileDir();
+  s.strPathLabelUtf8 = "ｻｰﾊﾞｰﾌﾟﾛﾌｧｲﾙ :";
   ApplySettings(s);
 }
 
@@ -40,7 +43,10 @@ BOOL CConfigServer::WriteProfile(const std::string& path) {
   for (int i = 0; i < GetItemCount(); ++i) {
     const CServerItem* p = GetServer(i);
     if (!p) continue;
-    servers.push_back({p->GetName(), p->GetShare(), p->GetAccount(), p->GetPassword(), p->GetUnusablePassword()});
+    server_list::ServerRecord record{p->GetName(), p->GetShare(), p->GetAccount(), p->GetPassword(), ""};
+    auto unusable = m_unusablePasswords.find(p);
+    if (record.password.empty() && unusable != m_unusablePasswords.end()) record.unusablePasswordField = unusable->second;
+    servers.push_back(std::move(record));
   }
   return server_list::WriteFile(path, servers) ? TRUE : FALSE;
 }
@@ -50,17 +56,43 @@ BOOL CConfigServer::ReadProfile() {
       m_strProfilePath, [this](const std::string& name) { return ItemNameExists(name, nullptr) != FALSE; });
   if (!file) return FALSE;
   for (const server_list::ServerRecord& s : file->servers) {
-    auto* p = new CServerItem(nullptr);
+    // The page is the server's owner, so a job can ask IsPasswordUnusable before connecting.
+    auto* p = new CServerItem(this);
     p->SetName(s.name);
     p->SetValue(s.share);
     p->SetAccount(s.account);
     p->SetPassword(s.password);
-    p->SetUnusablePassword(s.unusablePasswordField);
     AddItem(p);
+    if (!s.unusablePasswordField.empty()) m_unusablePasswords[p] = s.unusablePasswordField;
   }
   // Plain passwords of an older file are written protected by the next save.
   if (file->plainPasswords) SetModifiedFlag(true);
   return TRUE;
+}
+
+BOOL CConfigServer::IsPasswordUnusable(const CServerItem* pServer) const {
+  return pServer && pServer->GetPassword().empty() && m_unusablePasswords.count(pServer) ? TRUE : FALSE;
+}
+
+void CConfigServer::ForgetRemovedServers() {
+  std::erase_if(m_unusablePasswords, [this](const auto& entry) {
+    return std::find(m_aItems.begin(), m_aItems.end(), entry.first) == m_aItems.end();
+  });
+}
+
+void CConfigServer::OnButtonDelete() {
+  CConfig::OnButtonDelete();
+  ForgetRemovedServers();
+}
+
+void CConfigServer::RemoveItemAt(int index) {
+  CConfig::RemoveItemAt(index);
+  ForgetRemovedServers();
+}
+
+void CConfigServer::RemoveAllItems() {
+  CConfig::RemoveAllItems();
+  m_unusablePasswords.clear();
 }
 
 CItemDlg* CConfigServer::CreateItem() { return new CServerItem(nullptr); }

@@ -1,6 +1,9 @@
 #pragma once
 // The server-list page: the servers a transfer run reaches, each with its share, account and
 // password, read from and written to a tab-separated server-list file.
+#include <map>
+#include <string>
+
 #include "profiles/config.h"
 
 class CServerItem;
@@ -38,8 +41,23 @@ class CConfigServer : public CConfig {
   void OnButtonEdit() override { OnEditServers(); }
   // The double click edits every selected server in its own dialog.
   void OnListDblClick() override { CConfig::OnButtonEdit(); }
+  void OnButtonDelete() override;
+  void RemoveItemAt(int index) override;
+  void RemoveAllItems() override;
+
+  // True while the server's stored password could not be unprotected here (another user's key,
+  // a damaged field) and no new password was given: such a server must not be connected.
+  BOOL IsPasswordUnusable(const CServerItem* pServer) const;
 
  protected:
   // Runs the server-list dialog modally (a seam for tests).
   virtual int RunServerListDlg(CServerListDlg& dlg);
+
+ private:
+  // Drops the fields of servers that are no longer on the page.
+  void ForgetRemovedServers();
+
+  // Stored password fields that could not be unprotected, by server. Written back unchanged
+  // while the server's password stays empty; a password typed later replaces them.
+  std::map<const CServerItem*, std::string> m_unusablePasswords;
 };

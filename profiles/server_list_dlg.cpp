@@ -29,7 +29,6 @@ void CopyServer(const CServerItem& from, CServerItem& to) {
   to.SetValue(from.GetValue());
   to.SetAccount(from.GetAccount());
   to.SetPassword(from.GetPassword());
-  to.SetUnusablePassword(from.GetUnusablePassword());
 }
 }  // namespace
 
@@ -181,8 +180,6 @@ void CServerListDlg::OnApply() {
     p->SetValue(ShareOf(p));
     p->SetAccount(m_strAccount);
     p->SetPassword(m_strPassword);
-    // A new password replaces a stored one that could not be unprotected; none keeps it.
-    if (!m_strPassword.empty()) p->SetUnusablePassword(std::string());
     SetRow(row, p);
   }
   if (!any)

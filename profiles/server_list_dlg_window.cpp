@@ -8,6 +8,7 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include "console/console_app.h"
 #include "platform/gui/dialog_font.h"
 #include "platform/gui/wx_text.h"
 #include "profiles/config.h"
@@ -30,8 +31,7 @@ int CServerListDlg::DoModal() {
 
   auto* top = new wxBoxSizer(wxVERTICAL);
   auto* intro = new wxBoxSizer(wxHORIZONTAL);
-  IConfigAppResources* res = CConfig::GetAppResources();
-  if (const wxIcon* icon = res ? res->GetIcon(0) : nullptr) intro->Add(new wxStaticBitmap(&dlg, wxID_ANY, *icon), 0, wxRIGHT, 10);
+  if (theApp.m_aIcons[0].hIcon.IsOk()) intro->Add(new wxStaticBitmap(&dlg, wxID_ANY, theApp.m_aIcons[0].hIcon), 0, wxRIGHT, 10);
   intro->Add(new wxStaticText(&dlg, wxID_ANY, U8("複数のサーバーの定義を変更したり、追加することができます。")), 1,
              wxALIGN_CENTER_VERTICAL);
   top->Add(intro, 0, wxEXPAND | wxALL, 10);

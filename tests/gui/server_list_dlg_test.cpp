@@ -34,7 +34,6 @@ struct RecordingUi : IProfileUi {
 struct NoAppResources : IConfigAppResources {
   wxImageList* GetSmallImageList() override { return nullptr; }
   int GetSmallImagePos(int) const override { return -1; }
-  const wxIcon* GetIcon(int) const override { return nullptr; }
   std::string GetProfileDir() const override { return ""; }
   std::string GetLocalProfileDir() const override { return ""; }
 };

@@ -60,7 +60,6 @@ struct TestServer : CServerItem {
 struct NoAppResources : IConfigAppResources {
   wxImageList* GetSmallImageList() override { return nullptr; }
   int GetSmallImagePos(int) const override { return -1; }
-  const wxIcon* GetIcon(int) const override { return nullptr; }
   std::string GetProfileDir() const override { return ""; }
   std::string GetLocalProfileDir() const override { return ""; }
 };
@@ -229,8 +228,6 @@ TEST_F(ServerListDlgTest, OkOnAnEmptyListAsks) {
 
 TEST_F(ServerListDlgTest, EditModeWorksOnCopies) {
   TestServer a("A", "\\\\A\\s"), b("B", "\\\\B\\s");
-  a.SetUnusablePassword("{SB1}foreign");
-  b.SetUnusablePassword("{SB1}foreign");
   {
     Dlg dlg;
     dlg.AddForEdit(&a);
@@ -255,17 +252,12 @@ TEST_F(ServerListDlgTest, EditModeWorksOnCopies) {
     dlg.GetServerList().SetItemSelected(0, true);
     Fill(dlg, "", "NEW", "v", "typed", "typed");
     dlg.OnApply();
-    dlg.GetServerList().SetItemSelected(0, false);
-    dlg.GetServerList().SetItemSelected(1, true);
-    Fill(dlg, "", "NEW", "v", "", "");
-    dlg.OnApply();
     EXPECT_TRUE(dlg.OnOK());
     EXPECT_EQ(dlg.GetResult(1), &b);
   }
   EXPECT_EQ(a.GetShare(), "\\\\A\\NEW");
   EXPECT_EQ(a.GetPassword(), "typed");
-  EXPECT_EQ(a.GetUnusablePassword(), "");                // a typed password replaces it
-  EXPECT_EQ(b.GetUnusablePassword(), "{SB1}foreign");    // an empty one keeps it
+  EXPECT_EQ(b.GetShare(), "\\\\B\\s");
 }
 
 // A page whose server-list dialog is driven by the test.
@@ -368,5 +360,32 @@ TEST_F(ServerListDlgTest, PageReadsAndWritesTheFile) {
 
   EXPECT_FALSE(again.OpenProfile(dir + "/missing.txt"));
   EXPECT_FALSE(again.HasProfilePath());
+}
+
+TEST_F(ServerListDlgTest, PageKeepsPasswordsItCannotUnprotect) {
+  std::optional<std::string> foreign = plat::ProtectPassword("theirs");
+  ASSERT_TRUE(foreign);
+  setenv("XDG_CONFIG_HOME", testenv::MakeTempDir("otheruser").c_str(), 1);  // another user's key
+  std::string dir = testenv::MakeTempDir("srvpage");
+  testenv::WriteFileBytes(dir + "/s.txt", "h\r\nA\tsa\tu\t" + *foreign + "\r\nB\tsb\tv\t" + *foreign + "\r\n");
+  TestPage page;
+  ASSERT_TRUE(page.OpenProfile(dir + "/s.txt"));
+  ASSERT_EQ(page.GetItemCount(), 2);
+  EXPECT_FALSE(page.IsModified());
+  EXPECT_TRUE(page.IsPasswordUnusable(page.GetServer(0)));
+  EXPECT_EQ(page.GetServer(0)->GetPassword(), "");
+  page.GetServer(1)->SetPassword("typed");  // a new password replaces the field
+  EXPECT_FALSE(page.IsPasswordUnusable(page.GetServer(1)));
+  ASSERT_TRUE(page.SaveProfile(dir + "/s.txt"));
+  std::string saved = testenv::ReadFileBytes(dir + "/s.txt");
+  EXPECT_NE(saved.find("\tu\t" + *foreign + "\r\n"), std::string::npos);
+  EXPECT_EQ(saved.find("\tv\t" + *foreign), std::string::npos);
+  TestPage again;
+  ASSERT_TRUE(again.OpenProfile(dir + "/s.txt"));
+  EXPECT_EQ(again.GetServer(1)->GetPassword(), "typed");
+  CServerItem* first = again.GetServer(0);
+  again.RemoveItemAt(0);
+  EXPECT_FALSE(again.IsPasswordUnusable(first));
+  delete first;
 }
 }  // namespace
