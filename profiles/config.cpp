@@ -12,14 +12,11 @@ namespace {
 class CAppResources : public IConfigAppResources {
  public:
   wxImageList* GetSmallImageList() override {
-    return theApp.m_imlSmall.GetImageCount() > 0 ? &theApp.m_imlSmall : nullptr;
+    // An image list is usable once the start-up has made it.
+    return theApp.m_imlSmall.GetSize() != wxSize(0, 0) ? &theApp.m_imlSmall : nullptr;
   }
   int GetSmallImagePos(int nIconEntry) const override {
     return nIconEntry >= 0 && nIconEntry < kAppIconCount ? theApp.m_aIcons[nIconEntry].nSmall : -1;
-  }
-  const wxIcon* GetIcon(int nIconEntry) const override {
-    if (nIconEntry < 0 || nIconEntry >= kAppIconCount || !theApp.m_aIcons[nIconEntry].hIcon.IsOk()) return nullptr;
-    return &theApp.m_aIcons[nIconEntry].hIcon;
   }
   std::string GetProfileDir() const override { return theApp.m_strProfileDir; }
   std::string GetLocalProfileDir() const override { return theApp.m_strLocalProfileDir; }
@@ -40,10 +37,9 @@ constexpr UINT IDS_COLUMN_VALUE = 53;         // "値"
 constexpr UINT IDS_SAVE_CHANGES = 123;        // "変更した設定内容をファイルに保存しますか？"
 }  // namespace
 
-CConfig::CConfig(UINT nTemplateId) : m_nTemplateId(nTemplateId) { m_strInitialDir = AppProfileDir(); }
+CConfig::CConfig(UINT nTemplateId) : plat::gui::PropertyPage(nTemplateId) { m_strInitialDir = AppProfileDir(); }
 
 CConfig::~CConfig() {
-  m_ctlList.Detach();
   for (CItemDlg* p : m_aItems) delete p;
   m_aItems.clear();
   WriteRecentList();
@@ -68,6 +64,9 @@ void CConfig::ApplySettings(const CConfigSettings& s) {
   m_strOpenTitle = s.nOpenTitleId ? plat::LoadString(s.nOpenTitleId) : std::string();
   m_strSaveTitle = s.nSaveTitleId ? plat::LoadString(s.nSaveTitleId) : std::string();
   m_strInitialDir = s.strInitialDir;
+  m_strPathLabelUtf8 = s.strPathLabelUtf8;
+  SetTitle(m_strCaption);
+  ApplyTabIcon();
   m_recentList.SetName(m_strKind);
   m_recentList.Load();
 }
@@ -248,9 +247,9 @@ void CConfig::RemoveAllItems() {
 
 // ---- Page ----
 
-BOOL CConfig::UpdateData(BOOL bSaveAndValidate) { return DoDataExchange(bSaveAndValidate); }
+BOOL CConfig::UpdateData(BOOL bSaveAndValidate) { return DoDataExchange(bSaveAndValidate != FALSE) ? TRUE : FALSE; }
 
-BOOL CConfig::DoDataExchange(BOOL bSaveAndValidate) {
+bool CConfig::DoDataExchange(bool bSaveAndValidate) {
   if (bSaveAndValidate) {
     // The entries take the rows' order, so a sorted list is written as shown.
     std::vector<CItemDlg*> ordered;
@@ -268,23 +267,24 @@ BOOL CConfig::DoDataExchange(BOOL bSaveAndValidate) {
   } else {
     m_fields.SetText(IDC_PROFILE_PATH, m_strProfilePath);
   }
-  return TRUE;
+  return true;
 }
 
-BOOL CConfig::OnInitDialog() {
+bool CConfig::OnInitDialog() {
+  PropertyPage::OnInitDialog();
   m_ctlList.SetImageList(g_pAppResources->GetSmallImageList());
   if (m_ctlList.GetColumnCount() == 0) InsertColumns();
-  return TRUE;
+  return true;
 }
 
-BOOL CConfig::OnSetActive() {
+bool CConfig::OnSetActive() {
   m_ctlList.DeleteAllItems();
   FillList();
   if (IsInWizard()) {
-    SetWizardButtonsBackNext();
-    if (!PrepareWizardPage()) return FALSE;
+    SetWizardButtons(PSWIZB_BACK | PSWIZB_NEXT);
+    if (!PrepareWizardPage()) return false;
   }
-  return TRUE;
+  return PropertyPage::OnSetActive();
 }
 
 void CConfig::OnButtonOpen() {
@@ -360,9 +360,16 @@ void CConfig::OnListColumnClick(int column) {
   m_nSortDirection = -m_nSortDirection;
 }
 
-void CConfig::CancelToClose() { m_bCancelToClose = true; }
+void CConfig::CancelToClose() {
+  m_bCancelToClose = true;
+  PropertyPage::CancelToClose();
+}
 
-void CConfig::SetWizardButtonsBackNext() {}
+void CConfig::ApplyTabIcon() {
+  wxImageList* images = g_pAppResources->GetSmallImageList();
+  int pos = g_pAppResources->GetSmallImagePos(m_nTabIcon);
+  if (images && pos >= 0) SetTabIcon(images, pos);
+}
 
 void CConfig::ShowMessageOf(const std::string& text, const std::string& caption, IProfileUi::Icon icon) const {
   ProfileUi().ShowMessage(GetPageWindow(), text, caption, icon);

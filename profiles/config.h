@@ -7,12 +7,14 @@
 #include <vector>
 
 #include "console/recent_profile_list.h"
+#include "platform/gui/property_page.h"
 #include "platform/win_types.h"
 #include "profiles/config_list_ctrl.h"
 #include "profiles/item_dlg.h"
 
 class wxImageList;
 class wxIcon;
+class wxSizer;
 
 // What the pages take from the application object: the shared 16x16 image list, the icon
 // table's list positions and icons, and the profile folders read from the settings file at start.
@@ -22,8 +24,6 @@ class IConfigAppResources {
   virtual wxImageList* GetSmallImageList() = 0;
   // Position in the small image list of an icon-table entry.
   virtual int GetSmallImagePos(int nIconEntry) const = 0;
-  // The icon of an icon-table entry at the default size (tab icons); nullptr when none.
-  virtual const wxIcon* GetIcon(int nIconEntry) const = 0;
   // "InifileDirectory" of section "Directories" and of section "LocalDirectories".
   virtual std::string GetProfileDir() const = 0;
   virtual std::string GetLocalProfileDir() const = 0;
@@ -41,9 +41,10 @@ struct CConfigSettings {
   UINT nOpenTitleId = 0;
   UINT nSaveTitleId = 0;
   std::string strInitialDir;      // folder both file dialogs start in
+  std::string strPathLabelUtf8;   // the label before the path field, e.g. "ｻｰﾊﾞｰﾌﾟﾛﾌｧｲﾙ :"
 };
 
-class CConfig {
+class CConfig : public plat::gui::PropertyPage {
  public:
   // Control ids every page template holds.
   enum : int {
@@ -128,13 +129,18 @@ class CConfig {
   virtual void RemoveAllItems();
 
   // ---- The page. ----
-  // Exchanges the members with the controls; TRUE reads back (entries in row order, the path
-  // from its field), FALSE shows them.
+  // Exchanges the members with the controls, also while the page has no window (the controls'
+  // values are then kept in Fields()); TRUE reads back (entries in row order, the path from its
+  // field), FALSE shows them.
   BOOL UpdateData(BOOL bSaveAndValidate = TRUE);
-  virtual BOOL DoDataExchange(BOOL bSaveAndValidate);
-  virtual BOOL OnInitDialog();
+  bool DoDataExchange(bool bSaveAndValidate) override;
+  // Gives the list the shared small image list and its columns.
+  bool OnInitDialog() override;
   // Refills the list; in a wizard asks PrepareWizardPage (0 skips the page).
-  virtual BOOL OnSetActive();
+  bool OnSetActive() override;
+  // Builds the page: path field, the subclass's controls, the entry list and the five buttons.
+  void CreateControls(wxWindow* parent) override;
+  void OnDestroyWindow() override;
 
   // Buttons and list.
   virtual void OnButtonOpen();
@@ -145,21 +151,17 @@ class CConfig {
   virtual void OnListDblClick();
   virtual void OnListColumnClick(int column);
 
-  // The sheet's Cancel button becomes Close.
-  virtual void CancelToClose();
+  // The sheet's Cancel button becomes Close (the change is already made).
+  void CancelToClose();
   bool IsCancelToClose() const { return m_bCancelToClose; }
-  // Whether the page is shown in a wizard sheet (set by the sheet that shows it).
-  virtual bool IsInWizard() const { return m_bInWizard; }
-  void SetInWizard(bool bInWizard) { m_bInWizard = bInWizard; }
 
   const std::string& GetCaption() const { return m_strCaption; }
-  UINT GetTemplateId() const { return m_nTemplateId; }
   int GetTabIcon() const { return m_nTabIcon; }
   int GetRowIcon() const { return m_nRowIcon; }
   CConfigListCtrl& GetListCtrl() { return m_ctlList; }
   CDialogFields& Fields() { return m_fields; }
   // The page's window while it exists (the parent of its messages and dialogs).
-  virtual wxWindow* GetPageWindow() const { return m_fields.GetWindow(); }
+  wxWindow* GetPageWindow() const { return GetWindow(); }
   // The request a file dialog of this page is shown with.
   CFileDialogRequest MakeFileDialogRequest(bool bOpen) const;
 
@@ -169,8 +171,8 @@ class CConfig {
   // The folders read by the application object at start.
   static std::string AppProfileDir();
   static std::string AppLocalProfileDir();
-  // Enables Back and Next of the wizard sheet showing the page.
-  virtual void SetWizardButtonsBackNext();
+  // The subclass's controls above the entry list (the sizer is the page's vertical sizer).
+  virtual void CreateExtraControls(wxWindow* parent, wxSizer* pSizer);
   // Messages of this page: captioned with the page's caption, or with the given caption.
   void ShowMessageOf(const std::string& text, const std::string& caption, IProfileUi::Icon icon) const;
   void ShowPageMessage(const std::string& text, IProfileUi::Icon icon) const;
@@ -193,12 +195,12 @@ class CConfig {
   int m_nTabIcon = 0;
   std::string m_strCaption;
   std::string m_strKind;
+  std::string m_strPathLabelUtf8;
 
  private:
   int RowImage() const;
+  void ApplyTabIcon();
 
-  UINT m_nTemplateId;
   CDialogFields m_fields;
   bool m_bCancelToClose = false;
-  bool m_bInWizard = false;
 };

@@ -2,12 +2,13 @@
 #include <wx/app.h>
 #include <wx/button.h>
 #include <wx/dialog.h>
-#include <wx/filedlg.h>
-#include <wx/msgdlg.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include "console/delete_items_dlg.h"
+#include "platform/gui/dialog_font.h"
+#include "platform/gui/file_dialog.h"
 #include "platform/gui/message_box.h"
 #include "platform/gui/wx_text.h"
 #include "platform/string_table.h"
@@ -17,10 +18,6 @@
 using plat::gui::ToWx;
 
 namespace {
-constexpr UINT IDS_TEXT_NOT_CP932 = 50001;
-
-wxFont DialogFont() { return wxFont(9, wxFONTFAMILY_DEFAULT, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL, false, "IPAPGothic"); }
-
 long IconStyle(IProfileUi::Icon icon) {
   switch (icon) {
     case IProfileUi::Icon::Error:
@@ -32,13 +29,6 @@ long IconStyle(IProfileUi::Icon icon) {
     default:
       return MB_ICONINFORMATION;
   }
-}
-
-// "text|pattern|...||" -> "text|pattern|..." as wx wants it.
-wxString WxWildcard(const std::string& filter) {
-  std::string f = filter;
-  while (!f.empty() && f.back() == '|') f.pop_back();
-  return f.empty() ? wxString("*") : ToWx(f);
 }
 
 class CWxProfileUi : public IProfileUi {
@@ -54,25 +44,19 @@ class CWxProfileUi : public IProfileUi {
   }
 
   bool BrowseFile(wxWindow* parent, const CFileDialogRequest& r, std::string& path) override {
-    long style = r.bOpen ? (wxFD_OPEN | wxFD_FILE_MUST_EXIST) : (wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
-    wxFileDialog dlg(parent, r.strTitle.empty() ? wxString(wxFileSelectorPromptStr) : ToWx(r.strTitle),
-                     ToWx(r.strInitialDir), ToWx(r.strFileName), WxWildcard(r.strFilter), style);
-    if (dlg.ShowModal() != wxID_OK) return false;
-    auto chosen = plat::gui::FromWx(dlg.GetPath());
-    if (!chosen) {
-      ShowMessage(parent, plat::LoadString(IDS_TEXT_NOT_CP932), std::string(), Icon::Error);
-      return false;
-    }
-    path = *chosen;
+    plat::gui::FileDialog dlg(r.bOpen, r.strDefaultExt, r.strFileName, r.strFilter, parent);
+    dlg.SetInitialDir(r.strInitialDir);
+    dlg.SetTitle(r.strTitle);
+    dlg.SetFileName(r.strFileName);
+    if (dlg.DoModal() != IDOK) return false;
+    path = dlg.GetPathName();
     return true;
   }
 
   int ConfirmDelete(wxWindow* parent, const std::vector<std::string>& names) override {
-    if (names.empty()) return IDCANCEL;
-    wxString text;
-    for (const std::string& n : names) text << ToWx(n) << "\n";
-    wxMessageDialog dlg(parent, text, wxString::FromUTF8("アイテムの削除"), wxOK | wxCANCEL | wxICON_WARNING);
-    return dlg.ShowModal() == wxID_OK ? IDOK : IDCANCEL;
+    CDeleteItemsDlg dlg(parent);
+    for (const std::string& n : names) dlg.AddName(n);
+    return dlg.DoModal();
   }
 };
 }  // namespace
@@ -101,7 +85,7 @@ int CItemDlg::DoModal() {
 
   wxDialog dlg(parent, wxID_ANY, ToWx(GetDialogCaption()), wxDefaultPosition, wxDefaultSize,
                wxDEFAULT_DIALOG_STYLE);
-  dlg.SetFont(DialogFont());
+  plat::gui::ApplyDialogFont(&dlg);
   auto* top = new wxBoxSizer(wxVERTICAL);
   auto* body = new wxBoxSizer(wxVERTICAL);
   CreateControls(&dlg, body);

@@ -4,8 +4,8 @@
 
 #include <wx/filedlg.h>
 #include <wx/filefn.h>
-#include <wx/msgdlg.h>
-
+#include "platform/cp932.h"
+#include "platform/gui/message_box.h"
 #include "platform/gui/wx_text.h"
 
 namespace plat::gui {
@@ -15,9 +15,9 @@ const char kOpenTitle[] = "ファイルを開く";
 const char kSaveTitle[] = "名前を付けて保存";
 const char kReplaceQuestion[] = " は既に存在します。\n上書きしますか？";
 const char kBadName[] =
-    "このファイル名には、このシステムで扱えない文字が含まれています。\n別の名前を指定してください。";
+    "選択したファイル名には、このシステムで扱えない文字が含まれています。\n別の名前を指定してください。";
 
-wxString U(const char* utf8) { return wxString::FromUTF8(utf8); }
+std::string Cp932(const char* utf8) { return plat::cp932::FromUtf8(utf8).value_or(std::string()); }
 
 // Position just past the last '/' of a path (0 when none). '/' never occurs inside a CP932
 // double-byte character (trail bytes are 0x40 and above), so a byte scan is safe.
@@ -66,7 +66,8 @@ std::string FileDialog::GetFileName() const { return m_path.substr(NameStart(m_p
 
 int FileDialog::DoModal() {
   m_path.clear();
-  const wxString title = m_title.empty() ? U(m_open ? kOpenTitle : kSaveTitle) : ToWx(m_title);
+  const std::string caption = m_title.empty() ? Cp932(m_open ? kOpenTitle : kSaveTitle) : m_title;
+  const wxString title = ToWx(caption);
   wxString dir = ToWx(m_initialDir);
   wxString name = ToWx(m_fileName);
   for (;;) {
@@ -80,13 +81,13 @@ int FileDialog::DoModal() {
     name = dialog.GetFilename();
     std::optional<std::string> path = FromWx(chosen);
     if (!path) {
-      wxMessageBox(U(kBadName) + "\n" + chosen, title, wxOK | wxICON_ERROR, m_parent);
+      MessageBox(m_parent, Cp932(kBadName), caption, MB_OK | MB_ICONERROR);
       continue;
     }
     *path = WithDefaultExtension(*path, m_defaultExt);
     if (!m_open && m_overwritePrompt && wxFileExists(ToWx(*path))) {
-      wxString question = ToWx(path->substr(NameStart(*path))) + U(kReplaceQuestion);
-      if (wxMessageBox(question, title, wxYES_NO | wxNO_DEFAULT | wxICON_WARNING, m_parent) != wxYES) continue;
+      std::string question = path->substr(NameStart(*path)) + Cp932(kReplaceQuestion);
+      if (MessageBox(m_parent, question, caption, MB_YESNO | MB_DEFBUTTON2 | MB_ICONWARNING) != IDYES) continue;
     }
     m_path = *path;
     return IDOK;

@@ -34,7 +34,8 @@ class PropertySheet {
 
   void SetCaption(const std::string& caption) { m_caption = caption; }
   const std::string& GetCaption() const { return m_caption; }
-  // Properties title: the caption followed by the system's word for properties.
+  // Properties title: the caption followed by the system's word for properties ("のプロパティ").
+  // Property sheets only: a wizard's caption is its current page's title (else the caption).
   void SetPropertiesTitle(bool on = true) { m_propertiesTitle = on; }
   void SetWizardMode(bool on = true) { m_wizard = on; }
   bool IsWizardMode() const { return m_wizard; }

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
@@ -15,6 +14,7 @@
 #include <wx/textctrl.h>
 
 #include "platform/cp932.h"
+#include "tests/support/gui_screenshot.h"
 #include "platform/gui/property_sheet.h"
 #include "platform/gui/wizard_sheet.h"
 
@@ -96,17 +96,6 @@ int RunScripted(PropertySheet& sheet, std::function<void()> script) {
   return sheet.DoModal();
 }
 
-// Lets the window paint, then saves the screen of the virtual display to the build folder.
-void SaveScreenshot(const std::string& name) {
-  for (int i = 0; i < 20; ++i) {
-    wxTheApp->Yield(true);
-    wxMilliSleep(10);
-  }
-  std::string file = std::string(VARNEL_BIN_DIR) + "/../" + name;
-  std::string command = "import -window root '" + file + "' 2>/dev/null";
-  if (std::system(command.c_str()) != 0) fprintf(stderr, "screenshot %s not saved\n", file.c_str());
-}
-
 class WizardTest : public testing::Test {
  protected:
   WizardTest() : sheet_(Cp932("ウィザード")) {
@@ -186,7 +175,7 @@ TEST_F(WizardTest, ButtonsFollowThePageAndAPageThatKeepsItselfBlocksNext) {
     p0_.keepOnKillActive = false;
     sheet_.PressButton(PSBTN_NEXT);
     EXPECT_EQ(sheet_.GetActiveIndex(), 1);
-    SaveScreenshot("wizard_sheet.png");
+    testenv::SaveScreenshot("wizard_sheet.png");
 
     p1_.refuseCancel = true;
     sheet_.PressButton(PSBTN_CANCEL);
@@ -255,7 +244,7 @@ TEST_F(PropertySheetTest, TabClickAsksThePageLeftAndCancelToCloseTurnsOkIntoClos
     b_.CancelToClose();
     EXPECT_FALSE(sheet_.IsButtonEnabled(PSBTN_CANCEL));
     EXPECT_EQ(sheet_.GetWindow()->FindWindow(wxID_OK)->GetLabel(), wxString::FromUTF8("閉じる"));
-    SaveScreenshot("property_sheet.png");
+    testenv::SaveScreenshot("property_sheet.png");
     // With Cancel off, Esc closes as the renamed OK does.
     wxKeyEvent esc(wxEVT_CHAR_HOOK);
     esc.m_keyCode = WXK_ESCAPE;

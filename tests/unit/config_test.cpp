@@ -440,16 +440,13 @@ TEST_F(ConfigTest, FillListAppendsAndActivationRefills) {
   EXPECT_EQ(page.GetListCtrl().GetColumnHeading(1), plat::LoadString(53));
 }
 
-TEST_F(ConfigTest, WizardSkipsAHiddenPage) {
+TEST_F(ConfigTest, HiddenPageRefusesAWizardButNotASheet) {
   TestConfig page;
   page.OnInitDialog();
-  page.SetInWizard(true);
-  EXPECT_EQ(page.OnSetActive(), TRUE);
+  EXPECT_EQ(page.PrepareWizardPage(), TRUE);
   page.SetHideInWizard(true);
   EXPECT_EQ(page.PrepareWizardPage(), FALSE);
-  EXPECT_EQ(page.OnSetActive(), FALSE);
-  page.SetInWizard(false);
-  EXPECT_EQ(page.OnSetActive(), TRUE);  // a property sheet shows it anyway
+  EXPECT_TRUE(page.OnSetActive());  // outside a wizard the page is shown anyway
 }
 
 TEST_F(ConfigTest, ResetProfileEmptiesThePage) {

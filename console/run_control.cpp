@@ -1,0 +1,410 @@
+#include "console/run_control.h"
+
+#include <sys/stat.h>
+
+#include <cstring>
+
+#include "platform/cp932.h"
+#include "platform/gui/message_box.h"
+#include "platform/gui/ui_dispatcher.h"
+#include "platform/message_format.h"
+#include "platform/private_profile.h"
+#include "platform/string_table.h"
+#include "transfer/server_result_list.h"
+
+namespace {
+constexpr UINT IDS_STOPPING = 118;
+constexpr UINT IDS_PROGRESS = 127;
+constexpr UINT IDS_SENDING = 138;
+constexpr UINT IDS_RECEIVING = 139;
+constexpr UINT IDS_CONNECTING = 140;
+constexpr UINT IDS_RUN_AT = 144;
+constexpr UINT IDS_TRANSFER_CONSOLE = 181;
+constexpr UINT IDS_DATABASE_CONSOLE = 182;
+
+std::string FormatLocal(std::time_t t, const char* format) {
+  std::tm tm{};
+  localtime_r(&t, &tm);
+  char buf[64];
+  std::strftime(buf, sizeof buf, format, &tm);
+  return buf;
+}
+
+bool PathExists(const std::string& cp932Path) {
+  const auto utf8 = plat::cp932::ToUtf8(cp932Path);
+  struct stat st {};
+  return utf8 && ::lstat(utf8->c_str(), &st) == 0;
+}
+}  // namespace
+
+CRunControl::CRunControl(CServerResultList& list, plat::gui::IUiDispatcher& dispatcher)
+    : m_list(list), m_dispatcher(dispatcher) {
+  m_strTip = plat::cp932::FromUtf8("レディ").value_or(std::string());
+}
+
+CRunControl::~CRunControl() = default;
+
+std::time_t CRunControl::Now() const { return std::time(nullptr); }
+
+// ---- Set-up ----
+
+void CRunControl::SetExitWhenDone() { m_bExitWhenDone = TRUE; }
+
+void CRunControl::SetAutoRun(int /*value*/) {
+  m_dwRunFlags |= RUN_AUTO;
+  m_timeStart = Now();
+}
+
+void CRunControl::SetStartHidden(const std::string& password) {
+  m_dwRunFlags |= RUN_HIDDEN;
+  m_strHidePassword = password;
+}
+
+int CRunControl::OpenDocument(const char* taskFile) {
+  if (taskFile && *taskFile) {
+    static const struct {
+      const char* key;
+      Profile page;
+    } kKeys[] = {{"GeneralProfile", Profile::General},
+                 {"ServerProfile", Profile::Server},
+                 {"DestributeProfile", Profile::Transfer},
+                 {"DatabaseProfile", Profile::Database}};
+    for (const auto& k : kKeys) OpenProfile(k.page, plat::GetPrivateProfileString("Console", k.key, "", taskFile));
+  } else {
+    OpenProfile(Profile::General, std::string());
+    OpenProfile(Profile::Server, std::string());
+    OpenProfile(Profile::Transfer, std::string());
+  }
+  return 1;
+}
+
+void CRunControl::OnViewCreated() {
+  if (HasServerProfile()) m_dwRunFlags |= RUN_STAGE_TRANSFER;
+  if (HasDatabaseProfile()) m_dwRunFlags |= RUN_STAGE_DATABASE;
+  if (m_dwRunFlags & RUN_AUTO) {
+    if (m_dwRunFlags & RUN_STAGE_TRANSFER) {
+      m_dwRunFlags &= ~RUN_STAGE_TRANSFER;
+      PostRunRequest(1, 0);
+    } else if (m_dwRunFlags & RUN_STAGE_DATABASE) {
+      m_dwRunFlags &= ~RUN_STAGE_DATABASE;
+      PostRunRequest(1, 1);
+    }
+  }
+}
+
+void CRunControl::OnViewClosing() {
+  if (m_nStartTimer) {
+    KillStartTimerWindow(m_nStartTimer);
+    m_nStartTimer = 0;
+  }
+}
+
+// ---- Run request and start timers ----
+
+void CRunControl::PostRunRequest(int w, int l) {
+  m_dispatcher.Post([this, w, l] { OnRunRequest(w, l); });
+}
+
+int CRunControl::TransferRunMode() const {
+  if (GetTransferEntryCount() == 0) return MODE_CONNECT;
+  return GetTransferDirection() == 1 ? MODE_SEND : MODE_RECEIVE;
+}
+
+int CRunControl::OnRunRequest(int w, int l) {
+  if (w == 0) {
+    if (HasFrame()) CloseConsole();
+    return 0;
+  }
+  if (w != 1 || (l != 0 && l != 1)) return -1;
+
+  int pendingMode;
+  if (l == 1) {
+    SetConsoleMode(1);
+    pendingMode = CreatesDatabase() ? MODE_CREATE : MODE_INDEX;
+  } else {
+    SetConsoleMode(0);
+    pendingMode = TransferRunMode();
+  }
+  if (m_pStatusBar) {
+    m_pStatusBar->SetRunMode(pendingMode);
+    m_pStatusBar->ShowScheduledStart(m_timeStart);
+  }
+  EnableClose(FALSE);
+  SetTrayTip(plat::FormatMessage(plat::LoadString(IDS_RUN_AT), {FormatLocal(m_timeStart, "%Y/%m/%d %H:%M")}).c_str(),
+             ICON_SCHEDULED);
+  const int id = l == 1 ? TIMER_DATABASE : TIMER_TRANSFER;
+  if (m_nStartTimer && m_nStartTimer != id) KillStartTimerWindow(m_nStartTimer);  // one armed start at a time
+  SetStartTimerWindow(id, kTimerInterval);
+  m_nStartTimer = id;
+  return 0;
+}
+
+void CRunControl::OnTimer(int id) {
+  if (id != TIMER_TRANSFER && id != TIMER_DATABASE) return;
+  if (id != m_nStartTimer) {  // a tick of a start that is no longer armed
+    KillStartTimerWindow(id);
+    return;
+  }
+  const std::time_t now = Now();
+  if (now < m_timeStart) {
+    if (m_pStatusBar) m_pStatusBar->ShowCountdown(m_timeStart, now);
+    return;
+  }
+  // Due. Under an open dialog of the view, or while another run is in progress, the start stays
+  // armed and comes at the first tick after the dialog has closed or the run has ended.
+  if (IsModalOpen() || m_bRunning) return;
+  KillStartTimerWindow(id);
+  m_nStartTimer = 0;
+  const int started = id == TIMER_TRANSFER ? StartTransfer() : StartDatabaseCreation();
+  if (!started && !m_bRunning) {
+    // Nothing started: the console goes back to idle instead of showing a start that never comes.
+    if (m_pStatusBar) {
+      m_pStatusBar->SetRunMode(0);
+      m_pStatusBar->RefreshMode();
+    }
+    EnableClose(TRUE);
+    SetConsoleTrayTip();
+  }
+}
+
+int CRunControl::CancelScheduledStart() {
+  if (m_nStartTimer == 0) return 0;
+  KillStartTimerWindow(m_nStartTimer);
+  m_nStartTimer = 0;
+  if (m_pStatusBar) {
+    m_pStatusBar->SetRunMode(0);
+    m_pStatusBar->RefreshMode();
+  }
+  EnableClose(TRUE);
+  SetConsoleTrayTip();
+  return 1;
+}
+
+// ---- Start and end of a run ----
+
+int CRunControl::StartTransfer() {
+  if (m_bRunning) return 0;
+  return StartPool();
+}
+
+int CRunControl::StartDatabaseCreation() {
+  if (m_bRunning) return 0;
+  return StartBuilder();
+}
+
+void CRunControl::BeginRun() {
+  std::lock_guard<std::recursive_mutex> lock(m_csView);
+  EnableClose(FALSE);
+  m_bRunning = TRUE;
+  m_bCommandsEnabled = FALSE;
+  m_bStopEnabled = TRUE;
+  ++m_nRunSerial;
+}
+
+void CRunControl::OnStop() {
+  if (!m_bRunning || m_bStopping) return;
+  {
+    std::lock_guard<std::recursive_mutex> lock(m_csView);
+    const unsigned serial = m_nRunSerial;
+    if (AskStop() == IDNO) return;
+    // The question's own event loop may have ended the run (or ended it and begun the next one):
+    // a late answer then finds nothing to stop and leaves no flag behind.
+    if (!m_bRunning || m_bStopping || serial != m_nRunSerial) return;
+    m_bExitWhenDone = FALSE;
+    m_dwRunFlags &= ~RUN_AUTO;
+    m_bStopping = TRUE;
+    if (m_pStatusBar) m_pStatusBar->ShowStopping();
+    SetTrayTipId(IDS_STOPPING, ICON_STOPPING);
+  }
+  // The pool takes the view lock inside its own when a run starts; its lock is therefore never
+  // taken inside the view's.
+  CancelPool();
+  CancelBuilder();
+}
+
+std::string CRunControl::RunLogName(std::time_t t) { return FormatLocal(t, "%m%d%H%M") + ".log"; }
+
+std::string CRunControl::RunLogPath(const std::string& folder, std::time_t t) {
+  if (folder.empty()) return std::string();  // never the root folder
+  std::string base = folder;
+  const std::size_t last = plat::cp932::LastCharPos(base);
+  if (last == std::string::npos || base[last] != '/') base += '/';
+  const std::string stem = FormatLocal(t, "%m%d%H%M");
+  std::string path = base + stem + ".log";
+  for (int n = 2; PathExists(path) && n < 10000; ++n) path = base + stem + "_" + std::to_string(n) + ".log";
+  return path;
+}
+
+void CRunControl::OnRunFinished() {
+  m_bCommandsEnabled = TRUE;
+  m_bStopEnabled = FALSE;
+  if (HasFrame()) RefreshCommandBars();
+  ResetPool();  // outside the view lock, as in Stop
+  ResetBuilder();
+  {
+    std::lock_guard<std::recursive_mutex> lock(m_csView);
+    m_bStopping = FALSE;
+    m_bRunning = FALSE;
+    if (m_pStatusBar) m_pStatusBar->Reset();
+    EnableClose(TRUE);
+    SetConsoleTrayTip();
+    if (m_bShowWhenFinished) ShowHideWindow(FALSE, nullptr);
+    if (GetLogAutoSave()) {
+      const std::string path = RunLogPath(GetLogDirectory(), Now());
+      if (!path.empty()) m_list.SaveToFile(path);  // a failure is ignored
+    }
+  }
+  if ((m_dwRunFlags & RUN_AUTO) && (m_dwRunFlags & RUN_STAGE_TRANSFER)) {
+    m_dwRunFlags &= ~RUN_STAGE_TRANSFER;
+    PostRunRequest(1, 0);
+  } else if ((m_dwRunFlags & RUN_AUTO) && (m_dwRunFlags & RUN_STAGE_DATABASE)) {
+    m_dwRunFlags &= ~RUN_STAGE_DATABASE;
+    PostRunRequest(1, 1);
+  } else if (m_bExitWhenDone) {
+    PostRunRequest(0, 0);
+  }
+}
+
+void CRunControl::EnableClose(BOOL enable) {
+  if (HasFrame()) EnableCloseWindow(enable);
+}
+
+void CRunControl::SetConsoleMode(int mode) {
+  m_nConsoleMode = mode;
+  ShowConsoleWindow(mode);
+  if (m_nStartTimer == 0 && !m_bRunning) SetConsoleTrayTip();
+}
+
+// ---- Tray tip ----
+
+void CRunControl::SetTrayTip(const char* text, int icon) {
+  {
+    std::lock_guard<std::mutex> lock(m_tipLock);
+    if (text && std::strlen(text) < kTrayTipSize) m_strTip = text;
+    if (icon != -1) m_nTipIcon = icon;
+  }
+  ApplyTrayTip();
+}
+
+void CRunControl::SetTrayTipId(UINT id, int icon) { SetTrayTip(plat::LoadString(id).c_str(), icon); }
+
+std::string CRunControl::GetTrayTip() const {
+  std::lock_guard<std::mutex> lock(m_tipLock);
+  return m_strTip;
+}
+
+int CRunControl::GetTrayIcon() const {
+  std::lock_guard<std::mutex> lock(m_tipLock);
+  return m_nTipIcon;
+}
+
+void CRunControl::SetConsoleTrayTip() {
+  if (m_nConsoleMode == 1) {
+    SetTrayTipId(IDS_DATABASE_CONSOLE, ICON_DATABASE_CONSOLE);
+  } else {
+    SetTrayTipId(IDS_TRANSFER_CONSOLE, ICON_TRANSFER_CONSOLE);
+  }
+}
+
+void CRunControl::SetTransferProgressTip() {
+  UINT id = IDS_SENDING;
+  int icon = ICON_SEND;
+  if (m_nRunMode == MODE_RECEIVE) {
+    id = IDS_RECEIVING;
+    icon = ICON_RECEIVE;
+  } else if (m_nRunMode == MODE_CONNECT) {
+    id = IDS_CONNECTING;
+    icon = ICON_CONNECT;
+  }
+  const std::string tip =
+      plat::LoadString(id) + plat::FormatMessage(plat::LoadString(IDS_PROGRESS), {std::int64_t(m_nFinished.load()),
+                                                                                  std::int64_t(m_nRunRows)});
+  SetTrayTip(tip.c_str(), icon);
+}
+
+// ---- Transfer callbacks ----
+
+void CRunControl::OnUiThread(const std::function<void()>& fn) { m_dispatcher.Send(fn); }
+
+void CRunControl::OnPoolStarted() {
+  OnUiThread([this] {
+    BeginRun();
+    m_nFinished.exchange(0);
+    m_nActive.exchange(0);
+    std::lock_guard<std::recursive_mutex> lock(m_csView);
+    const int entries = GetTransferEntryCount();
+    m_nRunMode = TransferRunMode();
+    m_nRunRows = m_list.GetRowCount();
+    if (m_pStatusBar) {
+      m_pStatusBar->SetProfileItemCount(entries);
+      m_pStatusBar->SetMode(m_nRunRows, m_nRunMode);
+    }
+    m_list.SetProfileItemCount(entries);
+    m_list.BeginBusy(m_nRunRows, m_nRunMode);
+    SetTransferProgressTip();
+  });
+}
+
+void CRunControl::OnPoolFinished() {
+  // The last worker hands the end over and returns; the end runs after every row update that
+  // the workers sent before it.
+  m_dispatcher.Post([this] {
+    m_list.EndBusy();
+    OnRunFinished();
+  });
+}
+
+void CRunControl::OnServerStarted(int row) {
+  ++m_nActive;
+  OnUiThread([this, row] {
+    m_list.MarkStarted(row);
+    if (m_pStatusBar) m_pStatusBar->StepProgress();
+  });
+}
+
+void CRunControl::OnServerFinished(int row) {
+  ++m_nFinished;
+  --m_nActive;
+  OnUiThread([this, row] {
+    // Built here from the current count, so the last tip shown has the last count.
+    if (!m_bStopping) SetTransferProgressTip();
+    m_list.MarkFinished(row);
+    if (m_pStatusBar) m_pStatusBar->IncrementFinished();
+  });
+}
+
+void CRunControl::OnServerStatusId(int row, UINT stringId) {
+  OnUiThread([this, row, stringId] { m_list.SetStatusId(row, static_cast<int>(stringId)); });
+}
+void CRunControl::OnServerStatus(int row, const std::string& text) {
+  OnUiThread([this, row, &text] { m_list.SetStatus(row, text); });
+}
+void CRunControl::OnServerSituationId(int row, int id) {
+  OnUiThread([this, row, id] { m_list.SetSituationId(row, id); });
+}
+void CRunControl::OnServerSituation(int row, const std::string& text) {
+  OnUiThread([this, row, &text] { m_list.SetSituation(row, text); });
+}
+void CRunControl::OnServerDetailId(int row, int id) {
+  OnUiThread([this, row, id] { m_list.SetDetailId(row, id); });
+}
+void CRunControl::OnServerDetail(int row, const std::string& text) {
+  OnUiThread([this, row, &text] { m_list.SetDetail(row, text); });
+}
+void CRunControl::OnServerDiskSpace(int row, const std::string& freeText, const std::string& totalText) {
+  OnUiThread([this, row, &freeText, &totalText] { m_list.SetDiskSpace(row, freeText, totalText); });
+}
+void CRunControl::OnServerFolders(int row, const std::string& source, const std::string& destination) {
+  OnUiThread([this, row, &source, &destination] { m_list.SetFolders(row, source, destination); });
+}
+void CRunControl::OnServerTotals(int row, std::int64_t bytes, std::int64_t milliseconds, int copied) {
+  OnUiThread([this, row, bytes, milliseconds, copied] {
+    m_list.SetTotals(row, static_cast<DWORD>(bytes), static_cast<DWORD>(milliseconds), copied);
+  });
+}
+void CRunControl::OnServerFailed(int row, int failed) {
+  OnUiThread([this, row, failed] { m_list.SetFailed(row, failed); });
+}
+void CRunControl::OnServerSkipped(int row, int skipped) {
+  OnUiThread([this, row, skipped] { m_list.SetSkipped(row, skipped); });
+}

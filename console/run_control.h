@@ -1,0 +1,235 @@
+#pragma once
+// The console view's run control without a window: the run flags, the run request and its
+// one-second start timers, the scheduled start, the start and end of every run, Stop, the
+// automatic chain of stages (transfer, then database, then the close) and the transfer
+// callbacks that the pool and the server jobs report through.
+//
+// Threads: everything runs on the user-interface thread except the ITransferObserver callbacks
+// of the workers, which touch only atomics and hand their window work to the user-interface
+// thread through the dispatcher (Send for a row's updates, Post for the end of the run, so a
+// row's updates always come before the end). No worker takes the view lock, and the
+// user-interface thread never waits for a worker.
+#include <atomic>
+#include <ctime>
+#include <functional>
+#include <mutex>
+#include <string>
+
+#include "platform/win_types.h"
+#include "transfer/transfer_observer.h"
+
+class CServerResultList;
+namespace plat::gui {
+class IUiDispatcher;
+}
+
+// The status bar as the run control drives it (the console status bar's operations).
+class IRunStatusBar {
+ public:
+  virtual ~IRunStatusBar() = default;
+  virtual void SetRunMode(int mode) = 0;
+  virtual void ShowScheduledStart(std::time_t start) = 0;
+  virtual void ShowCountdown(std::time_t start, std::time_t now) = 0;
+  virtual void RefreshMode() = 0;
+  virtual void Reset() = 0;
+  virtual void ShowStopping() = 0;
+  virtual void SetProfileItemCount(int count) = 0;
+  virtual void SetMode(int count, int mode) = 0;
+  virtual void StepProgress() = 0;
+  virtual void IncrementFinished() = 0;
+};
+
+class CRunControl : public ITransferObserver {
+ public:
+  // Bits of m_dwRunFlags.
+  enum : DWORD {
+    RUN_AUTO = 0x01,          // "-a"
+    RUN_HIDDEN = 0x02,        // "-h"
+    RUN_STAGE_TRANSFER = 0x08,
+    RUN_STAGE_DATABASE = 0x10,
+  };
+  // Timer ids of an armed start.
+  enum : int { TIMER_TRANSFER = 20, TIMER_DATABASE = 21 };
+  static constexpr int kTimerInterval = 1000;
+  // Run modes (status bar and result list).
+  enum : int { MODE_SEND = 1, MODE_RECEIVE = 2, MODE_CONNECT = 3, MODE_COUNT = 4, MODE_INDEX = 5, MODE_CREATE = 6 };
+  // Icon-table entries of the tray.
+  enum : int {
+    ICON_TRANSFER_CONSOLE = 0,
+    ICON_CONNECT = 8,
+    ICON_RECEIVE = 9,
+    ICON_DATABASE_CONSOLE = 10,
+    ICON_SEND = 11,
+    ICON_STOPPING = 21,
+    ICON_SCHEDULED = 23,
+  };
+  // The longest tray tip, in bytes, with its terminating zero.
+  static constexpr std::size_t kTrayTipSize = 64;
+  // The profile pages a console task file names.
+  enum class Profile { General, Server, Transfer, Database };
+
+  CRunControl(CServerResultList& list, plat::gui::IUiDispatcher& dispatcher);
+  ~CRunControl() override;
+  CRunControl(const CRunControl&) = delete;
+  CRunControl& operator=(const CRunControl&) = delete;
+
+  // ---- Set-up, before the window exists or from the frame ----
+  virtual void SetExitWhenDone();
+  virtual void SetAutoRun(int value);
+  virtual void SetStartHidden(const std::string& password);
+  // Reads [Console] of a console task file into the pages; always 1.
+  virtual int OpenDocument(const char* taskFile);
+  // The end of the view window's creation: sets the stage bits from the profiles present and,
+  // for an automatic run, requests the first stage.
+  void OnViewCreated();
+  // The view window is closing: an armed start is dropped.
+  void OnViewClosing();
+
+  // ---- Run control ----
+  virtual void PostRunRequest(int w, int l);
+  // The run request: w = 0 closes the console, w = 1 arms a start (l = 0 transfer, 1 database);
+  // anything else returns -1 and changes nothing.
+  int OnRunRequest(int w, int l);
+  // A tick of an armed start timer.
+  void OnTimer(int id);
+  virtual int CancelScheduledStart();
+  virtual int StartTransfer();
+  virtual int StartDatabaseCreation();
+  virtual void BeginRun();
+  virtual void OnRunFinished();
+  // The Stop command.
+  void OnStop();
+  virtual void EnableClose(BOOL enable);
+  // The console switch: 0 file transfer, 1 database.
+  void SetConsoleMode(int mode);
+
+  // ---- Tray tip (the data of the tray icon) ----
+  // Takes a text shorter than 64 bytes (a longer one leaves the old tip); icon -1 keeps the icon.
+  virtual void SetTrayTip(const char* text, int icon);
+  virtual void SetTrayTipId(UINT id, int icon);
+  std::string GetTrayTip() const;
+  int GetTrayIcon() const;
+
+  // ---- ITransferObserver ----
+  bool IsRunning() const override { return m_bRunning != 0; }
+  void OnPoolStarted() override;
+  void OnPoolFinished() override;
+  void OnServerStarted(int row) override;
+  void OnServerFinished(int row) override;
+  void OnServerStatusId(int row, UINT stringId) override;
+  void OnServerSituation(int row, const std::string& text) override;
+  void OnServerDetail(int row, const std::string& text) override;
+  void OnServerDiskSpace(int row, const std::string& freeText, const std::string& totalText) override;
+  void OnServerFolders(int row, const std::string& source, const std::string& destination) override;
+  void OnServerTotals(int row, std::int64_t bytes, std::int64_t milliseconds, int copied) override;
+  void OnServerFailed(int row, int failed) override;
+  void OnServerSkipped(int row, int skipped) override;
+  // Reports without a caller in the jobs.
+  void OnServerStatus(int row, const std::string& text);
+  void OnServerSituationId(int row, int id);
+  void OnServerDetailId(int row, int id);
+
+  // ---- State ----
+  DWORD GetRunFlags() const { return m_dwRunFlags; }
+  int GetStartTimer() const { return m_nStartTimer; }
+  std::time_t GetStartTime() const { return m_timeStart; }
+  void SetStartTime(std::time_t t) { m_timeStart = t; }
+  bool IsStopping() const { return m_bStopping != 0; }
+  bool IsExitWhenDone() const { return m_bExitWhenDone != 0; }
+  void SetExitWhenDoneFlag(BOOL exit) { m_bExitWhenDone = exit; }
+  // The frame makes the commands available when it starts.
+  void SetCommandFlags(BOOL commands, BOOL stop) {
+    m_bCommandsEnabled = commands;
+    m_bStopEnabled = stop;
+  }
+  bool AreCommandsEnabled() const { return m_bCommandsEnabled != 0; }
+  bool IsStopEnabled() const { return m_bStopEnabled != 0; }
+  int GetConsoleMode() const { return m_nConsoleMode; }
+  int GetFinishedCount() const { return m_nFinished.load(); }
+  int GetActiveCount() const { return m_nActive.load(); }
+  const std::string& GetHidePassword() const { return m_strHidePassword; }
+  void SetShowWhenFinished(BOOL show) { m_bShowWhenFinished = show; }
+  void SetStatusBar(IRunStatusBar* statusBar) { m_pStatusBar = statusBar; }
+  CServerResultList& ResultList() { return m_list; }
+  std::recursive_mutex& ViewLock() { return m_csView; }
+
+  // The run log's file name for a time: "%m%d%H%M.log".
+  static std::string RunLogName(std::time_t t);
+  // The run log's path in a folder at a time; a second log of the same minute gets "_2", "_3"...
+  // Empty when no folder is given.
+  static std::string RunLogPath(const std::string& folder, std::time_t t);
+
+ protected:
+  // ---- What the view provides ----
+  virtual std::time_t Now() const;
+  virtual void SetStartTimerWindow(int id, int milliseconds) = 0;
+  virtual void KillStartTimerWindow(int id) = 0;
+  // A modal dialog of the view is open (an armed start waits until it has closed).
+  virtual bool IsModalOpen() const { return false; }
+  // Prepares the pool from the result list's rows and the transfer page, then starts it with
+  // this object as observer; the pool's result.
+  virtual BOOL StartPool() = 0;
+  virtual void CancelPool() = 0;
+  virtual void ResetPool() = 0;
+  // The database stage (the builder), none until the database console exists.
+  virtual BOOL StartBuilder() { return FALSE; }
+  virtual void CancelBuilder() {}
+  virtual void ResetBuilder() {}
+  virtual bool HasServerProfile() const = 0;
+  virtual bool HasDatabaseProfile() const { return false; }
+  virtual bool CreatesDatabase() const { return false; }
+  // The transfer profile: 0 entries gives connect only; 1 send, 0 receive.
+  virtual int GetTransferEntryCount() const = 0;
+  virtual int GetTransferDirection() const = 0;
+  virtual bool GetLogAutoSave() const = 0;
+  virtual std::string GetLogDirectory() const = 0;
+  virtual void OpenProfile(Profile page, const std::string& path) = 0;
+  // Shows the result list (0) or the database pane (1).
+  virtual void ShowConsoleWindow(int mode) {}
+  virtual bool HasFrame() const { return false; }
+  virtual void EnableCloseWindow(BOOL enable) {}
+  virtual void RefreshCommandBars() {}
+  // Brings the frame forward and closes it a second later.
+  virtual void CloseConsole() {}
+  virtual int ShowHideWindow(BOOL hide, const char* password) { return 1; }
+  // Stop's question: IDYES or IDNO.
+  virtual int AskStop() = 0;
+  // The tray icon shows the current tip and icon.
+  virtual void ApplyTrayTip() {}
+
+  // The transfer run mode of the current profile (1, 2 or 3).
+  int TransferRunMode() const;
+  void SetConsoleTrayTip();
+  // The tray tip of a transfer run: mode text and "(finished/rows)".
+  void SetTransferProgressTip();
+  // Runs on the user-interface thread (inline there, else by Send).
+  void OnUiThread(const std::function<void()>& fn);
+
+  // Members, as the view declares them.
+  BOOL m_bCommandsEnabled = FALSE;
+  BOOL m_bStopEnabled = FALSE;
+  BOOL m_bExitWhenDone = FALSE;
+  DWORD m_dwRunFlags = 0;
+  std::string m_strHidePassword;
+  int m_nConsoleMode = 0;
+  std::time_t m_timeStart = 0;
+  int m_nStartTimer = 0;
+  BOOL m_bShowWhenFinished = FALSE;
+  std::atomic<BOOL> m_bStopping{FALSE};
+  std::atomic<int> m_nFinished{0};
+  std::atomic<int> m_nActive{0};
+  std::atomic<BOOL> m_bRunning{FALSE};
+  std::recursive_mutex m_csView;
+
+ private:
+  CServerResultList& m_list;
+  plat::gui::IUiDispatcher& m_dispatcher;
+  IRunStatusBar* m_pStatusBar = nullptr;
+  // The tray tip, rewritten from several places; serialised by its own lock.
+  mutable std::mutex m_tipLock;
+  std::string m_strTip;
+  int m_nTipIcon = ICON_TRANSFER_CONSOLE;
+  int m_nRunMode = 0;      // mode of the transfer run in progress
+  int m_nRunRows = 0;      // rows of that run
+  unsigned m_nRunSerial = 0;  // counts runs, so a late answer to Stop's question finds its run gone
+};

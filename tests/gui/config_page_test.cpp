@@ -1,0 +1,191 @@
+// The profile page base in real sheets: rows, sorting by a header click, deleting through the
+// buttons, leaving with OK, skipping in a wizard; the entry dialog's base window.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <wx/app.h>
+#include <wx/dialog.h>
+#include <wx/listctrl.h>
+#include <wx/sizer.h>
+#include <wx/textctrl.h>
+
+#include "platform/cp932.h"
+#include "platform/gui/property_sheet.h"
+#include "platform/gui/wizard_sheet.h"
+#include "platform/gui/wx_text.h"
+#include "profiles/config.h"
+
+namespace {
+
+class ScriptedUi : public IProfileUi {
+ public:
+  void ShowMessage(wxWindow*, const std::string& text, const std::string&, Icon) override { messages.push_back(text); }
+  bool AskYesNo(wxWindow*, const std::string&, const std::string&, Icon, bool) override { return false; }
+  bool BrowseFile(wxWindow*, const CFileDialogRequest&, std::string&) override { return false; }
+  int ConfirmDelete(wxWindow*, const std::vector<std::string>& names) override {
+    deleteAsked = names;
+    return IDOK;
+  }
+  std::vector<std::string> messages;
+  std::vector<std::string> deleteAsked;
+};
+
+class Item : public CItemDlg {
+ public:
+  Item(const std::string& name, const std::string& value) : CItemDlg(3000) {
+    SetName(name);
+    SetValue(value);
+  }
+
+ protected:
+  // Reads the name back; an empty name is refused.
+  BOOL DoDataExchange(BOOL bSave) override {
+    if (!bSave) return TRUE;
+    std::string name;
+    if (!ReadField(IDC_NAME, name, "caption")) return FALSE;
+    if (name.empty()) return FailField(IDC_NAME, "empty", "caption");
+    m_strName = name;
+    return TRUE;
+  }
+};
+
+class Page : public CConfig {
+ public:
+  using Entries = std::vector<std::pair<std::string, std::string>>;
+  explicit Page(const Entries& entries) : CConfig(3001) {
+    CConfigSettings s;
+    s.nCaptionId = 52;
+    s.strKind = "GuiTestKind";
+    s.strPathLabelUtf8 = "テスト :";
+    ApplySettings(s);
+    for (auto& [n, v] : entries) AddItem(new Item(n, v));
+  }
+  BOOL WriteProfile(const std::string&) override { return TRUE; }
+  CItemDlg* CreateItem() override { return new Item("", ""); }
+  BOOL ReadProfile() override { return TRUE; }
+  std::vector<std::string> Names() const {
+    std::vector<std::string> out;
+    for (int i = 0; i < GetItemCount(); ++i) out.push_back(GetItemAt(i)->GetName());
+    return out;
+  }
+};
+
+int RunScripted(plat::gui::PropertySheet& sheet, std::function<void()> script) {
+  wxTheApp->CallAfter([&sheet, script] {
+    script();
+    if (sheet.GetWindow()) sheet.EndDialog(-99);
+  });
+  return sheet.DoModal();
+}
+
+std::vector<std::string> ListNames(wxListCtrl* list) {
+  std::vector<std::string> out;
+  for (int i = 0; i < list->GetItemCount(); ++i) out.push_back(std::string(list->GetItemText(i, 0).utf8_str()));
+  return out;
+}
+
+void Click(wxWindow* window, int id) {
+  wxCommandEvent e(wxEVT_BUTTON, id);
+  e.SetEventObject(window->FindWindow(id));
+  window->FindWindow(id)->ProcessWindowEvent(e);
+}
+
+class ConfigPageWindowTest : public testing::Test {
+ protected:
+  ScriptedUi ui;
+  CProfileUiScope scope{&ui};
+};
+
+TEST_F(ConfigPageWindowTest, RowsSortDeleteAndLeaveWithOk) {
+  Page page(Page::Entries{{"b", "2"}, {"a", "1"}, {"c", "3"}});
+  plat::gui::PropertySheet sheet(std::string("sheet"));
+  sheet.AddPage(&page);
+  int result = RunScripted(sheet, [&] {
+    wxWindow* w = page.GetWindow();
+    ASSERT_NE(w, nullptr);
+    auto* list = dynamic_cast<wxListCtrl*>(w->FindWindow(CConfig::IDC_ITEM_LIST));
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->GetColumnCount(), 2);
+    wxListItem column;
+    column.SetMask(wxLIST_MASK_TEXT);
+    ASSERT_TRUE(list->GetColumn(0, column));
+    EXPECT_EQ(std::string(column.GetText().utf8_str()), "名前");
+    EXPECT_EQ(ListNames(list), (std::vector<std::string>{"b", "a", "c"}));
+    EXPECT_EQ(std::string(list->GetItemText(2, 1).utf8_str()), "3");
+
+    wxListEvent header(wxEVT_LIST_COL_CLICK, CConfig::IDC_ITEM_LIST);
+    header.m_col = 0;
+    header.SetEventObject(list);
+    list->ProcessWindowEvent(header);
+    EXPECT_EQ(ListNames(list), (std::vector<std::string>{"c", "b", "a"}));
+
+    Click(w, CConfig::IDC_DELETE);  // nothing selected: no question
+    EXPECT_TRUE(ui.deleteAsked.empty());
+    list->SetItemState(1, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+    Click(w, CConfig::IDC_DELETE);
+    EXPECT_EQ(ui.deleteAsked, std::vector<std::string>{"b"});
+    EXPECT_EQ(ListNames(list), (std::vector<std::string>{"c", "a"}));
+    EXPECT_TRUE(page.IsModified());
+    sheet.PressButton(PSBTN_OK);
+  });
+  EXPECT_EQ(result, IDOK);
+  EXPECT_EQ(page.Names(), (std::vector<std::string>{"c", "a"}));  // the displayed order
+  EXPECT_EQ(page.GetWindow(), nullptr);
+  EXPECT_EQ(page.GetListCtrl().GetItemCount(), 2);  // the rows outlive the window
+}
+
+TEST_F(ConfigPageWindowTest, WizardSkipsAPageHiddenInWizards) {
+  struct Plain : plat::gui::PropertyPage {
+    explicit Plain(unsigned id) : PropertyPage(id) {}
+    void CreateControls(wxWindow* parent) override { parent->SetSizer(new wxBoxSizer(wxVERTICAL)); }
+  } first(1), last(3);
+  Page page(Page::Entries{{"x", "1"}});
+  page.SetHideInWizard(true);
+  plat::gui::WizardSheet wizard(std::string("wizard"));
+  wizard.AddPage(&first);
+  wizard.AddPage(&page);
+  wizard.AddPage(&last);
+  std::vector<int> at;
+  RunScripted(wizard, [&] {
+    wizard.PressButton(PSBTN_NEXT);
+    at.push_back(wizard.GetActiveIndex());
+    page.SetHideInWizard(false);
+    wizard.PressButton(PSBTN_BACK);
+    at.push_back(wizard.GetActiveIndex());
+    EXPECT_TRUE(wizard.IsButtonEnabled(PSBTN_BACK));
+    EXPECT_TRUE(wizard.IsButtonEnabled(PSBTN_NEXT));
+    wizard.PressButton(PSBTN_CANCEL);
+  });
+  EXPECT_EQ(at, (std::vector<int>{2, 1}));
+}
+
+TEST_F(ConfigPageWindowTest, ItemDialogShowsItsDataAndKeepsOpenOnAFailedCheck) {
+  Item item("server", "\\\\server\\share");
+  int shownName = 0;
+  wxTheApp->CallAfter([&] {
+    wxDialog* dlg = item.GetDialogWindow();
+    ASSERT_NE(dlg, nullptr);
+    auto* name = dynamic_cast<wxTextCtrl*>(dlg->FindWindow(CItemDlg::IDC_NAME));
+    auto* value = dynamic_cast<wxTextCtrl*>(dlg->FindWindow(CItemDlg::IDC_VALUE));
+    ASSERT_TRUE(name && value);
+    shownName = name->GetValue() == "server" && value->GetValue() == "\\\\server\\share";
+    name->ChangeValue("");
+    EXPECT_FALSE(item.OnOK());
+    EXPECT_TRUE(dlg->IsModal());
+    EXPECT_EQ(ui.messages, std::vector<std::string>{"empty"});
+    name->ChangeValue("renamed");
+    EXPECT_TRUE(item.OnOK());
+  });
+  EXPECT_EQ(item.EditModal(nullptr), IDOK);
+  EXPECT_TRUE(shownName);
+  EXPECT_EQ(item.GetName(), "renamed");
+  EXPECT_EQ(item.GetDialogWindow(), nullptr);
+
+  wxTheApp->CallAfter([&] { item.OnCancel(); });
+  EXPECT_EQ(item.DoModal(), IDCANCEL);
+}
+
+}  // namespace

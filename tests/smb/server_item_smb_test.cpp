@@ -1,0 +1,252 @@
+// The server's job and the pool against the test Samba servers.
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "console/console_app.h"
+#include "console/system_helpers.h"
+#include "platform/file_system.h"
+#include "platform/last_error.h"
+#include "platform/message_format.h"
+#include "platform/share_connections.h"
+#include "platform/string_table.h"
+#include "tests/support/samba_fixture.h"
+#include "tests/support/test_env.h"
+#include "tests/support/transfer_job_support.h"
+#include "transfer/transfer_pool.h"
+
+namespace {
+namespace fs = plat::fs;
+using namespace sambatest;
+using jobtest::AddEntry;
+using jobtest::LogEventNames;
+using jobtest::LogEvents;
+using jobtest::Recorder;
+using testenv::ReadFileBytes;
+using testenv::WriteFileBytes;
+using ::testing::Contains;
+using ::testing::ElementsAre;
+
+constexpr std::uint64_t kMs = 10000;
+constexpr std::uint64_t kT0 = 133000000000000000ull;
+
+// Each test works in a folder of its own on the share.
+class ServerItemSmbTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    local = testenv::MakeTempDir("smbjob");
+    src = local + "/src";
+    std::filesystem::create_directories(src);
+    server.SetName("S1");
+    server.SetValue(Unc(kServer1));
+    server.SetAccount(kUser);
+    server.SetPassword(kPassword);
+    server.SetOwner(&view);
+    server.SetRow(0);
+    jobtest::InitProfile(profile, 1);
+  }
+  void TearDown() override {
+    g_pfnTranslate = nullptr;
+    std::filesystem::remove_all(backing);
+  }
+
+  void LocalFile(const std::string& path, const std::string& bytes, std::uint64_t time = kT0) {
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    WriteFileBytes(path, bytes);
+    ASSERT_TRUE(fs::SetLastWriteTime(path, time));
+  }
+  // A file on the share (rel: its path below the share), written through the share so that its
+  // time and attributes are the server's.
+  void ShareFile(const std::string& rel, const std::string& bytes, std::uint64_t time, DWORD attributes = 0) {
+    const std::string path = Unc(kServer1) + rel;
+    const std::string tmp = local + "/staging";
+    LocalFile(tmp, bytes, time);
+    ASSERT_EQ(plat::shares::AddConnection(Unc(kServer1), std::string(kPassword), std::string(kUser)), ERROR_SUCCESS);
+    ASSERT_NE(CreateDirectoryTree(ParentOf(path)), 0);
+    ASSERT_TRUE(fs::CopyFile(tmp, path, false)) << plat::GetLastError();
+    if (attributes) {
+      ASSERT_TRUE(fs::SetFileAttributes(path, attributes));
+    }
+    plat::shares::CancelConnection(Unc(kServer1));
+  }
+  static std::string ParentOf(const std::string& path) { return path.substr(0, path.rfind('\\')); }
+  std::uint64_t LocalTime(const std::string& path) {
+    fs::FindData d;
+    EXPECT_TRUE(fs::GetFileInfo(path, d));
+    return d.lastWriteTime;
+  }
+
+  std::string name = "job" + std::to_string(getpid()) + "-" +
+                     ::testing::UnitTest::GetInstance()->current_test_info()->name();
+  std::string folder = "\\" + name;               // server-side folder of the test
+  std::string unc = Unc(kServer1) + folder;
+  std::string backing = BackingDir(kServer1) + "/" + name;
+  std::string local, src;
+  Recorder view;
+  CServerItem server;
+  CConfigDest profile;
+};
+
+TEST_F(ServerItemSmbTest, SendOneFileThroughThePool) {
+  LocalFile(src + "/a.txt", "hello");
+  AddEntry(profile, src, folder);
+  CTransferPool pool;
+  std::vector<ITransferJob*> rows{&server};
+  ASSERT_TRUE(pool.Prepare(rows, &profile, 3));
+  std::mutex m;
+  std::condition_variable cv;
+  bool done = false;
+  view.onCall = [&](const std::string& call) {
+    if (call != "pool-finished") return;
+    std::lock_guard<std::mutex> g(m);
+    done = true;
+    cv.notify_all();
+  };
+  ASSERT_TRUE(pool.Start(&view));
+  {
+    std::unique_lock<std::mutex> l(m);
+    cv.wait(l, [&] { return done; });
+  }
+  EXPECT_EQ(ReadFileBytes(backing + "/a.txt"), "hello");
+  EXPECT_THAT(view.Calls(), ElementsAre("pool-started", "started 0", "status 48", "disk", "status 57", "failed 0",
+                                        "skipped 0", "totals 0 0", "status 51", "folders " + src + " " + unc,
+                                        "totals 5 1", "folders  ", "status 49", "finished 0", "pool-finished"));
+  EXPECT_THAT(LogEvents(server), ElementsAre("STARTED S1", "CONNECTED " + Unc(kServer1), "COPIED " + src + "/a.txt",
+                                             "TERMINATE S1", "REPORT " + plat::LoadString(67),
+                                             "REPORT " + plat::LoadString(68), "REPORT " + plat::LoadString(71),
+                                             "REPORT " + plat::LoadString(115), "REPORT " + plat::LoadString(85),
+                                             "REPORT " + plat::LoadString(69), "REPORT " + plat::LoadString(72)));
+  EXPECT_FALSE(server.IsConnected());
+  EXPECT_FALSE(plat::shares::IsConnected(Unc(kServer1)));
+}
+
+TEST_F(ServerItemSmbTest, WrongPasswordGivesConnectError) {
+  server.SetPassword("wrong");
+  AddEntry(profile, src, folder);
+  EXPECT_EQ(server.Run(&profile), 0);
+  EXPECT_TRUE(view.Has("status 56"));
+  EXPECT_TRUE(view.Has("situation " + plat::FormatMessage(plat::LoadString(91), {Unc(kServer1)})));
+  const auto rows = server.GetLogPage()->GetRows();
+  ASSERT_GE(rows.size(), 2u);
+  EXPECT_EQ(rows[1].event, "CONNECT");
+  EXPECT_EQ(rows[1].subject, Unc(kServer1));
+  EXPECT_EQ(rows[1].detail, FormatSystemError(ERROR_LOGON_FAILURE));
+  EXPECT_FALSE(view.Has("status 51"));
+}
+
+TEST_F(ServerItemSmbTest, ReceiveIntoTargetServerFolder) {
+  jobtest::InitProfile(profile, 0);
+  ShareFile(folder + "\\Data\\a.txt", "a", kT0);
+  ShareFile(folder + "\\Data\\sub\\b.txt", "b", kT0 + 5 * kMs);
+  const std::string in = local + "/In";
+  AddEntry(profile, folder + "\\Data", in, 1, "*.*", 1);
+  ASSERT_EQ(server.Run(&profile), 1) << ::testing::PrintToString(LogEvents(server, true));
+  const std::string out = in + "/S1/" + name + "/Data";
+  EXPECT_EQ(ReadFileBytes(out + "/a.txt"), "a");
+  EXPECT_EQ(ReadFileBytes(out + "/sub/b.txt"), "b");
+  EXPECT_EQ(LocalTime(out + "/sub/b.txt"), kT0 + 5 * kMs);
+}
+
+struct SmbCopyCase {
+  const char* what;
+  int flags;
+  bool exists;
+  std::int64_t offsetMs;
+  DWORD attributes;
+  bool continueOnError;
+  BOOL result;
+  bool copied;
+  std::vector<std::string> events;
+};
+
+TEST_F(ServerItemSmbTest, CopyConditionsOnAShare) {
+  const DWORD ro = fs::FILE_ATTRIBUTE_READONLY;
+  const std::vector<SmbCopyCase> cases = {
+      {"missing", 0x001, false, 0, 0, true, 1, true, {"COPIED"}},
+      {"if exists, missing", 0x002, false, 0, 0, true, 1, false, {"SKIPPED"}},
+      {"if missing, existing", 0x004, true, 0, 0, true, 1, false, {"SKIPPED"}},
+      {"destination newer", 0x101, true, 1000, 0, true, 1, false, {"SKIPPED", "SKIPPED", "SKIPPED"}},
+      {"destination older", 0x101, true, -1000, 0, true, 1, true, {"COPIED", "COPIED", "COPIED"}},
+      {"same within 2000 ms", 0x201, true, 2000, 0, true, 1, false, {"SKIPPED", "SKIPPED", "SKIPPED"}},
+      {"2001 ms apart", 0x201, true, 2001, 0, true, 1, true, {"COPIED", "COPIED", "COPIED"}},
+      {"read-only, continue", 0x001, true, 0, ro, true, 1, false, {"COPY"}},
+      {"read-only, stop", 0x001, true, 0, ro, false, 0, false, {"COPY"}},
+      {"read-only with 0x400", 0x401, true, 0, ro, false, 1, true, {"CHANGED", "COPIED"}},
+  };
+  LocalFile(src + "/f.txt", "NEW", kT0);
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    const SmbCopyCase& c = cases[i];
+    SCOPED_TRACE(c.what);
+    const std::string out = folder + "\\case" + std::to_string(i);
+    if (c.exists) ShareFile(out + "\\f.txt", "old", kT0 + c.offsetMs * kMs, c.attributes);
+    CServerItem item;
+    item.SetName("S1");
+    item.SetValue(Unc(kServer1));
+    item.SetAccount(kUser);
+    item.SetPassword(kPassword);
+    CConfigDest p;
+    jobtest::InitProfile(p, 1);
+    p.SetContinueOnError(c.continueOnError);
+    AddEntry(p, src, out, c.flags, "*.txt");
+    EXPECT_EQ(item.Run(&p), c.result);
+    const std::string dst = backing + "/case" + std::to_string(i) + "/f.txt";
+    EXPECT_EQ(ReadFileBytes(dst), c.copied ? "NEW" : (c.exists ? "old" : ""));
+    auto names = LogEventNames(item);
+    EXPECT_EQ(std::vector<std::string>(names.begin() + 2, names.end() - 8), c.events);
+  }
+}
+
+TEST_F(ServerItemSmbTest, StopDuringAWalkThenASecondRun) {
+  LocalFile(src + "/a.txt", "a");
+  LocalFile(src + "/b.txt", "b");
+  AddEntry(profile, src, folder + "\\one");
+  AddEntry(profile, src, folder + "\\two");
+  view.onCall = [&](const std::string& call) {
+    if (call == "totals 1 1") server.SetCancel(1);
+  };
+  EXPECT_EQ(server.Run(&profile), 0);
+  EXPECT_EQ(server.GetCopiedCount(), 1);
+  EXPECT_TRUE(view.Has("status 58"));
+  EXPECT_THAT(LogEventNames(server), Contains("CANCELLED"));
+  EXPECT_FALSE(std::filesystem::exists(backing + "/two"));
+  EXPECT_FALSE(plat::shares::IsConnected(Unc(kServer1)));
+
+  view.onCall = nullptr;
+  EXPECT_EQ(server.Run(&profile), 1);
+  EXPECT_EQ(ReadFileBytes(backing + "/two/b.txt"), "b");
+}
+
+TEST_F(ServerItemSmbTest, ReceivedCatalogIsDescrambledWithItsServerTime) {
+  g_pfnTranslate = &VrnTranslate;
+  g_programKey = std::to_array(vrn::kKeyCheck);
+  const std::string text = "[Catalog]\r\nName=\x93\xfa\x96\x7b\r\n";
+  const std::string blob = jobtest::Scramble(text, 932);
+  ShareFile(folder + "\\Catalog.ini", blob, kT0 + 3 * kMs);
+
+  jobtest::InitProfile(profile, 0);
+  const std::string in = local + "/In";
+  AddEntry(profile, folder, in);
+  ASSERT_EQ(server.Run(&profile), 1);
+  const std::string received = in + "/S1/" + name + "/Catalog.ini";
+  EXPECT_EQ(ReadFileBytes(received), text);
+  EXPECT_EQ(LocalTime(received), kT0 + 3 * kMs);
+
+  // Sending the blob leaves it scrambled on the server.
+  LocalFile(src + "/Catalog.ini", blob);
+  CServerItem sender;
+  sender.SetName("S1");
+  sender.SetValue(Unc(kServer1));
+  sender.SetAccount(kUser);
+  sender.SetPassword(kPassword);
+  CConfigDest send;
+  jobtest::InitProfile(send, 1);
+  AddEntry(send, src, folder + "\\out");
+  ASSERT_EQ(sender.Run(&send), 1);
+  EXPECT_EQ(ReadFileBytes(backing + "/out/Catalog.ini"), blob);
+}
+
+}  // namespace

@@ -1,0 +1,540 @@
+#include "console/run_control.h"
+
+#include <algorithm>
+#include <memory>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/cp932.h"
+#include "platform/gui/message_box.h"
+#include "platform/gui/ui_dispatcher.h"
+#include "platform/message_format.h"
+#include "platform/string_table.h"
+#include "tests/support/test_env.h"
+#include "transfer/server_result_list.h"
+#include "transfer/transfer_pool.h"
+
+namespace {
+
+std::string Sjis(const char* utf8) { return *plat::cp932::FromUtf8(utf8); }
+
+struct FakeStatusBar : IRunStatusBar {
+  std::vector<std::string> calls;
+  void SetRunMode(int mode) override { calls.push_back("runmode " + std::to_string(mode)); }
+  void ShowScheduledStart(std::time_t) override { calls.push_back("scheduled"); }
+  void ShowCountdown(std::time_t start, std::time_t now) override {
+    calls.push_back("countdown " + std::to_string(start - now));
+  }
+  void RefreshMode() override { calls.push_back("refresh"); }
+  void Reset() override { calls.push_back("reset"); }
+  void ShowStopping() override { calls.push_back("stopping"); }
+  void SetProfileItemCount(int n) override { calls.push_back("entries " + std::to_string(n)); }
+  void SetMode(int count, int mode) override {
+    calls.push_back("mode " + std::to_string(count) + " " + std::to_string(mode));
+  }
+  void StepProgress() override { calls.push_back("step"); }
+  void IncrementFinished() override { calls.push_back("finished"); }
+};
+
+// The view's side with a pretend pool and builder: a stage runs until the test ends it.
+class FakeView : public CRunControl {
+ public:
+  FakeView(CServerResultList& list, plat::gui::QueueUiDispatcher& d) : CRunControl(list, d), dispatcher(d) {
+    SetStatusBar(&statusBar);
+  }
+
+  // What happened, in order: "transfer", "database", "cancel", "close".
+  std::vector<std::string> events;
+  std::time_t now = 1700000000;
+  std::set<int> timers;
+  bool serverProfile = false, databaseProfile = false, frame = true, modal = false;
+  int entries = 1, direction = 1;
+  bool autoSave = false;
+  std::string logDir;
+  int answer = IDYES;
+  std::function<void()> duringQuestion;
+  bool closeEnabled = true;
+  int stage = 0;  // 0 none, 1 transfer, 2 database in progress
+  bool poolCancelled = false;
+  std::vector<std::pair<Profile, std::string>> opened;
+  FakeStatusBar statusBar;
+  plat::gui::QueueUiDispatcher& dispatcher;
+
+  // Ends the stage in progress as its engine would.
+  void FinishStage() {
+    if (stage == 1) {
+      stage = 0;
+      OnPoolFinished();
+    } else if (stage == 2) {
+      stage = 0;
+      OnRunFinished();
+    }
+  }
+
+ protected:
+  std::time_t Now() const override { return now; }
+  void SetStartTimerWindow(int id, int ms) override {
+    EXPECT_EQ(ms, 1000);
+    timers.insert(id);
+  }
+  void KillStartTimerWindow(int id) override { timers.erase(id); }
+  bool IsModalOpen() const override { return modal; }
+  BOOL StartPool() override {
+    events.push_back("transfer");
+    stage = 1;
+    OnPoolStarted();
+    return TRUE;
+  }
+  void CancelPool() override {
+    events.push_back("cancel");
+    poolCancelled = true;
+  }
+  void ResetPool() override { poolCancelled = false; }
+  BOOL StartBuilder() override {
+    events.push_back("database");
+    stage = 2;
+    BeginRun();
+    return TRUE;
+  }
+  void CancelBuilder() override {}
+  bool HasServerProfile() const override { return serverProfile; }
+  bool HasDatabaseProfile() const override { return databaseProfile; }
+  int GetTransferEntryCount() const override { return entries; }
+  int GetTransferDirection() const override { return direction; }
+  bool GetLogAutoSave() const override { return autoSave; }
+  std::string GetLogDirectory() const override { return logDir; }
+  void OpenProfile(Profile page, const std::string& path) override { opened.emplace_back(page, path); }
+  bool HasFrame() const override { return frame; }
+  void EnableCloseWindow(BOOL enable) override { closeEnabled = enable != 0; }
+  void CloseConsole() override { events.push_back("close"); }
+  int AskStop() override {
+    if (duringQuestion) duringQuestion();
+    return answer;
+  }
+};
+
+// Runs the console as the event loop would: posted calls, one tick a second, and every stage
+// ends as soon as it has begun, except that Stop is answered Yes in stage stopIn.
+void DriveToIdle(plat::gui::QueueUiDispatcher& d, FakeView& v, int stopIn) {
+  for (int guard = 0; guard < 100; ++guard) {
+    if (d.RunPending() > 0) continue;
+    if (v.stage != 0) {
+      if (v.stage == stopIn) v.OnStop();
+      v.FinishStage();
+      continue;
+    }
+    if (!v.timers.empty()) {
+      v.now += 1;
+      v.OnTimer(*v.timers.begin());
+      continue;
+    }
+    return;
+  }
+  FAIL() << "the console never became idle";
+}
+
+class RunControlTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    list.SetClock([] { return std::time_t(1700000000); });
+    list.AppendRow(nullptr, "srv1");
+    list.AppendRow(nullptr, "srv2");
+    list.AppendRow(nullptr, "srv3");
+  }
+  plat::gui::QueueUiDispatcher dispatcher;
+  CServerResultList list;
+  FakeView view{list, dispatcher};
+};
+
+struct ChainCase {
+  bool server, database, exit;
+  int stopIn;
+  std::vector<std::string> events;
+};
+
+TEST_F(RunControlTest, AutomaticChainOfStages) {
+  const ChainCase cases[] = {
+      {true, true, true, 0, {"transfer", "database", "close"}},
+      {true, true, false, 0, {"transfer", "database"}},
+      {true, false, true, 0, {"transfer", "close"}},
+      {false, true, true, 0, {"database", "close"}},
+      {false, false, true, 0, {}},
+      {true, true, true, 1, {"transfer", "cancel"}},
+      {true, true, false, 1, {"transfer", "cancel"}},
+      {true, true, true, 2, {"transfer", "database", "cancel"}},
+  };
+  for (const ChainCase& c : cases) {
+    plat::gui::QueueUiDispatcher d;
+    CServerResultList l;
+    FakeView v(l, d);
+    v.serverProfile = c.server;
+    v.databaseProfile = c.database;
+    v.SetCommandFlags(TRUE, FALSE);  // as the frame sets them at its start
+    v.SetAutoRun(1);
+    if (c.exit) v.SetExitWhenDone();
+    v.OnViewCreated();
+    DriveToIdle(d, v, c.stopIn);
+    SCOPED_TRACE(::testing::Message() << "server " << c.server << " database " << c.database << " -e " << c.exit
+                                      << " stop in " << c.stopIn);
+    EXPECT_EQ(v.events, c.events);
+    EXPECT_FALSE(v.IsRunning());
+    EXPECT_FALSE(v.IsStopping());
+    EXPECT_EQ(v.GetStartTimer(), 0);
+    EXPECT_TRUE(v.closeEnabled);
+    EXPECT_TRUE(v.AreCommandsEnabled());
+    EXPECT_FALSE(v.IsStopEnabled());
+  }
+}
+
+TEST_F(RunControlTest, EveryRunGraysTheCommandsAndEnablesStop) {
+  EXPECT_EQ(view.StartTransfer(), 1);
+  EXPECT_TRUE(view.IsRunning());
+  EXPECT_FALSE(view.AreCommandsEnabled());
+  EXPECT_TRUE(view.IsStopEnabled());
+  EXPECT_FALSE(view.closeEnabled);
+  EXPECT_TRUE(list.IsBusy());
+  EXPECT_EQ(view.StartTransfer(), 0);  // refused during a run
+  view.FinishStage();
+  EXPECT_TRUE(view.IsRunning());  // the end waits for the user-interface thread
+  dispatcher.RunPending();
+  EXPECT_FALSE(view.IsRunning());
+  EXPECT_FALSE(list.IsBusy());
+  EXPECT_TRUE(view.closeEnabled);
+  EXPECT_EQ(view.GetTrayTip(), plat::LoadString(181));
+}
+
+TEST_F(RunControlTest, ArmedStartThenCancel) {
+  view.SetStartTime(view.now + 600);
+  EXPECT_EQ(view.OnRunRequest(1, 0), 0);
+  EXPECT_EQ(view.GetStartTimer(), CRunControl::TIMER_TRANSFER);
+  EXPECT_EQ(view.timers, std::set<int>{20});
+  EXPECT_FALSE(view.closeEnabled);
+  EXPECT_EQ(view.GetTrayIcon(), 23);
+  std::tm tm{};
+  const std::time_t start = view.GetStartTime();
+  localtime_r(&start, &tm);
+  char when[32];
+  std::strftime(when, sizeof when, "%Y/%m/%d %H:%M", &tm);
+  EXPECT_EQ(view.GetTrayTip(), plat::FormatMessage(plat::LoadString(144), {std::string(when)}));
+  EXPECT_EQ(view.statusBar.calls, (std::vector<std::string>{"runmode 1", "scheduled"}));
+
+  EXPECT_EQ(view.CancelScheduledStart(), 1);
+  EXPECT_TRUE(view.timers.empty());
+  EXPECT_EQ(view.GetStartTimer(), 0);
+  EXPECT_TRUE(view.closeEnabled);
+  EXPECT_EQ(view.GetTrayTip(), plat::LoadString(181));
+  EXPECT_EQ(view.GetTrayIcon(), 0);
+  EXPECT_EQ(view.CancelScheduledStart(), 0);
+  EXPECT_TRUE(view.events.empty());
+
+  // A database start shows the database console and its tip when cancelled.
+  EXPECT_EQ(view.OnRunRequest(1, 1), 0);
+  EXPECT_EQ(view.timers, std::set<int>{21});
+  EXPECT_EQ(view.GetConsoleMode(), 1);
+  EXPECT_EQ(view.CancelScheduledStart(), 1);
+  EXPECT_EQ(view.GetTrayTip(), plat::LoadString(182));
+  EXPECT_EQ(view.GetTrayIcon(), 10);
+}
+
+TEST_F(RunControlTest, TickBeforeAndAtTheStartTime) {
+  view.SetStartTime(view.now + 61);
+  view.OnRunRequest(1, 0);
+  view.statusBar.calls.clear();
+  view.OnTimer(20);
+  EXPECT_EQ(view.statusBar.calls, std::vector<std::string>{"countdown 61"});
+  EXPECT_TRUE(view.events.empty());
+  view.now += 60;
+  view.OnTimer(20);
+  EXPECT_TRUE(view.events.empty());
+  view.OnTimer(99);  // not a start timer
+  view.now += 1;
+  view.OnTimer(20);
+  EXPECT_EQ(view.events, std::vector<std::string>{"transfer"});
+  EXPECT_TRUE(view.timers.empty());
+  EXPECT_EQ(view.GetStartTimer(), 0);
+}
+
+TEST_F(RunControlTest, ADueStartWaitsForAnOpenDialogAndARunInProgress) {
+  view.SetStartTime(view.now);
+  view.OnRunRequest(1, 0);
+  view.modal = true;
+  view.OnTimer(20);
+  view.OnTimer(20);
+  EXPECT_TRUE(view.events.empty());
+  EXPECT_EQ(view.GetStartTimer(), 20);
+  view.modal = false;
+  view.OnTimer(20);
+  EXPECT_EQ(view.events, std::vector<std::string>{"transfer"});
+
+  // A start that comes due during a run is kept until the run has ended.
+  view.OnRunRequest(1, 0);
+  view.OnTimer(20);
+  EXPECT_EQ(view.events.size(), 1u);
+  EXPECT_EQ(view.GetStartTimer(), 20);
+  view.FinishStage();
+  dispatcher.RunPending();
+  EXPECT_EQ(view.GetTrayIcon(), 0);
+  view.OnTimer(20);
+  EXPECT_EQ(view.events, (std::vector<std::string>{"transfer", "transfer"}));
+}
+
+TEST_F(RunControlTest, InvalidRunRequestsChangeNothing) {
+  const std::string tip = view.GetTrayTip();
+  const int requests[][2] = {{2, 0}, {1, 2}, {1, -1}, {-1, 0}};
+  for (const auto& r : requests) EXPECT_EQ(view.OnRunRequest(r[0], r[1]), -1) << r[0] << "," << r[1];
+  EXPECT_TRUE(view.timers.empty());
+  EXPECT_EQ(view.GetTrayTip(), tip);
+  EXPECT_TRUE(view.statusBar.calls.empty());
+  // The close request does nothing without a frame.
+  view.frame = false;
+  EXPECT_EQ(view.OnRunRequest(0, 0), 0);
+  EXPECT_TRUE(view.events.empty());
+  view.frame = true;
+  view.PostRunRequest(0, 0);
+  EXPECT_TRUE(view.events.empty());
+  dispatcher.RunPending();
+  EXPECT_EQ(view.events, std::vector<std::string>{"close"});
+}
+
+TEST_F(RunControlTest, StopAnsweredNoLeavesTheRun) {
+  view.SetAutoRun(1);
+  view.SetExitWhenDone();
+  view.StartTransfer();
+  view.answer = IDNO;
+  view.OnStop();
+  EXPECT_FALSE(view.IsStopping());
+  EXPECT_FALSE(view.poolCancelled);
+  EXPECT_TRUE(view.IsExitWhenDone());
+  EXPECT_TRUE(view.GetRunFlags() & CRunControl::RUN_AUTO);
+}
+
+TEST_F(RunControlTest, StopConfirmed) {
+  view.SetAutoRun(1);
+  view.SetExitWhenDone();
+  view.StartTransfer();
+  view.statusBar.calls.clear();
+  view.OnStop();
+  EXPECT_TRUE(view.IsStopping());
+  EXPECT_TRUE(view.poolCancelled);
+  EXPECT_FALSE(view.IsExitWhenDone());
+  EXPECT_FALSE(view.GetRunFlags() & CRunControl::RUN_AUTO);
+  EXPECT_EQ(view.GetTrayTip(), Sjis("処理を停止中..."));
+  EXPECT_EQ(view.GetTrayIcon(), 21);
+  EXPECT_EQ(view.statusBar.calls, std::vector<std::string>{"stopping"});
+  view.events.clear();
+  view.OnStop();  // once stopping, Stop does nothing
+  EXPECT_TRUE(view.events.empty());
+  view.FinishStage();
+  dispatcher.RunPending();
+  EXPECT_FALSE(view.IsStopping());
+  EXPECT_FALSE(view.poolCancelled);
+}
+
+TEST_F(RunControlTest, ALateYesFindsTheRunEndedAndLeavesNoFlags) {
+  view.SetExitWhenDone();
+  view.StartTransfer();
+  view.duringQuestion = [&] {
+    view.FinishStage();         // the last server ends while the question is open...
+    dispatcher.RunPending();    // ...and the dialog's loop carries out the end of the run
+  };
+  view.OnStop();
+  EXPECT_FALSE(view.IsRunning());
+  EXPECT_FALSE(view.IsStopping());
+  EXPECT_FALSE(view.poolCancelled);
+  EXPECT_TRUE(view.IsExitWhenDone());
+  EXPECT_EQ(view.GetTrayTip(), plat::LoadString(181));
+  EXPECT_EQ(view.events, (std::vector<std::string>{"transfer", "close"}));
+}
+
+TEST_F(RunControlTest, StopWithoutARunDoesNothing) {
+  view.OnRunRequest(1, 0);
+  bool asked = false;
+  view.duringQuestion = [&] { asked = true; };
+  view.OnStop();
+  EXPECT_FALSE(asked);
+  EXPECT_EQ(view.GetStartTimer(), 20);
+}
+
+TEST_F(RunControlTest, RunModeAndTrayTipOfATransferRun) {
+  const struct {
+    int entries, direction, mode, icon;
+    const char* text;
+  } cases[] = {
+      {2, 1, 1, 11, "ファイルの送信中...(0/3)"},
+      {2, 0, 2, 9, "ファイルの受信中...(0/3)"},
+      {0, 1, 3, 8, "サーバーと接続中...(0/3)"},
+  };
+  for (const auto& c : cases) {
+    view.entries = c.entries;
+    view.direction = c.direction;
+    view.statusBar.calls.clear();
+    view.StartTransfer();
+    EXPECT_EQ(list.GetRunMode(), c.mode);
+    EXPECT_EQ(list.GetProfileItemCount(), c.entries);
+    EXPECT_EQ(view.GetTrayTip(), Sjis(c.text));
+    EXPECT_EQ(view.GetTrayIcon(), c.icon);
+    EXPECT_EQ(view.statusBar.calls,
+              (std::vector<std::string>{"entries " + std::to_string(c.entries), "mode 3 " + std::to_string(c.mode)}));
+    view.FinishStage();
+    dispatcher.RunPending();
+  }
+}
+
+// A server job as the pool runs it: reports its row's cells on its worker.
+class ReportingJob : public ITransferJob {
+ public:
+  ReportingJob(ITransferObserver& o, std::string status) : observer(o), status(std::move(status)) {}
+  void SetRow(int r) override { row = r; }
+  int GetRow() const override { return row; }
+  void SetCancel(int) override {}
+  BOOL Run(CConfigDest*) override {
+    observer.OnServerStatusId(row, 181);
+    observer.OnServerTotals(row, 1000000, 2000, 3);
+    observer.OnServerSituation(row, "s" + std::to_string(row));
+    observer.OnServerDetail(row, status);
+    return TRUE;
+  }
+  ITransferObserver& observer;
+  std::string status;
+  int row = -1;
+};
+
+class PoolView : public FakeView {
+ public:
+  using FakeView::FakeView;
+  std::vector<ITransferJob*> jobs;
+  CTransferPool pool;
+
+ protected:
+  BOOL StartPool() override {
+    events.push_back("transfer");
+    return pool.Prepare(jobs, nullptr, 2) && pool.Start(this);
+  }
+  void CancelPool() override { pool.Cancel(); }
+  void ResetPool() override { pool.Reset(); }
+};
+
+TEST_F(RunControlTest, WorkersReportEveryRowBeforeTheEndOfTheRun) {
+  plat::gui::QueueUiDispatcher d;
+  CServerResultList l;
+  PoolView v(l, d);
+  std::vector<std::unique_ptr<ReportingJob>> jobs;
+  for (int i = 0; i < 3; ++i) {
+    l.AppendRow(nullptr, "srv" + std::to_string(i));
+    jobs.push_back(std::make_unique<ReportingJob>(v, "done" + std::to_string(i)));
+    v.jobs.push_back(jobs.back().get());
+  }
+  ASSERT_EQ(v.StartTransfer(), 1);
+  EXPECT_EQ(v.GetTrayTip(), Sjis("ファイルの送信中...(0/3)"));
+  d.RunUntil([&] { return !v.IsRunning(); });
+  // The end ran after every row's last report.
+  for (int r = 0; r < 3; ++r) {
+    EXPECT_EQ(l.GetCellText(r, CServerResultList::COL_DETAIL), "done" + std::to_string(r));
+    EXPECT_EQ(l.GetCellText(r, CServerResultList::COL_SPEED), "4M");
+    EXPECT_FALSE(l.GetCellText(r, CServerResultList::COL_END).empty());
+    EXPECT_EQ(l.GetRowImage(r), 0);
+  }
+  EXPECT_EQ(v.GetFinishedCount(), 3);
+  EXPECT_EQ(v.GetActiveCount(), 0);
+  EXPECT_FALSE(l.IsBusy());
+  EXPECT_EQ(v.GetTrayTip(), plat::LoadString(181));
+  const auto& calls = v.statusBar.calls;
+  EXPECT_EQ(std::count(calls.begin(), calls.end(), "step"), 3);
+  EXPECT_EQ(std::count(calls.begin(), calls.end(), "finished"), 3);
+  EXPECT_EQ(calls.back(), "reset");
+}
+
+TEST_F(RunControlTest, TheLastServerLeavesTheFullCountInTheTip) {
+  view.StartTransfer();
+  for (int r = 0; r < 3; ++r) {
+    view.OnServerStarted(r);
+    view.OnServerFinished(r);
+  }
+  EXPECT_EQ(view.GetTrayTip(), Sjis("ファイルの送信中...(3/3)"));
+  // While stopping the tip keeps the stopping text.
+  view.OnStop();
+  view.OnServerFinished(0);
+  EXPECT_EQ(view.GetTrayTip(), Sjis("処理を停止中..."));
+}
+
+TEST_F(RunControlTest, RunLogAtTheEndOfARun) {
+  const std::string dir = testenv::MakeTempDir("logs");
+  view.autoSave = true;
+  view.logDir = *plat::cp932::FromUtf8(dir);
+  const std::string name = CRunControl::RunLogName(view.now);
+  EXPECT_EQ(name.size(), 12u);
+  view.StartTransfer();
+  view.FinishStage();
+  dispatcher.RunPending();
+  const std::string first = testenv::ReadFileBytes(dir + "/" + name);
+  EXPECT_EQ(first, list.FormatRunLog());
+  // A second run in the same minute keeps the first run's log.
+  list.SetStatus(0, "second");
+  view.StartTransfer();
+  view.FinishStage();
+  dispatcher.RunPending();
+  EXPECT_EQ(testenv::ReadFileBytes(dir + "/" + name), first);
+  const std::string second = dir + "/" + name.substr(0, 8) + "_2.log";
+  EXPECT_EQ(testenv::ReadFileBytes(second), list.FormatRunLog());
+}
+
+TEST(RunLogPath, Rules) {
+  const std::time_t t = 1700000000;
+  const std::string name = CRunControl::RunLogName(t);
+  EXPECT_EQ(CRunControl::RunLogPath("", t), "");  // never the root folder
+  EXPECT_EQ(CRunControl::RunLogPath("/var/log/x", t), "/var/log/x/" + name);
+  EXPECT_EQ(CRunControl::RunLogPath("/var/log/x/", t), "/var/log/x/" + name);
+}
+
+TEST_F(RunControlTest, NoRunLogWithoutAFolderOrWithoutAutomaticSaving) {
+  view.autoSave = true;
+  view.logDir = "";
+  view.StartTransfer();
+  view.FinishStage();
+  dispatcher.RunPending();
+  EXPECT_FALSE(view.IsRunning());
+}
+
+TEST_F(RunControlTest, OpenDocumentReadsTheConsoleSection) {
+  const std::string dir = testenv::MakeTempDir("task");
+  const std::string file = dir + "/task.ini";
+  testenv::WriteFileBytes(file,
+                          "[Console]\r\nServerProfile=/p/s.txt\r\nGeneralProfile=/p/g.ini\r\n"
+                          "DatabaseProfile=/p/d.ini\r\n");
+  EXPECT_EQ(view.OpenDocument(file.c_str()), 1);
+  using P = CRunControl::Profile;
+  EXPECT_EQ(view.opened, (std::vector<std::pair<P, std::string>>{
+                             {P::General, "/p/g.ini"}, {P::Server, "/p/s.txt"}, {P::Transfer, ""}, {P::Database, "/p/d.ini"}}));
+  view.opened.clear();
+  EXPECT_EQ(view.OpenDocument(nullptr), 1);
+  EXPECT_EQ(view.opened, (std::vector<std::pair<P, std::string>>{{P::General, ""}, {P::Server, ""}, {P::Transfer, ""}}));
+  view.opened.clear();
+  EXPECT_EQ(view.OpenDocument(""), 1);
+  EXPECT_EQ(view.opened.size(), 3u);
+}
+
+TEST_F(RunControlTest, SetUpFlags) {
+  view.now = 1234;
+  view.SetAutoRun(7);
+  view.SetStartHidden("pw");
+  EXPECT_EQ(view.GetRunFlags(), CRunControl::RUN_AUTO | CRunControl::RUN_HIDDEN);
+  EXPECT_EQ(view.GetStartTime(), 1234);
+  EXPECT_EQ(view.GetHidePassword(), "pw");
+  EXPECT_FALSE(view.IsExitWhenDone());
+  view.SetExitWhenDone();
+  EXPECT_TRUE(view.IsExitWhenDone());
+  // Without "-a" the stage bits are set but nothing is requested.
+  CServerResultList l;
+  plat::gui::QueueUiDispatcher d;
+  FakeView v(l, d);
+  v.serverProfile = v.databaseProfile = true;
+  v.OnViewCreated();
+  EXPECT_EQ(v.GetRunFlags(), CRunControl::RUN_STAGE_TRANSFER | CRunControl::RUN_STAGE_DATABASE);
+  EXPECT_EQ(d.PendingCount(), 0u);
+}
+
+}  // namespace

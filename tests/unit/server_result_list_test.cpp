@@ -1,0 +1,258 @@
+#include "transfer/server_result_list.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/cp932.h"
+#include "platform/gui/message_box.h"
+#include "platform/string_table.h"
+#include "tests/support/test_env.h"
+
+namespace {
+
+std::string Sjis(const char* utf8) { return *plat::cp932::FromUtf8(utf8); }
+
+// Entries are only compared by address.
+CServerItem* Entry(int n) { return reinterpret_cast<CServerItem*>(static_cast<std::uintptr_t>(0x1000 + n * 16)); }
+
+struct SpeedCase {
+  DWORD bytes, ms;
+  const char* text;
+};
+
+TEST(ServerResultListSpeed, Texts) {
+  const SpeedCase cases[] = {
+      {1000000, 2000, "4M"},        // e = 4000
+      {1000, 2000, "4K"},           // e = 4
+      {100, 2000, "400"},           // e = 0: 800 / 2
+      {0, 2000, "0"},               //
+      {10, 500, "160"},             // 100 < t <= 1000: 800 / 5
+      {1, 50, "160"},               // 10 < t <= 100: 800 / 5
+      {1, 10, "800"},               // t <= 10: 8000 / 10
+      {123, 0, ""},                 // no time: the column stays
+      {0xFFFFFFFFu, 1000, "34359M"}, // shifted by 3: 0x1FFFFFFF * 8 / 125 = 34359738 K
+      {0x10000000u, 7, ""},         // shifted time is 0: unchanged
+      {125, 1, "1M"},               // e = 1000
+      {124, 1, "992K"},
+  };
+  for (const SpeedCase& c : cases) {
+    EXPECT_EQ(CServerResultList::SpeedText(c.bytes, c.ms), c.text) << c.bytes << " bytes in " << c.ms << " ms";
+  }
+}
+
+class ServerResultListTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    list.SetClock([] { return std::time_t(1700000000); });
+  }
+  int Add(int n, const std::string& name, const std::string& share = "") {
+    const int row = list.AppendRow(Entry(n), name);
+    list.SetServerRow(row, name, share);
+    return row;
+  }
+  std::vector<std::string> Names() const {
+    std::vector<std::string> names;
+    for (int r = 0; r < list.GetRowCount(); ++r) names.push_back(list.GetCellText(r, 0));
+    return names;
+  }
+  CServerResultList list;
+};
+
+TEST_F(ServerResultListTest, TotalsFillFourColumns) {
+  const int row = Add(0, "A");
+  list.SetTotals(row, 3000000000u, 2500, 7);
+  EXPECT_EQ(list.GetCellText(row, CServerResultList::COL_SIZE), "3000000000");
+  EXPECT_EQ(list.GetCellText(row, CServerResultList::COL_COPIED), "7");
+  EXPECT_EQ(list.GetCellText(row, CServerResultList::COL_SECONDS), "2");
+  EXPECT_EQ(list.GetCellText(row, CServerResultList::COL_SPEED), "9615M");
+  list.SetTotals(row, 5, 0, 1);  // zero milliseconds keep the old speed text
+  EXPECT_EQ(list.GetCellText(row, CServerResultList::COL_SPEED), "9615M");
+}
+
+TEST_F(ServerResultListTest, MarkStartedAndFinished) {
+  const int row = Add(0, "A", "\\\\a\\s");
+  list.SetStatus(row, "x");
+  list.SetDetail(row, "d");
+  list.SetDiskSpace(row, "1", "2");
+  list.MarkStarted(row);  // run mode 0: image unchanged
+  EXPECT_EQ(list.GetRowImage(row), 0);
+  list.BeginBusy(1, CServerResultList::MODE_RECEIVE);
+  list.MarkStarted(row);
+  EXPECT_EQ(list.GetRowImage(row), CServerResultList::ICON_RECEIVE);
+  EXPECT_EQ(list.GetCellText(row, 1), CServerResultList::FormatTime(1700000000));
+  EXPECT_EQ(list.GetCellText(row, CServerResultList::COL_STATUS), "");
+  EXPECT_EQ(list.GetCellText(row, CServerResultList::COL_DETAIL), "");
+  EXPECT_EQ(list.GetCellText(row, CServerResultList::COL_FREE), "");
+  EXPECT_EQ(list.GetCellText(row, CServerResultList::COL_SHARE), "\\\\a\\s");
+  list.MarkFinished(row);
+  EXPECT_EQ(list.GetRowImage(row), CServerResultList::ICON_IDLE);
+  EXPECT_EQ(list.GetCellText(row, 2), CServerResultList::FormatTime(1700000000));
+  // A report for a row that does not exist changes nothing.
+  list.SetStatus(5, "y");
+  list.MarkStarted(-1);
+  EXPECT_EQ(list.GetRowCount(), 1);
+}
+
+TEST_F(ServerResultListTest, StatusIdsUseTheStringTable) {
+  const int row = Add(0, "A");
+  list.SetStatusId(row, 181);
+  EXPECT_EQ(list.GetCellText(row, 3), plat::LoadString(181));
+  list.SetStatusId(row, -1);
+  list.SetSituationId(row, 185);
+  list.SetDetailId(row, 236);
+  EXPECT_EQ(list.GetCellText(row, 3), "");
+  EXPECT_EQ(list.GetCellText(row, 15), plat::LoadString(185));
+  EXPECT_EQ(list.GetCellText(row, 16), plat::LoadString(236));
+}
+
+struct CompareCase {
+  int column;
+  const char* a;
+  const char* b;
+  int sign;
+};
+
+TEST_F(ServerResultListTest, CompareRowsByColumn) {
+  // Column 3 (text), 5 (leading number), 0 and 4 (name and share).
+  const CompareCase cases[] = {
+      {3, "abc", "ABD", -1}, {3, "B", "a", 1},     {3, "x", "X", 0},      {5, "9", "10", -1},
+      {5, " -3KB", "2", -1}, {5, "abc", "0", 0},   {5, "+12", "12x", 0},  {5, "100", "99", 1},
+      {0, "srv", "SRV", 0},  {0, "a", "b", -1},    {4, "\\\\b", "\\\\A", 1}, {7, "1", "2", 0},
+  };
+  for (const CompareCase& c : cases) {
+    CServerResultList l;
+    l.AppendRow(Entry(0), "");
+    l.AppendRow(Entry(1), "");
+    for (int r = 0; r < 2; ++r) {
+      const std::string text = r == 0 ? c.a : c.b;
+      if (c.column == 3) l.SetStatus(r, text);
+      if (c.column == 5) l.SetDiskSpace(r, text, "");
+      if (c.column == 0) l.SetServerRow(r, text, "");
+      if (c.column == 4) l.SetServerRow(r, "n", text);
+      if (c.column == 7) l.SetTotals(r, 0, 0, 0);
+    }
+    const int r = l.CompareRows(c.column, Entry(0), Entry(1));
+    EXPECT_EQ((r > 0) - (r < 0), c.sign) << "column " << c.column << ": " << c.a << " / " << c.b;
+  }
+}
+
+TEST_F(ServerResultListTest, CompareRowsDoubleByteAware) {
+  // 0x83 0x5C is one character whose trail byte is a backslash.
+  Add(0, std::string("\x83\x5C" "a"));
+  Add(1, std::string("\x83\x5C" "B"));
+  EXPECT_LT(list.CompareRows(0, Entry(0), Entry(1)), 0);
+}
+
+TEST_F(ServerResultListTest, CompareRowsOfMissingEntries) {
+  Add(0, "a");
+  Add(1, "b");
+  EXPECT_EQ(list.CompareRows(0, Entry(0), Entry(0)), 0);
+  EXPECT_EQ(list.CompareRows(0, Entry(7), Entry(0)), -1);
+  EXPECT_EQ(list.CompareRows(0, Entry(0), Entry(7)), 1);
+  EXPECT_EQ(list.CompareRows(0, Entry(7), Entry(8)), -1);
+}
+
+TEST_F(ServerResultListTest, ColumnClicksAlternateDescendingAndAscending) {
+  Add(0, "b");
+  Add(1, "c");
+  Add(2, "a");
+  list.SetSkipped(0, 9);
+  list.SetSkipped(1, 10);
+  list.SetSkipped(2, 100);
+  EXPECT_TRUE(list.OnColumnClick(0));
+  EXPECT_EQ(Names(), (std::vector<std::string>{"c", "b", "a"}));
+  EXPECT_TRUE(list.OnColumnClick(8));  // the direction is shared by all columns
+  EXPECT_EQ(Names(), (std::vector<std::string>{"b", "c", "a"}));
+  EXPECT_TRUE(list.OnColumnClick(8));
+  EXPECT_EQ(Names(), (std::vector<std::string>{"a", "c", "b"}));
+  EXPECT_EQ(list.GetRowEntry(0), Entry(2));
+}
+
+TEST_F(ServerResultListTest, ColumnClickDuringARunIsRefused) {
+  Add(0, "a");
+  Add(1, "b");
+  std::vector<std::string> shown;
+  auto previous = plat::gui::SetMessageBoxHook([&](wxWindow*, const std::string& text, const std::string& caption, long style) {
+    shown.push_back(text);
+    EXPECT_EQ(caption, plat::LoadString(181));
+    EXPECT_EQ(style & MB_ICONMASK, MB_ICONINFORMATION);
+    return IDOK;
+  });
+  list.BeginBusy(2, CServerResultList::MODE_SEND);
+  EXPECT_FALSE(list.OnColumnClick(0));
+  EXPECT_EQ(Names(), (std::vector<std::string>{"a", "b"}));
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0], plat::LoadString(185));
+  list.EndBusy();
+  EXPECT_TRUE(list.OnColumnClick(0));
+  EXPECT_EQ(Names(), (std::vector<std::string>{"b", "a"}));
+  plat::gui::SetMessageBoxHook(previous);
+}
+
+TEST(ServerResultListLog, LongCellsAreCutOnACharacterBoundary) {
+  const std::string ascii(300, 'x');
+  EXPECT_EQ(CServerResultList::CellForLog(ascii).size(), 259u);
+  // 129 double-byte characters (258 bytes) and one more: the 259th byte would split it.
+  std::string kanji;
+  for (int i = 0; i < 130; ++i) kanji += "\x8A\xBF";
+  const std::string cut = CServerResultList::CellForLog(kanji);
+  EXPECT_EQ(cut.size(), 258u);
+  EXPECT_EQ(CServerResultList::CellForLog("short"), "short");
+}
+
+TEST(ServerResultListLog, RunLogByteForByte) {
+  CServerResultList list;
+  list.SetClock([] { return std::time_t(1700000000); });
+  const int r0 = list.AppendRow(Entry(0), "srv1");
+  list.SetServerRow(r0, "srv1", "\\\\127.0.0.2\\share");
+  list.BeginBusy(2, CServerResultList::MODE_SEND);
+  list.MarkStarted(r0);
+  list.SetStatus(r0, Sjis("完了"));
+  list.SetDiskSpace(r0, "1.2GB", "9.8GB");
+  list.SetTotals(r0, 1000000, 2000, 3);
+  list.SetSkipped(r0, 1);
+  list.SetFailed(r0, 0);
+  list.MarkFinished(r0);
+  const int r1 = list.AppendRow(Entry(1), "srv2");
+  list.SetServerRow(r1, "srv2", "\\\\h\\s");
+  list.SetDetail(r1, std::string(270, 'e'));
+
+  const std::string dir = testenv::MakeTempDir("runlog");
+  const std::string path = dir + "/11150622.log";
+  ASSERT_EQ(list.SaveToFile(*plat::cp932::FromUtf8(path)), 1);
+
+  const std::string t = CServerResultList::FormatTime(1700000000);
+  const std::string expected = Sjis(
+      "サーバー名\t開始日時\t終了日時\t状態\t共有名\t空き容量\t総容量\t成功\tスキップ\t失敗\tサイズ\t所要秒数\t"
+      "転送速度\t転送元フォルダ\t転送先フォルダ\t状況\t詳細\r\n") +
+      "srv1\t" + t + "\t" + t + "\t" + Sjis("完了") + "\t\\\\127.0.0.2\\share\t1.2GB\t9.8GB\t3\t1\t0\t1000000\t2\t4M\t\t\t\t\r\n" +
+      "srv2\t\t\t\t\\\\h\\s\t\t\t\t\t\t\t\t\t\t\t\t" + std::string(259, 'e') + "\r\n";
+  EXPECT_EQ(testenv::ReadFileBytes(path), expected);
+
+  // The header has 17 titles and 16 TABs.
+  const std::string header = expected.substr(0, expected.find("\r\n"));
+  EXPECT_EQ(std::count(header.begin(), header.end(), '\t'), 16);
+
+  // An existing file is replaced; an empty path or a missing folder writes nothing.
+  testenv::WriteFileBytes(path, std::string(5000, 'z'));
+  ASSERT_EQ(list.SaveToFile(*plat::cp932::FromUtf8(path)), 1);
+  EXPECT_EQ(testenv::ReadFileBytes(path), expected);
+  EXPECT_EQ(list.SaveToFile(""), 0);
+  EXPECT_EQ(list.SaveToFile(*plat::cp932::FromUtf8(dir + "/missing/x.log")), 0);
+}
+
+TEST(ServerResultListColumns, TitlesWidthsAndInsertOrder) {
+  EXPECT_EQ(plat::LoadString(CServerResultList::kColumns[0].titleId), Sjis("サーバー名"));
+  EXPECT_EQ(CServerResultList::kColumns[4].width, 0);
+  EXPECT_TRUE(CServerResultList::kColumns[12].rightAligned);
+  EXPECT_FALSE(CServerResultList::kColumns[13].rightAligned);
+  std::vector<int> seen(CServerResultList::kInsertOrder, CServerResultList::kInsertOrder + 17);
+  std::sort(seen.begin(), seen.end());
+  for (int i = 0; i < 17; ++i) EXPECT_EQ(seen[i], i);
+}
+
+}  // namespace

@@ -1,0 +1,517 @@
+#include "transfer/server_item.h"
+
+#include <chrono>
+#include <cstdlib>
+
+#include "console/console_app.h"
+#include "console/system_helpers.h"
+#include "platform/cp932.h"
+#include "platform/last_error.h"
+#include "platform/message_format.h"
+#include "platform/share_connections.h"
+#include "platform/string_table.h"
+#include "profiles/config.h"
+#include "profiles/config_dest.h"
+#include "profiles/transfer_file_item.h"
+#include "transfer/copy_rules.h"
+#include "transfer/page_log.h"
+#include "transfer/received_catalog.h"
+#include "transfer/share_info_pending.h"
+#include "transfer/transfer_observer.h"
+
+namespace fs = plat::fs;
+
+namespace {
+
+constexpr UINT IDS_SERVER_INFO = 64;
+constexpr UINT IDS_SERVER_SETTINGS = 11;
+constexpr UINT IDS_NO_SERVER_NAME = 12;
+constexpr UINT IDS_NO_SHARE = 13;
+constexpr UINT IDS_PASSWORD_MISMATCH = 10;
+constexpr UINT IDS_NAME_EXISTS = 38;
+constexpr UINT IDS_BAD_CHARACTERS = 50001;    // "この文字列には使用できない文字が含まれています。"
+constexpr UINT IDS_HASH_SERVER_NAME = 50130;  // "「#」で始まるサーバー名は使用できません。"
+constexpr UINT IDS_CANNOT_CONNECT = 91;
+constexpr UINT IDS_CANNOT_MAKE = 60;
+constexpr UINT IDS_CANNOT_FIND = 65;
+constexpr UINT IDS_CANNOT_COPY = 86;
+constexpr UINT IDS_CANNOT_CHANGE_ATTRIBUTES = 157;
+constexpr UINT IDS_FREE_SPACE = 67;
+constexpr UINT IDS_TOTAL_SPACE = 68;
+constexpr UINT IDS_SUCCEEDED = 71;
+constexpr UINT IDS_SKIPPED = 115;
+constexpr UINT IDS_FAILED = 85;
+constexpr UINT IDS_SIZE = 69;
+constexpr UINT IDS_SECONDS = 72;
+
+std::string Format1(UINT id, const std::string& path) { return plat::FormatMessage(plat::LoadString(id), {path}); }
+
+std::string LastErrorText() { return FormatSystemError(plat::GetLastError()); }
+
+// The last component of a path ('\' or '/').
+std::string FileNameOf(const std::string& path) {
+  std::size_t cut = plat::cp932::ReverseFind(path, '\\');
+  const std::size_t slash = plat::cp932::ReverseFind(path, '/');
+  if (slash != std::string::npos && (cut == std::string::npos || slash > cut)) cut = slash;
+  return cut == std::string::npos ? path : path.substr(cut + 1);
+}
+
+// A folder followed by the separator of its side, unless it already ends with one.
+std::string WithSeparator(const std::string& folder) {
+  return copy_rules::WithTrailingSeparator(folder, fs::IsSharePath(folder) ? '\\' : '/');
+}
+
+std::int64_t ParseBytes(const std::string& text) { return std::strtoll(text.c_str(), nullptr, 10); }
+
+// What the job reads of the share's disk page.
+std::string DiskFreeText(const CPageDisk& page) { return page.GetFree(); }
+std::string DiskTotalText(const CPageDisk& page) { return page.GetTotal(); }
+std::string DiskFreeShortText(const CPageDisk& page) { return page.GetFreeShort(); }
+std::string DiskTotalShortText(const CPageDisk& page) { return page.GetTotalShort(); }
+
+// Keeps the thread's last error across calls that may change it.
+class LastErrorKeeper {
+ public:
+  LastErrorKeeper() : m_error(plat::GetLastError()) {}
+  ~LastErrorKeeper() { plat::SetLastError(m_error); }
+
+ private:
+  DWORD m_error;
+};
+
+}  // namespace
+
+CServerItem::CServerItem(CConfig* pParentPage) : CItemDlg(IDD), m_pPageLog(std::make_unique<CPageLog>()) {
+  SetOwnerPage(pParentPage);
+}
+
+CServerItem::~CServerItem() {
+  if (m_bConnected) Disconnect();
+}
+
+// ---- Accessors ----
+
+std::string CServerItem::GetShare() const { return GetValue(); }
+void CServerItem::SetAccount(const std::string& account) { m_strAccount = account; }
+std::string CServerItem::GetAccount() const { return m_strAccount; }
+void CServerItem::SetPassword(const std::string& password) {
+  m_strPassword = password;
+  m_strPasswordConfirm = password;
+}
+std::string CServerItem::GetPassword() const { return m_strPassword; }
+void CServerItem::SetPasswordConfirm(const std::string& text) { m_strPasswordConfirm = text; }
+std::string CServerItem::GetPasswordConfirm() const { return m_strPasswordConfirm; }
+
+void CServerItem::SetRow(int row) {
+  std::lock_guard<std::recursive_mutex> guard(m_lock);
+  m_nRow = row;
+}
+int CServerItem::GetRow() const { return m_nRow; }
+
+void CServerItem::SetOwner(ITransferObserver* pOwner) {
+  std::lock_guard<std::recursive_mutex> guard(m_lock);
+  m_pOwnerView = pOwner;
+}
+
+void CServerItem::SetCancel(int cancel) { m_bCancel = cancel; }
+int CServerItem::IsCancelled() const { return m_bCancel; }
+BOOL CServerItem::IsRunning() const { return m_pProfile.load() != nullptr; }
+BOOL CServerItem::IsOwnerRunning() const { return m_pOwnerView && m_pOwnerView->IsRunning(); }
+
+// ---- Notifications (worker thread, item lock held) ----
+
+bool CServerItem::CanNotify() const { return m_pOwnerView && m_nRow != -1; }
+
+void CServerItem::NotifyStatusId(UINT stringId) {
+  if (CanNotify()) m_pOwnerView->OnServerStatusId(m_nRow, stringId);
+}
+void CServerItem::NotifySituation(const std::string& text) {
+  if (CanNotify()) m_pOwnerView->OnServerSituation(m_nRow, text);
+}
+void CServerItem::NotifyDetail(const std::string& text) {
+  if (CanNotify()) m_pOwnerView->OnServerDetail(m_nRow, text);
+}
+void CServerItem::NotifyDiskSpace(const std::string& freeText, const std::string& totalText) {
+  if (CanNotify()) m_pOwnerView->OnServerDiskSpace(m_nRow, freeText, totalText);
+}
+void CServerItem::NotifyFolders(const std::string& source, const std::string& destination) {
+  if (CanNotify()) m_pOwnerView->OnServerFolders(m_nRow, source, destination);
+}
+void CServerItem::NotifyTotals(std::int64_t bytes, std::int64_t milliseconds, int copied) {
+  if (CanNotify()) m_pOwnerView->OnServerTotals(m_nRow, bytes, milliseconds, copied);
+}
+void CServerItem::NotifyFailed(int failed) {
+  if (CanNotify()) m_pOwnerView->OnServerFailed(m_nRow, failed);
+}
+void CServerItem::NotifySkipped(int skipped) {
+  if (CanNotify()) m_pOwnerView->OnServerSkipped(m_nRow, skipped);
+}
+
+// ---- Logging ----
+
+bool CServerItem::ProfileLogs(int level) const {
+  CConfigDest* profile = m_pProfile;
+  if (!profile || !m_pPageLog) return false;
+  switch (level) {
+    case LOG_INFO: return profile->GetLogInfo();
+    case LOG_NOTICE: return profile->GetLogNotice();
+    case LOG_ERROR: return profile->GetLogError();
+    case LOG_REPORT: return profile->GetLogReport();
+  }
+  return false;
+}
+
+void CServerItem::LogEvent(int level, const std::string& event, const std::string& subject, const std::string& detail) {
+  if (ProfileLogs(level)) m_pPageLog->AddLine(level, event, subject, detail);
+}
+
+void CServerItem::LogComparison(int level, const std::string& event, const fs::FindData& source,
+                                const fs::FindData& target) {
+  if (!ProfileLogs(level)) return;
+  auto line = [](const char* head, const fs::FindData& d) {
+    return plat::StringPrintf("%sSIZE=[%llu],LowDT=[%lu],HighDT=[%lu]", head, static_cast<unsigned long long>(d.size),
+                              static_cast<unsigned long>(d.lastWriteTime & 0xFFFFFFFFu),
+                              static_cast<unsigned long>(d.lastWriteTime >> 32));
+  };
+  m_pPageLog->AddLine(level, event, FileNameOf(source.name), line("BASE----", source));
+  m_pPageLog->AddLine(level, event, FileNameOf(target.name), line("TARGET--", target));
+}
+
+// ---- The job ----
+
+bool CServerItem::StopRequested() {
+  if (!m_bCancel.exchange(0)) return false;
+  NotifyStatusId(IDS_CANCELLED);
+  LogEvent(LOG_NOTICE, "CANCELLED", std::string(), std::string());
+  return true;
+}
+
+void CServerItem::FailStep(const char* event, const std::string& subject, UINT situationId, const std::string& path) {
+  const std::string detail = LastErrorText();
+  NotifyDetail(detail);
+  LogEvent(LOG_ERROR, event, subject, detail);
+  NotifyStatusId(IDS_ERROR);
+  NotifySituation(Format1(situationId, path));
+}
+
+BOOL CServerItem::Run(CConfigDest* pProfile) {
+  std::lock_guard<std::recursive_mutex> guard(m_lock);
+  m_pProfile = pProfile;
+  LogEvent(LOG_NOTICE, "STARTED", GetName(), std::string());
+  m_nCopied = m_nFailed = m_nSkipped = 0;
+  m_nMilliseconds = m_nBytes = 0;
+
+  const BOOL result = TransferAll();
+
+  // A stop request that came after the last stop check must not reach the next run.
+  m_bCancel = 0;
+  Disconnect();
+  LogEvent(LOG_NOTICE, "TERMINATE", GetName(), std::string());
+
+  auto report = [this](UINT titleId, std::int64_t value) {
+    LogEvent(LOG_REPORT, "REPORT", plat::LoadString(titleId), std::to_string(value));
+  };
+  if (m_pPageDisk) {
+    report(IDS_FREE_SPACE, ParseBytes(DiskFreeText(*m_pPageDisk)));
+    report(IDS_TOTAL_SPACE, ParseBytes(DiskTotalText(*m_pPageDisk)));
+  }
+  report(IDS_SUCCEEDED, m_nCopied);
+  report(IDS_SKIPPED, m_nSkipped);
+  report(IDS_FAILED, m_nFailed);
+  report(IDS_SIZE, m_nBytes);
+  report(IDS_SECONDS, m_nMilliseconds / 1000);
+
+  if (pProfile && pProfile->GetLogAutoSave() && m_pPageLog) m_pPageLog->AutoSave();
+  m_pProfile = nullptr;
+  return result;
+}
+
+bool CServerItem::QueryShareInformation() {
+  const std::string share = GetShare();
+  if (!m_pPageVolume) m_pPageVolume = std::make_unique<CPageVolume>();
+  if (!m_pPageVolume->Query(share)) m_pPageVolume.reset();
+  if (StopRequested()) return false;
+  if (!m_pPageDisk) m_pPageDisk = std::make_unique<CPageDisk>();
+  if (m_pPageDisk->Query(share))
+    NotifyDiskSpace(DiskFreeShortText(*m_pPageDisk), DiskTotalShortText(*m_pPageDisk));
+  else
+    m_pPageDisk.reset();
+  return true;
+}
+
+BOOL CServerItem::TransferAll() {
+  CConfigDest* profile = m_pProfile;
+  m_pPageLog->SetLogFolder(profile->GetLogDirectory());
+  m_pPageLog->SetServerName(GetName());
+  if (StopRequested()) return FALSE;
+
+  NotifyStatusId(IDS_CONNECTING);
+  if (!Connect()) {
+    const std::string detail = LastErrorText();
+    NotifyDetail(detail);
+    LogEvent(LOG_ERROR, "CONNECT", GetShare(), detail);
+    NotifySituation(Format1(IDS_CANNOT_CONNECT, GetShare()));
+    NotifyStatusId(IDS_CONNECT_ERROR);
+    return FALSE;
+  }
+  LogEvent(LOG_INFO, "CONNECTED", GetShare(), std::string());
+
+  if (StopRequested() || !QueryShareInformation()) return FALSE;
+
+  NotifyStatusId(IDS_CONNECTED);
+  NotifyFailed(m_nFailed);
+  NotifySkipped(m_nSkipped);
+  NotifyTotals(m_nBytes, m_nMilliseconds, m_nCopied);
+
+  BOOL result = TRUE;
+  try {
+    const bool send = IsSending();
+    for (int i = 0; i < profile->GetItemCount(); ++i) {
+      if (StopRequested()) {
+        result = FALSE;
+        break;
+      }
+      auto* entry = static_cast<CTransferFileItem*>(profile->GetItemAt(i));
+      const std::string sourceDir = entry->GetSourceDir();
+      if (!send && (!copy_rules::IsSafeFolderName(GetName()) || !copy_rules::StaysInside(sourceDir))) {
+        // Received files would land outside the target folder.
+        const std::string target = entry->GetTargetDir();
+        plat::SetLastError(ERROR_BAD_PATHNAME);
+        FailStep("MKDIR", target, IDS_CANNOT_MAKE, target);
+        result = FALSE;
+        break;
+      }
+      const copy_rules::EntryFolders folders =
+          copy_rules::BuildEntryFolders(send, GetShare(), GetName(), sourceDir, entry->GetTargetDir());
+      result = CopyDirectory(folders.source, folders.destination, entry->GetSubdirectories(),
+                             entry->GetFilePattern(), entry->GetFlags());
+      if (!result) break;
+    }
+  } catch (...) {
+    return FALSE;
+  }
+  NotifyFolders(std::string(), std::string());
+  if (result) NotifyStatusId(IDS_DONE);
+  return result;
+}
+
+bool CServerItem::IsSending() const {
+  CConfigDest* profile = m_pProfile;
+  return profile && profile->GetDirection() == 1;
+}
+
+BOOL CServerItem::Connect() {
+  const std::string share = GetShare();
+  if (IsPasswordUnusable()) return plat::Fail(ERROR_DECRYPTION_FAILED);
+  // An empty password or account is passed as none.
+  std::optional<std::string> password, account;
+  if (!m_strPassword.empty()) password = m_strPassword;
+  if (!m_strAccount.empty()) account = m_strAccount;
+  DWORD rc = plat::shares::AddConnection(share, password, account);
+  if (rc == ERROR_SESSION_CREDENTIAL_CONFLICT)
+    rc = plat::shares::AddConnection(share, std::nullopt, std::nullopt);  // the existing credentials
+  else if (rc != ERROR_SUCCESS && m_strPassword.empty())
+    rc = plat::shares::AddConnection(share, std::string(), account);
+  if (rc == ERROR_SUCCESS) {
+    m_bConnected = true;
+    return TRUE;
+  }
+  plat::SetLastError(rc);
+  return FALSE;
+}
+
+BOOL CServerItem::Disconnect() {
+  m_bConnected = false;
+  const DWORD rc = plat::shares::CancelConnection(GetShare());
+  if (rc == ERROR_SUCCESS || rc == NERR_UseNotFound) return TRUE;
+  LogEvent(LOG_ERROR, "DISCONNECT", GetShare(), FormatSystemError(rc));
+  plat::SetLastError(rc);
+  return FALSE;
+}
+
+bool CServerItem::FileFailed(const char* event, const std::string& subject, UINT situationId,
+                             const std::string& path) {
+  const std::string detail = LastErrorText();
+  NotifyDetail(detail);
+  LogEvent(LOG_ERROR, event, subject, detail);
+  NotifySituation(Format1(situationId, path));
+  NotifyFailed(++m_nFailed);
+  CConfigDest* profile = m_pProfile;
+  if (profile && profile->ContinueOnError()) return true;
+  NotifyStatusId(IDS_ERROR);
+  return false;
+}
+
+bool CServerItem::MakeDestinationFolder(const std::string& folder) {
+  if (CreateDirectoryTree(folder)) return true;
+  FailStep("MKDIR", folder, IDS_CANNOT_MAKE, folder);
+  return false;
+}
+
+BOOL CServerItem::CopyDirectory(const std::string& source, const std::string& destination, BOOL bSubdirectories,
+                                const std::string& pattern, int flags) {
+  NotifyStatusId(IDS_TRANSFERRING);
+  if (StopRequested()) return FALSE;
+  NotifyFolders(source, destination);
+
+  const std::string S = WithSeparator(source);
+  const std::string D = WithSeparator(destination);
+  std::string destinationFile;
+  try {
+    fs::FindData found;
+    if (auto listing = fs::FindFirst(S + pattern, found)) {
+      do {
+        if (StopRequested()) return FALSE;
+        const std::string sourceFile = S + found.name;
+        destinationFile = D + found.name;
+        if (found.attributes & fs::FILE_ATTRIBUTE_DIRECTORY) {
+          if (!MakeDestinationFolder(destination)) return FALSE;
+        } else if (!HandleFile(sourceFile, destinationFile, destination, found, flags)) {
+          return FALSE;
+        }
+      } while (listing->Next(found));
+    }
+
+    if (bSubdirectories) {
+      auto listing = fs::FindFirst(S + "*.*", found);
+      if (!listing) {
+        FailStep("DIR", S, IDS_CANNOT_FIND, S);
+        return FALSE;
+      }
+      do {
+        if (StopRequested()) return FALSE;
+        if (!(found.attributes & fs::FILE_ATTRIBUTE_DIRECTORY) || found.name.empty() || found.name[0] == '.') continue;
+        destinationFile = D + found.name;
+        if (!CopyDirectory(S + found.name, D + found.name, bSubdirectories, pattern, flags)) return FALSE;
+      } while (listing->Next(found));
+    }
+  } catch (...) {
+    const std::string detail = LastErrorText();
+    NotifyDetail(detail);
+    LogEvent(LOG_NOTICE, "FINDFILE", destinationFile, detail);
+    NotifyStatusId(IDS_ERROR);
+    NotifySituation(Format1(IDS_CANNOT_FIND, destinationFile));
+    return FALSE;
+  }
+  return TRUE;
+}
+
+bool CServerItem::HandleFile(const std::string& sourceFile, const std::string& destinationFile,
+                             const std::string& destinationFolder, const fs::FindData& sourceData, int flags) {
+  fs::FindData target;
+  bool targetExists = false;
+  if (copy_rules::NeedsDestinationLookup(flags)) {
+    targetExists = fs::GetFileInfo(destinationFile, target);
+  }
+  const copy_rules::FileDecision decision =
+      copy_rules::DecideFile(flags, sourceData, targetExists ? &target : nullptr);
+  fs::FindData sourceNamed = sourceData;
+  sourceNamed.name = sourceFile;
+  target.name = destinationFile;
+  for (const char* event : decision.comparisons) LogComparison(LOG_INFO, event, sourceNamed, target);
+
+  if (decision.action == copy_rules::FileDecision::kSkip) {
+    LogEvent(LOG_INFO, "SKIPPED", sourceFile, std::string());
+    NotifySkipped(++m_nSkipped);
+    return true;
+  }
+  if (decision.clearAttributes) {
+    if (fs::SetFileAttributes(destinationFile, fs::FILE_ATTRIBUTE_NORMAL)) {
+      LogEvent(LOG_INFO, "CHANGED", destinationFile, std::string());
+    } else {
+      return FileFailed("CHANGE", destinationFile, IDS_CANNOT_CHANGE_ATTRIBUTES, destinationFile);
+    }
+  }
+  if (!MakeDestinationFolder(destinationFolder)) return false;
+  return CopyOneFile(sourceFile, destinationFile, sourceData) != FALSE;
+}
+
+BOOL CServerItem::CopyOneFile(const std::string& source, const std::string& destination,
+                              const fs::FindData& sourceData) {
+  const auto started = std::chrono::steady_clock::now();
+  if (!fs::CopyFile(source, destination, false))
+    return FileFailed("COPY", source, IDS_CANNOT_COPY, destination) ? TRUE : FALSE;
+  DescrambleIfCatalog(destination);
+  const auto elapsed = std::chrono::steady_clock::now() - started;
+  ++m_nCopied;
+  m_nBytes += static_cast<std::int64_t>(sourceData.size);
+  m_nMilliseconds += std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count();
+  NotifyTotals(m_nBytes, m_nMilliseconds, m_nCopied);
+  LogEvent(LOG_INFO, "COPIED", source, std::string());
+  return TRUE;
+}
+
+void CServerItem::DescrambleIfCatalog(const std::string& destinationFile) {
+  if (!g_pfnTranslate || IsSending() || !received_catalog::IsCatalogName(destinationFile)) return;
+  const received_catalog::Translator translator{g_pfnTranslate, g_programKey.data()};
+  LastErrorKeeper keep;
+  if (received_catalog::DescrambleReceived(translator, destinationFile) == received_catalog::Outcome::kNoTempFile)
+    LogEvent(LOG_ERROR, "DESCRAMBLE", destinationFile, LastErrorText());
+}
+
+// ---- Dialog 1019 ----
+
+std::optional<CServerItem::Refusal> CServerItem::CheckFields(const std::string& name, const std::string& share,
+                                                             const std::string& account, const std::string& password,
+                                                             const std::string& confirm) const {
+  if (name.empty()) return Refusal{IDS_NO_SERVER_NAME, IDC_SERVER_NAME, plat::LoadString(IDS_NO_SERVER_NAME)};
+  // The server list is a tab-separated file: these characters would break its lines, and a
+  // name starting with '#' would be skipped when the file is read again.
+  const auto breaksLine = [](const std::string& s) { return s.find_first_of("\t\r\n") != std::string::npos; };
+  if (breaksLine(name)) return Refusal{IDS_BAD_CHARACTERS, IDC_SERVER_NAME, plat::LoadString(IDS_BAD_CHARACTERS)};
+  if (name[0] == '#') return Refusal{IDS_HASH_SERVER_NAME, IDC_SERVER_NAME, plat::LoadString(IDS_HASH_SERVER_NAME)};
+  CConfig* page = GetOwnerPage();
+  if (page && page->ItemNameExists(name, this))
+    return Refusal{IDS_NAME_EXISTS, IDC_SERVER_NAME, Format1(IDS_NAME_EXISTS, name)};
+  if (share.empty()) return Refusal{IDS_NO_SHARE, IDC_SHARE, plat::LoadString(IDS_NO_SHARE)};
+  if (breaksLine(share)) return Refusal{IDS_BAD_CHARACTERS, IDC_SHARE, plat::LoadString(IDS_BAD_CHARACTERS)};
+  if (breaksLine(account)) return Refusal{IDS_BAD_CHARACTERS, IDC_ACCOUNT, plat::LoadString(IDS_BAD_CHARACTERS)};
+  if (password != confirm)
+    return Refusal{IDS_PASSWORD_MISMATCH, IDC_PASSWORD, plat::LoadString(IDS_PASSWORD_MISMATCH)};
+  return std::nullopt;
+}
+
+BOOL CServerItem::ValidateAndStore(const std::string& name, const std::string& share, const std::string& account,
+                                   const std::string& password, const std::string& confirm) {
+  if (auto refusal = CheckFields(name, share, account, password, confirm))
+    return FailField(refusal->controlId, refusal->text, plat::LoadString(IDS_SERVER_SETTINGS));
+  SetName(name);
+  SetValue(share);
+  m_strAccount = account;
+  m_strPassword = password;
+  m_strPasswordConfirm = confirm;
+  return TRUE;
+}
+
+int CServerItem::EditWithNameLocked() {
+  m_bNameLocked = 1;
+  const int result = DoModal();
+  m_bNameLocked = 0;
+  return result;
+}
+
+std::string CServerItem::GetDialogCaption() const { return plat::cp932::FromUtf8("ｻｰﾊﾞｰ情報").value_or(""); }
+
+BOOL CServerItem::OnInitDialog() {
+  CDialogFields& f = Fields();
+  f.SetText(IDC_SERVER_NAME, GetName());
+  f.SetText(IDC_SHARE, GetValue());
+  f.SetText(IDC_ACCOUNT, m_strAccount);
+  f.SetText(IDC_PASSWORD, m_strPassword);
+  f.SetText(IDC_PASSWORD_CONFIRM, m_strPasswordConfirm);
+  const bool running = IsOwnerRunning();
+  f.Enable(IDC_SERVER_NAME, !running && !m_bNameLocked);
+  for (int id : {IDC_SHARE, IDC_ACCOUNT, IDC_PASSWORD, IDC_PASSWORD_CONFIRM}) f.Enable(id, !running);
+  return TRUE;
+}
+
+BOOL CServerItem::DoDataExchange(BOOL bSaveAndValidate) {
+  if (!bSaveAndValidate) return OnInitDialog();
+  const std::string caption = plat::LoadString(IDS_SERVER_SETTINGS);
+  std::string name, share, account, password, confirm;
+  if (!ReadField(IDC_SERVER_NAME, name, caption) || !ReadField(IDC_SHARE, share, caption) ||
+      !ReadField(IDC_ACCOUNT, account, caption) || !ReadField(IDC_PASSWORD, password, caption) ||
+      !ReadField(IDC_PASSWORD_CONFIRM, confirm, caption))
+    return FALSE;
+  return ValidateAndStore(name, share, account, password, confirm);
+}

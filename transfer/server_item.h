@@ -1,0 +1,170 @@
+#pragma once
+// One target file server of the server list and, at the same time, the job that carries a
+// transfer profile out against it: connect to its share, copy every entry of the profile to or
+// from it, keep counters, log typed events and report progress to the view's row. Like every
+// profile entry it is also its own edit dialog (1019), built on demand.
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+
+#include "platform/file_system.h"
+#include "profiles/item_dlg.h"
+#include "transfer/transfer_pool.h"
+
+class CConfig;
+class CConfigDest;
+class CPageDisk;
+class CPageLog;
+class CPageVolume;
+class ITransferObserver;
+
+class CServerItem : public CItemDlg, public ITransferJob {
+ public:
+  enum : UINT { IDD = 1019 };
+  enum : int {
+    IDC_SERVER_NAME = 1063,
+    IDC_SHARE = 1064,
+    IDC_ACCOUNT = 1066,
+    IDC_PASSWORD = 1067,
+    IDC_PASSWORD_CONFIRM = 1068,
+  };
+  // Status texts of a result row.
+  enum : UINT {
+    IDS_CONNECTING = 48,
+    IDS_DONE = 49,
+    IDS_ERROR = 50,
+    IDS_TRANSFERRING = 51,
+    IDS_CONNECT_ERROR = 56,
+    IDS_CONNECTED = 57,
+    IDS_CANCELLED = 58,
+  };
+  // Log levels.
+  enum : int { LOG_INFO = 0, LOG_NOTICE = 1, LOG_ERROR = 2, LOG_REPORT = 3 };
+
+  explicit CServerItem(CConfig* pParentPage = nullptr);
+  // Disconnects when still connected.
+  ~CServerItem() override;
+
+  // ---- Operations of a server, in slot order. ----
+  void SetRow(int row) override;
+  // The dialog with the name field disabled.
+  virtual int EditWithNameLocked();
+  virtual BOOL IsOwnerRunning() const;
+  virtual int IsCancelled() const;
+  // True while a transfer profile is attached (a job runs).
+  virtual BOOL IsRunning() const;
+  virtual std::string GetPasswordConfirm() const;
+  virtual void SetPasswordConfirm(const std::string& text);
+  virtual void NotifyDiskSpace(const std::string& freeText, const std::string& totalText);
+  // Checks the dialog's five texts in order; at the first failure shows its message, puts the
+  // focus on the field and returns FALSE. Otherwise stores them.
+  virtual BOOL ValidateAndStore(const std::string& name, const std::string& share, const std::string& account,
+                                const std::string& password, const std::string& confirm);
+  int GetRow() const override;
+  virtual void NotifyDetail(const std::string& text);
+  virtual void NotifySituation(const std::string& text);
+  virtual void SetOwner(ITransferObserver* pOwner);
+  void SetCancel(int cancel) override;
+  // The job (a pool worker): 1 when every entry was transferred, 0 on failure or stop.
+  BOOL Run(CConfigDest* pProfile) override;
+  virtual std::string GetShare() const;
+  virtual BOOL Disconnect();
+  virtual BOOL Connect();
+  // Sets the password and its confirmation.
+  virtual void SetPassword(const std::string& password);
+  virtual std::string GetPassword() const;
+  virtual void SetAccount(const std::string& account);
+  virtual std::string GetAccount() const;
+  virtual BOOL TransferAll();
+  virtual BOOL CopyDirectory(const std::string& source, const std::string& destination, BOOL bSubdirectories,
+                             const std::string& pattern, int flags);
+  virtual void LogEvent(int level, const std::string& event, const std::string& subject, const std::string& detail);
+  virtual void LogComparison(int level, const std::string& event, const plat::fs::FindData& source,
+                             const plat::fs::FindData& target);
+  virtual void NotifyFailed(int failed);
+  virtual void NotifySkipped(int skipped);
+  virtual BOOL CopyOneFile(const std::string& source, const std::string& destination,
+                           const plat::fs::FindData& sourceData);
+  virtual void NotifyFolders(const std::string& source, const std::string& destination);
+  virtual void NotifyTotals(std::int64_t bytes, std::int64_t milliseconds, int copied);
+  virtual void NotifyStatusId(UINT stringId);
+
+  // The first failed check of the dialog's texts, in the order ValidateAndStore makes them.
+  struct Refusal {
+    UINT stringId;
+    int controlId;  // field that gets the focus
+    std::string text;
+  };
+  std::optional<Refusal> CheckFields(const std::string& name, const std::string& share, const std::string& account,
+                                     const std::string& password, const std::string& confirm) const;
+
+  // ---- Inspection. ----
+  CPageLog* GetLogPage() const { return m_pPageLog.get(); }
+  CPageDisk* GetDiskPage() const { return m_pPageDisk.get(); }
+  CPageVolume* GetVolumePage() const { return m_pPageVolume.get(); }
+  ITransferObserver* GetOwner() const { return m_pOwnerView; }
+  int GetCopiedCount() const { return m_nCopied; }
+  int GetFailedCount() const { return m_nFailed; }
+  int GetSkippedCount() const { return m_nSkipped; }
+  std::int64_t GetBytes() const { return m_nBytes; }
+  std::int64_t GetMilliseconds() const { return m_nMilliseconds; }
+  bool IsConnected() const { return m_bConnected; }
+  // Set by the server list when the stored password cannot be unprotected for this user: such a
+  // server is never connected with an empty password in its place.
+  void SetPasswordUnusable(bool unusable) { m_bPasswordUnusable = unusable; }
+  bool IsPasswordUnusable() const { return m_bPasswordUnusable && m_strPassword.empty(); }
+  bool IsNameLocked() const { return m_bNameLocked != 0; }
+
+ protected:
+  // Dialog 1019.
+  BOOL OnInitDialog() override;
+  BOOL DoDataExchange(BOOL bSaveAndValidate) override;
+  std::string GetDialogCaption() const override;
+  void CreateControls(wxDialog* pDialog, wxSizer* pBody) override;
+
+ private:
+  // Honours a stop request: clears it, status 58, a "CANCELLED" line; true when it did.
+  bool StopRequested();
+  // A failed step that ends the job: detail and ERROR line with the last error's text, status
+  // 50 and the situation text id formatted with path.
+  void FailStep(const char* event, const std::string& subject, UINT situationId, const std::string& path);
+  // A failed copy or attribute change: counted and reported; true when the profile continues
+  // on errors, else status 50 and false.
+  bool FileFailed(const char* event, const std::string& subject, UINT situationId, const std::string& path);
+  // Creates the destination folder tree; on failure reports "MKDIR" and returns false.
+  bool MakeDestinationFolder(const std::string& folder);
+  // The flag rules and the copy of one listed file; false ends the walk.
+  bool HandleFile(const std::string& sourceFile, const std::string& destinationFile,
+                  const std::string& destinationFolder, const plat::fs::FindData& sourceData, int flags);
+  // The received-catalog step after a copy.
+  void DescrambleIfCatalog(const std::string& destinationFile);
+  // Reads the volume and disk information of the share after connecting; false when a stop
+  // request was honoured between the two.
+  bool QueryShareInformation();
+  bool CanNotify() const;
+  bool ProfileLogs(int level) const;
+  bool IsSending() const;
+
+  int m_bNameLocked = 0;
+  std::string m_strAccount;
+  std::string m_strPasswordConfirm;
+  std::string m_strPassword;
+  std::atomic<CConfigDest*> m_pProfile{nullptr};
+  std::recursive_mutex m_lock;  // held for a whole job, taken by SetOwner and SetRow
+  std::int64_t m_nMilliseconds = 0;
+  std::int64_t m_nBytes = 0;
+  std::unique_ptr<CPageLog> m_pPageLog;
+  std::unique_ptr<CPageDisk> m_pPageDisk;
+  std::unique_ptr<CPageVolume> m_pPageVolume;
+  ITransferObserver* m_pOwnerView = nullptr;
+  std::atomic<int> m_nRow{-1};
+  int m_nFailed = 0;
+  int m_nCopied = 0;
+  int m_nSkipped = 0;
+  std::atomic<int> m_bCancel{0};
+  std::atomic<bool> m_bConnected{false};
+  std::atomic<bool> m_bPasswordUnusable{false};
+};

@@ -1,0 +1,47 @@
+// The window of dialog 1019, built when the dialog is shown.
+#include <wx/dialog.h>
+#include <wx/sizer.h>
+#include <wx/statbox.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+
+#include "transfer/server_item.h"
+
+void CServerItem::CreateControls(wxDialog* pDialog, wxSizer* pBody) {
+  auto label = [&](wxWindow* parent, const char* utf8) {
+    return new wxStaticText(parent, wxID_ANY, wxString::FromUTF8(utf8));
+  };
+  auto edit = [&](wxWindow* parent, int id, long style = 0) {
+    return new wxTextCtrl(parent, id, wxEmptyString, wxDefaultPosition, wxSize(220, -1), style);
+  };
+
+  auto* nameRow = new wxFlexGridSizer(2, 6, 6);
+  nameRow->AddGrowableCol(1);
+  nameRow->Add(label(pDialog, "名前(&N) :"), 0, wxALIGN_CENTER_VERTICAL);
+  nameRow->Add(edit(pDialog, IDC_SERVER_NAME), 1, wxEXPAND);
+  pBody->Add(nameRow, 0, wxEXPAND | wxBOTTOM, 8);
+
+  auto* connection = new wxStaticBoxSizer(wxVERTICAL, pDialog, wxString::FromUTF8("接続情報"));
+  wxWindow* box = connection->GetStaticBox();
+  connection->Add(label(box, "Varnel Controlがｲﾝｽﾄｰﾙされている共有をUNCパスで指定します。"), 0, wxALL, 4);
+  auto* shareRow = new wxFlexGridSizer(2, 6, 6);
+  shareRow->AddGrowableCol(1);
+  shareRow->Add(label(box, "共有名(&S) :\n(UNCパス)"), 0, wxALIGN_CENTER_VERTICAL);
+  shareRow->Add(edit(box, IDC_SHARE), 1, wxEXPAND);
+  connection->Add(shareRow, 0, wxEXPAND | wxALL, 4);
+  pBody->Add(connection, 0, wxEXPAND | wxBOTTOM, 8);
+
+  auto* login = new wxStaticBoxSizer(wxVERTICAL, pDialog, wxString::FromUTF8("ﾛｸﾞｲﾝ情報"));
+  box = login->GetStaticBox();
+  login->Add(label(box, "次の情報でｻｰﾊﾞｰに接続します。"), 0, wxALL, 4);
+  auto* grid = new wxFlexGridSizer(2, 6, 6);
+  grid->AddGrowableCol(1);
+  grid->Add(label(box, "ｱｶｳﾝﾄ(&A) :"), 0, wxALIGN_CENTER_VERTICAL);
+  grid->Add(edit(box, IDC_ACCOUNT), 1, wxEXPAND);
+  grid->Add(label(box, "ﾊﾟｽﾜｰﾄﾞ(&P) :"), 0, wxALIGN_CENTER_VERTICAL);
+  grid->Add(edit(box, IDC_PASSWORD, wxTE_PASSWORD), 1, wxEXPAND);
+  grid->Add(label(box, "ﾊﾟｽﾜｰﾄﾞの確認(&C) :"), 0, wxALIGN_CENTER_VERTICAL);
+  grid->Add(edit(box, IDC_PASSWORD_CONFIRM, wxTE_PASSWORD), 1, wxEXPAND);
+  login->Add(grid, 0, wxEXPAND | wxALL, 4);
+  pBody->Add(login, 0, wxEXPAND);
+}

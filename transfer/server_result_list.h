@@ -1,0 +1,167 @@
+#pragma once
+// The server result list: one row per target server with 17 columns of progress texts, its
+// row images, sorting by column and the run log. The rows and texts live here without a window
+// and are changed on the user-interface thread only (workers reach it through the dispatcher);
+// a window that shows them listens through IServerResultListView.
+#include <cstdint>
+#include <ctime>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/win_types.h"
+
+class CServerItem;
+class wxWindow;
+
+// The window that shows the list: told of every change so it can repaint at once.
+class IServerResultListView {
+ public:
+  virtual ~IServerResultListView() = default;
+  virtual void OnCellChanged(int row, int column) = 0;
+  virtual void OnRowImageChanged(int row) = 0;
+  // Rows were added, removed or reordered: show them all again.
+  virtual void OnRowsChanged() = 0;
+};
+
+// Who receives the list's double-click and right-click (the console view).
+class IServerResultListObserver {
+ public:
+  virtual ~IServerResultListObserver() = default;
+  virtual void EditSelectedServers() = 0;
+  virtual void OnContextMenu() = 0;
+};
+
+class CServerResultList {
+ public:
+  enum Column : int {
+    COL_NAME = 0,
+    COL_START,
+    COL_END,
+    COL_STATUS,
+    COL_SHARE,
+    COL_FREE,
+    COL_TOTAL,
+    COL_COPIED,
+    COL_SKIPPED,
+    COL_FAILED,
+    COL_SIZE,
+    COL_SECONDS,
+    COL_SPEED,
+    COL_SOURCE,
+    COL_DEST,
+    COL_SITUATION,
+    COL_DETAIL,
+    kColumnCount
+  };
+  struct ColumnInfo {
+    UINT titleId;
+    int width;
+    bool rightAligned;
+  };
+  // The columns in display order.
+  static const ColumnInfo kColumns[kColumnCount];
+  // Insertion order of the columns when the window is made: the share column goes in last but
+  // one pair, at position 4, so that it is present but not seen (width 0).
+  static const int kInsertOrder[kColumnCount];
+
+  // Row images: icon-table entries.
+  enum : int { ICON_IDLE = 0, ICON_CONNECT = 8, ICON_RECEIVE = 9, ICON_SEND = 11 };
+  // Run modes of a transfer run.
+  enum : int { MODE_NONE = 0, MODE_SEND = 1, MODE_RECEIVE = 2, MODE_CONNECT = 3 };
+
+  CServerResultList();
+  virtual ~CServerResultList() = default;
+  CServerResultList(const CServerResultList&) = delete;
+  CServerResultList& operator=(const CServerResultList&) = delete;
+
+  // ---- Operations, in slot order ----
+  virtual void EndBusy();
+  // Writes the run log; 1 when written, 0 otherwise.
+  virtual int SaveToFile(const std::string& path);
+  virtual void BeginBusy(int rowCount, int runMode);
+  virtual void SetProfileItemCount(int count);
+  virtual void SetObserver(IServerResultListObserver* observer);
+  // Column 0 = the entry's name, column 4 = its share; returns the row.
+  virtual int SetServerRow(int row, const std::string& name, const std::string& share);
+  virtual void SetDetailId(int row, int id);
+  virtual void SetDetail(int row, const std::string& text);
+  virtual void SetSituationId(int row, int id);
+  virtual void SetSituation(int row, const std::string& text);
+  virtual void SetStatusId(int row, int id);
+  virtual void SetStatus(int row, const std::string& text);
+  virtual void SetSkipped(int row, int count);
+  virtual void SetFailed(int row, int count);
+  virtual void SetTotals(int row, DWORD bytes, DWORD milliseconds, int copied);
+  virtual void SetFolders(int row, const std::string& source, const std::string& destination);
+  virtual void SetDiskSpace(int row, const std::string& freeText, const std::string& totalText);
+  virtual void MarkFinished(int row);
+  virtual void MarkStarted(int row);
+  // Negative, 0 or positive; ascending order for a positive result.
+  virtual int CompareRows(int column, const CServerItem* a, const CServerItem* b) const;
+
+  // ---- Rows ----
+  // Appends a row with the name in column 0, image icon 0 and the entry as item data.
+  int AppendRow(CServerItem* entry, const std::string& name);
+  void DeleteAllRows();
+  int GetRowCount() const { return static_cast<int>(rows_.size()); }
+  CServerItem* GetRowEntry(int row) const;
+  std::string GetCellText(int row, int column) const;
+  // Icon-table entry of the row's image; -1 for no row.
+  int GetRowImage(int row) const;
+
+  // ---- Column click ----
+  // Sorts by the column unless a run is in progress (then string 185 is shown and the order
+  // stays). Returns whether it sorted.
+  bool OnColumnClick(int column);
+  void OnDoubleClick();
+  void OnRightClick();
+
+  bool IsBusy() const { return busy_ != 0; }
+  int GetRunMode() const { return runMode_; }
+  int GetSortDirection() const { return sortDirection_; }
+  int GetProfileItemCount() const { return entryCount_; }
+
+  // The run log's text as SaveToFile writes it.
+  std::string FormatRunLog() const;
+
+  // The window showing the list, the parent of its message box (may be null).
+  void SetView(IServerResultListView* view) { view_ = view; }
+  void SetMessageParent(wxWindow* parent) { messageParent_ = parent; }
+  // The clock of the start and end columns (tests fix it).
+  void SetClock(std::function<std::time_t()> clock) { clock_ = std::move(clock); }
+
+  // ---- Texts ----
+  // The speed column's text for bytes in milliseconds; empty when the column stays unchanged.
+  static std::string SpeedText(DWORD bytes, DWORD milliseconds);
+  // A local time as "%m/%d %H:%M:%S".
+  static std::string FormatTime(std::time_t t);
+  // The leading integer of a text: optional blanks and sign, then digits (none gives 0).
+  static long long LeadingInteger(const std::string& text);
+  // A cell read into a buffer of 260 bytes: at most 259 bytes, cut on a character boundary.
+  static std::string CellForLog(const std::string& text);
+
+ private:
+  struct Row {
+    CServerItem* entry = nullptr;
+    int image = ICON_IDLE;
+    std::string cells[kColumnCount];
+  };
+  bool ValidRow(int row) const { return row >= 0 && row < GetRowCount(); }
+  // Sets a cell; repaint tells the window to repaint at once.
+  void SetCell(int row, int column, const std::string& text);
+  void SetImage(int row, int image);
+  int CompareRowData(int column, const Row& a, const Row& b) const;
+  std::time_t Now() const;
+
+  int busy_ = 0;
+  int sortDirection_ = -1;
+  int runMode_ = MODE_NONE;
+  int entryCount_ = 0;
+  IServerResultListObserver* observer_ = nullptr;
+
+  std::vector<Row> rows_;
+  IServerResultListView* view_ = nullptr;
+  wxWindow* messageParent_ = nullptr;
+  std::function<std::time_t()> clock_;
+};
