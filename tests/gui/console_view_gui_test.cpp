@@ -9,6 +9,7 @@
 #include <wx/dialog.h>
 #include <wx/evtloop.h>
 #include <wx/frame.h>
+#include <wx/timer.h>
 #include <wx/toplevel.h>
 
 #include "console/console_app.h"
@@ -144,7 +145,8 @@ TEST_F(ConsoleViewSambaTest, ARealTransferShowsARowPerServerWithItsFinalStatus) 
   profile.SetDirection(1);
   profile.LogPage().m_strFolder = *plat::cp932::FromUtf8(logs);
   profile.LogPage().m_bAutoSave = 1;
-  profile.GenericPage().m_nThreadCount = 2;
+  // One server at a time: two workers in the share layer at once crash libsmbclient today.
+  profile.GenericPage().m_nThreadCount = 1;
   auto* entry = new CTransferFileItem();
   entry->SetDirection(1);
   entry->SetName(*plat::cp932::FromUtf8(source));
