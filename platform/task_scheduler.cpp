@@ -505,8 +505,9 @@ HRESULT LoadJobFile(const std::string& storeDir, const std::string& fileName, Jo
   char buf[4096];
   ssize_t n;
   while ((n = ::read(fd, buf, sizeof buf)) > 0) text.append(buf, static_cast<std::size_t>(n));
+  const int err = errno;
   ::close(fd);
-  if (n < 0) return HRESULT_FROM_WIN32(ErrorFromErrno(errno));
+  if (n < 0) return HRESULT_FROM_WIN32(ErrorFromErrno(err));
   return ParseJob(text, job) ? S_OK : SCHED_E_UNKNOWN_OBJECT_VERSION;
 }
 

@@ -112,6 +112,7 @@ bool CWizPgTaskProfile::OnSetActive() {
 }
 
 long CWizPgTaskProfile::OnWizardNext() {
+  if (!UpdateData(true)) return plat::gui::kWizardStay;
   const std::size_t dot = plat::cp932::ReverseFind(m_strPath, '.');
   if (dot != std::string::npos && plat::cp932::EqualsNoCase(m_strPath.substr(dot + 1), "vrj")) return IDD_WIZ_TASK_MAIN;
   plat::gui::MessageBox(GetWindow(), plat::LoadString(264), g_strAppTitle, MB_OK | MB_ICONERROR);
@@ -155,6 +156,7 @@ bool CWizPgTaskMain::OnSetActive() {
 }
 
 long CWizPgTaskMain::OnWizardNext() {
+  if (!UpdateData(true)) return plat::gui::kWizardStay;
   std::string trimmed = m_strName;
   TrimSpaces(trimmed);
   if (trimmed.empty() || m_nKind < 0) return plat::gui::kWizardStay;
@@ -197,6 +199,7 @@ bool CWizPgTaskTrigger::OnSetActive() {
 }
 
 long CWizPgTaskTrigger::OnWizardNext() {
+  if (!UpdateData(true)) return plat::gui::kWizardStay;
   if (!m_pSheet) return plat::gui::kWizardStay;
   TASK_TRIGGER& t = m_pSheet->m_trigger;
   t = TASK_TRIGGER{};
@@ -263,6 +266,7 @@ bool CWizPgTaskAccount::OnSetActive() {
 }
 
 long CWizPgTaskAccount::OnWizardNext() {
+  if (!UpdateData(true)) return plat::gui::kWizardStay;
   std::string user = m_strUser;
   TrimSpaces(user);
   if (user.empty() || !plat::cp932::EqualsNoCase(m_strPassword, m_strConfirm)) return plat::gui::kWizardStay;
