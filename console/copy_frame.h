@@ -1,0 +1,108 @@
+#pragma once
+// The modal console: a top-level window with the command bar on top and the console view over
+// its client area, run by an event loop of its own until it closes (a hidden console must keep
+// running, which a modal dialog's loop would not). The command line is applied before the window
+// exists; the window's placement and the view-state word live in the registry.
+#include <memory>
+#include <string>
+#include <thread>
+
+#include <wx/frame.h>
+
+#include "console/cmd_line_args.h"
+#include "console/frame_view.h"
+#include "platform/win_types.h"
+
+class wxEventLoopBase;
+
+// Show commands of ShowParent.
+enum : int { SW_HIDE = 0, SW_SHOWNORMAL = 1, SW_SHOWMINIMIZED = 2, SW_SHOW = 5, SW_MINIMIZE = 6, SW_RESTORE = 9 };
+
+class CCopyFrame : public wxFrame {
+ public:
+  // The registry key of the console (under HKEY_CURRENT_USER) and its subkey of the placement.
+  static constexpr const char* kRegistryKey = "Software\\Brontel\\Varnel Control Data Console";
+  static constexpr const char* kSettingsKey = "Software\\Brontel\\Varnel Control Data Console\\Settings";
+  // Control id and text of the view's window.
+  static constexpr int kViewId = 1000;
+  static constexpr const char* kViewText = "KORV";
+
+  // parent: the caller's window or null. view: the console view the frame owns.
+  CCopyFrame(wxWindow* parent, std::unique_ptr<IFrameView> view);
+  ~CCopyFrame() override;
+  CCopyFrame(const CCopyFrame&) = delete;
+  CCopyFrame& operator=(const CCopyFrame&) = delete;
+
+  // Creates the window and runs it until it ends; the dialog result: IDCANCEL (2) after every
+  // close, -1 when the window cannot be created.
+  int DoModal();
+  // Ends the modal run with result.
+  void EndDialog(int result);
+
+  virtual void ParseCommandLine(const char* line);
+  // Shows the parent window with a show command; TRUE when there is none.
+  virtual BOOL ShowParent(int showCmd);
+  virtual void SetServerProfile(const std::string& path);
+  virtual void LoadWindowPlacement();
+  virtual void SaveWindowPlacement();
+  // Asks the command bar for its enable and check states again.
+  virtual void UpdateCommandBars();
+
+  // Carries a command the frame's way: the view, the frame's own commands, then the application
+  // object. False when nobody handled it.
+  bool RouteCommand(int id);
+  // The enable and check state the command bar gives a command.
+  void GetCommandUiState(int id, bool& enabled, bool& checked) const;
+  // The close as WM_CLOSE posted to the frame.
+  void PostClose();
+  // Enables or grays the close box.
+  void EnableClose(BOOL enable);
+  // Hides the console: into the tray when there is one, else minimised (never to nowhere);
+  // the parent window is hidden too. ShowConsole brings it back.
+  void HideConsole();
+  void ShowConsole();
+  // The console has been hidden (or minimised in place of hiding) and not shown since.
+  bool IsConsoleHidden() const { return m_bConsoleHidden; }
+
+  IFrameView& View() { return *m_view; }
+  const CCmdLineArgs& CmdLineArgs() const { return m_cmdLineArgs; }
+  wxWindow* ParentWindow() const { return m_pParent; }
+  bool IsModalRunning() const { return m_pLoop != nullptr; }
+
+  // The commands of the command bar.
+  static bool IsCommandBarCommand(int id);
+
+ protected:
+  // The application object's commands (the About box); true when handled.
+  virtual bool OnAppCommand(int id);
+  // Window creation: the command bar. 0, or -1 when it fails.
+  virtual int OnCreate();
+  // Placement, the view's window, the tray icon and the start-up thread.
+  virtual BOOL OnInitDialog();
+  // Esc and the posted cancel: ends the dialog with IDCANCEL unless a run is in progress.
+  virtual void OnCancel();
+  // Enter does nothing.
+  virtual void OnOK() {}
+
+ private:
+  void CreateCommandBar();
+  void OnCloseWindow(class wxCloseEvent& event);
+  void OnSizeWindow(class wxSizeEvent& event);
+  void OnIconizeWindow(class wxIconizeEvent& event);
+  void OnCharHook(class wxKeyEvent& event);
+  void OnMenuCommand(class wxCommandEvent& event);
+  void OnUpdateCommand(class wxUpdateUIEvent& event);
+  void OnQueryEndSession(class wxCloseEvent& event);
+  void JoinStartupThread();
+  void DestroyView();
+
+  CCmdLineArgs m_cmdLineArgs;
+  std::unique_ptr<IFrameView> m_view;
+  wxWindow* m_pParent = nullptr;
+  wxEventLoopBase* m_pLoop = nullptr;
+  int m_nResult = -1;
+  bool m_bEnded = false;
+  bool m_bRouting = false;
+  bool m_bConsoleHidden = false;
+  std::thread m_startupThread;
+};

@@ -1,0 +1,75 @@
+#pragma once
+// What the console frame asks of its console view. The frame owns one object of this kind; the
+// console view (or a stand-in in tests) provides it.
+#include <string>
+
+#include <wx/gdicmn.h>
+
+#include "platform/win_types.h"
+
+class CCopyFrame;
+class wxWindow;
+
+// Bits of the view-state word (registry value "status").
+enum : DWORD {
+  VIEW_FRAME_NORMAL = 0x1,
+  VIEW_FRAME_MINIMIZED = 0x2,
+  VIEW_FRAME_MAXIMIZED = 0x4,
+  VIEW_FRAME_STATE_MASK = 0x7,
+  VIEW_LIST_LARGEICON = 0x10,
+  VIEW_LIST_SMALLICON = 0x20,
+  VIEW_LIST_LIST = 0x40,
+  VIEW_LIST_REPORT = 0x80,
+  VIEW_TOPBAND_HIDDEN = 0x1000,
+  VIEW_STATUSBAR_HIDDEN = 0x2000,
+};
+
+// The view's flags that the frame's command bar shows.
+struct FrameViewState {
+  BOOL commandsEnabled = TRUE;  // the profile-changing commands are available
+  BOOL stopEnabled = FALSE;
+  BOOL statusBarShown = TRUE;
+  BOOL styleLargeIcon = FALSE;
+  BOOL styleSmallIcon = FALSE;
+  BOOL styleList = FALSE;
+  BOOL styleReport = TRUE;
+};
+
+class IFrameView {
+ public:
+  virtual ~IFrameView() = default;
+
+  // ---- Before the window exists ----
+  virtual void SetFrame(CCopyFrame* frame) = 0;
+  virtual void SetServerProfile(const std::string& path) = 0;
+  virtual int OpenDocument(const char* taskFile) = 0;
+  virtual void SetAutoRun(int value) = 0;
+  virtual void SetStartHidden(const std::string& password) = 0;
+  virtual void SetExitWhenDone() = 0;
+  // The view-state word, loaded and saved by the frame.
+  virtual DWORD GetViewFlags() const = 0;
+  virtual void SetViewFlags(DWORD flags) = 0;
+  virtual void SetCommandsEnabled(BOOL enabled) = 0;
+  virtual void SetStopEnabled(BOOL enabled) = 0;
+
+  // ---- The view's window ----
+  // Creates the window as a visible child of parent over rect with the given text and id.
+  virtual bool CreateWnd(wxWindow* parent, const wxRect& rect, const std::string& text, int id) = 0;
+  // The window, or null when it does not exist.
+  virtual wxWindow* GetWnd() const = 0;
+  virtual void DestroyWnd() = 0;
+  virtual void MoveWnd(const wxRect& rect) = 0;
+  // A command handed to the view before the frame's own handling; true when the view handled it.
+  virtual bool OnCommand(int id) = 0;
+  virtual FrameViewState GetState() const = 0;
+
+  // ---- Tray, hiding, close ----
+  virtual BOOL AddTrayIcon() = 0;
+  virtual BOOL RemoveTrayIcon() = 0;
+  // Runs on the frame's start-up thread: for a console started hidden, waits 500 ms and then has
+  // the user-interface thread hide the console; otherwise returns at once.
+  virtual void HideAtStartup() = 0;
+  virtual BOOL QueryEndSession(BOOL logOff) = 0;
+  virtual int PromptSaveProfiles() = 0;
+  virtual BOOL IsRunning() const = 0;
+};
