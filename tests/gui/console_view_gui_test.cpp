@@ -145,8 +145,7 @@ TEST_F(ConsoleViewSambaTest, ARealTransferShowsARowPerServerWithItsFinalStatus) 
   profile.SetDirection(1);
   profile.LogPage().m_strFolder = *plat::cp932::FromUtf8(logs);
   profile.LogPage().m_bAutoSave = 1;
-  // One server at a time: two workers in the share layer at once crash libsmbclient today.
-  profile.GenericPage().m_nThreadCount = 1;
+  profile.GenericPage().m_nThreadCount = 3;  // every server on a worker of its own
   auto* entry = new CTransferFileItem();
   entry->SetDirection(1);
   entry->SetName(*plat::cp932::FromUtf8(source));
