@@ -302,25 +302,27 @@ BOOL CopyFile(const std::string& from, const std::string& to, bool failIfExists)
   const DWORD kept = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
   DWORD newAttributes = (source.attributes & kept) | FILE_ATTRIBUTE_ARCHIVE;
   FindData existing;
-  if (dst.Stat(to, existing)) {
+  // A missing folder is told from a missing file when the temporary file cannot be made.
+  if (dst.Lookup(to, existing)) {
     if (failIfExists) return Fail(ERROR_FILE_EXISTS);
     if (!CheckReplaceable(existing, newAttributes)) return FALSE;
   } else if (GetLastError() != ERROR_FILE_NOT_FOUND) {
     return FALSE;
   }
 
-  auto in = src.Open(from, OpenMode::Read);
-  if (!in) return FALSE;
   // The data goes into the new temporary file through the handle that made it.
   SiblingTemp created = CreateSiblingTemp(dst, to);
   const std::string& temp = created.path;
   if (temp.empty()) return FALSE;
   auto fail = [&]() -> BOOL {
     ErrorKeeper keep;
+    created.stream.reset();
     dst.SetAttributes(temp, FILE_ATTRIBUTE_NORMAL);
     dst.RemoveFile(temp);
     return FALSE;
   };
+  auto in = src.Open(from, OpenMode::Read);
+  if (!in) return fail();
   {
     std::unique_ptr<Stream> out = std::move(created.stream);
     BOOL pumped = Pump(*in, *out);
@@ -332,7 +334,7 @@ BOOL CopyFile(const std::string& from, const std::string& to, bool failIfExists)
     if (!out->Close()) return fail();
   }
   in->Close();
-  if (!dst.SetWriteTime(temp, source.lastWriteTime)) return fail();
+  if (!dst.SetWriteTimeOfNew(temp, source.lastWriteTime)) return fail();
   if ((newAttributes & kept) && !dst.SetAttributes(temp, newAttributes)) return fail();
   if (!dst.Rename(temp, to, !failIfExists)) return fail();
   return TRUE;

@@ -30,6 +30,9 @@ class Backend {
   virtual BOOL List(const std::string& folder, std::vector<FindData>& out) = 0;
   // Find data of one path; name is its last component.
   virtual BOOL Stat(const std::string& path, FindData& out) = 0;
+  // Stat that may fail with ERROR_FILE_NOT_FOUND for a missing folder too (one request fewer
+  // where telling the two apart costs one).
+  virtual BOOL Lookup(const std::string& path, FindData& out) { return Stat(path, out); }
   virtual BOOL SetAttributes(const std::string& path, DWORD attributes) = 0;
   virtual BOOL MakeDirectory(const std::string& path) = 0;
   virtual BOOL RemoveFile(const std::string& path) = 0;
@@ -38,6 +41,8 @@ class Backend {
   virtual BOOL Rename(const std::string& from, const std::string& to, bool replace) = 0;
   virtual std::unique_ptr<Stream> Open(const std::string& path, OpenMode mode) = 0;
   virtual BOOL SetWriteTime(const std::string& path, std::uint64_t fileTime) = 0;
+  // SetWriteTime for a file just written: its last access time may become the current time.
+  virtual BOOL SetWriteTimeOfNew(const std::string& path, std::uint64_t fileTime) { return SetWriteTime(path, fileTime); }
   virtual BOOL DiskFree(const std::string& path, DiskSpace& out) = 0;
   virtual BOOL Volume(const std::string& path, VolumeInfo& out) = 0;
   // True for a folder that Windows lists without "." and ".." (a local root).

@@ -1,6 +1,6 @@
-// SMB backend on libsmbclient. Every call runs on the shared client context under the client
-// lock (platform/smb_client.h); the context logs on with the credentials of the server's
-// connection. DOS attributes come from listings
+// SMB backend on libsmbclient. Every call runs on this thread's client context under the
+// client lock (platform/smb_client.h); the context logs on with the credentials of the
+// server's connection. DOS attributes come from listings
 // and from libsmbclient's stat mode (write bit: not read-only; execute bits: archive, system,
 // hidden) and are set through "system.dos_attr.mode".
 #include <fcntl.h>
@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <optional>
 
 #include "platform/cp932.h"
 #include "platform/fs_backend.h"
@@ -19,19 +20,25 @@
 namespace plat::fs::detail {
 namespace {
 
-// A share path resolved for one call: its URL, the client lock and the context.
+// A share path resolved for one call: its URL, and the context with the client lock.
 struct Target {
   smb::SharePath path;
   std::string url;
-  std::unique_lock<std::recursive_mutex> lock{smb::ClientMutex(), std::defer_lock};
+  std::optional<smb::ClientUse> use;
   SMBCCTX* ctx = nullptr;
+  // The server answered: the connection stands.
+  BOOL Done() {
+    use->Succeeded();
+    return TRUE;
+  }
 };
 
-bool Resolve(const std::string& path, Target& t) {
+// part: what else the call opens on the server (smb::ConnectionKey).
+bool Resolve(const std::string& path, Target& t, const char* part = "") {
   if (!smb::ParseSharePath(path, t.path)) return false;
   if (!smb::BuildUrl(t.path, t.url)) return false;
-  t.lock.lock();
-  t.ctx = smb::SharedContext();
+  t.use.emplace(smb::ConnectionKey(t.path, part));
+  t.ctx = t.use->get();
   return t.ctx != nullptr;
 }
 
@@ -79,11 +86,11 @@ class SmbStream : public Stream {
  public:
   SmbStream(SMBCCTX* ctx, SMBCFILE* file) : ctx_(ctx), file_(file) {}
   ~SmbStream() override {
-    std::lock_guard<std::recursive_mutex> lock(smb::ClientMutex());
+    smb::FileUse lock;
     if (file_) smbc_getFunctionClose(ctx_)(ctx_, file_);
   }
   long long Read(char* buffer, std::size_t size) override {
-    std::lock_guard<std::recursive_mutex> lock(smb::ClientMutex());
+    smb::FileUse lock;
     errno = 0;
     ssize_t n = smbc_getFunctionRead(ctx_)(ctx_, file_, buffer, size);
     if (n < 0) {
@@ -93,7 +100,7 @@ class SmbStream : public Stream {
     return n;
   }
   BOOL Write(const char* data, std::size_t size) override {
-    std::lock_guard<std::recursive_mutex> lock(smb::ClientMutex());
+    smb::FileUse lock;
     while (size > 0) {
       errno = 0;
       ssize_t n = smbc_getFunctionWrite(ctx_)(ctx_, file_, data, size);
@@ -104,7 +111,7 @@ class SmbStream : public Stream {
     return TRUE;
   }
   BOOL Close() override {
-    std::lock_guard<std::recursive_mutex> lock(smb::ClientMutex());
+    smb::FileUse lock;
     SMBCFILE* f = file_;
     file_ = nullptr;
     errno = 0;
@@ -146,25 +153,32 @@ class SmbFs : public Backend {
       out.push_back(std::move(d));
     }
     smbc_getFunctionClosedir(t.ctx)(t.ctx, dir);
-    return TRUE;
+    return t.Done();
   }
 
-  BOOL Stat(const std::string& path, FindData& out) override {
+  BOOL Stat(const std::string& path, FindData& out) override { return StatAs(path, out, true); }
+
+  BOOL Lookup(const std::string& path, FindData& out) override { return StatAs(path, out, false); }
+
+  BOOL StatAs(const std::string& path, FindData& out, bool tellMissingFolder) {
     Target t;
     if (!Resolve(path, t)) return FALSE;
     struct stat st;
-    if (!StatUrl(t.ctx, t.url, st)) return FailMissing(t, errno);
+    if (!StatUrl(t.ctx, t.url, st)) {
+      if (!tellMissingFolder && errno == ENOENT && !t.path.parts.empty()) return Fail(ERROR_FILE_NOT_FOUND);
+      return FailMissing(t, errno);
+    }
     out = FindData{};
     out.attributes = AttributesFromMode(st.st_mode);
     out.size = S_ISDIR(st.st_mode) ? 0 : static_cast<std::uint64_t>(st.st_size);
     out.lastWriteTime = FileTimeFromUnix(st.st_mtim.tv_sec, st.st_mtim.tv_nsec);
     out.name = LastName(t);
-    return TRUE;
+    return t.Done();
   }
 
   BOOL SetAttributes(const std::string& path, DWORD attributes) override {
     Target t;
-    if (!Resolve(path, t)) return FALSE;
+    if (!Resolve(path, t, "\\IPC$")) return FALSE;
     struct stat st;
     if (!StatUrl(t.ctx, t.url, st)) return FailMissing(t, errno);
     DWORD bits = attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
@@ -180,7 +194,7 @@ class SmbFs : public Backend {
                                        static_cast<std::size_t>(n), 0) != 0) {
       return FailMissing(t, errno);
     }
-    return TRUE;
+    return t.Done();
   }
 
   BOOL MakeDirectory(const std::string& path) override {
@@ -188,9 +202,12 @@ class SmbFs : public Backend {
     if (!Resolve(path, t)) return FALSE;
     if (t.path.parts.empty()) return Fail(ERROR_ALREADY_EXISTS);
     errno = 0;
-    if (smbc_getFunctionMkdir(t.ctx)(t.ctx, t.url.c_str(), 0777) == 0) return TRUE;
+    if (smbc_getFunctionMkdir(t.ctx)(t.ctx, t.url.c_str(), 0777) == 0) return t.Done();
     int err = errno;
-    if (err == EEXIST) return Fail(ERROR_ALREADY_EXISTS);
+    if (err == EEXIST) {
+      t.Done();
+      return Fail(ERROR_ALREADY_EXISTS);
+    }
     if (err == ENOENT) return Fail(ERROR_PATH_NOT_FOUND);
     return FailSmb(err);
   }
@@ -200,7 +217,7 @@ class SmbFs : public Backend {
     if (!Resolve(path, t)) return FALSE;
     if (t.path.parts.empty()) return Fail(ERROR_ACCESS_DENIED);
     errno = 0;
-    if (smbc_getFunctionUnlink(t.ctx)(t.ctx, t.url.c_str()) == 0) return TRUE;
+    if (smbc_getFunctionUnlink(t.ctx)(t.ctx, t.url.c_str()) == 0) return t.Done();
     int err = errno;
     if (err == EISDIR || err == EINVAL) return Fail(ERROR_ACCESS_DENIED);
     return FailMissing(t, err);
@@ -211,33 +228,37 @@ class SmbFs : public Backend {
     if (!Resolve(path, t)) return FALSE;
     if (t.path.parts.empty()) return Fail(ERROR_ACCESS_DENIED);
     errno = 0;
-    if (smbc_getFunctionRmdir(t.ctx)(t.ctx, t.url.c_str()) == 0) return TRUE;
+    if (smbc_getFunctionRmdir(t.ctx)(t.ctx, t.url.c_str()) == 0) return t.Done();
     int err = errno;
     if (err == ENOTDIR) return Fail(ERROR_DIRECTORY);
     return FailMissing(t, err);
   }
 
   BOOL Rename(const std::string& from, const std::string& to, bool replace) override {
-    Target a, b;
-    if (!Resolve(from, a) || !Resolve(to, b)) return FALSE;  // the lock is recursive
+    Target a;
+    smb::SharePath toPath;
+    std::string toUrl;
+    if (!smb::ParseSharePath(to, toPath) || !smb::BuildUrl(toPath, toUrl)) return FALSE;
+    if (!Resolve(from, a)) return FALSE;
     auto rename = smbc_getFunctionRename(a.ctx);
     errno = 0;
-    if (rename(a.ctx, a.url.c_str(), a.ctx, b.url.c_str()) == 0) return TRUE;
+    if (rename(a.ctx, a.url.c_str(), a.ctx, toUrl.c_str()) == 0) return a.Done();
     int err = errno;
     if (err != EEXIST) return FailMissing(a, err);
+    a.Done();
     if (!replace) return Fail(ERROR_ALREADY_EXISTS);
     // The server will not rename over a file: the old file steps aside under a temporary name
     // and comes back if the new one cannot take its place.
-    smb::SharePath asidePath = b.path;
+    smb::SharePath asidePath = toPath;
     asidePath.parts.back() = "~vto" + RandomHex(8) + ".tmp";
     std::string aside;
     if (!smb::BuildUrl(asidePath, aside)) return FALSE;
     errno = 0;
-    if (rename(a.ctx, b.url.c_str(), a.ctx, aside.c_str()) != 0) return FailSmb(errno);
+    if (rename(a.ctx, toUrl.c_str(), a.ctx, aside.c_str()) != 0) return FailSmb(errno);
     errno = 0;
-    if (rename(a.ctx, a.url.c_str(), a.ctx, b.url.c_str()) != 0) {
+    if (rename(a.ctx, a.url.c_str(), a.ctx, toUrl.c_str()) != 0) {
       int moveErr = errno;
-      rename(a.ctx, aside.c_str(), a.ctx, b.url.c_str());
+      rename(a.ctx, aside.c_str(), a.ctx, toUrl.c_str());
       return FailMissing(a, moveErr);
     }
     smbc_getFunctionUnlink(a.ctx)(a.ctx, aside.c_str());
@@ -270,24 +291,37 @@ class SmbFs : public Backend {
       }
       return nullptr;
     }
+    t.Done();
     return std::make_unique<SmbStream>(t.ctx, f);
   }
 
-  BOOL SetWriteTime(const std::string& path, std::uint64_t fileTime) override {
+  // The client sets both times at once: the access time is read first, unless the file was just
+  // written and its access time is now.
+  BOOL SetWriteTime(const std::string& path, std::uint64_t fileTime) override { return SetTimes(path, fileTime, false); }
+
+  BOOL SetWriteTimeOfNew(const std::string& path, std::uint64_t fileTime) override {
+    return SetTimes(path, fileTime, true);
+  }
+
+  BOOL SetTimes(const std::string& path, std::uint64_t fileTime, bool accessedNow) {
     Target t;
     if (!Resolve(path, t)) return FALSE;
-    struct stat st;
-    if (!StatUrl(t.ctx, t.url, st)) return FailMissing(t, errno);
+    struct timeval tv[2];
+    if (accessedNow) {
+      gettimeofday(&tv[0], nullptr);
+    } else {
+      struct stat st;
+      if (!StatUrl(t.ctx, t.url, st)) return FailMissing(t, errno);
+      tv[0].tv_sec = st.st_atim.tv_sec;
+      tv[0].tv_usec = st.st_atim.tv_nsec / 1000;
+    }
     std::int64_t sec;
     long nsec;
     UnixFromFileTime(fileTime, sec, nsec);
-    struct timeval tv[2];
-    tv[0].tv_sec = st.st_atim.tv_sec;
-    tv[0].tv_usec = st.st_atim.tv_nsec / 1000;
     tv[1].tv_sec = static_cast<time_t>(sec);
     tv[1].tv_usec = nsec / 1000;
     errno = 0;
-    if (smbc_getFunctionUtimes(t.ctx)(t.ctx, t.url.c_str(), tv) == 0) return TRUE;
+    if (smbc_getFunctionUtimes(t.ctx)(t.ctx, t.url.c_str(), tv) == 0) return t.Done();
     return FailMissing(t, errno);
   }
 
@@ -336,7 +370,7 @@ class SmbFs : public Backend {
     if (!Resolve(path, t)) return FALSE;
     errno = 0;
     std::string url = t.url;
-    if (smbc_getFunctionStatVFS(t.ctx)(t.ctx, url.data(), &v) == 0) return TRUE;
+    if (smbc_getFunctionStatVFS(t.ctx)(t.ctx, url.data(), &v) == 0) return t.Done();
     return FailMissing(t, errno);
   }
 };

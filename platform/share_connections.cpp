@@ -119,8 +119,7 @@ Reach Reachable(const std::string& serverUtf8) {
 DWORD CheckShare(const Target& t, const smb::Credentials& credentials) {
   // A name that DNS does not know may still be a NetBIOS name that the client resolves.
   if (Reachable(t.serverUtf8) == Reach::No) return ERROR_BAD_NETPATH;
-  std::lock_guard<std::recursive_mutex> lock(smb::ClientMutex());
-  smb::CheckContext check(t.serverUtf8, credentials);
+  smb::CheckContext check(t.serverUtf8, credentials);  // holds the client lock exclusively
   SMBCCTX* ctx = check.get();
   if (!ctx) return ERROR_NOT_ENOUGH_MEMORY;
   std::string url;

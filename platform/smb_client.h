@@ -1,15 +1,17 @@
 #pragma once
 // libsmbclient plumbing shared by the SMB file backend and the connection table: share paths
-// turned into smb:// URLs, one shared client context, credentials through the auth callback
-// only, errno turned into Windows codes.
+// turned into smb:// URLs, client contexts, credentials through the auth callback only, errno
+// turned into Windows codes.
 //
-// libsmbclient keeps process-wide state (its talloc stack frames, its configuration) that two
-// threads must not use at once, and this build offers no way to make that state per thread. So
-// every libsmbclient call is made while holding ClientMutex().
+// libsmbclient keeps process-wide state: talloc stack frames, which its thread hooks make per
+// thread, and its configuration, which stays process-wide. Every thread therefore has a client
+// context of its own, and every call is made under the client lock: shared for calls on a
+// connection the thread's context has already made, exclusive for anything that may read or
+// change the configuration or log on (making, purging and freeing contexts, first calls to a
+// share, reconnecting, connection checks). Without the thread hooks every call is exclusive.
 #include <libsmbclient.h>
 
 #include <cstdint>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -35,14 +37,50 @@ struct Credentials {
   std::string workgroup, user, password;  // UTF-8; an empty user means an anonymous logon
 };
 
-// The lock held around every libsmbclient call (recursive).
-std::recursive_mutex& ClientMutex();
-// The process's client context, logging on with the connection table's credentials; nullptr
-// with the last error set when none can be made. Call with ClientMutex() held.
-SMBCCTX* SharedContext();
+// Installs libsmbclient's thread hooks (once, before its first use); false when this build of
+// the library offers none, and every call is then made under the exclusive lock.
+bool ThreadSupport();
+
+// This thread's context for calls on one share, with the client lock held for the object's
+// lifetime. connection is ConnectionKey() of the share.
+class ClientUse {
+ public:
+  explicit ClientUse(std::string connection);
+  ~ClientUse();
+  ClientUse(const ClientUse&) = delete;
+  ClientUse& operator=(const ClientUse&) = delete;
+  // nullptr with the last error set when no context can be made.
+  SMBCCTX* get() const { return ctx_; }
+  // A call on the share succeeded: the connection stands and later calls share the lock.
+  void Succeeded();
+  // The context is about to log on again (its connection died): the lock becomes exclusive.
+  void Reconnecting();
+
+ private:
+  std::string connection_;
+  SMBCCTX* ctx_ = nullptr;
+  bool exclusive_ = false;
+  ClientUse* outer_ = nullptr;
+};
+
+// "SERVER\SHARE" as ClientUse keys a share's connection; part names what else the calls open
+// on the server (setting DOS attributes opens an IPC$ connection beside the share's).
+std::string ConnectionKey(const SharePath& path, const char* part = "");
+
+// The shared client lock for calls on a file this thread's context holds open.
+class FileUse {
+ public:
+  FileUse();
+  ~FileUse();
+  FileUse(const FileUse&) = delete;
+  FileUse& operator=(const FileUse&) = delete;
+
+ private:
+  bool exclusive_;
+};
 
 // A context of its own that logs on to one server with fixed credentials (for checking them).
-// Make, use and destroy it with ClientMutex() held.
+// Holds the client lock exclusively for its lifetime.
 class CheckContext {
  public:
   CheckContext(const std::string& serverUtf8, Credentials credentials);

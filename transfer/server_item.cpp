@@ -357,6 +357,7 @@ BOOL CServerItem::CopyDirectory(const std::string& source, const std::string& de
   const std::string S = WithSeparator(source);
   const std::string D = WithSeparator(destination);
   std::string destinationFile;
+  bool destinationMade = false;  // this walk has made or found the destination folder
   try {
     fs::FindData found;
     if (auto listing = fs::FindFirst(S + pattern, found)) {
@@ -365,8 +366,9 @@ BOOL CServerItem::CopyDirectory(const std::string& source, const std::string& de
         const std::string sourceFile = S + found.name;
         destinationFile = D + found.name;
         if (found.attributes & fs::FILE_ATTRIBUTE_DIRECTORY) {
-          if (!MakeDestinationFolder(destination)) return FALSE;
-        } else if (!HandleFile(sourceFile, destinationFile, destination, found, flags)) {
+          if (!destinationMade && !MakeDestinationFolder(destination)) return FALSE;
+          destinationMade = true;
+        } else if (!HandleFile(sourceFile, destinationFile, destination, destinationMade, found, flags)) {
           return FALSE;
         }
       } while (listing->Next(found));
@@ -397,7 +399,8 @@ BOOL CServerItem::CopyDirectory(const std::string& source, const std::string& de
 }
 
 bool CServerItem::HandleFile(const std::string& sourceFile, const std::string& destinationFile,
-                             const std::string& destinationFolder, const fs::FindData& sourceData, int flags) {
+                             const std::string& destinationFolder, bool& destinationMade,
+                             const fs::FindData& sourceData, int flags) {
   fs::FindData target;
   bool targetExists = false;
   if (copy_rules::NeedsDestinationLookup(flags)) {
@@ -422,7 +425,8 @@ bool CServerItem::HandleFile(const std::string& sourceFile, const std::string& d
       return FileFailed("CHANGE", destinationFile, IDS_CANNOT_CHANGE_ATTRIBUTES, destinationFile);
     }
   }
-  if (!MakeDestinationFolder(destinationFolder)) return false;
+  if (!destinationMade && !MakeDestinationFolder(destinationFolder)) return false;
+  destinationMade = true;
   return CopyOneFile(sourceFile, destinationFile, sourceData) != FALSE;
 }
 

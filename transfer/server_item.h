@@ -136,9 +136,11 @@ class CServerItem : public CItemDlg, public ITransferJob {
   bool FileFailed(const char* event, const std::string& subject, UINT situationId, const std::string& path);
   // Creates the destination folder tree; on failure reports "MKDIR" and returns false.
   bool MakeDestinationFolder(const std::string& folder);
-  // The flag rules and the copy of one listed file; false ends the walk.
+  // The flag rules and the copy of one listed file; false ends the walk. The destination
+  // folder is made unless destinationMade says this walk has made or found it already.
   bool HandleFile(const std::string& sourceFile, const std::string& destinationFile,
-                  const std::string& destinationFolder, const plat::fs::FindData& sourceData, int flags);
+                  const std::string& destinationFolder, bool& destinationMade,
+                  const plat::fs::FindData& sourceData, int flags);
   // The received-catalog step after a copy.
   void DescrambleIfCatalog(const std::string& destinationFile);
   // Reads the volume and disk information of the share after connecting; false when a stop
