@@ -203,17 +203,21 @@ void CRunControl::BeginRun() {
 
 void CRunControl::OnStop() {
   if (!m_bRunning || m_bStopping) return;
-  std::lock_guard<std::recursive_mutex> lock(m_csView);
-  const unsigned serial = m_nRunSerial;
-  if (AskStop() == IDNO) return;
-  // The question's own event loop may have ended the run (or ended it and begun the next one):
-  // a late answer then finds nothing to stop and leaves no flag behind.
-  if (!m_bRunning || m_bStopping || serial != m_nRunSerial) return;
-  m_bExitWhenDone = FALSE;
-  m_dwRunFlags &= ~RUN_AUTO;
-  m_bStopping = TRUE;
-  if (m_pStatusBar) m_pStatusBar->ShowStopping();
-  SetTrayTipId(IDS_STOPPING, ICON_STOPPING);
+  {
+    std::lock_guard<std::recursive_mutex> lock(m_csView);
+    const unsigned serial = m_nRunSerial;
+    if (AskStop() == IDNO) return;
+    // The question's own event loop may have ended the run (or ended it and begun the next one):
+    // a late answer then finds nothing to stop and leaves no flag behind.
+    if (!m_bRunning || m_bStopping || serial != m_nRunSerial) return;
+    m_bExitWhenDone = FALSE;
+    m_dwRunFlags &= ~RUN_AUTO;
+    m_bStopping = TRUE;
+    if (m_pStatusBar) m_pStatusBar->ShowStopping();
+    SetTrayTipId(IDS_STOPPING, ICON_STOPPING);
+  }
+  // The pool takes the view lock inside its own when a run starts; its lock is therefore never
+  // taken inside the view's.
   CancelPool();
   CancelBuilder();
 }
@@ -235,10 +239,10 @@ void CRunControl::OnRunFinished() {
   m_bCommandsEnabled = TRUE;
   m_bStopEnabled = FALSE;
   if (HasFrame()) RefreshCommandBars();
+  ResetPool();  // outside the view lock, as in Stop
+  ResetBuilder();
   {
     std::lock_guard<std::recursive_mutex> lock(m_csView);
-    ResetPool();
-    ResetBuilder();
     m_bStopping = FALSE;
     m_bRunning = FALSE;
     if (m_pStatusBar) m_pStatusBar->Reset();

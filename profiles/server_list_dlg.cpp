@@ -1,0 +1,256 @@
+#include "profiles/server_list_dlg.h"
+
+#include "platform/cp932.h"
+#include "platform/message_format.h"
+#include "platform/string_table.h"
+#include "profiles/config.h"
+#include "profiles/server_list_io.h"
+#include "transfer/server_item.h"
+
+namespace {
+constexpr UINT IDS_SERVER_NAME = 3;         // "サーバー名"
+constexpr UINT IDS_SHARE_NAME = 4;          // "共有名"
+constexpr UINT IDS_ACCOUNT = 5;             // "アカウント"
+constexpr UINT IDS_PASSWORD_MISMATCH = 10;  // "パスワードが正しくありません。..."
+constexpr UINT IDS_NO_SERVER_NAME = 12;     // "サーバー名が指定されていません。"
+constexpr UINT IDS_NO_SHARE = 13;           // "共有が指定されていません。"
+constexpr UINT IDS_ALREADY_SET = 38;        // "%1は既に設定されています。"
+constexpr UINT IDS_NOTHING_SELECTED = 148;  // "アイテムが選択されていません。"
+constexpr UINT IDS_EDIT_SERVERS = 150;      // "サーバーの編集"
+constexpr UINT IDS_NO_ITEMS = 231;          // "アイテムが一つも存在していません\n..."
+constexpr UINT IDS_BAD_CHARACTERS = 50001;  // "この文字列には使用できない文字が含まれています。"
+constexpr UINT IDS_HASH_SERVER_NAME = 50130;  // "「#」で始まるサーバー名は使用できません。"
+constexpr int kRowIcon = 0;
+
+std::string AddCaption() { return plat::cp932::FromUtf8("サーバーの追加").value_or(std::string()); }
+
+void CopyServer(const CServerItem& from, CServerItem& to) {
+  to.SetName(from.GetName());
+  to.SetValue(from.GetValue());
+  to.SetAccount(from.GetAccount());
+  to.SetPassword(from.GetPassword());
+}
+}  // namespace
+
+CServerListDlg::CServerListDlg(wxWindow* pParent) : m_pParent(pParent) {}
+
+CServerListDlg::~CServerListDlg() {
+  m_ctlServers.Detach();
+  // Servers added but never returned (the dialog did not end with OK or Cancel).
+  if (m_bAddMode)
+    for (int row = 0; row < m_ctlServers.GetItemCount(); ++row) delete m_ctlServers.GetItemData(row);
+}
+
+void CServerListDlg::AddForEdit(CServerItem* pServer) {
+  m_bAddMode = FALSE;
+  m_aEdited.push_back(pServer);
+  auto* pCopy = new CServerItem(nullptr);
+  CopyServer(*pServer, *pCopy);
+  m_aResults.push_back(pCopy);
+}
+
+void CServerListDlg::ClearEditCopies() {
+  for (CServerItem* p : m_aResults) delete p;
+  m_aResults.clear();
+}
+
+CServerItem* CServerListDlg::GetResult(int index) const {
+  if (index < 0 || index >= GetResultCount()) return nullptr;
+  return m_aResults[static_cast<std::size_t>(index)];
+}
+
+std::string CServerListDlg::GetCaption() const {
+  return m_bAddMode ? AddCaption() : plat::LoadString(IDS_EDIT_SERVERS);
+}
+
+BOOL CServerListDlg::OnInitDialog() {
+  IConfigAppResources* res = CConfig::GetAppResources();
+  m_ctlServers.SetImageList(res ? res->GetSmallImageList() : nullptr);
+  if (m_ctlServers.GetColumnCount() == 0) {
+    m_ctlServers.InsertColumn(0, plat::LoadString(IDS_SERVER_NAME), CConfigListCtrl::Align::Left, 130);
+    m_ctlServers.InsertColumn(1, plat::LoadString(IDS_SHARE_NAME), CConfigListCtrl::Align::Left, 210);
+    m_ctlServers.InsertColumn(2, plat::LoadString(IDS_ACCOUNT), CConfigListCtrl::Align::Left, 110);
+  }
+  if (!m_bAddMode) {
+    for (int id : {IDC_ADD, IDC_DELETE, IDC_SERVER_NAME, IDC_SERVER_NAME_LABEL}) m_fields.Show(id, false);
+  }
+  m_ctlServers.DeleteAllItems();
+  for (CServerItem* p : m_aResults) InsertRow(p);
+  return UpdateData(FALSE);
+}
+
+BOOL CServerListDlg::UpdateData(BOOL bSaveAndValidate) { return DoDataExchange(bSaveAndValidate); }
+
+BOOL CServerListDlg::Fail(int id, const std::string& text) {
+  ProfileUi().ShowMessage(m_fields.GetWindow(), text, GetCaption(), IProfileUi::Icon::Error);
+  m_fields.Focus(id);
+  return FALSE;
+}
+
+// A name, share or account goes on one line of the server-list file: TAB, CR and LF would break it.
+BOOL CServerListDlg::CheckLine(int id, const std::string& text) {
+  return server_list::BreaksLine(text) ? Fail(id, plat::LoadString(IDS_BAD_CHARACTERS)) : TRUE;
+}
+
+BOOL CServerListDlg::DoDataExchange(BOOL bSaveAndValidate) {
+  struct Binding {
+    int id;
+    std::string* text;
+  };
+  const Binding bindings[] = {{IDC_PASSWORD_CONFIRM, &m_strPasswordConfirm},
+                              {IDC_PASSWORD, &m_strPassword},
+                              {IDC_SERVER_NAME, &m_strServerName},
+                              {IDC_SHARE_NAME, &m_strShareName},
+                              {IDC_ACCOUNT, &m_strAccount}};
+  if (!bSaveAndValidate) {
+    for (const Binding& b : bindings) m_fields.SetText(b.id, *b.text);
+    return TRUE;
+  }
+  for (const Binding& b : bindings) {
+    if (!m_fields.GetText(b.id, *b.text)) return m_bCheck ? Fail(b.id, plat::LoadString(IDS_BAD_CHARACTERS)) : TRUE;
+  }
+  if (!m_bCheck) return TRUE;
+  if (m_strShareName.empty()) return Fail(IDC_SHARE_NAME, plat::LoadString(IDS_NO_SHARE));
+  if (!CheckLine(IDC_SHARE_NAME, m_strShareName) || !CheckLine(IDC_ACCOUNT, m_strAccount)) return FALSE;
+  if (m_strPassword != m_strPasswordConfirm) return Fail(IDC_PASSWORD, plat::LoadString(IDS_PASSWORD_MISMATCH));
+  if (!m_bApply) {
+    if (m_strServerName.empty()) return Fail(IDC_SERVER_NAME, plat::LoadString(IDS_NO_SERVER_NAME));
+    if (!CheckLine(IDC_SERVER_NAME, m_strServerName)) return FALSE;
+    // The server-list reader skips such names: the server would vanish after the next save.
+    if (server_list::IsSkippedName(m_strServerName))
+      return Fail(IDC_SERVER_NAME, plat::LoadString(IDS_HASH_SERVER_NAME));
+  }
+  return TRUE;
+}
+
+BOOL CServerListDlg::FindServer(const std::string& name) const {
+  for (int row = 0; row < m_ctlServers.GetItemCount(); ++row) {
+    const CItemDlg* p = m_ctlServers.GetItemData(row);
+    if (p && plat::cp932::EqualsNoCase(p->GetName(), name)) return TRUE;
+  }
+  return m_pOwnerPage ? m_pOwnerPage->ItemNameExists(name, nullptr) : FALSE;
+}
+
+std::string CServerListDlg::ShareOf(const CServerItem* pServer) const {
+  return "\\\\" + pServer->GetName() + "\\" + m_strShareName;
+}
+
+void CServerListDlg::SetRow(int row, CServerItem* pServer) {
+  m_ctlServers.SetItemText(row, 0, pServer->GetName());
+  m_ctlServers.SetItemText(row, 1, pServer->GetShare());
+  m_ctlServers.SetItemText(row, 2, pServer->GetAccount());
+}
+
+int CServerListDlg::InsertRow(CServerItem* pServer) {
+  IConfigAppResources* res = CConfig::GetAppResources();
+  int row = m_ctlServers.InsertItem(-1, pServer->GetName(), res ? res->GetSmallImagePos(kRowIcon) : -1, pServer);
+  if (row >= 0) SetRow(row, pServer);
+  return row;
+}
+
+void CServerListDlg::OnAdd() {
+  if (!UpdateData(TRUE)) return;
+  // Every Add checks the fields: the duplicate search leaves the checks on.
+  if (FindServer(m_strServerName)) {
+    ProfileUi().ShowMessage(m_fields.GetWindow(), plat::FormatMessage(plat::LoadString(IDS_ALREADY_SET), {m_strServerName}),
+                            GetCaption(), IProfileUi::Icon::Error);
+    return;
+  }
+  auto* p = new CServerItem(nullptr);
+  p->SetName(m_strServerName);
+  p->SetValue(ShareOf(p));
+  p->SetAccount(m_strAccount);
+  p->SetPassword(m_strPassword);
+  InsertRow(p);
+  m_strServerName.clear();
+  m_fields.SetText(IDC_SERVER_NAME, m_strServerName);
+}
+
+void CServerListDlg::OnApply() {
+  m_bApply = TRUE;
+  if (!UpdateData(TRUE)) {
+    m_bApply = FALSE;
+    return;
+  }
+  bool any = false;
+  for (int row = m_ctlServers.GetNextSelected(-1); row >= 0; row = m_ctlServers.GetNextSelected(row)) {
+    auto* p = dynamic_cast<CServerItem*>(m_ctlServers.GetItemData(row));
+    if (!p) continue;
+    any = true;
+    p->SetValue(ShareOf(p));
+    p->SetAccount(m_strAccount);
+    p->SetPassword(m_strPassword);
+    SetRow(row, p);
+  }
+  if (!any)
+    ProfileUi().ShowMessage(m_fields.GetWindow(), plat::LoadString(IDS_NOTHING_SELECTED), GetCaption(),
+                            IProfileUi::Icon::Information);
+  m_bApply = FALSE;
+}
+
+void CServerListDlg::OnEdit() {
+  bool any = false;
+  for (int row = m_ctlServers.GetNextSelected(-1); row >= 0; row = m_ctlServers.GetNextSelected(row)) {
+    auto* p = dynamic_cast<CServerItem*>(m_ctlServers.GetItemData(row));
+    if (!p) continue;
+    any = true;
+    wxWindow* pOldParent = p->GetParentWindow();
+    if (m_fields.GetWindow()) p->SetParentWindow(m_fields.GetWindow());
+    int result = p->EditWithNameLocked();
+    p->SetParentWindow(pOldParent);
+    if (result != IDCANCEL) SetRow(row, p);
+  }
+  if (!any)
+    ProfileUi().ShowMessage(m_fields.GetWindow(), plat::LoadString(IDS_NOTHING_SELECTED), GetCaption(),
+                            IProfileUi::Icon::Information);
+}
+
+void CServerListDlg::OnDelete() {
+  if (!m_bAddMode) return;
+  std::vector<std::string> names;
+  for (int row = m_ctlServers.GetNextSelected(-1); row >= 0; row = m_ctlServers.GetNextSelected(row))
+    names.push_back(m_ctlServers.GetItemText(row, 0));
+  if (names.empty()) return;
+  if (ProfileUi().ConfirmDelete(m_fields.GetWindow(), names) == IDCANCEL) return;
+  for (int row = m_ctlServers.GetNextSelected(-1); row >= 0; row = m_ctlServers.GetNextSelected(-1)) {
+    CItemDlg* p = m_ctlServers.GetItemData(row);
+    m_ctlServers.DeleteItem(row);
+    delete p;
+  }
+}
+
+BOOL CServerListDlg::OnOK() {
+  if (m_ctlServers.GetItemCount() == 0 &&
+      !ProfileUi().AskYesNo(m_fields.GetWindow(), plat::LoadString(IDS_NO_ITEMS), GetCaption(),
+                            IProfileUi::Icon::Information))
+    return FALSE;
+  m_bCheck = FALSE;  // OK takes the list as it is, never the entry fields
+  UpdateData(TRUE);
+  if (m_bAddMode) {
+    m_aResults.clear();
+    for (int row = 0; row < m_ctlServers.GetItemCount(); ++row)
+      if (auto* p = dynamic_cast<CServerItem*>(m_ctlServers.GetItemData(row))) m_aResults.push_back(p);
+  } else {
+    for (std::size_t i = 0; i < m_aResults.size() && i < m_aEdited.size(); ++i) {
+      CopyServer(*m_aResults[i], *m_aEdited[i]);
+      delete m_aResults[i];
+    }
+    m_aResults = m_aEdited;
+  }
+  m_ctlServers.DeleteAllItems();
+  EndDialog(IDOK);
+  return TRUE;
+}
+
+void CServerListDlg::OnCancel() {
+  m_bCheck = FALSE;
+  if (m_bAddMode) {
+    for (int row = 0; row < m_ctlServers.GetItemCount(); ++row) delete m_ctlServers.GetItemData(row);
+    m_aResults.clear();
+  } else {
+    ClearEditCopies();
+    m_aResults = m_aEdited;
+  }
+  m_ctlServers.DeleteAllItems();
+  EndDialog(IDCANCEL);
+}

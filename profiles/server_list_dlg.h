@@ -1,0 +1,98 @@
+#pragma once
+// Adds several servers that share one share name and account at once (add mode), or changes
+// share, account and password of several servers together (edit mode). The dialog's data and
+// logic live here; its window is built when it runs modally.
+#include <string>
+#include <vector>
+
+#include "platform/win_types.h"
+#include "profiles/config_list_ctrl.h"
+#include "profiles/item_dlg.h"
+
+class wxWindow;
+class wxDialog;
+class CConfig;
+class CServerItem;
+
+class CServerListDlg {
+ public:
+  enum : int {
+    IDD = 1059,
+    IDC_SERVER_LIST = 1166,
+    IDC_ADD = 1167,
+    IDC_SHARE_NAME = 1169,
+    IDC_PASSWORD = 1171,
+    IDC_SERVER_NAME = 1172,
+    IDC_PASSWORD_CONFIRM = 1173,
+    IDC_ACCOUNT = 1174,
+    IDC_EDIT = 1177,
+    IDC_DELETE = 1178,
+    IDC_APPLY = 1179,
+    IDC_SERVER_NAME_LABEL = 1180,
+  };
+
+  explicit CServerListDlg(wxWindow* pParent = nullptr);
+  ~CServerListDlg();
+  CServerListDlg(const CServerListDlg&) = delete;
+  CServerListDlg& operator=(const CServerListDlg&) = delete;
+
+  // The page whose servers count as duplicates.
+  void SetOwnerPage(CConfig* pPage) { m_pOwnerPage = pPage; }
+  // Edit mode: the server is edited through a working copy, which joins the results.
+  void AddForEdit(CServerItem* pServer);
+  // Deletes every working copy and empties the results.
+  void ClearEditCopies();
+  int GetResultCount() const { return static_cast<int>(m_aResults.size()); }
+  CServerItem* GetResult(int index) const;
+
+  // Builds the window and runs it; IDOK or IDCANCEL.
+  int DoModal();
+
+  // ---- The dialog's handlers (the window calls them; tests call them directly). ----
+  BOOL OnInitDialog();
+  // Reads the entry fields back; while checking is on a failed check shows its message, puts
+  // the focus on the field and returns FALSE.
+  BOOL UpdateData(BOOL bSaveAndValidate = TRUE);
+  void OnAdd();
+  void OnApply();
+  void OnEdit();
+  void OnDelete();
+  // FALSE when the dialog stays open.
+  BOOL OnOK();
+  void OnCancel();
+  // A row whose server has the name (ignoring case), else the owner page's servers.
+  BOOL FindServer(const std::string& name) const;
+
+  bool IsAddMode() const { return m_bAddMode != 0; }
+  std::string GetCaption() const;
+  CDialogFields& Fields() { return m_fields; }
+  CConfigListCtrl& GetServerList() { return m_ctlServers; }
+  wxDialog* GetDialogWindow() const { return m_pDialog; }
+
+ private:
+  BOOL DoDataExchange(BOOL bSaveAndValidate);
+  BOOL Fail(int id, const std::string& text);
+  BOOL CheckLine(int id, const std::string& text);
+  void SetRow(int row, CServerItem* pServer);
+  int InsertRow(CServerItem* pServer);
+  std::string ShareOf(const CServerItem* pServer) const;
+  void EndDialog(int nResult);
+
+  CConfigListCtrl m_ctlServers;
+  std::string m_strPasswordConfirm;
+  std::string m_strPassword;
+  std::string m_strServerName;
+  std::string m_strShareName;
+  std::string m_strAccount;
+  std::vector<CServerItem*> m_aEdited;
+  BOOL m_bAddMode = TRUE;
+  CConfig* m_pOwnerPage = nullptr;
+  BOOL m_bApply = FALSE;
+  BOOL m_bCheck = TRUE;
+  std::vector<CServerItem*> m_aResults;
+
+  wxWindow* m_pParent;
+  CDialogFields m_fields;
+  wxDialog* m_pDialog = nullptr;
+  int m_nModalResult = IDCANCEL;
+};

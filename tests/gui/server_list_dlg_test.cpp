@@ -1,0 +1,129 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <wx/app.h>
+#include <wx/button.h>
+#include <wx/dialog.h>
+#include <wx/listctrl.h>
+#include <wx/textctrl.h>
+
+#include "platform/cp932.h"
+#include "platform/string_table.h"
+#include "profiles/config.h"
+#include "profiles/server_list_dlg.h"
+#include "transfer/server_item.h"
+
+namespace {
+using Dlg = CServerListDlg;
+
+struct RecordingUi : IProfileUi {
+  void ShowMessage(wxWindow*, const std::string& text, const std::string&, Icon) override { texts.push_back(text); }
+  bool AskYesNo(wxWindow*, const std::string& text, const std::string&, Icon, bool) override {
+    texts.push_back(text);
+    return true;
+  }
+  bool BrowseFile(wxWindow*, const CFileDialogRequest&, std::string&) override { return false; }
+  int ConfirmDelete(wxWindow*, const std::vector<std::string>&) override { return IDOK; }
+  std::vector<std::string> texts;
+};
+
+// No application object here: no images.
+struct NoAppResources : IConfigAppResources {
+  wxImageList* GetSmallImageList() override { return nullptr; }
+  int GetSmallImagePos(int) const override { return -1; }
+  std::string GetProfileDir() const override { return ""; }
+  std::string GetLocalProfileDir() const override { return ""; }
+};
+
+class ServerListDlgWindowTest : public testing::Test {
+ protected:
+  void SetUp() override { CConfig::SetAppResources(&resources_); }
+  void TearDown() override { CConfig::SetAppResources(nullptr); }
+  // Runs the dialog; the script runs inside its modal loop.
+  int Run(std::function<void()> script) {
+    wxTheApp->CallAfter([this, script] {
+      script();
+      if (dlg_.GetDialogWindow() && dlg_.GetDialogWindow()->IsModal()) dlg_.OnCancel();
+    });
+    return dlg_.DoModal();
+  }
+  wxWindow* Control(int id) { return dlg_.GetDialogWindow()->FindWindow(id); }
+  void Type(int id, const char* utf8) { static_cast<wxTextCtrl*>(Control(id))->SetValue(wxString::FromUTF8(utf8)); }
+  void Click(int id) {
+    wxCommandEvent event(wxEVT_BUTTON, id);
+    event.SetEventObject(Control(id));
+    Control(id)->GetEventHandler()->ProcessEvent(event);
+  }
+  void Fill(const char* name, const char* share, const char* password, const char* confirm) {
+    Type(Dlg::IDC_SERVER_NAME, name);
+    Type(Dlg::IDC_SHARE_NAME, share);
+    Type(Dlg::IDC_ACCOUNT, "admin");
+    Type(Dlg::IDC_PASSWORD, password);
+    Type(Dlg::IDC_PASSWORD_CONFIRM, confirm);
+  }
+  wxListCtrl* List() { return static_cast<wxListCtrl*>(Control(Dlg::IDC_SERVER_LIST)); }
+
+  NoAppResources resources_;
+  RecordingUi ui_;
+  CProfileUiScope scope_{&ui_};
+  Dlg dlg_;
+};
+
+TEST_F(ServerListDlgWindowTest, AddModeWithTwoServersAndItsChecks) {
+  int result = Run([this] {
+    EXPECT_EQ(List()->GetColumnCount(), 3);
+    EXPECT_TRUE(static_cast<wxButton*>(Control(Dlg::IDC_ADD))->IsShown());
+    EXPECT_EQ(static_cast<wxTextCtrl*>(Control(Dlg::IDC_PASSWORD))->GetWindowStyle() & wxTE_PASSWORD, wxTE_PASSWORD);
+
+    Fill("SRV1", "", "pw", "pw");
+    Click(Dlg::IDC_ADD);
+    Fill("SRV1", "DATA", "pw", "PW");
+    Click(Dlg::IDC_ADD);
+    Fill("#SRV1", "DATA", "pw", "pw");
+    Click(Dlg::IDC_ADD);
+    ASSERT_EQ(ui_.texts.size(), 3u);
+    EXPECT_EQ(ui_.texts[0], plat::LoadString(13));
+    EXPECT_EQ(ui_.texts[1], plat::LoadString(10));
+    EXPECT_EQ(ui_.texts[2], plat::LoadString(50130));
+    EXPECT_EQ(List()->GetItemCount(), 0);
+
+    Fill("SRV1", "DATA", "pw", "pw");
+    Click(Dlg::IDC_ADD);
+    EXPECT_EQ(static_cast<wxTextCtrl*>(Control(Dlg::IDC_SERVER_NAME))->GetValue(), "");
+    Type(Dlg::IDC_SERVER_NAME, "SRV2");
+    Click(Dlg::IDC_ADD);
+    Type(Dlg::IDC_SERVER_NAME, "srv2");
+    Click(Dlg::IDC_ADD);
+    EXPECT_EQ(ui_.texts.size(), 4u);  // the duplicate
+    ASSERT_EQ(List()->GetItemCount(), 2);
+    EXPECT_EQ(List()->GetItemText(1, 1), "\\\\SRV2\\DATA");
+    EXPECT_EQ(List()->GetItemText(1, 2), "admin");
+    Click(wxID_OK);
+  });
+  EXPECT_EQ(result, IDOK);
+  ASSERT_EQ(dlg_.GetResultCount(), 2);
+  EXPECT_EQ(dlg_.GetResult(0)->GetShare(), "\\\\SRV1\\DATA");
+  EXPECT_EQ(dlg_.GetResult(1)->GetPassword(), "pw");
+  for (int i = 0; i < dlg_.GetResultCount(); ++i) delete dlg_.GetResult(i);
+}
+
+TEST_F(ServerListDlgWindowTest, EditModeHidesTheAddControls) {
+  CServerItem a, b;
+  a.SetName("A");
+  b.SetName("B");
+  dlg_.AddForEdit(&a);
+  dlg_.AddForEdit(&b);
+  int result = Run([this] {
+    for (int id : {Dlg::IDC_ADD, Dlg::IDC_DELETE, Dlg::IDC_SERVER_NAME, Dlg::IDC_SERVER_NAME_LABEL})
+      EXPECT_FALSE(Control(id)->IsShown()) << id;
+    EXPECT_EQ(dlg_.GetDialogWindow()->GetTitle(), wxString::FromUTF8("サーバーの編集"));
+    EXPECT_EQ(List()->GetItemCount(), 2);
+    Click(wxID_CANCEL);
+  });
+  EXPECT_EQ(result, IDCANCEL);
+  EXPECT_EQ(dlg_.GetResult(0), &a);
+}
+}  // namespace

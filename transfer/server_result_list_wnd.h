@@ -1,0 +1,40 @@
+#pragma once
+// The window of the server result list: a report-style wxListCtrl that shows the rows of a
+// CServerResultList and hands its clicks back to it. It holds no data of its own.
+#include <functional>
+#include <vector>
+
+#include <wx/listctrl.h>
+
+#include "transfer/server_result_list.h"
+
+class CServerResultListWnd : public wxListCtrl, public IServerResultListView {
+ public:
+  // The application's shared image lists (never deleted here) and the small-list position of an
+  // icon-table entry (-1 for none).
+  struct Images {
+    wxImageList* small = nullptr;
+    wxImageList* large = nullptr;
+    std::function<int(int)> smallPos;
+  };
+  // Makes the window (report style, sunken edge) with the 17 columns and shows the list's rows.
+  CServerResultListWnd(wxWindow* parent, wxWindowID id, CServerResultList& list, Images images);
+  ~CServerResultListWnd() override;
+
+  // Selected rows, top to bottom.
+  std::vector<int> GetSelectedRows() const;
+
+  // IServerResultListView
+  void OnCellChanged(int row, int column) override;
+  void OnRowImageChanged(int row) override;
+  void OnRowsChanged() override;
+
+ private:
+  int ImagePos(int iconEntry) const;
+  void OnColumnClick(wxListEvent& event);
+  void OnActivated(wxListEvent& event);
+  void OnRightClick(wxListEvent& event);
+
+  CServerResultList& m_list;
+  Images m_images;
+};
