@@ -2,8 +2,9 @@
 // protected for the current user), a transfer profile that sends the source folder to every
 // server, a general profile and the console task file that names them.
 //
-//   varnel-demo-files FOLDER ACCOUNT NAME=\\server\share [NAME=\\server\share ...]
+//   varnel-demo-files [--target=\folder] FOLDER ACCOUNT NAME=\\server\share [NAME=\\server\share ...]
 //
+// The files go to the folder given by --target on each share (default \demo).
 // The account's password is read from the first line of standard input, so it never shows in a
 // process list. Prints the task file's path.
 #include <sys/stat.h>
@@ -40,6 +41,12 @@ std::string Quoted(const fs::path& path) { return "\"" + Cp932(path) + "\""; }
 }  // namespace
 
 int main(int argc, char** argv) {
+  std::string target = "\\demo";
+  if (argc > 1 && std::string(argv[1]).rfind("--target=", 0) == 0) {
+    target = std::string(argv[1]).substr(9);
+    ++argv;
+    --argc;
+  }
   if (argc < 4) return Fail("usage: varnel-demo-files FOLDER ACCOUNT NAME=\\\\server\\share...");
   const fs::path folder = fs::absolute(argv[1]);
   const std::string account = argv[2];
@@ -68,7 +75,7 @@ int main(int argc, char** argv) {
 
   plat::IniFile transfer;
   transfer_profile::WriteDirection(transfer, transfer_profile::kSend);
-  transfer_profile::WriteEntries(transfer, {{Cp932(source), "\\demo", "*.*", 1, 1}});
+  transfer_profile::WriteEntries(transfer, {{Cp932(source), target, "*.*", 1, 1}});
   transfer_profile::WriteGeneric(transfer, {0, 2, 0});
   transfer_profile::WriteLog(transfer, {Cp932(logs), 1, 1, 1, 1, 1});
   const fs::path transferProfile = profiles / "transfer.ini";
