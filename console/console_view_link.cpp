@@ -39,7 +39,6 @@ class CStandInView : public IFrameView {
   int PromptSaveProfiles() override { return 1; }
   BOOL IsRunning() const override { return FALSE; }
   int OpenDefaultDocument() override { return 1; }
-  void StopRunAndWait() override {}
 
  private:
   DWORD flags_ = 0;

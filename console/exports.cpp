@@ -110,8 +110,8 @@ MENVIK_EXPORT void* ConsoleCreateWnd(void* host) {
 MENVIK_EXPORT int ConsoleDestroyWnd(void* handle) {
   IFrameView* view = ViewOf(handle);
   if (view == nullptr) return 0;
-  // The run's workers report to the view until the run ends: stop it and wait first.
-  view->StopRunAndWait();
+  // The view stops a run in progress and waits for its workers before it goes: they report to it
+  // until the run ends.
   if (view->GetWnd() != nullptr) view->DestroyWnd();
   delete view;
   return 0;

@@ -77,10 +77,8 @@ class IFrameView {
   // ---- An embedded view (a host window's child) ----
   // The general page reopens its most recent profile; always 1.
   virtual int OpenDefaultDocument() = 0;
-  // Stops a run in progress and handles events until it has ended (its workers report to the
-  // view until then); returns at once when idle.
-  virtual void StopRunAndWait() = 0;
 };
 
-// The library's console view, for the frame or for a host window (no frame set).
+// The library's console view, for the frame or for a host window (no frame set). Deleting it
+// during a run stops the run and waits for its workers first.
 std::unique_ptr<IFrameView> CreateConsoleView();

@@ -89,7 +89,6 @@ class RecordingView : public IFrameView {
   }
   BOOL IsRunning() const override { return running; }
   int OpenDefaultDocument() override { return 1; }
-  void StopRunAndWait() override {}
 };
 
 // A frame whose application commands are recorded instead of opening the About box.
