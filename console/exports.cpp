@@ -112,7 +112,6 @@ MENVIK_EXPORT int ConsoleDestroyWnd(void* handle) {
   if (view == nullptr) return 0;
   // The view stops a run in progress and waits for its workers before it goes: they report to it
   // until the run ends.
-  if (view->GetWnd() != nullptr) view->DestroyWnd();
   delete view;
   return 0;
 }
