@@ -19,7 +19,7 @@ class CStandInView : public IFrameView {
   void SetStopEnabled(BOOL) override {}
   bool CreateWnd(wxWindow* parent, const wxRect& rect, const std::string& text, int id) override {
     wnd_ = new wxPanel(parent, id, rect.GetPosition(), rect.GetSize());
-    wnd_->SetName(text);
+    wnd_->SetLabel(text);
     return true;
   }
   wxWindow* GetWnd() const override { return wnd_; }

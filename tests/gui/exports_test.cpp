@@ -78,7 +78,7 @@ TEST_F(ExportsTest, EmbeddedViewLivesInTheHostWindow) {
   ASSERT_NE(view, nullptr);
   wxWindow* wnd = host.FindWindow(1000);
   ASSERT_NE(wnd, nullptr);
-  EXPECT_EQ(wnd->GetName(), "CopyConsole");
+  EXPECT_EQ(wnd->GetLabel(), "CopyConsole");
   EXPECT_EQ(wnd->GetSize(), host.GetClientSize());
 
   r = {10, 20, 310, 220};
