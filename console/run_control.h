@@ -39,7 +39,7 @@ class IRunStatusBar {
   virtual void IncrementFinished() = 0;
 };
 
-class CRunControl : public ITransferObserver {
+class CRunControl {
  public:
   // Bits of m_dwRunFlags.
   enum : DWORD {
@@ -69,7 +69,7 @@ class CRunControl : public ITransferObserver {
   enum class Profile { General, Server, Transfer, Database };
 
   CRunControl(CServerResultList& list, plat::gui::IUiDispatcher& dispatcher);
-  ~CRunControl() override;
+  virtual ~CRunControl();
   CRunControl(const CRunControl&) = delete;
   CRunControl& operator=(const CRunControl&) = delete;
 
@@ -110,24 +110,27 @@ class CRunControl : public ITransferObserver {
   std::string GetTrayTip() const;
   int GetTrayIcon() const;
 
-  // ---- ITransferObserver ----
-  bool IsRunning() const override { return m_bRunning != 0; }
-  void OnPoolStarted() override;
-  void OnPoolFinished() override;
-  void OnServerStarted(int row) override;
-  void OnServerFinished(int row) override;
-  void OnServerStatusId(int row, UINT stringId) override;
-  void OnServerSituation(int row, const std::string& text) override;
-  void OnServerDetail(int row, const std::string& text) override;
-  void OnServerDiskSpace(int row, const std::string& freeText, const std::string& totalText) override;
-  void OnServerFolders(int row, const std::string& source, const std::string& destination) override;
-  void OnServerTotals(int row, std::int64_t bytes, std::int64_t milliseconds, int copied) override;
-  void OnServerFailed(int row, int failed) override;
-  void OnServerSkipped(int row, int skipped) override;
+  // ---- Transfer callbacks (the pool and the server jobs reach them through Observer()) ----
+  BOOL IsRunning() const { return m_bRunning; }
+  void OnPoolStarted();
+  void OnPoolFinished();
+  void OnServerStarted(int row);
+  void OnServerFinished(int row);
+  void OnServerStatusId(int row, UINT stringId);
+  void OnServerSituation(int row, const std::string& text);
+  void OnServerDetail(int row, const std::string& text);
+  void OnServerDiskSpace(int row, const std::string& freeText, const std::string& totalText);
+  void OnServerFolders(int row, const std::string& source, const std::string& destination);
+  void OnServerTotals(int row, std::int64_t bytes, std::int64_t milliseconds, int copied);
+  void OnServerFailed(int row, int failed);
+  void OnServerSkipped(int row, int skipped);
   // Reports without a caller in the jobs.
   void OnServerStatus(int row, const std::string& text);
   void OnServerSituationId(int row, int id);
   void OnServerDetailId(int row, int id);
+
+  // What the pool and the server jobs are given as their observer.
+  ITransferObserver& Observer() { return m_observer; }
 
   // ---- State ----
   DWORD GetRunFlags() const { return m_dwRunFlags; }
@@ -222,6 +225,33 @@ class CRunControl : public ITransferObserver {
   std::recursive_mutex m_csView;
 
  private:
+  // Forwards the observer's calls to the run control.
+  class TransferObserver : public ITransferObserver {
+   public:
+    explicit TransferObserver(CRunControl& rc) : m_rc(rc) {}
+    bool IsRunning() const override { return m_rc.IsRunning() != 0; }
+    void OnPoolStarted() override { m_rc.OnPoolStarted(); }
+    void OnPoolFinished() override { m_rc.OnPoolFinished(); }
+    void OnServerStarted(int row) override { m_rc.OnServerStarted(row); }
+    void OnServerFinished(int row) override { m_rc.OnServerFinished(row); }
+    void OnServerStatusId(int row, UINT id) override { m_rc.OnServerStatusId(row, id); }
+    void OnServerSituation(int row, const std::string& t) override { m_rc.OnServerSituation(row, t); }
+    void OnServerDetail(int row, const std::string& t) override { m_rc.OnServerDetail(row, t); }
+    void OnServerDiskSpace(int row, const std::string& f, const std::string& t) override {
+      m_rc.OnServerDiskSpace(row, f, t);
+    }
+    void OnServerFolders(int row, const std::string& s, const std::string& d) override {
+      m_rc.OnServerFolders(row, s, d);
+    }
+    void OnServerTotals(int row, std::int64_t b, std::int64_t ms, int n) override { m_rc.OnServerTotals(row, b, ms, n); }
+    void OnServerFailed(int row, int n) override { m_rc.OnServerFailed(row, n); }
+    void OnServerSkipped(int row, int n) override { m_rc.OnServerSkipped(row, n); }
+
+   private:
+    CRunControl& m_rc;
+  };
+
+  TransferObserver m_observer{*this};
   CServerResultList& m_list;
   plat::gui::IUiDispatcher& m_dispatcher;
   IRunStatusBar* m_pStatusBar = nullptr;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <random>
 #include <vector>
 
@@ -59,6 +60,7 @@ using detail::Backend;
 using detail::BackendFor;
 using detail::OpenMode;
 using detail::RandomHex;
+using detail::Stream;
 
 namespace {
 
@@ -140,21 +142,17 @@ std::string Join(Backend& b, const std::string& folder, const std::string& name)
   return folder + b.Separator() + name;
 }
 
-// Creates a new empty file beside target (same folder) for data that will replace it.
-std::string CreateSiblingTemp(Backend& b, const std::string& target) {
+// Creates a new empty file beside target (same folder) for data that will replace it and
+// leaves it open for writing; an empty path when none can be made.
+struct SiblingTemp {
+  std::string path;
+  std::unique_ptr<Stream> stream;
+};
+SiblingTemp CreateSiblingTemp(Backend& b, const std::string& target) {
   std::string folder = ParentOf(target);
   for (int attempt = 0; attempt < 100; ++attempt) {
     std::string candidate = Join(b, folder, "~vt" + RandomHex(8) + ".tmp");
-    auto s = b.Open(candidate, OpenMode::CreateNew);
-    if (s) {
-      if (!s->Close()) {
-        DWORD err = GetLastError();
-        b.RemoveFile(candidate);
-        SetLastError(err);
-        return {};
-      }
-      return candidate;
-    }
+    if (auto s = b.Open(candidate, OpenMode::CreateNew)) return {candidate, std::move(s)};
     if (GetLastError() != ERROR_FILE_EXISTS && GetLastError() != ERROR_ALREADY_EXISTS) return {};
   }
   SetLastError(ERROR_FILE_EXISTS);
@@ -313,7 +311,9 @@ BOOL CopyFile(const std::string& from, const std::string& to, bool failIfExists)
 
   auto in = src.Open(from, OpenMode::Read);
   if (!in) return FALSE;
-  std::string temp = CreateSiblingTemp(dst, to);
+  // The data goes into the new temporary file through the handle that made it.
+  SiblingTemp created = CreateSiblingTemp(dst, to);
+  const std::string& temp = created.path;
   if (temp.empty()) return FALSE;
   auto fail = [&]() -> BOOL {
     ErrorKeeper keep;
@@ -322,8 +322,7 @@ BOOL CopyFile(const std::string& from, const std::string& to, bool failIfExists)
     return FALSE;
   };
   {
-    auto out = dst.Open(temp, OpenMode::CreateAlways);
-    if (!out) return fail();
+    std::unique_ptr<Stream> out = std::move(created.stream);
     BOOL pumped = Pump(*in, *out);
     if (!pumped) {
       ErrorKeeper keep;

@@ -1,5 +1,6 @@
-// SMB backend on libsmbclient. Every call runs on the calling thread's client context, which
-// logs on with the credentials of the server's connection. DOS attributes come from listings
+// SMB backend on libsmbclient. Every call runs on the shared client context under the client
+// lock (platform/smb_client.h); the context logs on with the credentials of the server's
+// connection. DOS attributes come from listings
 // and from libsmbclient's stat mode (write bit: not read-only; execute bits: archive, system,
 // hidden) and are set through "system.dos_attr.mode".
 #include <fcntl.h>
@@ -18,17 +19,19 @@
 namespace plat::fs::detail {
 namespace {
 
-// A share path resolved for one call: its URL and the thread's context.
+// A share path resolved for one call: its URL, the client lock and the context.
 struct Target {
   smb::SharePath path;
   std::string url;
+  std::unique_lock<std::recursive_mutex> lock{smb::ClientMutex(), std::defer_lock};
   SMBCCTX* ctx = nullptr;
 };
 
 bool Resolve(const std::string& path, Target& t) {
   if (!smb::ParseSharePath(path, t.path)) return false;
   if (!smb::BuildUrl(t.path, t.url)) return false;
-  t.ctx = smb::ThreadContext();
+  t.lock.lock();
+  t.ctx = smb::SharedContext();
   return t.ctx != nullptr;
 }
 
@@ -76,9 +79,11 @@ class SmbStream : public Stream {
  public:
   SmbStream(SMBCCTX* ctx, SMBCFILE* file) : ctx_(ctx), file_(file) {}
   ~SmbStream() override {
+    std::lock_guard<std::recursive_mutex> lock(smb::ClientMutex());
     if (file_) smbc_getFunctionClose(ctx_)(ctx_, file_);
   }
   long long Read(char* buffer, std::size_t size) override {
+    std::lock_guard<std::recursive_mutex> lock(smb::ClientMutex());
     errno = 0;
     ssize_t n = smbc_getFunctionRead(ctx_)(ctx_, file_, buffer, size);
     if (n < 0) {
@@ -88,6 +93,7 @@ class SmbStream : public Stream {
     return n;
   }
   BOOL Write(const char* data, std::size_t size) override {
+    std::lock_guard<std::recursive_mutex> lock(smb::ClientMutex());
     while (size > 0) {
       errno = 0;
       ssize_t n = smbc_getFunctionWrite(ctx_)(ctx_, file_, data, size);
@@ -98,6 +104,7 @@ class SmbStream : public Stream {
     return TRUE;
   }
   BOOL Close() override {
+    std::lock_guard<std::recursive_mutex> lock(smb::ClientMutex());
     SMBCFILE* f = file_;
     file_ = nullptr;
     errno = 0;
@@ -212,7 +219,7 @@ class SmbFs : public Backend {
 
   BOOL Rename(const std::string& from, const std::string& to, bool replace) override {
     Target a, b;
-    if (!Resolve(from, a) || !Resolve(to, b)) return FALSE;
+    if (!Resolve(from, a) || !Resolve(to, b)) return FALSE;  // the lock is recursive
     auto rename = smbc_getFunctionRename(a.ctx);
     errno = 0;
     if (rename(a.ctx, a.url.c_str(), a.ctx, b.url.c_str()) == 0) return TRUE;
@@ -221,18 +228,19 @@ class SmbFs : public Backend {
     if (!replace) return Fail(ERROR_ALREADY_EXISTS);
     // The server will not rename over a file: the old file steps aside under a temporary name
     // and comes back if the new one cannot take its place.
-    Target aside = b;
-    aside.path.parts.back() = "~vto" + RandomHex(8) + ".tmp";
-    if (!smb::BuildUrl(aside.path, aside.url)) return FALSE;
+    smb::SharePath asidePath = b.path;
+    asidePath.parts.back() = "~vto" + RandomHex(8) + ".tmp";
+    std::string aside;
+    if (!smb::BuildUrl(asidePath, aside)) return FALSE;
     errno = 0;
-    if (rename(a.ctx, b.url.c_str(), a.ctx, aside.url.c_str()) != 0) return FailSmb(errno);
+    if (rename(a.ctx, b.url.c_str(), a.ctx, aside.c_str()) != 0) return FailSmb(errno);
     errno = 0;
     if (rename(a.ctx, a.url.c_str(), a.ctx, b.url.c_str()) != 0) {
       int moveErr = errno;
-      rename(a.ctx, aside.url.c_str(), a.ctx, b.url.c_str());
+      rename(a.ctx, aside.c_str(), a.ctx, b.url.c_str());
       return FailMissing(a, moveErr);
     }
-    smbc_getFunctionUnlink(a.ctx)(a.ctx, aside.url.c_str());
+    smbc_getFunctionUnlink(a.ctx)(a.ctx, aside.c_str());
     return TRUE;
   }
 

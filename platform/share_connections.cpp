@@ -1,5 +1,11 @@
 #include "platform/share_connections.h"
 
+#include <fcntl.h>
+#include <netdb.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <cerrno>
 #include <map>
@@ -77,8 +83,43 @@ bool SameAccount(const smb::Credentials& a, const smb::Credentials& b) {
   return smb::ServerKey(a.user) == smb::ServerKey(b.user) && smb::ServerKey(a.workgroup) == smb::ServerKey(b.workgroup);
 }
 
+enum class Reach { Yes, No, Unknown };
+
+bool ConnectsWithin(const struct addrinfo* ai, int milliseconds) {
+  int fd = ::socket(ai->ai_family, ai->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, ai->ai_protocol);
+  if (fd < 0) return false;
+  bool ok = ::connect(fd, ai->ai_addr, ai->ai_addrlen) == 0;
+  if (!ok && errno == EINPROGRESS) {
+    struct pollfd p{fd, POLLOUT, 0};
+    int err = 0;
+    socklen_t len = sizeof err;
+    ok = ::poll(&p, 1, milliseconds) == 1 && ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &err, &len) == 0 && err == 0;
+  }
+  ::close(fd);
+  return ok;
+}
+
+// Whether anything answers on the SMB ports, asked without the client lock so that a server
+// that is down does not hold up the transfers to the others.
+Reach Reachable(const std::string& serverUtf8) {
+  for (const char* port : {"445", "139"}) {
+    struct addrinfo hints{};
+    hints.ai_socktype = SOCK_STREAM;
+    struct addrinfo* list = nullptr;
+    if (::getaddrinfo(serverUtf8.c_str(), port, &hints, &list) != 0) return Reach::Unknown;
+    bool ok = false;
+    for (const struct addrinfo* ai = list; ai && !ok; ai = ai->ai_next) ok = ConnectsWithin(ai, 5000);
+    ::freeaddrinfo(list);
+    if (ok) return Reach::Yes;
+  }
+  return Reach::No;
+}
+
 // Logs on to the share with the credentials, as a new connection would.
 DWORD CheckShare(const Target& t, const smb::Credentials& credentials) {
+  // A name that DNS does not know may still be a NetBIOS name that the client resolves.
+  if (Reachable(t.serverUtf8) == Reach::No) return ERROR_BAD_NETPATH;
+  std::lock_guard<std::recursive_mutex> lock(smb::ClientMutex());
   smb::CheckContext check(t.serverUtf8, credentials);
   SMBCCTX* ctx = check.get();
   if (!ctx) return ERROR_NOT_ENOUGH_MEMORY;

@@ -10,13 +10,6 @@
 namespace plat::smb {
 namespace {
 
-// libsmbclient keeps process-wide state (configuration, debug settings) that context creation
-// and destruction touch; those steps are serialised.
-std::mutex& InitMutex() {
-  static std::mutex m;
-  return m;
-}
-
 bool IsSep(char c) { return c == '\\' || c == '/'; }
 
 // Splits at '\' and '/' that are whole characters (a trail byte 0x5C is no separator).
@@ -93,7 +86,7 @@ void AuthCallback(SMBCCTX* ctx, const char* server, const char* share, char* wor
 }
 
 SMBCCTX* NewContext(CheckContext::Fixed* fixed) {
-  std::lock_guard<std::mutex> lock(InitMutex());
+  std::lock_guard<std::recursive_mutex> lock(ClientMutex());
   SMBCCTX* ctx = smbc_new_context();
   if (!ctx) return nullptr;
   smbc_setDebug(ctx, 0);
@@ -113,14 +106,14 @@ SMBCCTX* NewContext(CheckContext::Fixed* fixed) {
 
 void FreeContext(SMBCCTX* ctx) {
   if (!ctx) return;
-  std::lock_guard<std::mutex> lock(InitMutex());
+  std::lock_guard<std::recursive_mutex> lock(ClientMutex());
   smbc_free_context(ctx, 1);
 }
 
-struct ThreadState {
+struct Shared {
   SMBCCTX* ctx = nullptr;
   std::uint64_t epoch = 0;
-  ~ThreadState() { FreeContext(ctx); }
+  ~Shared() { FreeContext(ctx); }
 };
 
 }  // namespace
@@ -167,8 +160,14 @@ std::string ServerKey(const std::string& server) {
   return key;
 }
 
-SMBCCTX* ThreadContext() {
-  thread_local ThreadState state;
+std::recursive_mutex& ClientMutex() {
+  static std::recursive_mutex m;
+  return m;
+}
+
+SMBCCTX* SharedContext() {
+  std::lock_guard<std::recursive_mutex> lock(ClientMutex());
+  static Shared state;
   std::uint64_t epoch = CredentialsEpoch();
   if (!state.ctx) {
     state.ctx = NewContext(nullptr);

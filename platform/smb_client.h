@@ -1,10 +1,15 @@
 #pragma once
 // libsmbclient plumbing shared by the SMB file backend and the connection table: share paths
-// turned into smb:// URLs, one client context per thread, credentials through the auth
-// callback only, errno turned into Windows codes.
+// turned into smb:// URLs, one shared client context, credentials through the auth callback
+// only, errno turned into Windows codes.
+//
+// libsmbclient keeps process-wide state (its talloc stack frames, its configuration) that two
+// threads must not use at once, and this build offers no way to make that state per thread. So
+// every libsmbclient call is made while holding ClientMutex().
 #include <libsmbclient.h>
 
 #include <cstdint>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -30,11 +35,14 @@ struct Credentials {
   std::string workgroup, user, password;  // UTF-8; an empty user means an anonymous logon
 };
 
-// The calling thread's client context, using the connection table's credentials; nullptr with
-// the last error set when none can be made. Freed when the thread ends.
-SMBCCTX* ThreadContext();
+// The lock held around every libsmbclient call (recursive).
+std::recursive_mutex& ClientMutex();
+// The process's client context, logging on with the connection table's credentials; nullptr
+// with the last error set when none can be made. Call with ClientMutex() held.
+SMBCCTX* SharedContext();
 
 // A context of its own that logs on to one server with fixed credentials (for checking them).
+// Make, use and destroy it with ClientMutex() held.
 class CheckContext {
  public:
   CheckContext(const std::string& serverUtf8, Credentials credentials);

@@ -72,6 +72,7 @@ const Message kMessages[] = {
 {ERROR_BAD_USERNAME, "指定されたユーザー名は無効です。"},
 {ERROR_NOT_CONNECTED, "このネットワーク接続は存在しません。"},
 {ERROR_TIMEOUT, "タイムアウト期間が経過したため、この操作は終了しました。"},
+{ERROR_DECRYPTION_FAILED, "保存されたパスワードをこのユーザーで復号できません。パスワードを入力し直してください。"},
 // clang-format on
 };
 

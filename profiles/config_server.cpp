@@ -63,7 +63,10 @@ BOOL CConfigServer::ReadProfile() {
     p->SetAccount(s.account);
     p->SetPassword(s.password);
     AddItem(p);
-    if (!s.unusablePasswordField.empty()) m_unusablePasswords[p] = s.unusablePasswordField;
+    if (!s.unusablePasswordField.empty()) {
+      m_unusablePasswords[p] = s.unusablePasswordField;
+      p->SetPasswordUnusable(true);
+    }
   }
   // Plain passwords of an older file are written protected by the next save.
   if (file->plainPasswords) SetModifiedFlag(true);
@@ -71,7 +74,7 @@ BOOL CConfigServer::ReadProfile() {
 }
 
 BOOL CConfigServer::IsPasswordUnusable(const CServerItem* pServer) const {
-  return pServer && pServer->GetPassword().empty() && m_unusablePasswords.count(pServer) ? TRUE : FALSE;
+  return pServer && pServer->IsPasswordUnusable() && m_unusablePasswords.count(pServer) ? TRUE : FALSE;
 }
 
 void CConfigServer::ForgetRemovedServers() {

@@ -29,6 +29,8 @@ constexpr UINT IDS_NO_SERVER_NAME = 12;
 constexpr UINT IDS_NO_SHARE = 13;
 constexpr UINT IDS_PASSWORD_MISMATCH = 10;
 constexpr UINT IDS_NAME_EXISTS = 38;
+constexpr UINT IDS_BAD_CHARACTERS = 50001;    // "この文字列には使用できない文字が含まれています。"
+constexpr UINT IDS_HASH_SERVER_NAME = 50130;  // "「#」で始まるサーバー名は使用できません。"
 constexpr UINT IDS_CANNOT_CONNECT = 91;
 constexpr UINT IDS_CANNOT_MAKE = 60;
 constexpr UINT IDS_CANNOT_FIND = 65;
@@ -300,6 +302,7 @@ bool CServerItem::IsSending() const {
 
 BOOL CServerItem::Connect() {
   const std::string share = GetShare();
+  if (IsPasswordUnusable()) return plat::Fail(ERROR_DECRYPTION_FAILED);
   // An empty password or account is passed as none.
   std::optional<std::string> password, account;
   if (!m_strPassword.empty()) password = m_strPassword;
@@ -449,13 +452,20 @@ void CServerItem::DescrambleIfCatalog(const std::string& destinationFile) {
 // ---- Dialog 1019 ----
 
 std::optional<CServerItem::Refusal> CServerItem::CheckFields(const std::string& name, const std::string& share,
-                                                             const std::string& password,
+                                                             const std::string& account, const std::string& password,
                                                              const std::string& confirm) const {
   if (name.empty()) return Refusal{IDS_NO_SERVER_NAME, IDC_SERVER_NAME, plat::LoadString(IDS_NO_SERVER_NAME)};
+  // The server list is a tab-separated file: these characters would break its lines, and a
+  // name starting with '#' would be skipped when the file is read again.
+  const auto breaksLine = [](const std::string& s) { return s.find_first_of("\t\r\n") != std::string::npos; };
+  if (breaksLine(name)) return Refusal{IDS_BAD_CHARACTERS, IDC_SERVER_NAME, plat::LoadString(IDS_BAD_CHARACTERS)};
+  if (name[0] == '#') return Refusal{IDS_HASH_SERVER_NAME, IDC_SERVER_NAME, plat::LoadString(IDS_HASH_SERVER_NAME)};
   CConfig* page = GetOwnerPage();
   if (page && page->ItemNameExists(name, this))
     return Refusal{IDS_NAME_EXISTS, IDC_SERVER_NAME, Format1(IDS_NAME_EXISTS, name)};
   if (share.empty()) return Refusal{IDS_NO_SHARE, IDC_SHARE, plat::LoadString(IDS_NO_SHARE)};
+  if (breaksLine(share)) return Refusal{IDS_BAD_CHARACTERS, IDC_SHARE, plat::LoadString(IDS_BAD_CHARACTERS)};
+  if (breaksLine(account)) return Refusal{IDS_BAD_CHARACTERS, IDC_ACCOUNT, plat::LoadString(IDS_BAD_CHARACTERS)};
   if (password != confirm)
     return Refusal{IDS_PASSWORD_MISMATCH, IDC_PASSWORD, plat::LoadString(IDS_PASSWORD_MISMATCH)};
   return std::nullopt;
@@ -463,7 +473,7 @@ std::optional<CServerItem::Refusal> CServerItem::CheckFields(const std::string& 
 
 BOOL CServerItem::ValidateAndStore(const std::string& name, const std::string& share, const std::string& account,
                                    const std::string& password, const std::string& confirm) {
-  if (auto refusal = CheckFields(name, share, password, confirm))
+  if (auto refusal = CheckFields(name, share, account, password, confirm))
     return FailField(refusal->controlId, refusal->text, plat::LoadString(IDS_SERVER_SETTINGS));
   SetName(name);
   SetValue(share);

@@ -98,8 +98,8 @@ class CServerItem : public CItemDlg, public ITransferJob {
     int controlId;  // field that gets the focus
     std::string text;
   };
-  std::optional<Refusal> CheckFields(const std::string& name, const std::string& share, const std::string& password,
-                                     const std::string& confirm) const;
+  std::optional<Refusal> CheckFields(const std::string& name, const std::string& share, const std::string& account,
+                                     const std::string& password, const std::string& confirm) const;
 
   // ---- Inspection. ----
   CPageLog* GetLogPage() const { return m_pPageLog.get(); }
@@ -112,6 +112,10 @@ class CServerItem : public CItemDlg, public ITransferJob {
   std::int64_t GetBytes() const { return m_nBytes; }
   std::int64_t GetMilliseconds() const { return m_nMilliseconds; }
   bool IsConnected() const { return m_bConnected; }
+  // Set by the server list when the stored password cannot be unprotected for this user: such a
+  // server is never connected with an empty password in its place.
+  void SetPasswordUnusable(bool unusable) { m_bPasswordUnusable = unusable; }
+  bool IsPasswordUnusable() const { return m_bPasswordUnusable && m_strPassword.empty(); }
   bool IsNameLocked() const { return m_bNameLocked != 0; }
 
  protected:
@@ -162,4 +166,5 @@ class CServerItem : public CItemDlg, public ITransferJob {
   int m_nSkipped = 0;
   std::atomic<int> m_bCancel{0};
   std::atomic<bool> m_bConnected{false};
+  std::atomic<bool> m_bPasswordUnusable{false};
 };

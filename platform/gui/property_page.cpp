@@ -25,7 +25,9 @@ void PropertyPage::SetTabIcon(const wxBitmap& bitmap) {
 }
 
 wxBitmap PropertyPage::GetTabIcon() const {
-  if (m_images && m_imageIndex >= 0 && m_imageIndex < m_images->GetImageCount())
+  // An image list that was never created has no size (asking it for its count would assert).
+  if (m_images && m_images->GetSize() != wxSize(0, 0) && m_imageIndex >= 0 &&
+      m_imageIndex < m_images->GetImageCount())
     return m_images->GetBitmap(m_imageIndex);
   return m_icon;
 }

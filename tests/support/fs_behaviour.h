@@ -17,6 +17,7 @@ struct Backend {
   const char* name;
   std::string (*makeRoot)();  // a fresh empty folder for one test
 };
+inline void PrintTo(const Backend& b, std::ostream* os) { *os << b.name; }
 inline std::string PrintBackend(const ::testing::TestParamInfo<Backend>& info) { return info.param.name; }
 
 // 2020-01-02 03:04:05.123456 UTC (whole microseconds, the finest a share keeps).

@@ -2,6 +2,9 @@
 # Starts (start) or stops (stop) the Samba servers the share tests run against: one smbd per
 # loopback address, each with a private configuration, password database and shares under
 # $VARNEL_SAMBA_DIR (default /tmp/varnel-samba). Needs root (port 445, test account).
+# Several test runs (other checkouts) may share the servers: each start registers its caller
+# (the test driver's process), and stop ends the servers only when no registered caller is
+# left. Tests therefore work in folders of their own names; fresh servers start with empty shares.
 # The account and its password exist for these tests only; tests/support/samba_fixture.h
 # holds the same values.
 set -euo pipefail
@@ -111,17 +114,47 @@ start_instance() {
   printf '%s\n%s\n' "$TEST_PASSWORD" "$TEST_PASSWORD" |
     smbpasswd -c "$dir/smb.conf" -s -a "$TEST_USER" >"$dir/log/smbpasswd.log" 2>&1 ||
     { cat "$dir/log/smbpasswd.log" >&2; die "smbpasswd failed for $addr"; }
-  smbd -D -s "$dir/smb.conf"
+  # The daemon must not inherit the harness lock.
+  smbd -D -s "$dir/smb.conf" 9>&-
+}
+
+running() {
+  local dir pidfile pid
+  dir="$(instance_dir "$1")"
+  for pidfile in "$dir"/pid/*.pid; do
+    [ -f "$pidfile" ] || continue
+    pid="$(tr -dc '0-9' < "$pidfile")"
+    [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null && listening "$1" && return 0
+  done
+  return 1
+}
+
+# Registered callers whose process is gone no longer count.
+prune_users() {
+  local f
+  for f in "$BASE"/users/*; do
+    [ -f "$f" ] || continue
+    kill -0 "$(basename "$f")" 2>/dev/null || rm -f "$f"
+  done
 }
 
 start() {
   as_root true
   if [ "$(id -u)" -ne 0 ]; then exec sudo -n "$0" start; fi
+  mkdir -p "$BASE/users"
+  chmod 0755 "$BASE"
+  exec 9>"$BASE/lock"
+  flock 9
+  prune_users
+  touch "$BASE/users/$PPID"
+  local addr all=1
+  for addr in "${ADDRS[@]}"; do running "$addr" || all=0; done
+  if [ "$all" -eq 1 ]; then
+    echo "samba-test-servers: already running on ${ADDRS[*]}"
+    return 0
+  fi
   id "$TEST_USER" >/dev/null 2>&1 || useradd --no-create-home --shell /usr/sbin/nologin "$TEST_USER"
   stop_system_smbd
-  local addr
-  mkdir -p "$BASE"
-  chmod 0755 "$BASE"
   for addr in "${ADDRS[@]}"; do start_instance "$addr"; done
   for addr in "${ADDRS[@]}"; do
     local ok=0
@@ -136,6 +169,16 @@ start() {
 
 stop() {
   local addr
+  [ -d "$BASE/users" ] || return 0
+  if [ "$(id -u)" -ne 0 ]; then exec sudo -n "$0" stop; fi
+  exec 9>"$BASE/lock"
+  flock 9
+  rm -f "$BASE/users/$PPID"
+  prune_users
+  if [ -n "$(ls -A "$BASE/users")" ]; then
+    echo "samba-test-servers: still used by another test run, left running"
+    return 0
+  fi
   for addr in "${ADDRS[@]}"; do stop_instance "$addr"; done
   echo "samba-test-servers: stopped"
 }

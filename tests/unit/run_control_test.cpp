@@ -412,7 +412,7 @@ class PoolView : public FakeView {
  protected:
   BOOL StartPool() override {
     events.push_back("transfer");
-    return pool.Prepare(jobs, nullptr, 2) && pool.Start(this);
+    return pool.Prepare(jobs, nullptr, 2) && pool.Start(&Observer());
   }
   void CancelPool() override { pool.Cancel(); }
   void ResetPool() override { pool.Reset(); }
@@ -425,7 +425,7 @@ TEST_F(RunControlTest, WorkersReportEveryRowBeforeTheEndOfTheRun) {
   std::vector<std::unique_ptr<ReportingJob>> jobs;
   for (int i = 0; i < 3; ++i) {
     l.AppendRow(nullptr, "srv" + std::to_string(i));
-    jobs.push_back(std::make_unique<ReportingJob>(v, "done" + std::to_string(i)));
+    jobs.push_back(std::make_unique<ReportingJob>(v.Observer(), "done" + std::to_string(i)));
     v.jobs.push_back(jobs.back().get());
   }
   ASSERT_EQ(v.StartTransfer(), 1);

@@ -440,6 +440,10 @@ TEST(ServerItemDialogTest, ValidateAndStoreChecksInOrder) {
       {"SRV2", "", "a", "b", 38, CServerItem::IDC_SERVER_NAME},
       {"Srv1", "", "a", "b", 13, CServerItem::IDC_SHARE},
       {"Srv1", "\\\\h\\s", "Pw", "pw", 10, CServerItem::IDC_PASSWORD},
+      // Characters that would break the server list's lines, and a name the reader would skip.
+      {"Srv\t1", "\\\\h\\s", "pw", "pw", 50001, CServerItem::IDC_SERVER_NAME},
+      {"#Srv1", "\\\\h\\s", "pw", "pw", 50130, CServerItem::IDC_SERVER_NAME},
+      {"Srv1", "\\\\h\\s\r\n", "pw", "pw", 50001, CServerItem::IDC_SHARE},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.stringId);
@@ -451,6 +455,8 @@ TEST(ServerItemDialogTest, ValidateAndStoreChecksInOrder) {
     EXPECT_EQ(item->Fields().GetFocusId(), c.field);
     EXPECT_EQ(item->GetName(), "");
   }
+  EXPECT_EQ(item->ValidateAndStore("Srv1", "\\\\h\\s", "ac\nct", "pw", "pw"), FALSE);
+  EXPECT_EQ(item->Fields().GetFocusId(), CServerItem::IDC_ACCOUNT);
   ui.messages.clear();
   EXPECT_EQ(item->ValidateAndStore("Srv1", "\\\\h\\s", "acct", "pw", "pw"), TRUE);
   EXPECT_TRUE(ui.messages.empty());
@@ -461,6 +467,19 @@ TEST(ServerItemDialogTest, ValidateAndStoreChecksInOrder) {
   EXPECT_EQ(item->GetPasswordConfirm(), "pw");
   // Its own name is no duplicate.
   EXPECT_EQ(item->ValidateAndStore("srv1", "\\\\h\\s", "", "", ""), TRUE);
+}
+
+TEST(ServerItemConnectTest, AnUnusableStoredPasswordIsNeverReplacedByAnEmptyOne) {
+  CServerItem item(nullptr);
+  item.SetValue("\\\\127.0.0.9\\share");
+  item.SetPasswordUnusable(true);
+  plat::SetLastError(0);
+  EXPECT_EQ(item.Connect(), FALSE);
+  EXPECT_EQ(plat::GetLastError(), ERROR_DECRYPTION_FAILED);
+  EXPECT_FALSE(item.IsConnected());
+  // A password typed again makes the server usable.
+  item.SetPassword("new");
+  EXPECT_FALSE(item.IsPasswordUnusable());
 }
 
 TEST(ServerItemDialogTest, FieldsAreLoadedAndLockedDuringARun) {

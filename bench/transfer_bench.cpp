@@ -1,0 +1,402 @@
+// Sends one tree to four shares of the loopback Samba servers with the transfer pool (four
+// workers) and with smbclient (four processes at once), then once more with the pool onto the
+// unchanged shares with "skip when the same", and prints the wall times and their ratios.
+//
+//   transfer_bench [--small]
+//
+// Starts the servers with tests/support/samba-test-servers.sh unless they already answer, and
+// stops them again when it started them. Needs root, like the share tests.
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <memory>
+#include <stdexcept>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "profiles/config_dest.h"
+#include "profiles/transfer_entry_rules.h"
+#include "profiles/transfer_file_item.h"
+#include "tests/support/samba_fixture.h"
+#include "tests/support/test_env.h"
+#include "transfer/server_item.h"
+#include "transfer/transfer_observer.h"
+#include "transfer/transfer_pool.h"
+
+extern char** environ;
+
+namespace {
+
+namespace stdfs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+constexpr int kWorkers = 4;
+constexpr int kFilesPerFolder = 100;
+
+struct TreeShape {
+  int smallFiles;
+  std::size_t smallSize;
+  int bigFiles;
+  std::size_t bigSize;
+  int Files() const { return smallFiles + bigFiles; }
+  std::uint64_t Bytes() const {
+    return static_cast<std::uint64_t>(smallFiles) * smallSize + static_cast<std::uint64_t>(bigFiles) * bigSize;
+  }
+};
+constexpr TreeShape kFullTree{2000, 4 << 10, 16, 16 << 20};
+constexpr TreeShape kSmallTree{200, 4 << 10, 4, 1 << 20};
+
+struct Share {
+  std::string server, name;
+  std::string Unc() const { return sambatest::Unc(server, name); }
+  std::string Backing() const { return sambatest::BackingDir(server, name); }
+};
+const std::vector<Share> kShares{{sambatest::kServer1, sambatest::kShare},
+                                 {sambatest::kServer1, sambatest::kSecondShare},
+                                 {sambatest::kServer2, sambatest::kShare},
+                                 {sambatest::kServer2, sambatest::kSecondShare}};
+
+double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+// Starts args (no shell) with its output appended to logPath; the child's id, -1 when it could
+// not be started.
+pid_t Spawn(const std::vector<std::string>& args, const std::string& logPath) {
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, logPath.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+  posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+  std::vector<char*> argv;
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  pid_t pid = -1;
+  if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid = -1;
+  posix_spawn_file_actions_destroy(&actions);
+  return pid;
+}
+
+int Wait(pid_t pid) {
+  int status = 0;
+  if (pid <= 0 || waitpid(pid, &status, 0) != pid) return -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// The exit status of args, -1 when it could not be started or did not exit.
+int Run(const std::vector<std::string>& args, const std::string& logPath) { return Wait(Spawn(args, logPath)); }
+
+// True when something accepts TCP connections on address:445.
+bool Listening(const char* address) {
+  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  if (fd < 0) return false;
+  sockaddr_in sa{};
+  sa.sin_family = AF_INET;
+  sa.sin_port = htons(445);
+  const bool ok = ::inet_pton(AF_INET, address, &sa.sin_addr) == 1 &&
+                  ::connect(fd, reinterpret_cast<const sockaddr*>(&sa), sizeof sa) == 0;
+  ::close(fd);
+  return ok;
+}
+
+// Content that no layer can shrink: a xorshift stream.
+void WriteFile(const std::string& path, std::size_t size, std::uint64_t seed) {
+  std::vector<std::uint64_t> words((size + 7) / 8);
+  std::uint64_t x = seed * 0x9E3779B97F4A7C15ull + 1;
+  for (auto& w : words) {
+    x ^= x << 13;
+    x ^= x >> 7;
+    x ^= x << 17;
+    w = x;
+  }
+  std::ofstream out(path, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(words.data()), static_cast<std::streamsize>(size));
+  if (!out) throw std::runtime_error("cannot write " + path);
+}
+
+// small/dNN/fNNNN.bin in folders of kFilesPerFolder, big/bNN.bin.
+void MakeTree(const std::string& root, const TreeShape& shape) {
+  char name[64];
+  for (int i = 0; i < shape.smallFiles; ++i) {
+    std::snprintf(name, sizeof name, "/small/d%02d", i / kFilesPerFolder);
+    const std::string folder = root + name;
+    if (i % kFilesPerFolder == 0) stdfs::create_directories(folder);
+    std::snprintf(name, sizeof name, "/f%04d.bin", i);
+    WriteFile(folder + name, shape.smallSize, static_cast<std::uint64_t>(i) + 1);
+  }
+  stdfs::create_directories(root + "/big");
+  for (int i = 0; i < shape.bigFiles; ++i) {
+    std::snprintf(name, sizeof name, "/big/b%02d.bin", i);
+    WriteFile(root + name, shape.bigSize, 1000003ull + static_cast<std::uint64_t>(i));
+  }
+}
+
+struct Count {
+  int files = 0;
+  std::uint64_t bytes = 0;
+};
+Count CountFiles(const std::string& root) {
+  Count c;
+  std::error_code ec;
+  if (!stdfs::exists(root, ec)) return c;
+  for (const auto& e : stdfs::recursive_directory_iterator(root, ec)) {
+    if (!e.is_regular_file()) continue;
+    ++c.files;
+    c.bytes += e.file_size();
+  }
+  return c;
+}
+
+// Waits for the end of a pool run.
+class EndWaiter : public ITransferObserver {
+ public:
+  bool IsRunning() const override { return true; }
+  void OnPoolStarted() override {}
+  void OnPoolFinished() override {
+    std::lock_guard<std::mutex> g(m_);
+    done_ = true;
+    cv_.notify_all();
+  }
+  void OnServerStarted(int) override {}
+  void OnServerFinished(int) override {}
+  void OnServerStatusId(int, UINT) override {}
+  void OnServerSituation(int, const std::string&) override {}
+  void OnServerDetail(int, const std::string&) override {}
+  void OnServerDiskSpace(int, const std::string&, const std::string&) override {}
+  void OnServerFolders(int, const std::string&, const std::string&) override {}
+  void OnServerTotals(int, std::int64_t, std::int64_t, int) override {}
+  void OnServerFailed(int, int) override {}
+  void OnServerSkipped(int, int) override {}
+  void Wait() {
+    std::unique_lock<std::mutex> l(m_);
+    cv_.wait(l, [&] { return done_; });
+  }
+
+ private:
+  std::mutex m_;
+  std::condition_variable cv_;
+  bool done_ = false;
+};
+
+struct PoolResult {
+  double seconds = 0;
+  int copied = 0, skipped = 0, failed = 0;
+};
+
+// One pool run of the tree to serverFolder on every share.
+PoolResult RunPool(std::vector<std::unique_ptr<CServerItem>>& servers, const std::string& tree,
+                   const std::string& serverFolder, int flags) {
+  CConfigDest profile;
+  profile.SetDirection(1);
+  profile.SetContinueOnError(true);
+  auto* entry = new CTransferFileItem();
+  entry->SetDirection(1);
+  entry->SetName(tree);
+  entry->SetValue(serverFolder);
+  entry->SetFilePattern("*.*");
+  entry->SetFlags(flags);
+  entry->SetSubdirectories(1);
+  profile.AddItem(entry);
+
+  EndWaiter waiter;
+  std::vector<ITransferJob*> rows;
+  for (auto& s : servers) {
+    s->SetOwner(&waiter);
+    rows.push_back(s.get());
+  }
+  CTransferPool pool;
+  PoolResult r;
+  if (!pool.Prepare(rows, &profile, kWorkers)) throw std::runtime_error("the pool refused the run");
+  const auto started = Clock::now();
+  if (!pool.Start(&waiter)) throw std::runtime_error("the pool did not start");
+  waiter.Wait();
+  r.seconds = Seconds(Clock::now() - started);
+  for (auto& s : servers) {
+    r.copied += s->GetCopiedCount();
+    r.skipped += s->GetSkippedCount();
+    r.failed += s->GetFailedCount();
+    s->SetOwner(nullptr);
+  }
+  return r;
+}
+
+// smbclient, one process per share, all at once: the tree to serverFolder (one level below the
+// share root, which must exist). The wall time, or a negative value when a process failed.
+double RunSmbclient(const std::string& tree, const std::string& parent, const std::string& leaf,
+                    const std::string& authFile, const std::string& logDir) {
+  std::vector<pid_t> pids;
+  const auto started = Clock::now();
+  for (std::size_t i = 0; i < kShares.size(); ++i) {
+    const Share& s = kShares[i];
+    pids.push_back(Spawn({"smbclient", "//" + s.server + "/" + s.name, "-A", authFile, "-D", parent, "-c",
+                          "mkdir " + leaf + "; cd " + leaf + "; lcd " + tree + "; recurse; prompt; mput *"},
+                         logDir + "/smbclient-" + std::to_string(i) + ".log"));
+  }
+  bool ok = true;
+  for (pid_t pid : pids) ok = Wait(pid) == 0 && ok;
+  const double seconds = Seconds(Clock::now() - started);
+  return ok ? seconds : -1;
+}
+
+// Removes what it was given on the way out, whatever happens in between.
+class Cleanup {
+ public:
+  void Add(std::function<void()> step) { steps_.push_back(std::move(step)); }
+  ~Cleanup() {
+    for (auto it = steps_.rbegin(); it != steps_.rend(); ++it) (*it)();
+  }
+
+ private:
+  std::vector<std::function<void()>> steps_;
+};
+
+const char* Verdict(bool met) { return met ? "met" : "MISSED"; }
+
+int Main(int argc, char** argv) {
+  TreeShape shape = kFullTree;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--small") == 0) {
+      shape = kSmallTree;
+    } else {
+      std::fprintf(stderr, "usage: %s [--small]\n  --small  %d files of %zu KiB and %d of %zu MiB instead of "
+                   "%d of %zu KiB and %d of %zu MiB\n", argv[0], kSmallTree.smallFiles, kSmallTree.smallSize >> 10,
+                   kSmallTree.bigFiles, kSmallTree.bigSize >> 20, kFullTree.smallFiles, kFullTree.smallSize >> 10,
+                   kFullTree.bigFiles, kFullTree.bigSize >> 20);
+      return 2;
+    }
+  }
+  testenv::IsolateHome();
+  Cleanup cleanup;
+  const std::string home = testenv::HomeDir();
+  cleanup.Add([home] {
+    std::error_code ec;
+    stdfs::remove_all(home, ec);
+  });
+
+  const std::string harness = std::string(VARNEL_SOURCE_DIR) + "/tests/support/samba-test-servers.sh";
+  const std::string work = testenv::MakeTempDir("bench");
+  const std::string harnessLog = work + "/harness.log";
+  if (!Listening(sambatest::kServer1) || !Listening(sambatest::kServer2)) {
+    std::printf("starting the Samba servers...\n");
+    std::fflush(stdout);
+    if (Run({harness, "start"}, harnessLog) != 0) {
+      std::fprintf(stderr, "the Samba servers did not start (%s)\n", harnessLog.c_str());
+      std::ifstream log(harnessLog);
+      std::fprintf(stderr, "%s", std::string(std::istreambuf_iterator<char>(log), {}).c_str());
+      return 1;
+    }
+    cleanup.Add([harness] { Run({harness, "stop"}, "/dev/null"); });
+  }
+
+  const std::string tree = work + "/tree";
+  const auto madeAt = Clock::now();
+  MakeTree(tree, shape);
+  std::printf("tree: %d files of %zu KiB and %d of %zu MiB (%.1f MiB) made in %.1f s\n", shape.smallFiles,
+              shape.smallSize >> 10, shape.bigFiles, shape.bigSize >> 20, shape.Bytes() / 1048576.0,
+              Seconds(Clock::now() - madeAt));
+
+  // Everything on the shares goes below one folder of this run.
+  const std::string runFolder = "bench-" + std::to_string(getpid());
+  for (const Share& s : kShares) {
+    const std::string backing = s.Backing() + "/" + runFolder;
+    cleanup.Add([backing] {
+      std::error_code ec;
+      stdfs::remove_all(backing, ec);
+    });
+  }
+
+  // The password reaches smbclient through a file only this user can read.
+  const std::string authFile = work + "/smbclient.auth";
+  {
+    const int fd = ::open(authFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (fd < 0) throw std::runtime_error("cannot create " + authFile);
+    const std::string text = std::string("username = ") + sambatest::kUser + "\npassword = " + sambatest::kPassword +
+                             "\ndomain = VARNELTEST\n";
+    const bool written = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+    ::close(fd);
+    if (!written) throw std::runtime_error("cannot write " + authFile);
+  }
+
+  std::vector<std::unique_ptr<CServerItem>> servers;
+  for (std::size_t i = 0; i < kShares.size(); ++i) {
+    auto item = std::make_unique<CServerItem>();
+    item->SetName("S" + std::to_string(i + 1));
+    item->SetValue(kShares[i].Unc());
+    item->SetAccount(sambatest::kUser);
+    item->SetPassword(sambatest::kPassword);
+    servers.push_back(std::move(item));
+  }
+
+  const int expectedFiles = shape.Files() * static_cast<int>(kShares.size());
+  auto checkShares = [&](const std::string& leaf, const char* what) {
+    bool ok = true;
+    for (const Share& s : kShares) {
+      const Count c = CountFiles(s.Backing() + "/" + runFolder + "/" + leaf);
+      if (c.files != shape.Files() || c.bytes != shape.Bytes()) {
+        std::fprintf(stderr, "%s: %s holds %d files, %llu bytes; expected %d, %llu\n", what, s.Unc().c_str(),
+                     c.files, static_cast<unsigned long long>(c.bytes), shape.Files(),
+                     static_cast<unsigned long long>(shape.Bytes()));
+        ok = false;
+      }
+    }
+    return ok;
+  };
+
+  std::printf("shares: %zu (%s ...), pool workers: %d\n\n", kShares.size(), kShares[0].Unc().c_str(), kWorkers);
+  std::fflush(stdout);
+
+  const PoolResult first =
+      RunPool(servers, tree, "\\" + runFolder + "\\pool", transfer_entry::kCopyAlways);
+  std::printf("pool, first pass:             %8.2f s  (copied %d, failed %d)\n", first.seconds, first.copied,
+              first.failed);
+  std::fflush(stdout);
+  if (first.copied != expectedFiles || first.failed != 0 || !checkShares("pool", "pool")) return 1;
+
+  const double smbclient = RunSmbclient(tree, runFolder, "smbclient", authFile, work);
+  if (smbclient < 0 || !checkShares("smbclient", "smbclient")) {
+    std::fprintf(stderr, "smbclient failed; its output:\n");
+    for (std::size_t i = 0; i < kShares.size(); ++i) {
+      std::ifstream log(work + "/smbclient-" + std::to_string(i) + ".log");
+      std::string line;
+      for (int n = 0; n < 20 && std::getline(log, line); ++n) std::fprintf(stderr, "  %s\n", line.c_str());
+    }
+    return 1;
+  }
+  const double ratio = first.seconds / smbclient;
+  std::printf("smbclient, 4 processes:       %8.2f s\n", smbclient);
+  std::printf("pool / smbclient:             %8.2f    target at most 1.00: %s\n", ratio, Verdict(ratio <= 1.0));
+  std::fflush(stdout);
+
+  const PoolResult second = RunPool(servers, tree, "\\" + runFolder + "\\pool",
+                                    transfer_entry::kCopyAlways | transfer_entry::kSkipIfSame);
+  const double skipRatio = second.seconds / first.seconds;
+  std::printf("pool, unchanged tree (0x200): %8.2f s  (copied %d, skipped %d, failed %d)\n", second.seconds,
+              second.copied, second.skipped, second.failed);
+  std::printf("second pass / first pass:     %8.2f    target under 0.20: %s\n", skipRatio, Verdict(skipRatio < 0.2));
+  if (second.skipped != expectedFiles || second.failed != 0) return 1;
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    return Main(argc, argv);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "transfer_bench: %s\n", e.what());
+    return 1;
+  }
+}

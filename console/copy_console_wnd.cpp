@@ -1,0 +1,291 @@
+#include "console/copy_console_wnd.h"
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+#include <vector>
+
+#include <wx/modalhook.h>
+#include <wx/panel.h>
+#include <wx/timer.h>
+
+#include "console/command_ids.h"
+#include "console/console_app.h"
+#include "console/copy_frame.h"
+#include "platform/gui/message_box.h"
+#include "platform/gui/wx_text.h"
+#include "platform/string_table.h"
+#include "transfer/server_item.h"
+#include "transfer/server_result_list_wnd.h"
+
+namespace {
+constexpr UINT IDS_STOP_QUESTION = 236;
+constexpr int kCloseDelay = 1000;
+constexpr int kCloseTimerId = 22;
+constexpr int kHideDelay = 500;
+}  // namespace
+
+// Counts the modal dialogs open in the process: an armed start waits while one is.
+class CCopyConsoleWnd::ModalCounter : public wxModalDialogHook {
+ public:
+  ModalCounter() { Register(); }
+  ~ModalCounter() override { Unregister(); }
+  int Count() const { return m_nOpen; }
+
+ protected:
+  int Enter(wxDialog*) override {
+    ++m_nOpen;
+    return wxID_NONE;
+  }
+  void Exit(wxDialog*) override {
+    if (m_nOpen > 0) --m_nOpen;
+  }
+
+ private:
+  int m_nOpen = 0;
+};
+
+// The view's window: its timers and its close go to the view.
+class CCopyConsoleWnd::Window : public wxPanel {
+ public:
+  Window(CCopyConsoleWnd& view, wxWindow* parent, const wxRect& rect, int id)
+      : wxPanel(parent, id, rect.GetPosition(), rect.GetSize(), wxTAB_TRAVERSAL | wxNO_BORDER),
+        m_view(view),
+        m_timerTransfer(this, TIMER_TRANSFER),
+        m_timerDatabase(this, TIMER_DATABASE),
+        m_timerClose(this, kCloseTimerId) {
+    Bind(wxEVT_TIMER, [this](wxTimerEvent& e) { m_view.OnWindowTimer(e.GetId()); });
+    Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent& e) {
+      m_view.OnViewClosing();
+      e.Skip();
+    });
+  }
+  ~Window() override {
+    m_timerTransfer.Stop();
+    m_timerDatabase.Stop();
+    m_timerClose.Stop();
+  }
+  wxTimer& Timer(int id) {
+    if (id == TIMER_DATABASE) return m_timerDatabase;
+    if (id == kCloseTimerId) return m_timerClose;
+    return m_timerTransfer;
+  }
+
+ private:
+  CCopyConsoleWnd& m_view;
+  wxTimer m_timerTransfer;
+  wxTimer m_timerDatabase;
+  wxTimer m_timerClose;
+};
+
+// The run control is given the list and the dispatcher before they are constructed; it only
+// keeps the references until they are used.
+CCopyConsoleWnd::CCopyConsoleWnd()
+    : CRunControl(m_listModel, m_dispatcher), m_pool(std::make_unique<CTransferPool>()) {}
+
+CCopyConsoleWnd::~CCopyConsoleWnd() {
+  // Workers waiting for the user-interface thread are released first; then the run is stopped
+  // and waited for. The user-interface thread never waits for a worker that waits for it.
+  m_dispatcher.Shutdown();
+  if (m_pWindow) DestroyWnd();
+  m_pool.reset();
+  for (int i = 0; i < m_pageServer.GetItemCount(); ++i) {
+    if (CServerItem* server = m_pageServer.GetServer(i)) server->SetOwner(nullptr);
+  }
+}
+
+// ---- The window ----
+
+bool CCopyConsoleWnd::CreateWnd(wxWindow* parent, const wxRect& rect, const std::string& text, int id) {
+  if (m_pWindow) return false;
+  m_pWindow = new Window(*this, parent, rect, id);
+  m_pWindow->SetLabel(plat::gui::ToWx(text));
+  m_modalCounter = std::make_unique<ModalCounter>();
+
+  // 1. The list reports its clicks to the view.
+  m_listModel.SetObserver(this);
+  // 2. The status bar comes with its own window; the space above the lists is kept.
+  m_cyStatusBar = 0;
+  m_cyTopBand = kTopBand;
+  // 4. The result list.
+  CServerResultListWnd::Images images;
+  images.small = &theApp.m_imlSmall;
+  images.large = &theApp.m_imlLarge;
+  images.smallPos = [](int entry) {
+    return entry >= 0 && entry < kAppIconCount ? theApp.m_aIcons[entry].nSmall : -1;
+  };
+  m_wndResultList = new CServerResultListWnd(m_pWindow, IDC_RESULT_LIST, m_listModel, images);
+  // 6. The server profile named before the window existed.
+  if (!m_strServerProfile.empty()) m_pageServer.OpenProfile(m_strServerProfile);
+  // 7. The file-transfer console with the servers of the server page.
+  SetConsoleMode(0);
+  FillServerList();
+  MoveWnd(rect);
+  // 8, 9. The stages present, and the first one of an automatic run.
+  OnViewCreated();
+  return true;
+}
+
+wxWindow* CCopyConsoleWnd::GetWnd() const { return m_pWindow; }
+
+void CCopyConsoleWnd::DestroyWnd() {
+  if (!m_pWindow) return;
+  OnViewClosing();
+  m_listModel.SetObserver(nullptr);
+  m_modalCounter.reset();
+  Window* window = m_pWindow;
+  m_pWindow = nullptr;
+  m_wndResultList = nullptr;
+  window->Destroy();
+}
+
+void CCopyConsoleWnd::MoveWnd(const wxRect& rect) {
+  if (!m_pWindow) return;
+  m_pWindow->SetSize(rect);
+  const wxSize client = m_pWindow->GetClientSize();
+  const int top = (m_dwViewFlags & VIEW_TOPBAND_HIDDEN) ? 0 : m_cyTopBand + 5;
+  const int bottom = client.GetHeight() - ((m_dwViewFlags & VIEW_STATUSBAR_HIDDEN) ? 0 : m_cyStatusBar + 2) - 2;
+  // The list lies one pixel in from each side of the pane's strip and reaches 2 pixels lower.
+  if (m_wndResultList) {
+    m_wndResultList->SetSize(1, top + 1, std::max(0, client.GetWidth() - 2), std::max(0, bottom + 2 - (top + 1)));
+  }
+}
+
+bool CCopyConsoleWnd::OnCommand(int id) {
+  if (id == ID_STOP) {
+    OnStop();
+    return true;
+  }
+  return false;
+}
+
+FrameViewState CCopyConsoleWnd::GetState() const {
+  FrameViewState s;
+  s.commandsEnabled = m_bCommandsEnabled;
+  s.stopEnabled = m_bStopEnabled;
+  s.statusBarShown = (m_dwViewFlags & VIEW_STATUSBAR_HIDDEN) ? FALSE : TRUE;
+  s.styleLargeIcon = (m_dwViewFlags & VIEW_LIST_LARGEICON) ? TRUE : FALSE;
+  s.styleSmallIcon = !s.styleLargeIcon && (m_dwViewFlags & VIEW_LIST_SMALLICON);
+  s.styleList = !s.styleLargeIcon && !s.styleSmallIcon && (m_dwViewFlags & VIEW_LIST_LIST);
+  s.styleReport = !s.styleLargeIcon && !s.styleSmallIcon && !s.styleList;
+  return s;
+}
+
+void CCopyConsoleWnd::HideAtStartup() {
+  if (!(GetRunFlags() & RUN_HIDDEN)) return;
+  std::this_thread::sleep_for(std::chrono::milliseconds(kHideDelay));
+  m_dispatcher.Post([this] {
+    std::lock_guard<std::recursive_mutex> lock(m_csView);
+    ShowHideWindow(TRUE, GetHidePassword().c_str());
+  });
+}
+
+int CCopyConsoleWnd::OpenDefaultDocument() {
+  m_pageServer.OpenRecentProfile();
+  return 1;
+}
+
+int CCopyConsoleWnd::GetOpenModalCount() const { return m_modalCounter ? m_modalCounter->Count() : 0; }
+
+int CCopyConsoleWnd::AddServerRow(CServerItem* entry) {
+  const int row = m_listModel.AppendRow(entry, entry->GetName());
+  entry->SetOwner(&Observer());
+  return m_listModel.SetServerRow(row, entry->GetName(), entry->GetShare());
+}
+
+int CCopyConsoleWnd::FillServerList() {
+  m_listModel.DeleteAllRows();
+  for (int i = 0; i < m_pageServer.GetItemCount(); ++i) {
+    if (CServerItem* server = m_pageServer.GetServer(i)) AddServerRow(server);
+  }
+  return 1;
+}
+
+// ---- Timers ----
+
+void CCopyConsoleWnd::SetStartTimerWindow(int id, int milliseconds) {
+  if (m_pWindow) m_pWindow->Timer(id).Start(milliseconds);
+}
+
+void CCopyConsoleWnd::KillStartTimerWindow(int id) {
+  if (m_pWindow) m_pWindow->Timer(id).Stop();
+}
+
+void CCopyConsoleWnd::OnWindowTimer(int id) {
+  if (id == kCloseTimerId) {
+    if (m_pFrame) m_pFrame->PostClose();
+    return;
+  }
+  OnTimer(id);
+}
+
+bool CCopyConsoleWnd::IsModalOpen() const { return GetOpenModalCount() > 0; }
+
+// ---- The pool and the pages ----
+
+BOOL CCopyConsoleWnd::StartPool() {
+  std::vector<ITransferJob*> rows;
+  for (int row = 0; row < m_listModel.GetRowCount(); ++row) rows.push_back(m_listModel.GetRowEntry(row));
+  if (!m_pool->Prepare(rows, &m_pageTransfer, m_pageTransfer.GetThreadCount())) return FALSE;
+  return m_pool->Start(&Observer());
+}
+
+void CCopyConsoleWnd::CancelPool() { m_pool->Cancel(); }
+void CCopyConsoleWnd::ResetPool() { m_pool->Reset(); }
+
+bool CCopyConsoleWnd::HasServerProfile() const { return m_pageServer.HasProfilePath() != 0; }
+int CCopyConsoleWnd::GetTransferEntryCount() const { return m_pageTransfer.GetItemCount(); }
+int CCopyConsoleWnd::GetTransferDirection() const { return m_pageTransfer.GetDirection(); }
+bool CCopyConsoleWnd::GetLogAutoSave() const { return m_pageTransfer.GetLogAutoSave() != 0; }
+std::string CCopyConsoleWnd::GetLogDirectory() const { return m_pageTransfer.GetLogDirectory(); }
+
+void CCopyConsoleWnd::OpenProfile(Profile page, const std::string& path) {
+  switch (page) {
+    case Profile::Server: m_pageServer.OpenProfile(path); break;
+    case Profile::Transfer: m_pageTransfer.OpenProfile(path); break;
+    case Profile::General:
+    case Profile::Database: break;  // their pages come with the general settings and the database console
+  }
+}
+
+// ---- Frame ----
+
+bool CCopyConsoleWnd::HasFrame() const { return m_pFrame != nullptr && m_pFrame->GetHandle() != nullptr; }
+
+void CCopyConsoleWnd::EnableCloseWindow(BOOL enable) {
+  if (m_pFrame) m_pFrame->EnableClose(enable);
+}
+
+void CCopyConsoleWnd::RefreshCommandBars() {
+  if (m_pFrame) m_pFrame->UpdateCommandBars();
+}
+
+void CCopyConsoleWnd::CloseConsole() {
+  if (!HasFrame() || !m_pWindow) return;
+  m_pFrame->Raise();
+  m_pWindow->Timer(kCloseTimerId).StartOnce(kCloseDelay);  // a second later, without blocking
+}
+
+void CCopyConsoleWnd::ShowConsoleWindow(int mode) {
+  if (m_wndResultList) m_wndResultList->Show(mode == 0);
+}
+
+int CCopyConsoleWnd::ShowHideWindow(BOOL hide, const char* /*password*/) {
+  if (m_pFrame) {
+    if (!m_pFrame->GetHandle()) return 1;
+    if (hide) {
+      m_pFrame->HideConsole();
+    } else {
+      m_pFrame->ShowConsole();
+    }
+    return 1;
+  }
+  if (m_pWindow) m_pWindow->Show(!hide);
+  return 1;
+}
+
+int CCopyConsoleWnd::AskStop() {
+  const std::string caption =
+      m_pWindow ? plat::gui::FromWx(m_pWindow->GetLabel()).value_or(std::string()) : std::string();
+  return plat::gui::MessageBox(m_pWindow, plat::LoadString(IDS_STOP_QUESTION), caption, MB_YESNO | MB_ICONQUESTION);
+}

@@ -1,0 +1,117 @@
+#pragma once
+// The console view: it holds the server result list and carries the run control. The run
+// control's logic is CRunControl's; this class gives it the view's window (made on demand by
+// CreateWnd: timers, the close of the view, the Stop question, the open-dialog check), the
+// frame, the transfer pool and the profile pages. Worker threads reach it only through its own
+// dispatcher, which it shuts down before it waits for them at its end.
+#include <memory>
+#include <string>
+
+#include "console/frame_view.h"
+#include "console/run_control.h"
+#include "platform/gui/ui_dispatcher.h"
+#include "profiles/config_dest.h"
+#include "profiles/config_server.h"
+#include "transfer/server_result_list.h"
+#include "transfer/transfer_pool.h"
+
+class CCopyFrame;
+class CServerItem;
+class CServerResultListWnd;
+
+class CCopyConsoleWnd : public CRunControl, public IFrameView, public IServerResultListObserver {
+ public:
+  enum : int { IDC_RESULT_LIST = 1000, IDC_STATUS_BAR = 1001 };
+  static constexpr int kTopBand = 112;
+
+  CCopyConsoleWnd();
+  ~CCopyConsoleWnd() override;
+
+  // ---- IFrameView: set-up before the window exists ----
+  void SetFrame(CCopyFrame* frame) override { m_pFrame = frame; }
+  void SetServerProfile(const std::string& path) override { m_strServerProfile = path; }
+  int OpenDocument(const char* taskFile) override { return CRunControl::OpenDocument(taskFile); }
+  void SetAutoRun(int value) override { CRunControl::SetAutoRun(value); }
+  void SetStartHidden(const std::string& password) override { CRunControl::SetStartHidden(password); }
+  void SetExitWhenDone() override { CRunControl::SetExitWhenDone(); }
+  DWORD GetViewFlags() const override { return m_dwViewFlags; }
+  void SetViewFlags(DWORD flags) override { m_dwViewFlags = flags; }
+  void SetCommandsEnabled(BOOL enabled) override { m_bCommandsEnabled = enabled; }
+  void SetStopEnabled(BOOL enabled) override { m_bStopEnabled = enabled; }
+
+  // ---- IFrameView: the window ----
+  // WM_CREATE of the view: the result list filled from the server page, the server profile of
+  // SetServerProfile opened, the first stage of an automatic run requested. False when the
+  // list cannot be made.
+  bool CreateWnd(wxWindow* parent, const wxRect& rect, const std::string& text, int id) override;
+  wxWindow* GetWnd() const override;
+  void DestroyWnd() override;
+  void MoveWnd(const wxRect& rect) override;
+  bool OnCommand(int id) override;
+  FrameViewState GetState() const override;
+
+  // ---- IFrameView: tray, hiding, close (their least form until the tray comes) ----
+  BOOL AddTrayIcon() override { return FALSE; }
+  BOOL RemoveTrayIcon() override { return FALSE; }
+  void HideAtStartup() override;
+  BOOL QueryEndSession(BOOL logOff) override { return IsRunning() ? FALSE : TRUE; }
+  int PromptSaveProfiles() override { return 1; }
+  BOOL IsRunning() const override { return CRunControl::IsRunning(); }
+
+  int OpenDefaultDocument();
+  int AddServerRow(CServerItem* entry);
+  int FillServerList();
+
+  // IServerResultListObserver: the list's commands come with the view's commands.
+  void EditSelectedServers() override {}
+  void OnContextMenu() override {}
+
+  CConfigServer& ServerPage() { return m_pageServer; }
+  CConfigDest& TransferPage() { return m_pageTransfer; }
+  CServerResultListWnd* GetResultListWnd() const { return m_wndResultList; }
+  // The number of modal dialogs open now.
+  int GetOpenModalCount() const;
+
+ protected:
+  // CRunControl
+  void SetStartTimerWindow(int id, int milliseconds) override;
+  void KillStartTimerWindow(int id) override;
+  bool IsModalOpen() const override;
+  BOOL StartPool() override;
+  void CancelPool() override;
+  void ResetPool() override;
+  bool HasServerProfile() const override;
+  int GetTransferEntryCount() const override;
+  int GetTransferDirection() const override;
+  bool GetLogAutoSave() const override;
+  std::string GetLogDirectory() const override;
+  void OpenProfile(Profile page, const std::string& path) override;
+  void ShowConsoleWindow(int mode) override;
+  bool HasFrame() const override;
+  void EnableCloseWindow(BOOL enable) override;
+  void RefreshCommandBars() override;
+  void CloseConsole() override;
+  int ShowHideWindow(BOOL hide, const char* password) override;
+  int AskStop() override;
+
+ private:
+  class Window;
+  class ModalCounter;
+  void OnWindowTimer(int id);
+
+  // The view's own dispatcher; the run control keeps a reference from its construction on.
+  plat::gui::WxUiDispatcher m_dispatcher;
+  CServerResultList m_listModel;
+  DWORD m_dwViewFlags = 0;
+  std::string m_strServerProfile;
+  int m_cyStatusBar = 0;
+  int m_cyTopBand = 0;
+  CCopyFrame* m_pFrame = nullptr;
+  Window* m_pWindow = nullptr;
+  CServerResultListWnd* m_wndResultList = nullptr;
+  CConfigServer m_pageServer;
+  CConfigDest m_pageTransfer;
+  // Stopped and its workers waited for before the pages and their servers go.
+  std::unique_ptr<CTransferPool> m_pool;
+  std::unique_ptr<ModalCounter> m_modalCounter;
+};

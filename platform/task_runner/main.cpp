@@ -1,0 +1,206 @@
+// The task runner: started every minute by the user's crontab, it starts every scheduled task of
+// the task store whose trigger falls on the current minute.
+//
+//   varnel-task-runner [--store FOLDER] [--now yyyy-MM-ddTHH:mm] [--wait]
+//
+// A task starts at most once per minute and never while its previous run goes on (a lock held by
+// the process that waits for the run). Programs are started from an argument list, never through
+// a shell, and under "xvfb-run -a" when there is no display. --now (or VARNEL_TASK_RUNNER_NOW)
+// replaces the clock; --wait waits for the runs started before the runner ends.
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "console/cmd_line_args.h"
+#include "platform/cp932.h"
+#include "platform/ini_atomic_write.h"
+#include "platform/task_scheduler.h"
+#include "platform/task_trigger.h"
+
+extern char** environ;
+
+namespace {
+bool HasDisplay() {
+  const char* x = std::getenv("DISPLAY");
+  const char* w = std::getenv("WAYLAND_DISPLAY");
+  return (x && *x) || (w && *w);
+}
+
+// Splits stored text the way the console splits its command line; the tokens come back as UTF-8.
+std::optional<std::vector<std::string>> Tokens(const std::wstring& text) {
+  std::string utf8;
+  if (!plat::Utf8FromWide(text, &utf8)) return std::nullopt;
+  auto cp = plat::cp932::FromUtf8(utf8);
+  if (!cp) return std::nullopt;
+  CCmdLineArgs args;
+  args.Parse(cp->c_str());
+  std::vector<std::string> out;
+  for (int i = 0; i < args.GetCount(); ++i) {
+    auto t = plat::cp932::ToUtf8(args.GetAt(i));
+    if (!t) return std::nullopt;
+    out.push_back(*t);
+  }
+  return out;
+}
+
+std::string MinuteText(const plat::LocalMinute& m) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d", m.year, m.month, m.day, m.hour, m.minute);
+  return buf;
+}
+
+std::string ReadSmallFile(const std::string& path) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return {};
+  char buf[128];
+  ssize_t n = ::read(fd, buf, sizeof buf);
+  ::close(fd);
+  return n > 0 ? std::string(buf, static_cast<std::size_t>(n)) : std::string();
+}
+
+// The waiting side of one run: keeps the task's lock, starts the program, waits for its end and
+// notes the exit code. Runs in a process of its own.
+[[noreturn]] void Supervise(const std::vector<std::string>& argv, const std::string& folder, const std::string& logPath,
+                            const std::string& resultPath) {
+  setsid();
+  // Detached from the runner's output, so that cron does not wait for the run.
+  int null = ::open("/dev/null", O_RDWR);
+  if (null >= 0) {
+    dup2(null, 0), dup2(null, 1), dup2(null, 2);
+    if (null > 2) ::close(null);
+  }
+  posix_spawn_file_actions_t fa;
+  posix_spawn_file_actions_init(&fa);
+  posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&fa, 1, logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW, 0600);
+  posix_spawn_file_actions_adddup2(&fa, 1, 2);
+  if (!folder.empty()) posix_spawn_file_actions_addchdir_np(&fa, folder.c_str());
+  std::vector<char*> args;
+  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  pid_t pid = -1;
+  int rc = posix_spawnp(&pid, args[0], &fa, nullptr, args.data(), environ);
+  posix_spawn_file_actions_destroy(&fa);
+  std::string result;
+  if (rc != 0) {
+    result = std::string("not started: ") + std::strerror(rc) + "\n";
+  } else {
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    result = WIFEXITED(status) ? "exit " + std::to_string(WEXITSTATUS(status)) + "\n" : std::string("killed\n");
+  }
+  plat::detail::AtomicWriteFile(resultPath, result, 0600);
+  _exit(rc == 0 ? 0 : 1);
+}
+
+// Starts one task when it is due; returns the waiting process's id, or -1 when nothing started.
+pid_t RunIfDue(const std::string& store, const std::string& stateDir, const std::string& file,
+               const plat::LocalMinute& now) {
+  plat::JobData job;
+  if (FAILED(plat::LoadJobFile(store, file, &job))) {
+    std::fprintf(stderr, "varnel-task-runner: %s cannot be read\n", file.c_str());
+    return -1;
+  }
+  if (job.flags & TASK_FLAG_DISABLED) return -1;
+  if (!plat::IsCurrentUserAccount(job.account)) return -1;
+  bool due = false;
+  for (const TASK_TRIGGER& t : job.triggers) due = due || plat::TriggerFiresAt(t, now);
+  if (!due) return -1;
+
+  auto program = Tokens(job.applicationName);
+  auto params = Tokens(job.parameters);
+  std::string folder;
+  if (!program || program->size() != 1 || !params || !plat::Utf8FromWide(job.workingDirectory, &folder)) {
+    std::fprintf(stderr, "varnel-task-runner: %s names no program that can be started\n", file.c_str());
+    return -1;
+  }
+
+  const std::string base = stateDir + "/" + file;
+  int lockFd = ::open((base + ".lock").c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (lockFd < 0) return -1;
+  if (flock(lockFd, LOCK_EX | LOCK_NB) != 0) {  // the previous run goes on
+    ::close(lockFd);
+    return -1;
+  }
+  const std::string minute = MinuteText(now);
+  if (ReadSmallFile(base + ".last") == minute + "\n" ||
+      !plat::detail::AtomicWriteFile(base + ".last", minute + "\n", 0600)) {
+    ::close(lockFd);
+    return -1;
+  }
+
+  std::vector<std::string> argv;
+  if (!HasDisplay()) argv = {"xvfb-run", "-a"};
+  argv.push_back((*program)[0]);
+  argv.insert(argv.end(), params->begin(), params->end());
+
+  pid_t pid = fork();
+  if (pid == 0) Supervise(argv, folder, base + ".log", base + ".result");  // inherits the lock
+  ::close(lockFd);
+  return pid;
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string store;
+  const char* nowText = std::getenv("VARNEL_TASK_RUNNER_NOW");
+  bool wait = false;
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    if (a == "--store" && i + 1 < argc)
+      store = argv[++i];
+    else if (a == "--now" && i + 1 < argc)
+      nowText = argv[++i];
+    else if (a == "--wait")
+      wait = true;
+    else {
+      std::fprintf(stderr, "usage: varnel-task-runner [--store FOLDER] [--now yyyy-MM-ddTHH:mm] [--wait]\n");
+      return 2;
+    }
+  }
+  if (store.empty()) store = plat::TaskStoreDir();
+
+  plat::LocalMinute now;
+  if (nowText && *nowText) {
+    if (!plat::ParseLocalMinute(nowText, &now)) {
+      std::fprintf(stderr, "varnel-task-runner: bad time %s\n", nowText);
+      return 2;
+    }
+  } else {
+    now = plat::ToLocalMinute(static_cast<long long>(std::time(nullptr)));
+  }
+
+  const std::vector<std::string> files = plat::ListJobFiles(store);
+  if (files.empty()) return 0;
+  const std::string stateDir = store + "/.state";
+  if (mkdir(stateDir.c_str(), 0700) != 0 && errno != EEXIST) {
+    std::perror("varnel-task-runner: state folder");
+    return 1;
+  }
+  std::vector<pid_t> started;
+  for (const std::string& file : files) {
+    pid_t pid = RunIfDue(store, stateDir, file, now);
+    if (pid > 0) started.push_back(pid);
+  }
+  if (wait) {
+    for (pid_t pid : started) {
+      int status = 0;
+      while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+      }
+    }
+  }
+  return 0;
+}

@@ -1,0 +1,130 @@
+// The file-system interface on share paths, against the test Samba servers.
+#include <unistd.h>
+
+#include <atomic>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "platform/file_system.h"
+#include "platform/share_connections.h"
+#include "tests/support/fs_behaviour.h"
+#include "tests/support/samba_fixture.h"
+#include "tests/support/test_env.h"
+
+namespace {
+namespace fs = plat::fs;
+using namespace sambatest;
+
+// A connection for the span of one test (the connection tests need the second server free).
+struct Connection {
+  std::string share;
+  explicit Connection(const std::string& server) : share(Unc(server)) {
+    EXPECT_EQ(plat::shares::AddConnection(share, std::string(kPassword), std::string(kUser)), ERROR_SUCCESS);
+  }
+  ~Connection() { plat::shares::CancelConnection(share); }
+};
+
+// A fresh folder on a share. The first server's connection stays for the whole process.
+std::string ShareFolder(const std::string& server = kServer1) {
+  static std::atomic<int> counter{0};
+  static const bool connected =
+      plat::shares::AddConnection(Unc(kServer1), std::string(kPassword), std::string(kUser)) == ERROR_SUCCESS;
+  if (!connected) return {};
+  std::string dir = Unc(server) + "\\t" + std::to_string(getpid()) + "-" + std::to_string(++counter);
+  return fs::CreateDirectory(dir) ? dir : std::string();
+}
+std::string SmbRoot() { return ShareFolder(); }
+
+using fsbehaviour::FsBehaviour;
+INSTANTIATE_TEST_SUITE_P(Smb, FsBehaviour, ::testing::Values(fsbehaviour::Backend{"Smb", &SmbRoot}),
+                         fsbehaviour::PrintBackend);
+
+TEST(SmbFileSystem, CopiesBothWaysKeepingTheLastWriteTime) {
+  std::string share = ShareFolder();
+  ASSERT_FALSE(share.empty());
+  std::string local = testenv::MakeTempDir("both");
+  std::string big(3 * 1024 * 1024 + 17, '\0');
+  for (std::size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>(i * 31 + 7);
+  ASSERT_TRUE(fs::WriteWholeFile(local + "/up.bin", big));
+  ASSERT_TRUE(fs::SetLastWriteTime(local + "/up.bin", fsbehaviour::kTime));
+
+  ASSERT_TRUE(fs::CopyFile(local + "/up.bin", share + "\\up.bin", false)) << plat::GetLastError();
+  fs::FindData d;
+  ASSERT_TRUE(fs::GetFileInfo(share + "\\up.bin", d));
+  EXPECT_EQ(d.size, big.size());
+  EXPECT_EQ(d.lastWriteTime, fsbehaviour::kTime);
+  // What the server stored, seen from its side.
+  std::string backing = BackingDir(kServer1) + share.substr(Unc(kServer1).size());
+  for (char& c : backing) c = c == '\\' ? '/' : c;
+  EXPECT_EQ(testenv::ReadFileBytes(backing + "/up.bin"), big);
+
+  ASSERT_TRUE(fs::CopyFile(share + "\\up.bin", local + "/down.bin", false)) << plat::GetLastError();
+  EXPECT_EQ(testenv::ReadFileBytes(local + "/down.bin"), big);
+  ASSERT_TRUE(fs::GetFileInfo(local + "/down.bin", d));
+  EXPECT_EQ(d.lastWriteTime, fsbehaviour::kTime);
+
+  // From one server to the other, with a name of double-byte characters.
+  Connection second(kServer2);
+  std::string other = ShareFolder(kServer2);
+  ASSERT_FALSE(other.empty());
+  ASSERT_TRUE(fs::CopyFile(share + "\\up.bin", other + "\\" + fsbehaviour::kCp932Name, false)) << plat::GetLastError();
+  ASSERT_TRUE(fs::FindFirst(other + "\\*.txt", d));
+  EXPECT_EQ(d.name, fsbehaviour::kCp932Name);
+  EXPECT_EQ(d.lastWriteTime, fsbehaviour::kTime);
+}
+
+TEST(SmbFileSystem, SpaceIsThatOfTheServedFolder) {
+  std::string share = ShareFolder();
+  ASSERT_FALSE(share.empty());
+  fs::DiskSpace remote, local;
+  ASSERT_TRUE(fs::GetDiskFreeSpace(Unc(kServer1) + "\\", remote));
+  ASSERT_TRUE(fs::GetDiskFreeSpace(BackingDir(kServer1), local));
+  EXPECT_EQ(remote.total, local.total);
+  EXPECT_EQ(remote.bytesPerSector * static_cast<std::uint64_t>(remote.sectorsPerCluster) * remote.totalClusters,
+            remote.total);
+  fs::VolumeInfo volume;
+  ASSERT_TRUE(fs::GetVolumeInformation(Unc(kServer1) + "\\", volume));
+  EXPECT_EQ(volume.label, "");  // no client learns a share volume's label
+  EXPECT_FALSE(fs::GetDiskFreeSpace(Unc(kServer1, "nosuchshare") + "\\", remote));
+  EXPECT_EQ(plat::GetLastError(), ERROR_BAD_NET_NAME);
+}
+
+TEST(SmbFileSystem, SharePathsThatCouldLeaveTheShareAreRefused) {
+  std::string share = ShareFolder();
+  ASSERT_FALSE(share.empty());
+  EXPECT_EQ(fs::GetFileAttributes(share + "\\..\\..\\x"), fs::INVALID_FILE_ATTRIBUTES);
+  EXPECT_EQ(plat::GetLastError(), ERROR_BAD_PATHNAME);
+  EXPECT_FALSE(fs::CreateDirectory("\\\\user@" + std::string(kServer1) + "\\" + kShare + "\\x"));
+  EXPECT_EQ(plat::GetLastError(), ERROR_BAD_NETPATH);
+  // The share itself is a folder, as the folder-tree creation expects.
+  EXPECT_TRUE(fs::GetFileAttributes(Unc(kServer1)) & fs::FILE_ATTRIBUTE_DIRECTORY);
+  EXPECT_TRUE(fs::GetFileAttributes(Unc(kServer1) + "\\") & fs::FILE_ATTRIBUTE_DIRECTORY);
+}
+
+TEST(SmbFileSystem, WorkerThreadsCopyAtOnce) {
+  Connection second(kServer2);
+  std::string share1 = ShareFolder(kServer1), share2 = ShareFolder(kServer2);
+  ASSERT_FALSE(share1.empty());
+  ASSERT_FALSE(share2.empty());
+  std::string local = testenv::MakeTempDir("threads");
+  ASSERT_TRUE(fs::WriteWholeFile(local + "/f.bin", std::string(256 * 1024, 'q')));
+  std::atomic<int> failures{0};
+  std::vector<std::thread> workers;
+  for (int w = 0; w < 6; ++w) {
+    workers.emplace_back([&, w] {
+      std::string target = (w % 2 ? share2 : share1) + "\\w" + std::to_string(w);
+      if (!fs::CreateDirectory(target)) ++failures;
+      for (int i = 0; i < 5; ++i) {
+        std::string name = target + "\\f" + std::to_string(i) + ".bin";
+        if (!fs::CopyFile(local + "/f.bin", name, false)) ++failures;
+        fs::FindData d;
+        if (!fs::GetFileInfo(name, d) || d.size != 256 * 1024) ++failures;
+      }
+    });
+  }
+  for (auto& t : workers) t.join();
+  EXPECT_EQ(failures.load(), 0);
+}
+
+}  // namespace

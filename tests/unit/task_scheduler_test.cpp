@@ -1,0 +1,258 @@
+#include "platform/task_scheduler.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include <gtest/gtest.h>
+
+#include "platform/task_scheduler_cron.h"
+#include "tests/support/test_env.h"
+#include "tests/unit/task_test_support.h"
+
+namespace {
+using tasktest::CrontabTest;
+
+TASK_TRIGGER DailyAt(int hour, int minute) {
+  TASK_TRIGGER t{};
+  t.cbTriggerSize = sizeof t;
+  t.wBeginYear = 2024, t.wBeginMonth = 5, t.wBeginDay = 1;
+  t.wStartHour = static_cast<WORD>(hour), t.wStartMinute = static_cast<WORD>(minute);
+  t.TriggerType = TASK_TIME_TRIGGER_DAILY;
+  t.Type.Daily.DaysInterval = 1;
+  return t;
+}
+
+std::wstring W(const std::string& utf8) {
+  std::wstring w;
+  plat::WideFromUtf8(utf8, &w);
+  return w;
+}
+
+class TaskStoreTest : public CrontabTest {
+ protected:
+  // Registers a work item that runs program with parameters daily at 09:00.
+  HRESULT Register(const std::string& name, const std::string& program, const std::string& parameters,
+                   const std::string& folder = "/") {
+    std::shared_ptr<plat::ITask> task;
+    HRESULT hr = m_scheduler->NewWorkItem(W(name), &task);
+    if (FAILED(hr)) return hr;
+    std::shared_ptr<plat::ITaskTrigger> trigger;
+    const TASK_TRIGGER t = DailyAt(9, 0);
+    task->CreateTrigger(nullptr, &trigger);
+    trigger->SetTrigger(&t);
+    task->SetApplicationName(W(program));
+    task->SetParameters(W(parameters));
+    task->SetWorkingDirectory(W(folder));
+    hr = task->SetAccountInformation(W(plat::CurrentUserName()), L"secret-password");
+    if (FAILED(hr)) return hr;
+    std::shared_ptr<plat::IPersistFile> persist;
+    task->QueryPersistFile(&persist);
+    return persist->Save(nullptr, FALSE);
+  }
+  std::vector<std::string> Names() {
+    std::vector<std::string> out;
+    std::shared_ptr<plat::IEnumWorkItems> items;
+    EXPECT_EQ(m_scheduler->Enum(&items), S_OK);
+    std::wstring name;
+    while (items->Next(&name) == S_OK) {
+      std::string u;
+      plat::Utf8FromWide(name, &u);
+      out.push_back(u);
+    }
+    return out;
+  }
+  std::string RunRunner(const std::string& now, const char* display) {
+    const char* old = std::getenv("DISPLAY");
+    const std::string saved = old ? old : "";
+    if (display)
+      setenv("DISPLAY", display, 1);
+    else
+      unsetenv("DISPLAY");
+    std::string out, err;
+    int code = -1;
+    EXPECT_TRUE(plat::RunProgramCapture({plat::TaskRunnerProgram(), "--store", m_store, "--now", now, "--wait"}, "",
+                                        &out, &err, &code));
+    EXPECT_EQ(code, 0) << err;
+    if (old)
+      setenv("DISPLAY", saved.c_str(), 1);
+    else
+      unsetenv("DISPLAY");
+    return err;
+  }
+
+  void SetUp() override {
+    CrontabTest::SetUp();
+    m_scheduler = plat::OpenTaskScheduler(m_store);
+  }
+  std::shared_ptr<plat::ITaskScheduler> m_scheduler;
+};
+
+TEST_F(TaskStoreTest, KeepsOneFilePerTaskWithoutThePassword) {
+  ASSERT_EQ(Register("Nightly", "\"/opt/prog/ostrel2\"", "-p \"/data/night.vrj\" -a -e -h"), S_OK);
+  const std::string file = m_store + "/Nightly.job";
+  struct stat st{};
+  ASSERT_EQ(stat(file.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  EXPECT_EQ(testenv::ReadFileBytes(file).find("secret-password"), std::string::npos);
+  EXPECT_EQ(Names(), std::vector<std::string>{"Nightly.job"});
+
+  std::shared_ptr<plat::ITask> task;
+  ASSERT_EQ(m_scheduler->Activate(L"nightly.JOB", &task), S_OK);
+  std::wstring text;
+  task->GetApplicationName(&text);
+  EXPECT_EQ(text, L"\"/opt/prog/ostrel2\"");
+  task->GetParameters(&text);
+  EXPECT_EQ(text, L"-p \"/data/night.vrj\" -a -e -h");
+  task->GetAccountInformation(&text);
+  EXPECT_EQ(text, W(plat::CurrentUserName()));
+  WORD count = 0;
+  task->GetTriggerCount(&count);
+  ASSERT_EQ(count, 1);
+  std::shared_ptr<plat::ITaskTrigger> trigger;
+  TASK_TRIGGER t{};
+  ASSERT_EQ(task->GetTrigger(0, &trigger), S_OK);
+  trigger->GetTrigger(&t);
+  EXPECT_EQ(t.wStartHour, 9);
+  EXPECT_EQ(t.Type.Daily.DaysInterval, 1);
+  EXPECT_EQ(task->GetTrigger(1, &trigger), SCHED_E_TRIGGER_NOT_FOUND);
+
+  // Saved again through Activate, the work item keeps its own file.
+  task->SetFlags(TASK_FLAG_DONT_START_IF_ON_BATTERIES);
+  std::shared_ptr<plat::IPersistFile> persist;
+  task->QueryPersistFile(&persist);
+  EXPECT_EQ(persist->Save(nullptr, FALSE), S_OK);
+  EXPECT_EQ(Names(), std::vector<std::string>{"Nightly.job"});
+}
+
+TEST_F(TaskStoreTest, ComparesNamesIgnoringCaseAndRefusesNamesOutsideTheStore) {
+  ASSERT_EQ(Register("Nightly", "\"/bin/true\"", ""), S_OK);
+  std::shared_ptr<plat::ITask> task;
+  EXPECT_EQ(m_scheduler->NewWorkItem(L"NIGHTLY", &task), HRESULT_FROM_WIN32(ERROR_FILE_EXISTS));
+  for (const wchar_t* bad : {L"", L"../escape", L"a/b", L"a\\b", L"line\nbreak"})
+    EXPECT_EQ(m_scheduler->NewWorkItem(bad, &task), HRESULT_FROM_WIN32(ERROR_INVALID_NAME));
+  EXPECT_EQ(m_scheduler->Activate(L"../../etc/passwd", &task), HRESULT_FROM_WIN32(ERROR_INVALID_NAME));
+  EXPECT_EQ(m_scheduler->Delete(L"../Nightly.job"), HRESULT_FROM_WIN32(ERROR_INVALID_NAME));
+  EXPECT_EQ(m_scheduler->Activate(L"Daily.job", &task), HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND));
+
+  // A link in the store is no work item.
+  const std::string outside = testenv::MakeTempDir("outside") + "/x.job";
+  testenv::WriteFileBytes(outside, "VarnelJob 1\n");
+  ASSERT_EQ(symlink(outside.c_str(), (m_store + "/Linked.job").c_str()), 0);
+  EXPECT_EQ(Names(), std::vector<std::string>{"Nightly.job"});
+  EXPECT_EQ(m_scheduler->Activate(L"Linked.job", &task), HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND));
+}
+
+TEST_F(TaskStoreTest, RunsOnlyAsTheCrontabsOwner) {
+  std::shared_ptr<plat::ITask> task;
+  ASSERT_EQ(m_scheduler->NewWorkItem(L"Acct", &task), S_OK);
+  char host[256] = {};
+  gethostname(host, sizeof host - 1);
+  const std::string me = plat::CurrentUserName();
+  for (const std::string& ok : {me, ".\\" + me, std::string(host) + "\\" + me})
+    EXPECT_EQ(task->SetAccountInformation(W(ok), L""), S_OK) << ok;
+  for (const std::string& bad : {std::string("someone-else"), "OTHERDOMAIN\\" + me, me + " ", std::string()})
+    EXPECT_EQ(task->SetAccountInformation(W(bad), L"pw"), SCHED_E_ACCOUNT_NAME_NOT_FOUND) << bad;
+
+  std::shared_ptr<plat::ITaskTrigger> trigger;
+  ASSERT_EQ(task->CreateTrigger(nullptr, &trigger), S_OK);
+  TASK_TRIGGER bad = DailyAt(25, 0);
+  EXPECT_EQ(trigger->SetTrigger(&bad), E_INVALIDARG);
+}
+
+TEST_F(TaskStoreTest, CrontabLineComesWithTheFirstTaskAndGoesWithTheLast) {
+  // Another line of the user's table stays as it is.
+  const std::string foreign = "17 3 * * * /usr/bin/true # someone else's line\n";
+  ASSERT_TRUE(plat::WriteCrontab(m_saved + foreign, m_existed));
+  EXPECT_FALSE(HasRunnerLine());
+
+  ASSERT_EQ(Register("One", "\"/bin/true\"", ""), S_OK);
+  EXPECT_TRUE(HasRunnerLine());
+  ASSERT_EQ(Register("Two", "\"/bin/true\"", ""), S_OK);
+  const std::string table = Crontab();
+  EXPECT_EQ(table.find(plat::kTaskRunnerMarker), table.rfind(plat::kTaskRunnerMarker)) << "one line only";
+  EXPECT_NE(table.find("'" + plat::TaskRunnerProgram() + "' --store"), std::string::npos);
+
+  EXPECT_EQ(m_scheduler->Delete(L"one.job"), S_OK);
+  EXPECT_TRUE(HasRunnerLine());
+  EXPECT_EQ(m_scheduler->Delete(L"Two.job"), S_OK);
+  EXPECT_FALSE(HasRunnerLine());
+  EXPECT_EQ(Crontab(), m_saved + foreign);
+  EXPECT_EQ(m_scheduler->Delete(L"Two.job"), HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND));
+}
+
+TEST_F(TaskStoreTest, AMissingRunnerRegistersNothing) {
+  plat::SetTaskRunnerProgram(m_store + "/no-such-runner");
+  EXPECT_EQ(Register("Lost", "\"/bin/true\"", ""), SCHED_E_SERVICE_NOT_INSTALLED);
+  EXPECT_TRUE(Names().empty());
+  EXPECT_FALSE(HasRunnerLine());
+}
+
+TEST(TaskCronLine, QuotesPathsForTheShellAndRefusesWhatCronWouldChange) {
+  EXPECT_EQ(plat::TaskRunnerCronLine("/opt/it's here/runner", "/home/u/tasks"),
+            "* * * * * '/opt/it'\\''s here/runner' --store '/home/u/tasks' #varnel-task-runner");
+  EXPECT_EQ(plat::TaskRunnerCronLine("/opt/100%/runner", "/t"), "");
+  EXPECT_EQ(plat::TaskRunnerCronLine("/opt/runner", "/t\n* * * * * evil"), "");
+  const std::string table = "MAILTO=x\n* * * * * '/r' --store '/a' #varnel-task-runner\n"
+                            "* * * * * '/r' --store '/b' #varnel-task-runner\n";
+  EXPECT_EQ(plat::ReplaceRunnerLine(table, "/a", ""), "MAILTO=x\n* * * * * '/r' --store '/b' #varnel-task-runner\n");
+}
+
+TEST_F(TaskStoreTest, RunnerStartsADueTaskOncePerMinute) {
+  const std::string dir = testenv::MakeTempDir("prog with blank");
+  const std::string record = dir + "/record.txt";
+  const std::string program = MakeStandIn(dir, "stand-in", record);
+  ASSERT_EQ(Register("Nightly", "\"" + program + "\"", "-p \"/data/a b.vrj\" -a -e -h", dir), S_OK);
+
+  RunRunner("2024-05-01T08:59", ":97");
+  EXPECT_EQ(testenv::ReadFileBytes(record), "");
+  RunRunner("2024-05-01T09:00", ":97");
+  const std::string once = "-p\n/data/a b.vrj\n-a\n-e\n-h\ncwd=" + dir + "\ndisplay=yes\n";
+  EXPECT_EQ(testenv::ReadFileBytes(record), once);
+  RunRunner("2024-05-01T09:00", ":97");
+  EXPECT_EQ(testenv::ReadFileBytes(record), once) << "started twice in one minute";
+  RunRunner("2024-05-02T09:00", ":97");
+  EXPECT_EQ(testenv::ReadFileBytes(record), once + once);
+}
+
+TEST_F(TaskStoreTest, RunnerGivesADisplayWhenThereIsNone) {
+  const std::string dir = testenv::MakeTempDir("prog");
+  const std::string record = dir + "/record.txt";
+  const std::string program = MakeStandIn(dir, "stand-in", record);
+  ASSERT_EQ(Register("Headless", "\"" + program + "\"", "-a", dir), S_OK);
+  RunRunner("2024-05-01T09:00", nullptr);
+  EXPECT_EQ(testenv::ReadFileBytes(record), "-a\ncwd=" + dir + "\ndisplay=yes\n");
+}
+
+TEST_F(TaskStoreTest, RunnerWaitsForThePreviousRunToEnd) {
+  const std::string dir = testenv::MakeTempDir("prog");
+  const std::string record = dir + "/record.txt";
+  const std::string fifo = dir + "/release";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const std::string program = MakeStandIn(dir, "stand-in", record, "read x < '" + fifo + "'\n");
+  ASSERT_EQ(Register("Long", "\"" + program + "\"", "", dir), S_OK);
+
+  // The first run blocks until released; the runner is not told to wait for it.
+  const char* display = std::getenv("DISPLAY");
+  setenv("DISPLAY", ":97", 1);
+  std::string out, err;
+  int code = -1;
+  ASSERT_TRUE(plat::RunProgramCapture({plat::TaskRunnerProgram(), "--store", m_store, "--now", "2024-05-01T09:00"}, "",
+                                      &out, &err, &code));
+  if (display) setenv("DISPLAY", display, 1); else unsetenv("DISPLAY");
+  RunRunner("2024-05-02T09:00", ":97");  // the first run still holds its lock
+
+  {
+    std::ofstream release(fifo);  // opens once the stand-in reads
+    release << "go\n";
+  }
+  // The first run ends and notes its result.
+  const std::string result = m_store + "/.state/Long.job.result";
+  for (int i = 0; i < 200 && testenv::ReadFileBytes(result).empty(); ++i) usleep(50 * 1000);
+  EXPECT_EQ(testenv::ReadFileBytes(result), "exit 0\n");
+  EXPECT_EQ(testenv::ReadFileBytes(record), "cwd=" + dir + "\ndisplay=yes\n") << "one run only";
+}
+}  // namespace
