@@ -16,7 +16,7 @@
 #include "transfer/copy_rules.h"
 #include "transfer/page_log.h"
 #include "transfer/received_catalog.h"
-#include "transfer/share_info_pending.h"
+#include "transfer/server_info_query.h"
 #include "transfer/transfer_observer.h"
 
 namespace fs = plat::fs;

@@ -8,6 +8,7 @@
 
 #include "platform/file_system.h"
 #include "platform/share_connections.h"
+#include "transfer/server_info_query.h"
 #include "tests/support/fs_behaviour.h"
 #include "tests/support/samba_fixture.h"
 #include "tests/support/test_env.h"
@@ -127,4 +128,23 @@ TEST(SmbFileSystem, WorkerThreadsCopyAtOnce) {
   EXPECT_EQ(failures.load(), 0);
 }
 
+}  // namespace
+
+namespace {
+TEST(SmbServerPages, VolumeAndDiskOfAShare) {
+  ASSERT_FALSE(ShareFolder().empty());  // connects the first server
+  std::string share = Unc(kServer1);
+  CPageVolume volume;
+  ASSERT_TRUE(volume.Query(share));
+  EXPECT_EQ(volume.GetData().m_strPath, share);
+  EXPECT_EQ(volume.GetData().m_strVolumeName, "");  // what the client cannot learn stays empty
+  EXPECT_TRUE(volume.GetData().m_bUnicode);
+  CPageDisk disk;
+  ASSERT_TRUE(disk.Query(share + "\\"));
+  EXPECT_EQ(disk.GetData().m_strFolder, share + "\\");
+  fs::DiskSpace local;
+  ASSERT_TRUE(fs::GetDiskFreeSpace(BackingDir(kServer1), local));
+  EXPECT_EQ(disk.GetTotal(), std::to_string(local.total));
+  EXPECT_FALSE(disk.Query(Unc(kServer1, "nosuchshare")));
+}
 }  // namespace
