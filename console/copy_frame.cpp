@@ -56,8 +56,8 @@ void CommandTexts(int id, wxString& label, wxString& tip) {
   label.Trim(true);
 }
 
-constexpr int kDefaultWidth = 820;
-constexpr int kDefaultHeight = 560;
+constexpr int kDefaultWidth = 1000;
+constexpr int kDefaultHeight = 600;
 
 // A 4-byte value read into field; a missing value or one of another size leaves field alone.
 void QueryField(const plat::reg::Key& key, const char* name, DWORD& field) {

@@ -1,6 +1,7 @@
 #pragma once
 // What the console frame asks of its console view. The frame owns one object of this kind; the
 // console view (or a stand-in in tests) provides it.
+#include <memory>
 #include <string>
 
 #include <wx/gdicmn.h>
@@ -72,4 +73,12 @@ class IFrameView {
   virtual BOOL QueryEndSession(BOOL logOff) = 0;
   virtual int PromptSaveProfiles() = 0;
   virtual BOOL IsRunning() const = 0;
+
+  // ---- An embedded view (a host window's child) ----
+  // The general page reopens its most recent profile; always 1.
+  virtual int OpenDefaultDocument() = 0;
 };
+
+// The library's console view, for the frame or for a host window (no frame set). Deleting it
+// during a run stops the run and waits for its workers first.
+std::unique_ptr<IFrameView> CreateConsoleView();

@@ -33,6 +33,7 @@ CConfigDest::CConfigDest() : CConfig(IDD) {
   s.nOpenTitleId = IDS_OPEN_TITLE;
   s.nSaveTitleId = IDS_SAVE_TITLE;
   s.strInitialDir = AppLocalProfileDir();
+  s.strPathLabelUtf8 = "転送ﾌﾟﾛﾌｧｲﾙ :";
   ApplySettings(s);
 }
 

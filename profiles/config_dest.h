@@ -70,6 +70,10 @@ class CConfigDest : public CConfig {
   CPageLogConfig& LogPage() { return m_pageLog; }
   const std::vector<std::string>& GetKnownDirectories() const { return m_aKnownDirs; }
 
+ protected:
+  // The two direction radio buttons above the entry list.
+  void CreateExtraControls(wxWindow* parent, wxSizer* pSizer) override;
+
  private:
   void CheckDirectionButton();
 

@@ -6,6 +6,7 @@
 #include "console/console_app.h"
 #include "console/system_helpers.h"
 #include "platform/cp932.h"
+#include "platform/gui/property_sheet.h"
 #include "platform/last_error.h"
 #include "platform/message_format.h"
 #include "platform/share_connections.h"
@@ -64,8 +65,6 @@ std::string WithSeparator(const std::string& folder) {
 std::int64_t ParseBytes(const std::string& text) { return std::strtoll(text.c_str(), nullptr, 10); }
 
 // What the job reads of the share's disk page.
-std::string DiskFreeText(const CPageDisk& page) { return page.GetFree(); }
-std::string DiskTotalText(const CPageDisk& page) { return page.GetTotal(); }
 std::string DiskFreeShortText(const CPageDisk& page) { return page.GetFreeShort(); }
 std::string DiskTotalShortText(const CPageDisk& page) { return page.GetTotalShort(); }
 
@@ -211,9 +210,9 @@ BOOL CServerItem::Run(CConfigDest* pProfile) {
   auto report = [this](UINT titleId, std::int64_t value) {
     LogEvent(LOG_REPORT, "REPORT", plat::LoadString(titleId), std::to_string(value));
   };
-  if (m_pPageDisk) {
-    report(IDS_FREE_SPACE, ParseBytes(DiskFreeText(*m_pPageDisk)));
-    report(IDS_TOTAL_SPACE, ParseBytes(DiskTotalText(*m_pPageDisk)));
+  if (const std::optional<DiskPageData> disk = m_shareInfo.GetDisk()) {
+    report(IDS_FREE_SPACE, ParseBytes(disk->m_strFree));
+    report(IDS_TOTAL_SPACE, ParseBytes(disk->m_strTotal));
   }
   report(IDS_SUCCEEDED, m_nCopied);
   report(IDS_SKIPPED, m_nSkipped);
@@ -230,12 +229,14 @@ bool CServerItem::QueryShareInformation() {
   const std::string share = GetShare();
   if (!m_pPageVolume) m_pPageVolume = std::make_unique<CPageVolume>();
   if (!m_pPageVolume->Query(share)) m_pPageVolume.reset();
+  m_shareInfo.Publish(m_pPageVolume.get(), m_pPageDisk.get());
   if (StopRequested()) return false;
   if (!m_pPageDisk) m_pPageDisk = std::make_unique<CPageDisk>();
   if (m_pPageDisk->Query(share))
     NotifyDiskSpace(DiskFreeShortText(*m_pPageDisk), DiskTotalShortText(*m_pPageDisk));
   else
     m_pPageDisk.reset();
+  m_shareInfo.Publish(m_pPageVolume.get(), m_pPageDisk.get());
   return true;
 }
 
@@ -485,6 +486,26 @@ BOOL CServerItem::ValidateAndStore(const std::string& name, const std::string& s
   m_strPassword = password;
   m_strPasswordConfirm = confirm;
   return TRUE;
+}
+
+int CServerItem::EditModal(CConfig* pOwner) {
+  SetOwnerPage(pOwner);
+  CPageServer serverPage;
+  serverPage.Attach(this);
+  // The sheet's own copies: a job running meanwhile may replace or clear what it published.
+  const std::unique_ptr<CPageVolume> volumePage = m_shareInfo.MakeVolumePage();
+  const std::unique_ptr<CPageDisk> diskPage = m_shareInfo.MakeDiskPage();
+  m_pPageLog->SetServerName(GetName());
+
+  wxWindow* parent = GetParentWindow();
+  if (!parent && pOwner) parent = pOwner->GetPageWindow();
+  plat::gui::PropertySheet sheet(IDS_SERVER_INFO, parent);
+  sheet.SetPropertiesTitle();
+  sheet.AddPage(&serverPage);
+  if (volumePage) sheet.AddPage(volumePage.get());
+  if (diskPage) sheet.AddPage(diskPage.get());
+  sheet.AddPage(m_pPageLog.get());
+  return sheet.DoModal();
 }
 
 int CServerItem::EditWithNameLocked() {

@@ -12,13 +12,12 @@
 
 #include "platform/file_system.h"
 #include "profiles/item_dlg.h"
+#include "transfer/server_info_query.h"
 #include "transfer/transfer_pool.h"
 
 class CConfig;
 class CConfigDest;
-class CPageDisk;
 class CPageLog;
-class CPageVolume;
 class ITransferObserver;
 
 class CServerItem : public CItemDlg, public ITransferJob {
@@ -47,6 +46,10 @@ class CServerItem : public CItemDlg, public ITransferJob {
   explicit CServerItem(CConfig* pParentPage = nullptr);
   // Disconnects when still connected.
   ~CServerItem() override;
+
+  // The server's property sheet: the server page, the volume and disk pages of what the last
+  // job read of the share (copies made for this sheet), and the log page. Returns its result.
+  int EditModal(CConfig* pOwner) override;
 
   // ---- Operations of a server, in slot order. ----
   void SetRow(int row) override;
@@ -103,8 +106,8 @@ class CServerItem : public CItemDlg, public ITransferJob {
 
   // ---- Inspection. ----
   CPageLog* GetLogPage() const { return m_pPageLog.get(); }
-  CPageDisk* GetDiskPage() const { return m_pPageDisk.get(); }
-  CPageVolume* GetVolumePage() const { return m_pPageVolume.get(); }
+  // What the last job read of the share; the property sheet builds its pages from it.
+  const CShareInfoSnapshot& GetShareInfo() const { return m_shareInfo; }
   ITransferObserver* GetOwner() const { return m_pOwnerView; }
   int GetCopiedCount() const { return m_nCopied; }
   int GetFailedCount() const { return m_nFailed; }
@@ -159,8 +162,11 @@ class CServerItem : public CItemDlg, public ITransferJob {
   std::int64_t m_nMilliseconds = 0;
   std::int64_t m_nBytes = 0;
   std::unique_ptr<CPageLog> m_pPageLog;
+  // The job's own query pages (worker thread, item lock held); never shown in a sheet.
   std::unique_ptr<CPageDisk> m_pPageDisk;
   std::unique_ptr<CPageVolume> m_pPageVolume;
+  // Their data, published for the property sheet.
+  CShareInfoSnapshot m_shareInfo;
   ITransferObserver* m_pOwnerView = nullptr;
   std::atomic<int> m_nRow{-1};
   int m_nFailed = 0;

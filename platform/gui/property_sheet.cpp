@@ -265,6 +265,10 @@ bool PropertySheet::MakePage(int index) {
   page->OnInitDialog();
   if (!m_frame || page->m_window != window) return false;
   FitPages();
+  // The toolkit knows a new page's real sizes only once it is shown: fit again then.
+  f.dialog->CallAfter([this, window] {
+    if (m_frame && window->IsShownOnScreen()) FitPages();
+  });
   return true;
 }
 

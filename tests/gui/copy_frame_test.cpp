@@ -88,6 +88,7 @@ class RecordingView : public IFrameView {
     return 1;
   }
   BOOL IsRunning() const override { return running; }
+  int OpenDefaultDocument() override { return 1; }
 };
 
 // A frame whose application commands are recorded instead of opening the About box.

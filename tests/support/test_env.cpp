@@ -11,12 +11,23 @@ namespace testenv {
 namespace {
 std::string g_home;
 int g_counter = 0;
+pid_t g_owner = 0;
+
+// The temporary home goes with the process that made it (not with a forked child that exits);
+// VARNEL_KEEP_TEST_HOME keeps it for a look after a failure.
+void RemoveHome() {
+  if (g_home.empty() || getpid() != g_owner || std::getenv("VARNEL_KEEP_TEST_HOME")) return;
+  std::error_code ec;
+  std::filesystem::remove_all(g_home, ec);
 }
+}  // namespace
 
 void IsolateHome() {
   char tmpl[] = "/tmp/varnel-test-XXXXXX";
   if (!mkdtemp(tmpl)) throw std::runtime_error("mkdtemp failed");
   g_home = tmpl;
+  g_owner = getpid();
+  std::atexit(RemoveHome);
   std::filesystem::create_directories(g_home + "/.config");
   std::filesystem::create_directories(g_home + "/.local/share");
   std::filesystem::create_directories(g_home + "/odbc");

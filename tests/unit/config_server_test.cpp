@@ -48,6 +48,12 @@ struct TestServer : CServerItem {
     ++runs;
     return IDOK;
   }
+  // The server's property sheet.
+  int EditModal(CConfig* pOwner) override {
+    SetOwnerPage(pOwner);
+    ++runs;
+    return IDOK;
+  }
   int EditWithNameLocked() override {
     ++lockedRuns;
     SetAccount("edited");

@@ -122,6 +122,50 @@ TEST_F(ServerItemTest, FailedConnectionEndsTheJobBeforeAnyEntry) {
   EXPECT_FALSE(std::filesystem::exists(share + "/in"));
 }
 
+// The sheet reads what the last run read of the share: a run that connects publishes both
+// queries' results (a failed query clears its part); a run that cannot connect leaves them.
+TEST_F(ServerItemTest, EachRunPublishesWhatItReadOfTheShare) {
+  struct Step {
+    const char* what;
+    bool shareThere;
+    BOOL connects;
+    bool published;
+  };
+  const Step steps[] = {
+      {"first run", true, TRUE, true},
+      {"connection refused: kept", true, FALSE, true},
+      {"share gone: cleared", false, TRUE, false},
+      {"share back", true, TRUE, true},
+  };
+  const std::string away = share + ".away";
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.what);
+    if (s.shareThere != std::filesystem::exists(share))
+      std::filesystem::rename(s.shareThere ? away : share, s.shareThere ? share : away);
+    server.connectResult = s.connects;
+    server.GetLogPage()->Clear();
+    server.Run(&profile);
+
+    const CShareInfoSnapshot& info = server.GetShareInfo();
+    auto volume = info.MakeVolumePage();
+    auto disk = info.MakeDiskPage();
+    ASSERT_EQ(volume != nullptr, s.published);
+    ASSERT_EQ(disk != nullptr, s.published);
+    const auto events = LogEvents(server, true);
+    const std::string freeLine = "REPORT " + plat::LoadString(67) + " ";
+    const std::string totalLine = "REPORT " + plat::LoadString(68) + " ";
+    if (!s.published) {
+      EXPECT_THAT(events, ::testing::Not(::testing::Contains(::testing::StartsWith(freeLine))));
+      continue;
+    }
+    EXPECT_EQ(volume->GetData().m_strPath, share);
+    EXPECT_EQ(disk->GetData().m_strFolder, share);
+    EXPECT_FALSE(disk->GetFree().empty());
+    // The report reads the published figures.
+    EXPECT_THAT(events, IsSupersetOf({freeLine + disk->GetFree(), totalLine + disk->GetTotal()}));
+  }
+}
+
 struct CopyCase {
   const char* what;
   int flags;

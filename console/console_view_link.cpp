@@ -1,0 +1,5 @@
+// The library's console view.
+#include "console/copy_console_wnd.h"
+#include "console/frame_view.h"
+
+std::unique_ptr<IFrameView> CreateConsoleView() { return std::make_unique<CCopyConsoleWnd>(); }
