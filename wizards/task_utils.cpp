@@ -144,7 +144,12 @@ bool RunCommandAndWait(const std::string& commandLine) {
     std::vector<char*> ptrs;
     for (std::string& a : argv) ptrs.push_back(a.data());
     ptrs.push_back(nullptr);
-    int rc = posix_spawnp(&pid, ptrs[0], nullptr, nullptr, ptrs.data(), environ);
+    // The program inherits no open file of ours beyond the standard three.
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_addclosefrom_np(&fa, 3);
+    int rc = posix_spawnp(&pid, ptrs[0], &fa, nullptr, ptrs.data(), environ);
+    posix_spawn_file_actions_destroy(&fa);
     if (rc != 0) error = plat::ErrorFromErrno(rc);
   }
   if (error != ERROR_SUCCESS) {

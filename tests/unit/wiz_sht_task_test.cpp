@@ -283,6 +283,22 @@ TEST_F(WizShtTaskTest, RunNowStartsTheLauncherAndWaits) {
   EXPECT_EQ(m_boxStyles[0] & MB_ICONMASK, MB_ICONWARNING);
 }
 
+// The started console gets none of the wizard's open files.
+TEST_F(WizShtTaskTest, RunNowPassesNoOpenFilesOn) {
+  MakeStandIn(m_moduleDir, "ostrel2", m_record, "[ -e /proc/$$/fd/200 ] && echo fd200=open >> '" + m_record + "'\n");
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  ASSERT_EQ(dup2(fds[0], 200), 200);  // inheritable
+  CWizShtTask sheet(253);
+  sheet.m_pgProfile.m_strPath = "/data/night.vrj";
+  const bool ran = sheet.RunNow();
+  close(200), close(fds[0]), close(fds[1]);
+  ASSERT_TRUE(ran);
+  const std::string rec = testenv::ReadFileBytes(m_record);
+  EXPECT_NE(rec.find("-p\n"), std::string::npos);
+  EXPECT_EQ(rec.find("fd200=open"), std::string::npos);
+}
+
 // Registered by the wizard, started by the runner with exactly the wizard's arguments.
 TEST_F(WizShtTaskTest, TheRunnerStartsTheRegisteredTask) {
   CWizShtTask sheet(253);
