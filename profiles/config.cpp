@@ -143,10 +143,7 @@ BOOL CConfig::BrowseOpenFile(std::string& path) {
   return TRUE;
 }
 
-void CConfig::ResetProfile() {
-  RemoveAllItems();
-  SetModifiedFlag(false);
-}
+void CConfig::ResetProfile() { RemoveAllItems(); }
 
 void CConfig::RemoveItemAt(int index) {
   if (index < 0 || index >= static_cast<int>(m_aItems.size())) return;
@@ -179,8 +176,6 @@ BOOL CConfig::OpenRecentProfile() {
 
 BOOL CConfig::OpenProfile(const std::string& path) {
   RemoveAllItems();
-  // The entries are replaced by the file's: nothing of the old profile is left to save.
-  SetModifiedFlag(false);
   m_strProfilePath = path;
   if (ReadProfile()) {
     AddRecentProfile(path);

@@ -449,6 +449,22 @@ TEST_F(ConfigTest, HiddenPageRefusesAWizardButNotASheet) {
   EXPECT_TRUE(page.OnSetActive());  // outside a wizard the page is shown anyway
 }
 
+TEST_F(ConfigTest, OnlySavingClearsTheModifiedFlag) {
+  // Opening or emptying the page leaves the flag, so the question to save still comes.
+  TestConfig page;
+  page.SetModifiedFlag(true);
+  ASSERT_EQ(page.OpenProfile(Write("a.ini", "a=1\r\n")), TRUE);
+  EXPECT_TRUE(page.IsModified());
+  EXPECT_EQ(page.OpenProfile(dir + "/missing.ini"), FALSE);
+  EXPECT_TRUE(page.IsModified());
+  page.ResetProfile();
+  EXPECT_TRUE(page.IsModified());
+  EXPECT_CALL(ui, AskYesNo(_, plat::LoadString(123), page.GetCaption(), IProfileUi::Icon::Question, _))
+      .WillOnce(Return(false));
+  EXPECT_EQ(page.SaveModified(), TRUE);
+  EXPECT_FALSE(page.IsModified());
+}
+
 TEST_F(ConfigTest, ResetProfileEmptiesThePage) {
   TestConfig page;
   page.OpenProfile(Write("a.ini", "a=1\r\n"));
