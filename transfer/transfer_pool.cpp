@@ -99,6 +99,14 @@ DWORD CTransferPool::WorkerLoop() {
     job = TakeNext(slot);
   }
   while (job) {
+    {
+      // A stop that came after the hand-over: the server is not started.
+      std::lock_guard<std::recursive_mutex> guard(m_lock);
+      if (m_bCancel) {
+        m_slots[slot] = nullptr;
+        return 0;
+      }
+    }
     try {
       const int row = job->GetRow();
       if (m_pObserver) m_pObserver->OnServerStarted(row);

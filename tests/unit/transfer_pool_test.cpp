@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <functional>
 #include <gtest/gtest.h>
 #include <mutex>
 #include <stdexcept>
@@ -93,6 +94,7 @@ class FakeJob : public ITransferJob {
   void SetCancel(int cancel) override {
     if (cancel) ++cancelRequests;
     cancel_ = cancel;
+    if (!cancel && onHandOver) onHandOver();
   }
   BOOL Run(CConfigDest* profile) override {
     ranWithCancel = cancel_.load();
@@ -107,6 +109,7 @@ class FakeJob : public ITransferJob {
 
   Gate* gate = nullptr;
   bool throws = false;
+  std::function<void()> onHandOver;  // when the pool hands the server to a worker
   std::atomic<int> runs{0};
   std::atomic<int> cancelRequests{0};
   std::atomic<int> ranWithCancel{-1};
@@ -191,6 +194,28 @@ TEST(TransferPoolTest, StopReachesRunningServersOnlyAndQueuedOnesNeverStart) {
   EXPECT_EQ(obs.FinishedCount(), 1);
   EXPECT_EQ(obs.Events().size(), 6u);  // pool start, two servers started and finished, pool end
   EXPECT_FALSE(pool.IsCancelled());   // the last worker clears the run's stop request
+}
+
+TEST(TransferPoolTest, AStopRightAfterTheHandOverKeepsTheServerFromStarting) {
+  // The first server a worker takes, and one it takes after finishing another.
+  for (int stopped : {0, 1}) {
+    SCOPED_TRACE(stopped);
+    RecordingObserver obs;
+    Servers s(3);
+    CTransferPool pool;
+    s.jobs[stopped].onHandOver = [&pool] { pool.Cancel(); };
+    ASSERT_TRUE(pool.Prepare(s.rows, kProfile, 1));
+    ASSERT_TRUE(pool.Start(&obs));
+    obs.WaitFinished();
+    std::vector<std::string> expected{"pool-started"};
+    for (int i = 0; i < stopped; ++i) {
+      expected.push_back("started " + std::to_string(i));
+      expected.push_back("finished " + std::to_string(i));
+    }
+    expected.push_back("pool-finished");
+    EXPECT_EQ(obs.Events(), expected);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(s.jobs[i].runs, i < stopped ? 1 : 0) << i;
+  }
 }
 
 TEST(TransferPoolTest, PrepareAndStartAreRefusedDuringARunAndANewRunStartsClean) {
