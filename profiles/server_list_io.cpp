@@ -87,6 +87,8 @@ std::optional<std::string> EncodePasswordField(const ServerRecord& server) {
 }
 
 std::optional<ParseResult> Parse(std::string_view bytes, const std::function<bool(const std::string&)>& nameExists) {
+  // The file is read as text: Ctrl+Z ends it (never a byte of a double-byte character).
+  bytes = bytes.substr(0, bytes.find('\x1a'));
   if (bytes.empty()) return std::nullopt;
   ParseResult result;
   bool header = true;

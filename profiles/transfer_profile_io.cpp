@@ -16,7 +16,11 @@ constexpr const char* kGeneric = "Generic";
 constexpr const char* kLog = "Log";
 
 const char* OneZero(int on) { return on ? "1" : "0"; }
-bool On(const plat::IniFile& ini, const char* key) { return ini.GetInt(kLog, key, 0) != 0; }
+// [Generic] and [Log] values are decimal numbers; a missing key reads as 0.
+int Decimal(const plat::IniFile& ini, const char* section, const char* key) {
+  return ParseDecimal(ini.GetString(section, key));
+}
+bool On(const plat::IniFile& ini, const char* key) { return Decimal(ini, kLog, key) != 0; }
 }  // namespace
 
 int ParseDecimal(std::string_view text) {
@@ -90,10 +94,10 @@ bool WriteEntries(plat::IniFile& ini, const std::vector<EntryFields>& entries) {
 }
 
 void ReadGeneric(const plat::IniFile& ini, GenericSettings& out) {
-  out.threadCount = ini.GetInt(kGeneric, "Thread", 1);
+  out.threadCount = Decimal(ini, kGeneric, "Thread");
   if (out.threadCount == 0) out.threadCount = 1;
-  out.stopOnError = ini.GetInt(kGeneric, "StopIfError", 0) != 0;
-  out.autoExit = ini.GetInt(kGeneric, "AutoExit", 0) != 0;
+  out.stopOnError = Decimal(ini, kGeneric, "StopIfError") != 0;
+  out.autoExit = Decimal(ini, kGeneric, "AutoExit") != 0;
 }
 
 bool WriteGeneric(plat::IniFile& ini, const GenericSettings& s) {

@@ -61,6 +61,7 @@ TEST_F(ServerListTest, ReaderRules) {
       {"skipped names", "h\r\n\tnoname\r\n#B\tsb\r\nA\tsa\r\na\tsa2\r\n#C\r\n", {Server("A", "sa")}},
       {"missing trailing fields", "h\r\nA\tsa\r\nB\tsb\tu\r\nC\t\r\n",
        {Server("A", "sa"), Server("B", "sb", "u"), Server("C", "")}},
+      {"Ctrl+Z ends the file", "h\r\nA\tsa\tu\tpw\x1a\r\nB\tsb\r\n", {Server("A", "sa", "u", "pw")}},
       {"fifth field ignored", "h\r\nA\tsa\tu\tpw\textra\tmore\r\n", {Server("A", "sa", "u", "pw")}},
       {"code page 932 names", "h\r\n" + kHyou + "1\t\\\\" + kHyou + "1\\" + kHyou + "\r\n" + kHyou + "1\tdup\r\n",
        {Server(kHyou + "1", "\\\\" + kHyou + "1\\" + kHyou)}},
@@ -71,6 +72,7 @@ TEST_F(ServerListTest, ReaderRules) {
     EXPECT_EQ(r->servers, c.servers) << c.what;
   }
   EXPECT_FALSE(server_list::Parse(""));
+  EXPECT_FALSE(server_list::Parse("\x1ah\r\nA\tsa\r\n"));
 }
 
 TEST_F(ServerListTest, ReaderSkipsNamesThePageAlreadyHolds) {

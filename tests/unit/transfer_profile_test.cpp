@@ -107,6 +107,9 @@ TEST(TransferProfileRead, GenericSettings) {
       {"[Generic]\r\nThread=abc\r\n", {0, 1, 0}},
       {"[Generic]\r\nThread=12\r\nStopIfError=1\r\nAutoExit=1\r\n", {1, 12, 1}},
       {"[Generic]\r\nThread=3\r\nStopIfError=2\r\nAutoExit=0\r\n", {1, 3, 0}},
+      // Decimal only: a hexadecimal prefix ends the number at its "0".
+      {"[Generic]\r\nThread=0x10\r\nStopIfError=0b1\r\nAutoExit=0x1\r\n", {0, 1, 0}},
+      {"[Generic]\r\nThread=4294967298\r\n", {0, INT_MAX, 0}},
   };
   for (const Case& c : cases) {
     tp::GenericSettings g;
@@ -125,6 +128,7 @@ TEST(TransferProfileRead, LogSwitchesAndFolder) {
       {"[Log]\r\nINFO=1\r\nNOTICE=0\r\nERROR=1\r\nREPORT=0\r\n", {"", 1, 1, 0, 0, 0}},
       {"[Log]\r\nINFO=0\r\nNOTICE=1\r\nERROR=0\r\nREPORT=1\r\nDIR=/var/log/x\r\n", {"/var/log/x", 0, 0, 1, 1, 1}},
       {"[Log]\r\nDIR=\r\n", {"", 0, 0, 0, 0, 0}},
+      {"[Log]\r\nINFO=0x1\r\nNOTICE=0b1\r\nERROR=01\r\nREPORT= 2\r\n", {"", 1, 0, 0, 1, 0}},
   };
   for (const Case& c : cases) {
     tp::LogSettings l;
