@@ -7,6 +7,7 @@
 
 namespace transfer_entry {
 namespace {
+constexpr unsigned kBadCharacters = 50001;  // "この文字列には使用できない文字が含まれています。"
 bool IsSeparator(std::string_view s, std::size_t pos) {
   return pos != std::string_view::npos && (s[pos] == '\\' || s[pos] == '/') &&
          (pos == 0 || plat::cp932::LastCharPos(s.substr(0, pos + 1)) == pos);
@@ -44,6 +45,12 @@ std::optional<Refusal> Validate(const std::string& source, const std::string& ta
   if (source.empty()) return Refusal{75, IDC_SOURCE};
   if (target.empty()) return Refusal{76, IDC_TARGET};
   if (!allFiles && pattern.empty()) return Refusal{108, IDC_PATTERN};
+  // '|' separates the fields of the stored entry: a folder or pattern holding one would be read
+  // back as other fields.
+  auto hasBar = [](const std::string& s) { return plat::cp932::Find(s, '|', 0) != std::string_view::npos; };
+  if (hasBar(source)) return Refusal{kBadCharacters, IDC_SOURCE};
+  if (hasBar(target)) return Refusal{kBadCharacters, IDC_TARGET};
+  if (!allFiles && hasBar(pattern)) return Refusal{kBadCharacters, IDC_PATTERN};
   return std::nullopt;
 }
 

@@ -55,7 +55,8 @@ struct Refusal {
   int controlId;      // field that gets the focus
   bool operator==(const Refusal&) const = default;
 };
-// First failed check of OK, in order: source, target, pattern (only when a pattern is chosen).
+// First failed check of OK, in order: source, target, pattern (only when a pattern is chosen),
+// then a '|' in any of them.
 std::optional<Refusal> Validate(const std::string& source, const std::string& target, const std::string& pattern,
                                 bool allFiles);
 

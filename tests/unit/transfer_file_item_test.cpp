@@ -56,6 +56,13 @@ TEST(TransferEntryRules, ValidationOrder) {
       {"/a", "\\b", "", true, std::nullopt},
       {"/a", "\\b", "*.txt", false, std::nullopt},
       {"", "\\b", "", false, te::Refusal{75, te::IDC_SOURCE}},
+      // '|' would split the stored entry into other fields.
+      {"/a|b", "\\b", "", true, te::Refusal{50001, te::IDC_SOURCE}},
+      {"/a", "\\b|c", "", true, te::Refusal{50001, te::IDC_TARGET}},
+      {"/a", "\\b", "x|y", false, te::Refusal{50001, te::IDC_PATTERN}},
+      {"/a", "\\b", "x|y", true, std::nullopt},                      // the pattern is not written
+      {"/\x83\x7C", "\\\x83\x7C", "\x83\x7C", false, std::nullopt},  // trail byte 0x7C is no bar
+      {"|", "", "", false, te::Refusal{76, te::IDC_TARGET}},
   };
   for (const Case& c : cases)
     EXPECT_EQ(te::Validate(c.source, c.target, c.pattern, c.allFiles), c.refusal)
