@@ -79,31 +79,66 @@ bool SameChar(std::string_view p, std::size_t pi, std::size_t pl, std::string_vi
   return p.substr(pi, 2) == n.substr(ni, 2);
 }
 
-// '*' and '?' over whole characters, with backtracking to the last '*'.
-bool Glob(std::string_view p, std::string_view n) {
-  std::size_t pi = 0, ni = 0;
-  std::size_t starP = std::string_view::npos, starN = 0;
-  while (ni < n.size()) {
-    if (pi < p.size() && p[pi] == '*') {
-      starP = ++pi;
-      starN = ni;
-      continue;
+// A pattern as Windows matches it: '?' becomes a DOS question mark (one character, or none at a
+// dot or the end of the name), a '.' before '*' or '?' a DOS dot (a dot, or none at the end of
+// the name), a '*' before a '.' a DOS star (anything but the name's last dot); "*." at the end
+// is a DOS star alone.
+enum class Tok { Literal, Star, DosStar, DosQm, DosDot };
+struct Token {
+  Tok kind;
+  std::size_t pos = 0, len = 0;  // the literal character in the pattern
+};
+
+std::vector<Token> Translate(std::string_view p) {
+  std::vector<Token> out;
+  for (std::size_t i = 0; i < p.size();) {
+    std::size_t len = CharLen(p, i);
+    bool last = i + len == p.size();
+    char next = last ? '\0' : p[i + len];
+    if (len == 1 && p[i] == '*') {
+      out.push_back({next == '.' ? Tok::DosStar : Tok::Star});
+    } else if (len == 1 && p[i] == '?') {
+      out.push_back({Tok::DosQm});
+    } else if (len == 1 && p[i] == '.' && last && i > 0 && p[i - 1] == '*') {
+      // "*.": the DOS star before it already stops short of a dot
+    } else if (len == 1 && p[i] == '.' && (next == '*' || next == '?')) {
+      out.push_back({Tok::DosDot});
+    } else {
+      out.push_back({Tok::Literal, i, len});
     }
-    if (pi < p.size()) {
-      std::size_t pl = CharLen(p, pi), nl = CharLen(n, ni);
-      if (p[pi] == '?' || SameChar(p, pi, pl, n, ni, nl)) {
-        pi += pl;
-        ni += nl;
-        continue;
+    i += len;
+  }
+  return out;
+}
+
+bool Glob(std::string_view p, std::string_view n) {
+  std::vector<Token> tokens = Translate(p);
+  std::vector<std::size_t> at;  // start of each character of the name
+  for (std::size_t i = 0; i < n.size(); i += CharLen(n, i)) at.push_back(i);
+  const std::size_t count = at.size();
+  auto isDot = [&](std::size_t k) { return n[at[k]] == '.' && CharLen(n, at[k]) == 1; };
+  std::vector<char> dotAfter(count + 1, 0);  // a dot follows character k
+  for (std::size_t k = count; k-- > 0;) dotAfter[k] = dotAfter[k + 1] || (k + 1 < count && isDot(k + 1));
+  // next[k]: the tokens after the current one match the name from character k on.
+  std::vector<char> next(count + 1, 0), cur(count + 1, 0);
+  next[count] = 1;
+  for (std::size_t t = tokens.size(); t-- > 0;) {
+    const Token& tok = tokens[t];
+    for (std::size_t k = count + 1; k-- > 0;) {
+      bool end = k == count;
+      switch (tok.kind) {
+        case Tok::Star: cur[k] = next[k] || (!end && cur[k + 1]); break;
+        case Tok::DosStar: cur[k] = next[k] || (!end && (!isDot(k) || dotAfter[k]) && cur[k + 1]); break;
+        case Tok::DosQm: cur[k] = (end || isDot(k)) ? next[k] : next[k + 1]; break;
+        case Tok::DosDot: cur[k] = end ? next[k] : (isDot(k) && next[k + 1]); break;
+        case Tok::Literal:
+          cur[k] = !end && SameChar(p, tok.pos, tok.len, n, at[k], CharLen(n, at[k])) && next[k + 1];
+          break;
       }
     }
-    if (starP == std::string_view::npos) return false;
-    starN += CharLen(n, starN);
-    ni = starN;
-    pi = starP;
+    std::swap(cur, next);
   }
-  while (pi < p.size() && p[pi] == '*') ++pi;
-  return pi == p.size();
+  return next[0] != 0;
 }
 
 bool HasWildcard(std::string_view s) {
@@ -194,13 +229,7 @@ bool IsSharePath(const std::string& path) {
 
 bool MatchPattern(std::string_view pattern, std::string_view name) {
   if (pattern == "*" || pattern == "*.*") return true;
-  if (Glob(pattern, name)) return true;
-  // "name.*" also matches "name": Windows treats the extension as optional there.
-  if (pattern.size() >= 2 && pattern.substr(pattern.size() - 2) == ".*" &&
-      name.find('.') == std::string_view::npos) {
-    return Glob(pattern.substr(0, pattern.size() - 2), name);
-  }
-  return false;
+  return Glob(pattern, name);
 }
 
 std::unique_ptr<FindHandle> FindFirst(const std::string& pattern, FindData& first) {
@@ -213,25 +242,28 @@ std::unique_ptr<FindHandle> FindFirst(const std::string& pattern, FindData& firs
     return nullptr;
   }
   std::vector<FindData> items;
+  std::string listed = folder.empty() ? "." : folder;
+  FindData dir;
+  if (!b.Stat(listed, dir)) {
+    if (GetLastError() == ERROR_FILE_NOT_FOUND) SetLastError(ERROR_PATH_NOT_FOUND);
+    return nullptr;
+  }
+  if (!(dir.attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+    SetLastError(ERROR_PATH_NOT_FOUND);
+    return nullptr;
+  }
+  std::vector<FindData> all;
+  if (!b.List(listed, all)) return nullptr;
+  std::sort(all.begin(), all.end(),
+            [](const FindData& x, const FindData& y) { return cp932::CompareNoCase(x.name, y.name) < 0; });
   if (!HasWildcard(namePattern)) {
-    FindData one;
-    if (!b.Stat(pattern, one)) return nullptr;
-    items.push_back(std::move(one));
+    // One name, ignoring case, under the name it has in the folder; its exact spelling first.
+    const FindData* hit = nullptr;
+    for (const FindData& d : all) {
+      if (MatchPattern(namePattern, d.name) && (!hit || d.name == namePattern)) hit = &d;
+    }
+    if (hit) items.push_back(*hit);
   } else {
-    std::string listed = folder.empty() ? "." : folder;
-    FindData dir;
-    if (!b.Stat(listed, dir)) {
-      if (GetLastError() == ERROR_FILE_NOT_FOUND) SetLastError(ERROR_PATH_NOT_FOUND);
-      return nullptr;
-    }
-    if (!(dir.attributes & FILE_ATTRIBUTE_DIRECTORY)) {
-      SetLastError(ERROR_PATH_NOT_FOUND);
-      return nullptr;
-    }
-    std::vector<FindData> all;
-    if (!b.List(listed, all)) return nullptr;
-    std::sort(all.begin(), all.end(),
-              [](const FindData& x, const FindData& y) { return cp932::CompareNoCase(x.name, y.name) < 0; });
     if (!b.IsRoot(listed)) {
       for (const char* dot : {".", ".."}) {
         if (!MatchPattern(namePattern, dot)) continue;

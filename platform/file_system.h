@@ -39,8 +39,9 @@ bool IsSharePath(const std::string& path);
 bool ToOsPath(const std::string& path, std::string& os);
 
 // Windows wildcard match of one name: '*' any run, '?' one character (a double-byte character
-// counts as one), ASCII letters ignoring case, "*.*" matches every name, and a pattern ending
-// in ".*" also matches the name without an extension.
+// counts as one) or none at a dot or the end of the name, ASCII letters ignoring case, "*.*"
+// matches every name, a '.' before '*' or '?' also matches the end of the name ("a.*" matches
+// "a"), a '*' before a '.' never takes the name's last dot, and "*." matches names without a dot.
 bool MatchPattern(std::string_view pattern, std::string_view name);
 
 // Listing with Windows wildcard rules ('*', '?', case-insensitive, "*.*" matches every name);
@@ -54,8 +55,8 @@ class FindHandle {
 // (ERROR_FILE_NOT_FOUND) or the folder is missing (ERROR_PATH_NOT_FOUND). Entries come "." and
 // ".." first (every folder but a local root has them), then by name ignoring case. Names that
 // could leave their folder (a separator, a control character, "." or ".." as a file) and local
-// names that code page 932 cannot hold are never listed. A pattern without wildcards looks up
-// that one name.
+// names that code page 932 cannot hold are never listed. A pattern without wildcards finds
+// that one name ignoring case, as the folder spells it.
 std::unique_ptr<FindHandle> FindFirst(const std::string& pattern, FindData& first);
 
 DWORD GetFileAttributes(const std::string& path);  // INVALID_FILE_ATTRIBUTES on failure

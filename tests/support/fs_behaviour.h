@@ -67,12 +67,15 @@ TEST_P(FsBehaviour, ListsWithWindowsPatterns) {
       {"*.txt", {"a.txt", "B.TXT"}},
       {"*.TXT", {"a.txt", "B.TXT"}},
       {"?.txt", {"a.txt", "B.TXT"}},
-      {"??.txt", {"error 2"}},
+      {"??.txt", {"a.txt", "B.TXT"}},  // '?' may take nothing before a dot
+      {"?", {"error 2"}},              // nor does it take the dot of "." and ".."
+      {"*.", {"noext", "sub"}},        // names without a dot
       {"*.t?t*", {"a.txt", "ab.txt.bak", "B.TXT"}},
       {"noext.*", {"noext"}},
       {"S*", {"sub"}},
       {"*.none", {"error 2"}},
       {"c.log", {"c.log"}},
+      {"NOEXT", {"noext"}},  // one name, ignoring case, as the folder spells it
   };
   for (const Case& c : cases) EXPECT_EQ(List(P("list\\") + c.pattern), c.names) << c.pattern;
   // A trailing '/' on the folder and the other separator mean the same.

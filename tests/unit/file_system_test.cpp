@@ -35,6 +35,18 @@ TEST(MatchPattern, WindowsWildcards) {
       {"*.txt", "a.txt.bak", false},
       {"a?c", "abc", true},
       {"a?c", "ac", false},
+      {"a?", "a", true},  // '?' takes nothing at the end of the name or at a dot
+      {"file?.txt", "file.txt", true},
+      {"a?b", "a.b", false},  // ... and never takes the dot itself
+      {"?", ".", false},
+      {"??", "..", false},
+      {"*.", "noext", true},  // names without a dot
+      {"*.", "a.txt", false},
+      {"*.", ".", false},
+      {"a.b.*", "a.b", true},
+      {"*.?", "abc", true},
+      {"*.?", "a.b", true},
+      {"*.?", "a.bc", false},  // the star stops short of the name's last dot
       {"a*c", "ac", true},
       {"a*c", "abcbc", true},
       {"a*c", "abcb", false},
@@ -44,7 +56,7 @@ TEST(MatchPattern, WindowsWildcards) {
       {"file.*", "files", false},
       {"CATALOG.INI", "catalog.ini", true},
       {"?", "\x95\x5C", true},          // one double-byte character
-      {"??", "\x95\x5C", false},
+      {"??", "\x95\x5C", true},
       {"\x95\x5C*", "\x95\x5C.txt", true},
       {"*\x5C*", "\x95\x5C", false},    // a trail byte is no character of its own
       {"\x82\xA0", "\x82\xA1", false},  // double-byte characters compare whole, without folding
@@ -78,6 +90,21 @@ TEST(LocalFileSystem, HidesNamesThatCouldLeaveTheFolder) {
   ASSERT_TRUE(h);
   EXPECT_EQ(d.name, "ok.txt");
   EXPECT_FALSE(h->Next(d));
+}
+
+TEST(LocalFileSystem, ANameWithoutWildcardsIsFoundIgnoringCase) {
+  std::string dir = testenv::MakeTempDir("nocase");
+  testenv::WriteFileBytes(dir + "/Catalog.ini", "c");
+  fs::FindData d;
+  auto h = fs::FindFirst(dir + "/CATALOG.INI", d);
+  ASSERT_TRUE(h);
+  EXPECT_EQ(d.name, "Catalog.ini");
+  EXPECT_FALSE(h->Next(d));
+  // Where the folder holds both spellings, the exact one is the one found.
+  testenv::WriteFileBytes(dir + "/CATALOG.INI", "C");
+  ASSERT_TRUE(fs::FindFirst(dir + "/CATALOG.INI", d));
+  EXPECT_EQ(d.name, "CATALOG.INI");
+  EXPECT_EQ(d.size, 1u);
 }
 
 TEST(LocalFileSystem, RootHasNoDotEntries) {
