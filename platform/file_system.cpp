@@ -429,7 +429,8 @@ std::string GetTempFileName(const std::string& dir, const std::string& prefix) {
   std::string lead = prefix.substr(0, cp932::CutPoint(prefix, 3));
   for (int attempt = 0; attempt < 1000; ++attempt) {
     std::string candidate = Join(b, dir, lead + RandomHex(4) + ".tmp");
-    auto s = b.Open(candidate, OpenMode::CreateNew);
+    // The temporary folder is shared with other users: only this user may read the file.
+    auto s = b.Open(candidate, OpenMode::CreatePrivate);
     if (s) {
       if (!s->Close()) return {};
       return candidate;

@@ -97,7 +97,8 @@ BOOL GetVolumeInformation(const std::string& root, VolumeInfo& out);
 
 // The temporary folder ($TMPDIR, else /tmp) with a trailing '/'.
 std::string GetTempPath();
-// A new empty file "<dir>/<prefix>XXXX.tmp"; its path, or "" with the last error set.
+// A new empty file "<dir>/<prefix>XXXX.tmp" (a local one readable by this user only); its path,
+// or "" with the last error set.
 std::string GetTempFileName(const std::string& dir, const std::string& prefix);
 
 }  // namespace plat::fs

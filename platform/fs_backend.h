@@ -21,7 +21,8 @@ class Stream {
   virtual BOOL Close() = 0;
 };
 
-enum class OpenMode { Read, CreateNew, CreateAlways };
+// CreatePrivate: as CreateNew, readable by this user only (temporary files in a shared folder).
+enum class OpenMode { Read, CreateNew, CreateAlways, CreatePrivate };
 
 class Backend {
  public:

@@ -256,10 +256,11 @@ class LocalFs : public Backend {
     int flags = O_CLOEXEC;
     switch (mode) {
       case OpenMode::Read: flags |= O_RDONLY; break;
-      case OpenMode::CreateNew: flags |= O_WRONLY | O_CREAT | O_EXCL; break;
+      case OpenMode::CreateNew:
+      case OpenMode::CreatePrivate: flags |= O_WRONLY | O_CREAT | O_EXCL; break;
       case OpenMode::CreateAlways: flags |= O_WRONLY | O_CREAT | O_TRUNC; break;
     }
-    int fd = ::open(os.c_str(), flags, 0666);
+    int fd = ::open(os.c_str(), flags, mode == OpenMode::CreatePrivate ? 0600 : 0666);
     if (fd < 0) {
       int err = errno;
       if (err == EEXIST) {

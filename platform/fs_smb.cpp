@@ -275,7 +275,8 @@ class SmbFs : public Backend {
     int flags = 0;
     switch (mode) {
       case OpenMode::Read: flags = O_RDONLY; break;
-      case OpenMode::CreateNew: flags = O_WRONLY | O_CREAT | O_EXCL; break;
+      case OpenMode::CreateNew:
+      case OpenMode::CreatePrivate: flags = O_WRONLY | O_CREAT | O_EXCL; break;
       case OpenMode::CreateAlways: flags = O_WRONLY | O_CREAT | O_TRUNC; break;
     }
     errno = 0;

@@ -282,6 +282,10 @@ class StoreTask : public ITask, public std::enable_shared_from_this<StoreTask> {
     if (m_isNew && !existing.empty()) return HRESULT_FROM_WIN32(ERROR_FILE_EXISTS);
     if (!m_isNew && !existing.empty()) m_file = existing;
     const std::string path = m_storeDir + "/" + m_file;
+    // Anything but a work item's own file under that name (a link, a folder) is never written through.
+    struct stat st{};
+    if (lstat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+      return HRESULT_FROM_WIN32(m_isNew ? ERROR_FILE_EXISTS : ERROR_ACCESS_DENIED);
     if (!detail::AtomicWriteFile(path, SerializeJob(*m_job), 0600)) return HRESULT_FROM_WIN32(GetLastError());
     chmod(path.c_str(), 0600);
     HRESULT hr = InstallTaskRunnerLine(m_storeDir);

@@ -27,6 +27,17 @@ listening() { (exec 3<>"/dev/tcp/$1/445") 2>/dev/null; }
 
 instance_dir() { echo "$BASE/srv-$1"; }
 
+# Root writes configurations, pid files and the harness lock under $BASE, which by default sits
+# in the shared /tmp: a folder that another user made (or a link) could send those writes and
+# kills elsewhere, so only a folder of root's own is used.
+own_base() {
+  mkdir -p "$BASE"
+  if [ -L "$BASE" ] || [ "$(stat -c %u "$BASE")" != 0 ]; then
+    die "$BASE is not a folder of root's own; remove it or set VARNEL_SAMBA_DIR"
+  fi
+  chmod 0755 "$BASE"
+}
+
 stop_instance() {
   local dir pidfile pid
   dir="$(instance_dir "$1")"
@@ -141,8 +152,8 @@ prune_users() {
 start() {
   as_root true
   if [ "$(id -u)" -ne 0 ]; then exec sudo -n "$0" start; fi
+  own_base
   mkdir -p "$BASE/users"
-  chmod 0755 "$BASE"
   exec 9>"$BASE/lock"
   flock 9
   prune_users
@@ -171,6 +182,7 @@ stop() {
   local addr
   [ -d "$BASE/users" ] || return 0
   if [ "$(id -u)" -ne 0 ]; then exec sudo -n "$0" stop; fi
+  own_base
   exec 9>"$BASE/lock"
   flock 9
   rm -f "$BASE/users/$PPID"

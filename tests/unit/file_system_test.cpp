@@ -161,4 +161,20 @@ TEST(LocalFileSystem, CopyKeepsTheSourceAttributes) {
             fs::FILE_ATTRIBUTE_READONLY | fs::FILE_ATTRIBUTE_HIDDEN | fs::FILE_ATTRIBUTE_ARCHIVE);
 }
 
+TEST(LocalFileSystem, TemporaryFilesAreForThisUserOnly) {
+  // The temporary folder is shared: a wide umask must not open the file to other users.
+  std::string dir = testenv::MakeTempDir("tempname");
+  const mode_t old = umask(0);
+  const std::string temp = fs::GetTempFileName(dir, "ini");
+  umask(old);
+  ASSERT_FALSE(temp.empty());
+  struct stat st {};
+  ASSERT_EQ(stat(temp.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  // A file written over it keeps that mode.
+  ASSERT_TRUE(fs::WriteWholeFile(temp, "catalog"));
+  ASSERT_EQ(stat(temp.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
 }  // namespace

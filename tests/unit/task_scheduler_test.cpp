@@ -144,6 +144,9 @@ TEST_F(TaskStoreTest, ComparesNamesIgnoringCaseAndRefusesNamesOutsideTheStore) {
   ASSERT_EQ(symlink(outside.c_str(), (m_store + "/Linked.job").c_str()), 0);
   EXPECT_EQ(Names(), std::vector<std::string>{"Nightly.job"});
   EXPECT_EQ(m_scheduler->Activate(L"Linked.job", &task), HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND));
+  // Nor is a new work item of that name written through the link.
+  EXPECT_EQ(Register("Linked", "\"/bin/true\"", ""), HRESULT_FROM_WIN32(ERROR_FILE_EXISTS));
+  EXPECT_EQ(testenv::ReadFileBytes(outside), "VarnelJob 1\n");
 }
 
 TEST_F(TaskStoreTest, RunsOnlyAsTheCrontabsOwner) {
