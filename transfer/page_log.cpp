@@ -20,41 +20,6 @@ namespace cp932 = plat::cp932;
 namespace {
 constexpr std::uint64_t kMaxLogBytes = std::uint64_t{1} << 31;
 
-struct FileCloser {
-  void operator()(std::FILE* f) const { std::fclose(f); }
-};
-
-// Writes data to a new local file or a file on a share.
-BOOL WriteLogFile(const std::string& path, const std::string& data) {
-  if (fs::IsSharePath(path)) return fs::WriteWholeFile(path, data) ? TRUE : FALSE;
-  std::optional<std::string> osPath = cp932::ToUtf8(path);
-  if (!osPath) return plat::Fail(ERROR_INVALID_NAME);
-  std::FILE* raw = std::fopen(osPath->c_str(), "wb");
-  if (!raw) return plat::FailWithErrno();
-  std::unique_ptr<std::FILE, FileCloser> file(raw);
-  if (!data.empty() && std::fwrite(data.data(), 1, data.size(), raw) != data.size()) {
-    return plat::FailWithErrno();
-  }
-  if (std::fflush(raw) != 0) return plat::FailWithErrno();
-  if (std::fclose(file.release()) != 0) return plat::FailWithErrno();
-  return TRUE;
-}
-
-BOOL ReadLogFile(const std::string& path, std::string& data) {
-  data.clear();
-  if (fs::IsSharePath(path)) return fs::ReadWholeFile(path, data, kMaxLogBytes) ? TRUE : FALSE;
-  std::optional<std::string> osPath = cp932::ToUtf8(path);
-  if (!osPath) return plat::Fail(ERROR_INVALID_NAME);
-  std::FILE* raw = std::fopen(osPath->c_str(), "rb");
-  if (!raw) return plat::FailWithErrno();
-  std::unique_ptr<std::FILE, FileCloser> file(raw);
-  char buffer[65536];
-  std::size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, raw)) > 0) data.append(buffer, n);
-  if (std::ferror(raw)) return plat::FailWithErrno();
-  return TRUE;
-}
-
 // A field never holds a tab or a line break: either would break the line apart.
 std::string CleanField(const std::string& text) {
   std::string out = text;
@@ -195,12 +160,12 @@ BOOL CPageLog::SaveToFile(const std::string& path) {
     data += "\r\n";
   }
   // Held while writing, so that an automatic and a manual save never interleave.
-  return WriteLogFile(path, data);
+  return fs::WriteWholeFile(path, data) ? TRUE : FALSE;
 }
 
 BOOL CPageLog::LoadFromFile(const std::string& path) {
   std::string data;
-  if (!ReadLogFile(path, data)) {
+  if (!fs::ReadWholeFile(path, data, kMaxLogBytes)) {
     DWORD error = plat::GetLastError();
     Clear();
     return plat::Fail(error);

@@ -1,13 +1,12 @@
 #include "transfer/server_result_list.h"
 
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
 
 #include "platform/cp932.h"
+#include "platform/file_system.h"
 #include "platform/gui/message_box.h"
 #include "platform/last_error.h"
 #include "platform/message_format.h"
@@ -276,22 +275,5 @@ std::string CServerResultList::FormatRunLog() const {
 
 int CServerResultList::SaveToFile(const std::string& path) {
   if (path.empty()) return 0;
-  const auto osPath = plat::cp932::ToUtf8(path);
-  if (!osPath) return 0;
-  const int fd = ::open(osPath->c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) return 0;
-  const std::string text = FormatRunLog();
-  std::size_t done = 0;
-  bool ok = true;
-  while (done < text.size()) {
-    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      ok = false;
-      break;
-    }
-    done += static_cast<std::size_t>(n);
-  }
-  if (::close(fd) != 0) ok = false;
-  return ok ? 1 : 0;
+  return plat::fs::WriteWholeFile(path, FormatRunLog()) ? 1 : 0;
 }
