@@ -6,6 +6,7 @@
 #include "platform/cp932.h"
 #include "platform/file_system.h"
 #include "platform/last_error.h"
+#include "platform/path_text.h"
 #include "platform/system_messages.h"
 
 namespace fs = plat::fs;
@@ -32,20 +33,12 @@ std::string FormatSystemError(DWORD code) {
 BOOL IsWindowsNT() { return TRUE; }
 
 namespace {
-bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+using plat::path::IsSeparator;
+using plat::path::LastSeparator;
 
 bool IsFolder(const std::string& path) {
   DWORD attributes = fs::GetFileAttributes(path);
   return attributes != fs::INVALID_FILE_ATTRIBUTES && (attributes & fs::FILE_ATTRIBUTE_DIRECTORY);
-}
-
-// Last separator that is a whole character (a trail byte 0x5C is no separator).
-std::size_t LastSeparator(const std::string& path) {
-  std::size_t backslash = cp932::ReverseFind(path, '\\');
-  std::size_t slash = cp932::ReverseFind(path, '/');
-  if (backslash == std::string::npos) return slash;
-  if (slash == std::string::npos) return backslash;
-  return std::max(backslash, slash);
 }
 
 enum class ShareLevel { kNone, kAboveShare, kShareRoot };

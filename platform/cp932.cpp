@@ -7,6 +7,11 @@
 #include <cstring>
 
 namespace plat::cp932 {
+
+std::size_t CharLen(std::string_view s, std::size_t i) {
+  return IsLeadByte(static_cast<unsigned char>(s[i])) && i + 1 < s.size() ? 2 : 1;
+}
+
 namespace {
 
 // One iconv descriptor per direction and thread, reset before each use.
@@ -64,12 +69,6 @@ Converter& FromUtf8Converter() {
 }
 
 bool IsTrailByte(unsigned char c) { return (c >= 0x40 && c <= 0x7E) || (c >= 0x80 && c <= 0xFC); }
-
-// Length in bytes of the character starting at i: 2 for a complete double-byte character,
-// otherwise 1 (a lead byte as the last byte of s stands alone).
-std::size_t CharLen(std::string_view s, std::size_t i) {
-  return IsLeadByte(static_cast<unsigned char>(s[i])) && i + 1 < s.size() ? 2 : 1;
-}
 
 // Number of ASCII characters; in CP932 text a trail byte in the ASCII range is not counted.
 std::size_t CountAscii(std::string_view s, bool cp932) {

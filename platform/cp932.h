@@ -15,6 +15,9 @@ std::optional<std::string> FromUtf8(std::string_view utf8);
 // For display and logs only: invalid bytes become U+FFFD.
 std::string ToUtf8Lossy(std::string_view cp932);
 
+// Length in bytes of the character starting at i: 2 for a complete double-byte character,
+// otherwise 1 (a lead byte as the last byte of s stands alone).
+std::size_t CharLen(std::string_view s, std::size_t i);
 // Byte offset of the last character (a double-byte character counts whole); npos when empty.
 std::size_t LastCharPos(std::string_view s);
 // Byte offset of the last occurrence of the single-byte character c that is a whole

@@ -11,6 +11,7 @@
 #include "platform/cp932.h"
 #include "platform/fs_backend.h"
 #include "platform/last_error.h"
+#include "platform/path_text.h"
 #include "platform/settings_paths.h"
 
 namespace plat::fs {
@@ -27,14 +28,6 @@ std::uint64_t FileTimeFromUnix(std::int64_t seconds, long nanoseconds) {
 void UnixFromFileTime(std::uint64_t fileTime, std::int64_t& seconds, long& nanoseconds) {
   seconds = static_cast<std::int64_t>(fileTime / 10000000ULL) - static_cast<std::int64_t>(kEpochDifference);
   nanoseconds = static_cast<long>(fileTime % 10000000ULL) * 100;
-}
-
-std::size_t LastSeparator(const std::string& path) {
-  std::size_t back = cp932::ReverseFind(path, '\\');
-  std::size_t slash = cp932::ReverseFind(path, '/');
-  if (back == std::string::npos) return slash;
-  if (slash == std::string::npos) return back;
-  return std::max(back, slash);
 }
 
 bool IsUnsafeName(const std::string& name) {
@@ -64,11 +57,8 @@ using detail::Stream;
 
 namespace {
 
-bool IsSep(char c) { return c == '\\' || c == '/'; }
-
-std::size_t CharLen(std::string_view s, std::size_t i) {
-  return (cp932::IsLeadByte(static_cast<unsigned char>(s[i])) && i + 1 < s.size()) ? 2 : 1;
-}
+using cp932::CharLen;
+using path::IsSeparator;
 
 char FoldAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
@@ -164,8 +154,8 @@ class ListFindHandle : public FindHandle {
 
 std::string ParentOf(const std::string& path, std::string* name = nullptr) {
   std::string p = path;
-  while (p.size() > 1 && IsSep(p.back())) p.pop_back();
-  std::size_t sep = detail::LastSeparator(p);
+  while (p.size() > 1 && IsSeparator(p.back())) p.pop_back();
+  std::size_t sep = path::LastSeparator(p);
   if (name) *name = sep == std::string::npos ? p : p.substr(sep + 1);
   if (sep == std::string::npos) return ".";
   if (sep == 0) return p.substr(0, 1);
@@ -173,7 +163,7 @@ std::string ParentOf(const std::string& path, std::string* name = nullptr) {
 }
 
 std::string Join(Backend& b, const std::string& folder, const std::string& name) {
-  if (!folder.empty() && IsSep(folder.back())) return folder + name;
+  if (!folder.empty() && IsSeparator(folder.back())) return folder + name;
   return folder + b.Separator() + name;
 }
 
@@ -224,7 +214,7 @@ struct ErrorKeeper {
 }  // namespace
 
 bool IsSharePath(const std::string& path) {
-  return path.size() > 2 && IsSep(path[0]) && IsSep(path[1]) && !IsSep(path[2]);
+  return path.size() > 2 && IsSeparator(path[0]) && IsSeparator(path[1]) && !IsSeparator(path[2]);
 }
 
 bool MatchPattern(std::string_view pattern, std::string_view name) {
@@ -233,7 +223,7 @@ bool MatchPattern(std::string_view pattern, std::string_view name) {
 }
 
 std::unique_ptr<FindHandle> FindFirst(const std::string& pattern, FindData& first) {
-  std::size_t sep = detail::LastSeparator(pattern);
+  std::size_t sep = path::LastSeparator(pattern);
   std::string folder = sep == std::string::npos ? "" : (sep == 0 ? pattern.substr(0, 1) : pattern.substr(0, sep));
   std::string namePattern = sep == std::string::npos ? pattern : pattern.substr(sep + 1);
   Backend& b = BackendFor(pattern);

@@ -62,8 +62,6 @@ Backend& BackendFor(const std::string& path);
 // 100-ns units since 1601 from a POSIX time and back.
 std::uint64_t FileTimeFromUnix(std::int64_t seconds, long nanoseconds);
 void UnixFromFileTime(std::uint64_t fileTime, std::int64_t& seconds, long& nanoseconds);
-// Position of the last '\' or '/' that is a whole character; npos when none.
-std::size_t LastSeparator(const std::string& path);
 // Random lower-case hexadecimal digits for temporary names.
 std::string RandomHex(int digits);
 // A UTF-8 name that must never come back from a listing: empty, "." or "..", or holding a

@@ -19,6 +19,7 @@
 
 #include "platform/cp932.h"
 #include "platform/last_error.h"
+#include "platform/path_text.h"
 
 namespace plat::fs::detail {
 namespace {
@@ -95,7 +96,7 @@ BOOL FailMissing(const std::string& os, int err) {
 std::string LastComponent(const std::string& cp932Path) {
   std::string p = cp932Path;
   while (p.size() > 1 && (p.back() == '/' || p.back() == '\\')) p.pop_back();
-  std::size_t sep = LastSeparator(p);
+  std::size_t sep = path::LastSeparator(p);
   return sep == std::string::npos ? p : p.substr(sep + 1);
 }
 

@@ -11,33 +11,12 @@
 
 #include "platform/cp932.h"
 #include "platform/last_error.h"
+#include "platform/path_text.h"
 
 namespace plat::smb {
 namespace {
 
-bool IsSep(char c) { return c == '\\' || c == '/'; }
-
-// Splits at '\' and '/' that are whole characters (a trail byte 0x5C is no separator).
-std::vector<std::string> SplitCp932(const std::string& path) {
-  std::vector<std::string> parts;
-  std::string cur;
-  for (std::size_t i = 0; i < path.size(); ++i) {
-    unsigned char c = static_cast<unsigned char>(path[i]);
-    if (cp932::IsLeadByte(c) && i + 1 < path.size()) {
-      cur += path[i];
-      cur += path[++i];
-      continue;
-    }
-    if (IsSep(path[i])) {
-      if (!cur.empty()) parts.push_back(cur);
-      cur.clear();
-      continue;
-    }
-    cur += path[i];
-  }
-  if (!cur.empty()) parts.push_back(cur);
-  return parts;
-}
+using path::IsSeparator;
 
 bool HasControl(const std::string& s) {
   for (std::size_t i = 0; i < s.size(); ++i) {
@@ -259,8 +238,8 @@ thread_local ThreadContext t_context;
 }  // namespace
 
 bool ParseSharePath(const std::string& path, SharePath& out) {
-  if (path.size() < 3 || !IsSep(path[0]) || !IsSep(path[1]) || IsSep(path[2])) return Fail(ERROR_BAD_PATHNAME);
-  std::vector<std::string> parts = SplitCp932(path.substr(2));
+  if (path.size() < 3 || !IsSeparator(path[0]) || !IsSeparator(path[1]) || IsSeparator(path[2])) return Fail(ERROR_BAD_PATHNAME);
+  std::vector<std::string> parts = path::SplitComponents(std::string_view(path).substr(2));
   if (parts.size() < 2) return Fail(ERROR_BAD_NET_NAME);
   out = SharePath{};
   out.server = parts[0];

@@ -3,16 +3,12 @@
 #include <algorithm>
 
 #include "platform/cp932.h"
+#include "platform/path_text.h"
 #include "profiles/transfer_profile_io.h"
 
 namespace transfer_entry {
 namespace {
 constexpr unsigned kBadCharacters = 50001;  // "この文字列には使用できない文字が含まれています。"
-bool IsSeparator(std::string_view s, std::size_t pos) {
-  return pos != std::string_view::npos && (s[pos] == '\\' || s[pos] == '/') &&
-         (pos == 0 || plat::cp932::LastCharPos(s.substr(0, pos + 1)) == pos);
-}
-bool EndsWithSeparator(std::string_view s) { return !s.empty() && IsSeparator(s, plat::cp932::LastCharPos(s)); }
 }  // namespace
 
 int ConditionRadioFor(int flags) {
@@ -79,7 +75,7 @@ BrowseButtons VisibleBrowseButtons(int direction) {
 }
 
 std::string JoinServerFolder(const std::string& share, const std::string& folder) {
-  if (folder.empty() || IsSeparator(folder, 0) || EndsWithSeparator(share)) return share + folder;
+  if (folder.empty() || plat::path::IsSeparator(folder[0]) || plat::path::EndsWithSeparator(share)) return share + folder;
   return share + "\\" + folder;
 }
 

@@ -1,6 +1,7 @@
 #include "transfer/copy_rules.h"
 
 #include "platform/cp932.h"
+#include "platform/path_text.h"
 #include "profiles/transfer_entry_rules.h"
 
 namespace copy_rules {
@@ -9,32 +10,7 @@ namespace {
 constexpr DWORD kProtectedAttributes =
     plat::fs::FILE_ATTRIBUTE_READONLY | plat::fs::FILE_ATTRIBUTE_HIDDEN | plat::fs::FILE_ATTRIBUTE_SYSTEM;
 
-bool EndsWithSeparator(const std::string& s) {
-  const std::size_t last = plat::cp932::LastCharPos(s);
-  return last != std::string::npos && last + 1 == s.size() && (s[last] == '\\' || s[last] == '/');
-}
-
-// Splits at whole-character '\' and '/', dropping empty parts.
-std::vector<std::string> Components(const std::string& path) {
-  std::vector<std::string> parts;
-  std::string current;
-  for (std::size_t i = 0; i < path.size(); ++i) {
-    const unsigned char c = static_cast<unsigned char>(path[i]);
-    if (plat::cp932::IsLeadByte(c) && i + 1 < path.size()) {
-      current += path.substr(i, 2);
-      ++i;
-      continue;
-    }
-    if (c == '\\' || c == '/') {
-      if (!current.empty()) parts.push_back(current);
-      current.clear();
-      continue;
-    }
-    current += static_cast<char>(c);
-  }
-  if (!current.empty()) parts.push_back(current);
-  return parts;
-}
+using plat::path::EndsWithSeparator;
 
 // The server-side folder with '/' as its separator, for a local path.
 std::string ToLocalSeparators(const std::string& folder) {
@@ -124,7 +100,7 @@ bool IsSafeFolderName(const std::string& name) {
 }
 
 bool StaysInside(const std::string& relativeFolder) {
-  for (const std::string& part : Components(relativeFolder))
+  for (const std::string& part : plat::path::SplitComponents(relativeFolder))
     if (part == "..") return false;
   return true;
 }
