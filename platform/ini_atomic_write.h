@@ -9,5 +9,7 @@ namespace plat::detail {
 // existing one keeps its mode. A target that is not writable is refused (ERROR_ACCESS_DENIED),
 // a missing folder gives ERROR_PATH_NOT_FOUND. False with the last error set on failure; the
 // old file is then unchanged.
+// Writes all size bytes to fd, going on after interrupted writes; false on an error.
+bool WriteAll(int fd, const void* data, std::size_t size);
 bool AtomicWriteFile(const std::string& osPath, const std::string& bytes, mode_t newMode = 0666);
 }  // namespace plat::detail

@@ -11,6 +11,7 @@
 #include <mutex>
 #include <vector>
 
+#include "platform/ini_atomic_write.h"
 #include "platform/last_error.h"
 #include "platform/settings_paths.h"
 
@@ -51,17 +52,6 @@ bool ReadAll(int fd, unsigned char* out, std::size_t size) {
   return true;
 }
 
-bool WriteAll(int fd, const unsigned char* data, std::size_t size) {
-  std::size_t done = 0;
-  while (done < size) {
-    ssize_t n = ::write(fd, data + done, size - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += static_cast<std::size_t>(n);
-  }
-  return true;
-}
-
 // Makes a new key file. The key is written to a private temporary file that is then linked to
 // its name, so a reader never sees half a key and a key made at the same time by another
 // process wins without being replaced. False with the last error set.
@@ -75,7 +65,7 @@ bool CreateKeyFile(const std::string& path) {
   }
   Key key;
   randombytes_buf(key.bytes.data(), key.bytes.size());
-  bool ok = ::fchmod(fd, 0600) == 0 && WriteAll(fd, key.bytes.data(), key.bytes.size()) && ::fsync(fd) == 0;
+  bool ok = ::fchmod(fd, 0600) == 0 && plat::detail::WriteAll(fd, key.bytes.data(), key.bytes.size()) && ::fsync(fd) == 0;
   int err = errno;
   if (::close(fd) != 0 && ok) {
     ok = false;
