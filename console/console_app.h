@@ -44,6 +44,10 @@ class CConsoleApp {
   void AddIcon(int index, int iconId);
   // Shows the About box (ID_APP_ABOUT).
   void OnAppAbout();
+  // Position of an icon table entry in m_imlSmall; -1 for an index outside the table.
+  int SmallImagePos(int entry) const {
+    return entry >= 0 && entry < kAppIconCount ? m_aIcons[entry].nSmall : -1;
+  }
 
   std::string m_strViewerPath;       // the inventory viewer beside the library; empty when the library's path is unknown
   std::string m_strIniFile;          // "vidiv.ini"

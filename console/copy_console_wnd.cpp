@@ -111,9 +111,7 @@ bool CCopyConsoleWnd::CreateWnd(wxWindow* parent, const wxRect& rect, const std:
   CServerResultListWnd::Images images;
   images.small = &theApp.m_imlSmall;
   images.large = &theApp.m_imlLarge;
-  images.smallPos = [](int entry) {
-    return entry >= 0 && entry < kAppIconCount ? theApp.m_aIcons[entry].nSmall : -1;
-  };
+  images.smallPos = [](int entry) { return theApp.SmallImagePos(entry); };
   m_wndResultList = new CServerResultListWnd(m_pWindow, IDC_RESULT_LIST, m_listModel, images);
   // 6. The server profile named before the window existed.
   if (!m_strServerProfile.empty()) m_pageServer.OpenProfile(m_strServerProfile);

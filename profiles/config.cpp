@@ -16,7 +16,7 @@ class CAppResources : public IConfigAppResources {
     return theApp.m_imlSmall.GetSize() != wxSize(0, 0) ? &theApp.m_imlSmall : nullptr;
   }
   int GetSmallImagePos(int nIconEntry) const override {
-    return nIconEntry >= 0 && nIconEntry < kAppIconCount ? theApp.m_aIcons[nIconEntry].nSmall : -1;
+    return theApp.SmallImagePos(nIconEntry);
   }
   std::string GetProfileDir() const override { return theApp.m_strProfileDir; }
   std::string GetLocalProfileDir() const override { return theApp.m_strLocalProfileDir; }

@@ -13,12 +13,6 @@
 #include "transfer/page_log.h"
 
 namespace {
-// Position of an icon table entry in the small image list; -1 without one.
-int SmallImage(int entry) {
-  if (entry < 0 || entry >= kAppIconCount) return -1;
-  return theApp.m_aIcons[entry].nSmall;
-}
-
 std::string ItemText(wxListCtrl* list, long row, int column) {
   // The rows were made from code page 932 text, so they convert back.
   return plat::gui::FromWx(list->GetItemText(row, column)).value_or(std::string());
@@ -27,7 +21,7 @@ std::string ItemText(wxListCtrl* list, long row, int column) {
 
 CPageLog::CPageLog() : PropertyPage(kDialogId) {
   SetTitle(plat::LoadString(kTitleString));
-  SetTabIcon(&theApp.m_imlSmall, SmallImage(kTabIcon));
+  SetTabIcon(&theApp.m_imlSmall, theApp.SmallImagePos(kTabIcon));
 }
 
 CPageLog::~CPageLog() = default;
@@ -77,7 +71,7 @@ void CPageLog::OnDestroyWindow() { m_list = nullptr; }
 void CPageLog::InsertRow(const std::string& time, int level, const std::string& event,
                          const std::string& subject, const std::string& detail) {
   if (!m_list) return;
-  long row = m_list->InsertItem(m_list->GetItemCount(), plat::gui::ToWx(time), SmallImage(LevelIcon(level)));
+  long row = m_list->InsertItem(m_list->GetItemCount(), plat::gui::ToWx(time), theApp.SmallImagePos(LevelIcon(level)));
   m_list->SetItem(row, 1, plat::gui::ToWx(LevelText(level)));
   m_list->SetItem(row, 2, plat::gui::ToWx(event));
   m_list->SetItem(row, 3, plat::gui::ToWx(subject));

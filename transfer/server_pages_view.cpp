@@ -17,11 +17,6 @@ namespace {
 constexpr unsigned IDS_SERVER_SETTINGS = 11;
 constexpr unsigned IDS_TEXT_NOT_CP932 = 50001;
 
-int SmallImage(int entry) {
-  if (entry < 0 || entry >= kAppIconCount) return -1;
-  return theApp.m_aIcons[entry].nSmall;
-}
-
 wxStaticText* Label(wxWindow* parent, const char* utf8) { return new wxStaticText(parent, wxID_ANY, wxString::FromUTF8(utf8)); }
 
 wxTextCtrl* ReadOnlyEdit(wxWindow* parent, int id, const std::string& cp932) {
@@ -46,7 +41,7 @@ void SizeRow(wxWindow* parent, wxFlexGridSizer* grid, const char* label, int id,
 
 CPageVolume::CPageVolume() : PropertyPage(kTemplateId) {
   SetTitle(plat::LoadString(kTitleString));
-  SetTabIcon(&theApp.m_imlSmall, SmallImage(kTabIcon));
+  SetTabIcon(&theApp.m_imlSmall, theApp.SmallImagePos(kTabIcon));
 }
 
 void CPageVolume::CreateControls(wxWindow* parent) {
@@ -88,7 +83,7 @@ bool CPageVolume::DoDataExchange(bool) { return true; }
 
 CPageDisk::CPageDisk() : PropertyPage(kTemplateId) {
   SetTitle(plat::LoadString(kTitleString));
-  SetTabIcon(&theApp.m_imlSmall, SmallImage(kTabIcon));
+  SetTabIcon(&theApp.m_imlSmall, theApp.SmallImagePos(kTabIcon));
 }
 
 void CPageDisk::CreateControls(wxWindow* parent) {
@@ -113,7 +108,7 @@ bool CPageDisk::DoDataExchange(bool) { return true; }
 
 CPageServer::CPageServer() : PropertyPage(kTemplateId) {
   SetTitle(plat::LoadString(kTitleString));
-  SetTabIcon(&theApp.m_imlSmall, SmallImage(kTabIcon));
+  SetTabIcon(&theApp.m_imlSmall, theApp.SmallImagePos(kTabIcon));
 }
 
 void CPageServer::CreateControls(wxWindow* parent) {
