@@ -14,6 +14,8 @@
 #include "platform/settings_paths.h"
 #include "tests/support/test_env.h"
 
+using testenv::Cp932;
+
 namespace {
 struct Box {
   std::string text, caption;
@@ -43,7 +45,6 @@ class ConsoleAppTest : public testing::Test {
     std::filesystem::create_directories(plat::SettingsDir());
     testenv::WriteFileBytes(IniPath(), bytes);
   }
-  static std::string Cp932(const char* utf8) { return plat::cp932::FromUtf8(utf8).value(); }
 
   CConsoleApp app_;
   std::vector<Box> boxes_;

@@ -25,7 +25,7 @@
 
 namespace {
 
-std::string Sjis(const char* utf8) { return *plat::cp932::FromUtf8(utf8); }
+using testenv::Cp932;
 
 // Handles events until done() holds; gives up after limit loop turns so a fault fails the test
 // instead of hanging it.
@@ -164,9 +164,9 @@ TEST_F(ConsoleViewSambaTest, ARealTransferShowsARowPerServerWithItsFinalStatus) 
   EXPECT_TRUE(view->ResultList().IsBusy());
   ASSERT_TRUE(PumpUntil([&] { return !view->IsRunning(); }, 20000));
 
-  EXPECT_EQ(Cell(0, CServerResultList::COL_STATUS), Sjis("完了"));
-  EXPECT_EQ(Cell(1, CServerResultList::COL_STATUS), Sjis("完了"));
-  EXPECT_EQ(Cell(2, CServerResultList::COL_STATUS), Sjis("接続エラー"));
+  EXPECT_EQ(Cell(0, CServerResultList::COL_STATUS), Cp932("完了"));
+  EXPECT_EQ(Cell(1, CServerResultList::COL_STATUS), Cp932("完了"));
+  EXPECT_EQ(Cell(2, CServerResultList::COL_STATUS), Cp932("接続エラー"));
   for (int row = 0; row < 2; ++row) {
     EXPECT_EQ(Cell(row, CServerResultList::COL_COPIED), "1") << row;
     EXPECT_EQ(Cell(row, CServerResultList::COL_FAILED), "0") << row;

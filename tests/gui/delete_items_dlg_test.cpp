@@ -16,9 +16,10 @@
 #include "console/delete_items_dlg.h"
 #include "platform/cp932.h"
 #include "tests/support/gui_screenshot.h"
+#include "tests/support/test_env.h"
 
 namespace {
-std::string Cp932(const char* utf8) { return plat::cp932::FromUtf8(utf8).value(); }
+using testenv::Cp932;
 wxString U(const char* utf8) { return wxString::FromUTF8(utf8); }
 
 // Counts the modal dialogs shown.

@@ -17,7 +17,7 @@
 #include "tests/support/test_env.h"
 
 namespace {
-std::string Cp932(const char* utf8) { return plat::cp932::FromUtf8(utf8).value(); }
+using testenv::Cp932;
 
 // Answers each file dialog once it runs its modal loop: the next step may change its file name,
 // then ends it. (Showing the dialog may already dispatch queued calls, so a timer looks for it.)

@@ -17,13 +17,14 @@
 #include "tests/support/gui_screenshot.h"
 #include "platform/gui/property_sheet.h"
 #include "platform/gui/wizard_sheet.h"
+#include "tests/support/test_env.h"
 
 using plat::gui::PropertyPage;
 using plat::gui::PropertySheet;
 using plat::gui::WizardSheet;
 
 namespace {
-std::string Cp932(const char* utf8) { return plat::cp932::FromUtf8(utf8).value(); }
+using testenv::Cp932;
 
 // A page that records every hook into a shared log ("name:hook") and answers as told.
 class RecordingPage : public PropertyPage {

@@ -28,7 +28,7 @@
 #include "transfer/server_item.h"
 
 namespace {
-std::string Cp932(const std::string& utf8) { return plat::cp932::FromUtf8(utf8).value(); }
+using testenv::Cp932;
 std::string Utf8(const wxString& s) { return s.utf8_string(); }
 std::string Utf8Of(const std::string& cp932) { return Utf8(plat::gui::ToWx(cp932)); }
 
@@ -194,7 +194,9 @@ TEST_F(ServerSheetTest, AJobReplacingTheInformationLeavesTheOpenSheetAlone) {
         EXPECT_EQ(Field(tabs, 2, 1088), disk.m_strFree);
         EXPECT_EQ(Field(tabs, 2, 1085), shareUtf8);
       }
-      if (tab == 1) EXPECT_EQ(Field(tabs, 1, 1073), shareUtf8);
+      if (tab == 1) {
+        EXPECT_EQ(Field(tabs, 1, 1073), shareUtf8);
+      }
       wxMilliSleep(1);
     }
     worker.join();

@@ -1,6 +1,8 @@
 #pragma once
 #include <string>
 
+#include "platform/cp932.h"
+
 namespace testenv {
 // Points HOME, XDG_CONFIG_HOME, XDG_DATA_HOME, ODBCINI, ODBCSYSINI and the machine registry
 // (VARNEL_MACHINE_REGISTRY_DIR) at a fresh temporary folder of this process, so no test touches
@@ -13,4 +15,6 @@ std::string MakeTempDir(const std::string& hint = "t");
 // Writes bytes to a file (binary, no conversion); reads a whole file as bytes ("" when missing).
 void WriteFileBytes(const std::string& path, const std::string& bytes);
 std::string ReadFileBytes(const std::string& path);
+// Code page 932 form of a UTF-8 test text (the text must be representable).
+inline std::string Cp932(const std::string& utf8) { return plat::cp932::FromUtf8(utf8).value(); }
 }  // namespace testenv

@@ -2,9 +2,10 @@
 
 #include "platform/cp932.h"
 #include "platform/gui/file_dialog.h"
+#include "tests/support/test_env.h"
 
 namespace {
-std::string Cp932(const char* utf8) { return plat::cp932::FromUtf8(utf8).value(); }
+using testenv::Cp932;
 
 TEST(FileDialogRules, FilterPairsBecomeTheToolkitWildcard) {
   struct Case {

@@ -20,7 +20,7 @@
 
 namespace {
 
-std::string Sjis(const char* utf8) { return *plat::cp932::FromUtf8(utf8); }
+using testenv::Cp932;
 
 struct FakeStatusBar : IRunStatusBar {
   std::vector<std::string> calls;
@@ -322,7 +322,7 @@ TEST_F(RunControlTest, StopConfirmed) {
   EXPECT_TRUE(view.poolCancelled);
   EXPECT_FALSE(view.IsExitWhenDone());
   EXPECT_FALSE(view.GetRunFlags() & CRunControl::RUN_AUTO);
-  EXPECT_EQ(view.GetTrayTip(), Sjis("処理を停止中..."));
+  EXPECT_EQ(view.GetTrayTip(), Cp932("処理を停止中..."));
   EXPECT_EQ(view.GetTrayIcon(), 21);
   EXPECT_EQ(view.statusBar.calls, std::vector<std::string>{"stopping"});
   view.events.clear();
@@ -375,7 +375,7 @@ TEST_F(RunControlTest, RunModeAndTrayTipOfATransferRun) {
     view.StartTransfer();
     EXPECT_EQ(list.GetRunMode(), c.mode);
     EXPECT_EQ(list.GetProfileItemCount(), c.entries);
-    EXPECT_EQ(view.GetTrayTip(), Sjis(c.text));
+    EXPECT_EQ(view.GetTrayTip(), Cp932(c.text));
     EXPECT_EQ(view.GetTrayIcon(), c.icon);
     EXPECT_EQ(view.statusBar.calls,
               (std::vector<std::string>{"entries " + std::to_string(c.entries), "mode 3 " + std::to_string(c.mode)}));
@@ -429,7 +429,7 @@ TEST_F(RunControlTest, WorkersReportEveryRowBeforeTheEndOfTheRun) {
     v.jobs.push_back(jobs.back().get());
   }
   ASSERT_EQ(v.StartTransfer(), 1);
-  EXPECT_EQ(v.GetTrayTip(), Sjis("ファイルの送信中...(0/3)"));
+  EXPECT_EQ(v.GetTrayTip(), Cp932("ファイルの送信中...(0/3)"));
   d.RunUntil([&] { return !v.IsRunning(); });
   // The end ran after every row's last report.
   for (int r = 0; r < 3; ++r) {
@@ -454,11 +454,11 @@ TEST_F(RunControlTest, TheLastServerLeavesTheFullCountInTheTip) {
     view.OnServerStarted(r);
     view.OnServerFinished(r);
   }
-  EXPECT_EQ(view.GetTrayTip(), Sjis("ファイルの送信中...(3/3)"));
+  EXPECT_EQ(view.GetTrayTip(), Cp932("ファイルの送信中...(3/3)"));
   // While stopping the tip keeps the stopping text.
   view.OnStop();
   view.OnServerFinished(0);
-  EXPECT_EQ(view.GetTrayTip(), Sjis("処理を停止中..."));
+  EXPECT_EQ(view.GetTrayTip(), Cp932("処理を停止中..."));
 }
 
 TEST_F(RunControlTest, RunLogAtTheEndOfARun) {

@@ -14,7 +14,7 @@
 
 namespace {
 
-std::string Sjis(const char* utf8) { return *plat::cp932::FromUtf8(utf8); }
+using testenv::Cp932;
 
 // Entries are only compared by address.
 CServerItem* Entry(int n) { return reinterpret_cast<CServerItem*>(static_cast<std::uintptr_t>(0x1000 + n * 16)); }
@@ -211,7 +211,7 @@ TEST(ServerResultListLog, RunLogByteForByte) {
   list.SetServerRow(r0, "srv1", "\\\\127.0.0.2\\share");
   list.BeginBusy(2, CServerResultList::MODE_SEND);
   list.MarkStarted(r0);
-  list.SetStatus(r0, Sjis("完了"));
+  list.SetStatus(r0, Cp932("完了"));
   list.SetDiskSpace(r0, "1.2GB", "9.8GB");
   list.SetTotals(r0, 1000000, 2000, 3);
   list.SetSkipped(r0, 1);
@@ -226,10 +226,10 @@ TEST(ServerResultListLog, RunLogByteForByte) {
   ASSERT_EQ(list.SaveToFile(*plat::cp932::FromUtf8(path)), 1);
 
   const std::string t = CServerResultList::FormatTime(1700000000);
-  const std::string expected = Sjis(
+  const std::string expected = Cp932(
       "サーバー名\t開始日時\t終了日時\t状態\t共有名\t空き容量\t総容量\t成功\tスキップ\t失敗\tサイズ\t所要秒数\t"
       "転送速度\t転送元フォルダ\t転送先フォルダ\t状況\t詳細\r\n") +
-      "srv1\t" + t + "\t" + t + "\t" + Sjis("完了") + "\t\\\\127.0.0.2\\share\t1.2GB\t9.8GB\t3\t1\t0\t1000000\t2\t4M\t\t\t\t\r\n" +
+      "srv1\t" + t + "\t" + t + "\t" + Cp932("完了") + "\t\\\\127.0.0.2\\share\t1.2GB\t9.8GB\t3\t1\t0\t1000000\t2\t4M\t\t\t\t\r\n" +
       "srv2\t\t\t\t\\\\h\\s\t\t\t\t\t\t\t\t\t\t\t\t" + std::string(259, 'e') + "\r\n";
   EXPECT_EQ(testenv::ReadFileBytes(path), expected);
 
@@ -246,7 +246,7 @@ TEST(ServerResultListLog, RunLogByteForByte) {
 }
 
 TEST(ServerResultListColumns, TitlesWidthsAndInsertOrder) {
-  EXPECT_EQ(plat::LoadString(CServerResultList::kColumns[0].titleId), Sjis("サーバー名"));
+  EXPECT_EQ(plat::LoadString(CServerResultList::kColumns[0].titleId), Cp932("サーバー名"));
   EXPECT_EQ(CServerResultList::kColumns[4].width, 0);
   EXPECT_TRUE(CServerResultList::kColumns[12].rightAligned);
   EXPECT_FALSE(CServerResultList::kColumns[13].rightAligned);
