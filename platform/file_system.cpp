@@ -154,7 +154,7 @@ class ListFindHandle : public FindHandle {
 
 std::string ParentOf(const std::string& path, std::string* name = nullptr) {
   std::string p = path;
-  while (p.size() > 1 && IsSeparator(p.back())) p.pop_back();
+  while (p.size() > 1 && path::EndsWithSeparator(p)) p.pop_back();
   std::size_t sep = path::LastSeparator(p);
   if (name) *name = sep == std::string::npos ? p : p.substr(sep + 1);
   if (sep == std::string::npos) return ".";
@@ -163,7 +163,7 @@ std::string ParentOf(const std::string& path, std::string* name = nullptr) {
 }
 
 std::string Join(Backend& b, const std::string& folder, const std::string& name) {
-  if (!folder.empty() && IsSeparator(folder.back())) return folder + name;
+  if (path::EndsWithSeparator(folder)) return folder + name;
   return folder + b.Separator() + name;
 }
 

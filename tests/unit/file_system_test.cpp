@@ -9,6 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <vector>
+
 #include "tests/support/fs_behaviour.h"
 #include "tests/support/test_env.h"
 
@@ -175,6 +179,22 @@ TEST(LocalFileSystem, TemporaryFilesAreForThisUserOnly) {
   ASSERT_TRUE(fs::WriteWholeFile(temp, "catalog"));
   ASSERT_EQ(stat(temp.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
+TEST(LocalFileSystem, AFolderEndingInATrailByte0x5CHoldsItsOwnTemporaryFiles) {
+  // "表" is 0x95 0x5C: its second byte is no separator.
+  const std::string parent = testenv::MakeTempDir("trail5c");
+  const std::string folder = parent + "/\x95\x5C";
+  ASSERT_TRUE(fs::CreateDirectory(folder));
+  const std::string temp = fs::GetTempFileName(folder, "ini");
+  EXPECT_EQ(temp.rfind(folder + "/", 0), 0u) << temp;
+  testenv::WriteFileBytes(parent + "/src.txt", "data");
+  ASSERT_TRUE(fs::CopyFile(parent + "/src.txt", folder + "/copy.txt", false));
+  // Nothing but the source and the folder stands beside the folder.
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(parent)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"src.txt", "\xE8\xA1\xA8"}));
 }
 
 }  // namespace
