@@ -95,7 +95,7 @@ BOOL FailMissing(const std::string& os, int err) {
 
 std::string LastComponent(const std::string& cp932Path) {
   std::string p = cp932Path;
-  while (p.size() > 1 && (p.back() == '/' || p.back() == '\\')) p.pop_back();
+  while (p.size() > 1 && path::EndsWithSeparator(p)) p.pop_back();
   std::size_t sep = path::LastSeparator(p);
   return sep == std::string::npos ? p : p.substr(sep + 1);
 }

@@ -186,6 +186,9 @@ TEST(LocalFileSystem, AFolderEndingInATrailByte0x5CHoldsItsOwnTemporaryFiles) {
   const std::string parent = testenv::MakeTempDir("trail5c");
   const std::string folder = parent + "/\x95\x5C";
   ASSERT_TRUE(fs::CreateDirectory(folder));
+  fs::FindData data;
+  ASSERT_TRUE(fs::GetFileInfo(folder, data));
+  EXPECT_EQ(data.name, "\x95\x5C");
   const std::string temp = fs::GetTempFileName(folder, "ini");
   EXPECT_EQ(temp.rfind(folder + "/", 0), 0u) << temp;
   testenv::WriteFileBytes(parent + "/src.txt", "data");
