@@ -250,7 +250,9 @@ std::unique_ptr<Agent> Agent::Start(const SharePath& share, const Credentials& c
   const std::string program = AgentProgram();
   const std::string parent = std::to_string(getpid());
   const std::string home = "HOME=" + AgentHome();
-  char* argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>(parent.c_str()), nullptr};
+  // The server's name shows which agent serves whom; credentials travel over the socket only.
+  char* argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>(parent.c_str()),
+                  const_cast<char*>(serverUtf8->c_str()), nullptr};
   char* envp[] = {const_cast<char*>(home.c_str()), const_cast<char*>("PATH=/usr/bin:/bin"),
                   const_cast<char*>("LC_ALL=C.UTF-8"), nullptr};
   pid_t pid = -1;

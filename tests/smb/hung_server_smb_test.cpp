@@ -1,0 +1,271 @@
+// Servers that hang: one that accepts the connection and never answers, and one that stops
+// answering in the middle of a copy (a relay to a real test server that the test freezes). The
+// healthy servers of the same run finish without waiting for them; the bad server's row fails
+// with a network error, or ends at once on a stop; a killed agent fails only its own server.
+#include <signal.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "console/system_helpers.h"
+#include "platform/private_profile.h"
+#include "platform/smb_agent_client.h"
+#include "platform/string_table.h"
+#include "tests/support/samba_fixture.h"
+#include "tests/support/tcp_relay.h"
+#include "tests/support/test_env.h"
+#include "tests/support/transfer_job_support.h"
+#include "transfer/server_item.h"
+#include "transfer/transfer_pool.h"
+
+namespace {
+using namespace sambatest;
+using Clock = std::chrono::steady_clock;
+
+constexpr const char* kSilent = "127.0.0.4";  // accepts and never answers
+constexpr const char* kRelay = "127.0.0.5";   // relays to kServer2 until frozen
+
+// What the pool and the jobs report, by row.
+class Rows : public ITransferObserver {
+ public:
+  bool IsRunning() const override { return true; }
+  void OnPoolStarted() override {}
+  void OnPoolFinished() override { Set([&] { poolDone = true; }); }
+  void OnServerStarted(int) override {}
+  void OnServerFinished(int row) override { Set([&] { finished[row] = true; }); }
+  void OnServerStatusId(int row, UINT id) override { Set([&] { status[row] = id; }); }
+  void OnServerSituation(int, const std::string&) override {}
+  void OnServerDetail(int row, const std::string& text) override { Set([&] { detail[row] = text; }); }
+  void OnServerDiskSpace(int, const std::string&, const std::string&) override {}
+  void OnServerFolders(int, const std::string&, const std::string&) override {}
+  void OnServerTotals(int row, std::int64_t, std::int64_t, int copied) override { Set([&] { this->copied[row] = copied; }); }
+  void OnServerFailed(int row, int n) override { Set([&] { failed[row] = n; }); }
+  void OnServerSkipped(int, int) override {}
+
+  // Waits (up to limit) until pred holds; pred runs under the lock.
+  template <class Pred>
+  bool WaitFor(Pred pred, std::chrono::seconds limit = std::chrono::seconds(120)) {
+    std::unique_lock<std::mutex> l(m_);
+    return cv_.wait_for(l, limit, pred);
+  }
+  template <class F>
+  auto Read(F f) {
+    std::lock_guard<std::mutex> l(m_);
+    return f();
+  }
+
+  std::map<int, UINT> status;
+  std::map<int, bool> finished;
+  std::map<int, std::string> detail;
+  std::map<int, int> copied, failed;
+  bool poolDone = false;
+
+ private:
+  template <class F>
+  void Set(F f) {
+    {
+      std::lock_guard<std::mutex> l(m_);
+      f();
+    }
+    cv_.notify_all();
+  }
+  std::mutex m_;
+  std::condition_variable cv_;
+};
+
+class HungServerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    local = testenv::MakeTempDir("hung");
+    src = local + "/src";
+    std::filesystem::create_directories(src);
+    jobtest::InitProfile(profile, 1);
+  }
+  void TearDown() override {
+    for (const auto& b : backings) std::filesystem::remove_all(b);
+  }
+
+  static void Network(const char* key, int value) {
+    ASSERT_TRUE(plat::WritePrivateProfileString("Network", key, std::to_string(value).c_str(), "vidiv.ini"));
+  }
+
+  CServerItem& AddServer(const std::string& address) {
+    auto item = std::make_unique<CServerItem>();
+    item->SetName("S" + std::to_string(items.size()) + "-" + address);
+    item->SetValue(Unc(address));
+    item->SetAccount(kUser);
+    item->SetPassword(kPassword);
+    item->SetOwner(&rows);
+    items.push_back(std::move(item));
+    return *items.back();
+  }
+
+  void SmallFiles(int count) {
+    for (int i = 0; i < count; ++i) testenv::WriteFileBytes(src + "/f" + std::to_string(i) + ".txt", "data " + std::to_string(i));
+  }
+
+  void Start(int threads) {
+    std::vector<ITransferJob*> jobs;
+    for (auto& i : items) jobs.push_back(i.get());
+    ASSERT_TRUE(pool.Prepare(jobs, &profile, threads));
+    ASSERT_TRUE(pool.Start(&rows));
+  }
+
+  std::string Backing(const std::string& server) {
+    backings.push_back(BackingDir(server) + "/" + name);
+    return backings.back();
+  }
+
+  std::string name = "hung" + std::to_string(getpid()) + "-" +
+                     ::testing::UnitTest::GetInstance()->current_test_info()->name();
+  std::string folder = "\\" + name;
+  std::string local, src;
+  std::vector<std::string> backings;
+  std::vector<std::unique_ptr<CServerItem>> items;
+  Rows rows;
+  CConfigDest profile;
+  CTransferPool pool;
+};
+
+TEST_F(HungServerTest, SilentServersDoNotHoldUpTheOthersAndStopEndsTheirLogon) {
+  testrelay::TcpRelay silent(kSilent, "");
+  if (!silent.ok()) GTEST_SKIP() << "cannot listen on " << kSilent << ":445 (needs root)";
+  Network("ConnectTimeout", 60);  // far longer than the test may wait
+  SmallFiles(40);
+  jobtest::AddEntry(profile, src, folder);
+  AddServer(kSilent);
+  AddServer(kSilent);
+  AddServer(kServer1);
+  AddServer(kServer2);
+  const std::string healthy1 = Backing(kServer1), healthy2 = Backing(kServer2);
+  Start(3);
+
+  // Both healthy rows end while the silent server still holds its two rows at the logon.
+  ASSERT_TRUE(rows.WaitFor([&] { return rows.finished[2] && rows.finished[3]; }));
+  EXPECT_EQ(rows.Read([&] { return rows.status[2]; }), 49u);
+  EXPECT_EQ(rows.Read([&] { return rows.status[3]; }), 49u);
+  EXPECT_TRUE(std::filesystem::exists(healthy1 + "/f39.txt"));
+  EXPECT_TRUE(std::filesystem::exists(healthy2 + "/f39.txt"));
+  EXPECT_FALSE(rows.Read([&] { return rows.finished[0] || rows.finished[1]; }));
+
+  // A stop ends the hung logons without waiting for their deadline.
+  const auto stopped = Clock::now();
+  pool.Cancel();
+  ASSERT_TRUE(rows.WaitFor([&] { return rows.poolDone; }, std::chrono::seconds(50)));
+  EXPECT_LT(Clock::now() - stopped, std::chrono::seconds(50));
+  EXPECT_EQ(rows.Read([&] { return rows.status[0]; }), 58u);  // 中止
+  EXPECT_EQ(rows.Read([&] { return rows.status[1]; }), 58u);
+}
+
+TEST_F(HungServerTest, ALogonPastItsDeadlineFailsWithANetworkError) {
+  testrelay::TcpRelay silent(kSilent, "");
+  if (!silent.ok()) GTEST_SKIP() << "cannot listen on " << kSilent << ":445 (needs root)";
+  Network("ConnectTimeout", 2);
+  SmallFiles(1);
+  jobtest::AddEntry(profile, src, folder);
+  AddServer(kSilent);
+  Start(1);
+  ASSERT_TRUE(rows.WaitFor([&] { return rows.poolDone; }));
+  EXPECT_EQ(rows.Read([&] { return rows.status[0]; }), 56u);  // 接続エラー
+  EXPECT_EQ(rows.Read([&] { return rows.detail[0]; }), FormatSystemError(ERROR_BAD_NETPATH));
+  EXPECT_EQ(plat::smb::RunningAgents(), 0);
+}
+
+// A server that stops answering in the middle of a large copy: its row fails with a network
+// error once nothing has moved for the data deadline, the other server's row is not held up,
+// the destination is never left half written, and the next run replaces what the broken copy
+// left.
+TEST_F(HungServerTest, AServerThatStopsMidCopyFailsOnlyItsRow) {
+  testrelay::TcpRelay relay(kRelay, kServer2);
+  if (!relay.ok()) GTEST_SKIP() << "cannot listen on " << kRelay << ":445 (needs root)";
+  Network("DataTimeout", 3);
+  testenv::WriteFileBytes(src + "/big.bin", std::string(24u << 20, 'b'));
+  jobtest::AddEntry(profile, src, folder);
+  AddServer(kRelay);
+  AddServer(kServer1);
+  const std::string frozenBacking = Backing(kServer2), healthy = Backing(kServer1);
+  relay.FreezeAfter(relay.ClientBytes() + (4u << 20) + 200000);  // after a few MiB of data
+  Start(2);
+  ASSERT_TRUE(rows.WaitFor([&] { return rows.poolDone; }));
+  EXPECT_EQ(rows.Read([&] { return rows.status[1]; }), 49u);
+  EXPECT_EQ(std::filesystem::file_size(healthy + "/big.bin"), 24u << 20);
+  EXPECT_EQ(rows.Read([&] { return rows.failed[0]; }), 1);
+  EXPECT_EQ(rows.Read([&] { return rows.detail[0]; }), FormatSystemError(ERROR_NETNAME_DELETED));
+  EXPECT_FALSE(std::filesystem::exists(frozenBacking + "/big.bin"));
+
+  // The next run, with the server answering again, replaces the leftover temporary file.
+  relay.Thaw();
+  usleep(1000 * 1000);  // the server closes what the broken connection held open
+  items.pop_back();
+  rows.poolDone = false;
+  Start(1);
+  ASSERT_TRUE(rows.WaitFor([&] { return rows.poolDone; }));
+  EXPECT_EQ(rows.Read([&] { return rows.status[0]; }), 49u);
+  EXPECT_EQ(std::filesystem::file_size(frozenBacking + "/big.bin"), 24u << 20);
+  int leftovers = 0;
+  for (const auto& e : std::filesystem::directory_iterator(frozenBacking)) leftovers += e.path().extension() == ".tmp";
+  EXPECT_EQ(leftovers, 0);
+}
+
+// The agents of the process that serve server (their command line names it).
+std::vector<pid_t> AgentsOf(const std::string& server) {
+  std::vector<pid_t> out;
+  for (const auto& e : std::filesystem::directory_iterator("/proc")) {
+    const std::string pid = e.path().filename();
+    if (pid.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::ifstream in(e.path() / "cmdline");
+    std::string cmd((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<std::string> args;
+    std::size_t at = 0;
+    while (at < cmd.size()) {
+      const std::size_t end = cmd.find('\0', at);
+      args.push_back(cmd.substr(at, end - at));
+      at = end == std::string::npos ? cmd.size() : end + 1;
+    }
+    if (args.size() == 3 && args[0].find("varnel-smb-agent") != std::string::npos &&
+        args[1] == std::to_string(getpid()) && args[2] == server)
+      out.push_back(std::stoi(pid));
+  }
+  return out;
+}
+
+TEST_F(HungServerTest, AKilledAgentFailsOnlyItsServer) {
+  testrelay::TcpRelay relay(kRelay, kServer2);
+  if (!relay.ok()) GTEST_SKIP() << "cannot listen on " << kRelay << ":445 (needs root)";
+  Network("DataTimeout", 600);
+  testenv::WriteFileBytes(src + "/big.bin", std::string(8u << 20, 'k'));
+  jobtest::AddEntry(profile, src, folder);
+  AddServer(kRelay);
+  AddServer(kServer1);
+  const std::string healthy = Backing(kServer1);
+  Backing(kServer2);
+  relay.FreezeAfter(relay.ClientBytes() + (2u << 20));
+  Start(2);
+  // The relayed copy hangs; its agent is brought down as a fault would.
+  ASSERT_TRUE(rows.WaitFor([&] { return rows.finished[1]; }));
+  std::vector<pid_t> agents;
+  for (int i = 0; i < 200 && agents.empty(); ++i) {
+    agents = AgentsOf(kRelay);
+    if (agents.empty()) usleep(50000);
+  }
+  ASSERT_FALSE(agents.empty());
+  for (pid_t p : agents) kill(p, SIGKILL);
+  ASSERT_TRUE(rows.WaitFor([&] { return rows.poolDone; }, std::chrono::seconds(60)));
+  EXPECT_EQ(rows.Read([&] { return rows.status[1]; }), 49u);
+  EXPECT_EQ(std::filesystem::file_size(healthy + "/big.bin"), 8u << 20);
+  EXPECT_EQ(rows.Read([&] { return rows.failed[0]; }), 1);
+  EXPECT_EQ(rows.Read([&] { return rows.detail[0]; }), FormatSystemError(ERROR_UNEXP_NET_ERR));
+  relay.Thaw();
+}
+
+}  // namespace
