@@ -5,9 +5,14 @@
 #include "platform/file_system.h"
 #include "platform/ini_atomic_write.h"
 #include "platform/last_error.h"
+#include "platform/message_format.h"
+#include "platform/string_table.h"
 #include "platform/odbc_installer.h"
 
 namespace {
+// A data source name with characters that ODBC refuses.
+constexpr UINT IDS_DSN_CHARS_REFUSED = 51020;
+
 // Schema.ini files as they were before a data source was added, to put back when adding fails.
 class CSchemaSnapshot {
  public:
@@ -81,6 +86,12 @@ BOOL CDBDs::SetPath(const std::string& folder) {
   if (!(attributes & plat::fs::FILE_ATTRIBUTE_DIRECTORY)) return plat::Fail(ERROR_PATH_NOT_FOUND);
   m_strPath = folder;
   return TRUE;
+}
+
+BOOL CDBDs::CheckName(const std::string& name, std::string& message) {
+  if (plat::odbc::IsValidDataSourceName(name)) return TRUE;
+  message = plat::FormatMessage(plat::LoadString(IDS_DSN_CHARS_REFUSED), {std::string(plat::odbc::kInvalidDsnChars)});
+  return FALSE;
 }
 
 std::string CDBDs::GetAddAttributes() const {

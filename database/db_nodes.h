@@ -48,6 +48,8 @@ class CDBDs : public CDBConfig {
   // Accepted only when the folder exists (else FALSE, path unchanged).
   virtual BOOL SetPath(const std::string& folder);
 
+  // A data source name ODBC accepts; otherwise FALSE and the message to show.
+  static BOOL CheckName(const std::string& name, std::string& message);
   // The attribute list of the add request ("DSN=", "DESCRIPTION=", "DEFAULTDIR=", "EXTENSIONS=").
   std::string GetAddAttributes() const;
 
