@@ -5,4 +5,5 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/scripts/install-deps.sh"
 "$root/scripts/build.sh"
+"$root/scripts/register-odbc-driver.sh"
 exec "$root/scripts/demo/run-demo.sh"

@@ -5,6 +5,8 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/scripts/install-deps.sh"
 "$root/scripts/build.sh"
+# The console's text driver in odbcinst.ini (the tests use an odbcinst.ini of their own).
+"$root/scripts/register-odbc-driver.sh" || echo "warning: the text driver is not registered" >&2
 build="${BUILD_DIR:-$root/build}"
 cd "$build"
 xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure -j"$(nproc)" "$@"

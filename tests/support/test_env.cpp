@@ -34,7 +34,7 @@ void IsolateHome() {
   setenv("HOME", g_home.c_str(), 1);
   setenv("XDG_CONFIG_HOME", (g_home + "/.config").c_str(), 1);
   setenv("XDG_DATA_HOME", (g_home + "/.local/share").c_str(), 1);
-  setenv("ODBCINI", (g_home + "/odbc/odbc.ini").c_str(), 1);
+  setenv("ODBCINI", (g_home + "/.odbc.ini").c_str(), 1);
   setenv("ODBCSYSINI", (g_home + "/odbc").c_str(), 1);
   setenv("VARNEL_MACHINE_REGISTRY_DIR", (g_home + "/machine-registry").c_str(), 1);
 }

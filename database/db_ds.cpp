@@ -1,0 +1,133 @@
+#include <optional>
+
+#include "database/db_nodes.h"
+#include "platform/cp932.h"
+#include "platform/file_system.h"
+#include "platform/ini_atomic_write.h"
+#include "platform/last_error.h"
+#include "platform/message_format.h"
+#include "platform/string_table.h"
+#include "platform/odbc_installer.h"
+
+namespace {
+// A data source name with characters that ODBC refuses.
+constexpr UINT IDS_DSN_CHARS_REFUSED = 51020;
+
+// Schema.ini files as they were before a data source was added, to put back when adding fails.
+class CSchemaSnapshot {
+ public:
+  void Take(const std::string& path) {
+    for (const auto& s : m_files) {
+      if (s.path == path) return;
+    }
+    std::string bytes;
+    const bool exists = plat::fs::GetFileAttributes(path) != plat::fs::INVALID_FILE_ATTRIBUTES;
+    if (exists) plat::fs::ReadWholeFile(path, bytes, 64u << 20);
+    m_files.push_back({path, exists ? std::optional<std::string>(bytes) : std::nullopt});
+  }
+  void Restore() const {
+    const DWORD error = plat::GetLastError();
+    for (const auto& s : m_files) {
+      std::string os;
+      if (!plat::fs::ToOsPath(s.path, os)) continue;
+      if (s.bytes) plat::detail::AtomicWriteFile(os, *s.bytes, 0644);
+      else plat::fs::DeleteFile(s.path);
+    }
+    plat::SetLastError(error);
+  }
+
+ private:
+  struct File {
+    std::string path;
+    std::optional<std::string> bytes;
+  };
+  std::vector<File> m_files;
+};
+}  // namespace
+
+BOOL CDBDs::LoadValues() {
+  if (m_bValuesLoaded) return TRUE;
+  if (!OpenKey()) return TRUE;  // no key yet: empty values
+  if (!ReadString("Path", m_strPath) || !ReadString("Driver", m_strDriver) ||
+      !ReadString("Description", m_strDescription))
+    return FALSE;
+  m_bValuesLoaded = TRUE;
+  return TRUE;
+}
+
+BOOL CDBDs::SaveValues() {
+  if (!CreateKey()) return FALSE;
+  return WriteString("Path", m_strPath) && WriteString("Driver", m_strDriver) &&
+         WriteString("Description", m_strDescription);
+}
+
+CDBConfig* CDBDs::NewChild() { return new CDBTable(); }
+
+CDBConfig* CDBDs::GetLocalTable(int index) const {
+  for (int i = 0; i < GetChildCount(); ++i) {
+    auto* table = static_cast<CDBTable*>(GetChild(i));
+    if (!plat::cp932::EqualsNoCase(table->GetFolder(), m_strPath)) continue;
+    if (index-- == 0) return table;
+  }
+  return nullptr;
+}
+
+int CDBDs::GetLocalTableCount() const {
+  int n = 0;
+  for (int i = 0; i < GetChildCount(); ++i) {
+    if (plat::cp932::EqualsNoCase(static_cast<CDBTable*>(GetChild(i))->GetFolder(), m_strPath)) ++n;
+  }
+  return n;
+}
+
+BOOL CDBDs::SetPath(const std::string& folder) {
+  const DWORD attributes = plat::fs::GetFileAttributes(folder);
+  if (attributes == plat::fs::INVALID_FILE_ATTRIBUTES) return FALSE;
+  if (!(attributes & plat::fs::FILE_ATTRIBUTE_DIRECTORY)) return plat::Fail(ERROR_PATH_NOT_FOUND);
+  m_strPath = folder;
+  return TRUE;
+}
+
+BOOL CDBDs::CheckName(const std::string& name, std::string& message) {
+  if (plat::odbc::IsValidDataSourceName(name)) return TRUE;
+  message = plat::FormatMessage(plat::LoadString(IDS_DSN_CHARS_REFUSED), {std::string(plat::odbc::kInvalidDsnChars)});
+  return FALSE;
+}
+
+std::string CDBDs::GetAddAttributes() const {
+  return plat::odbc::MakeAttributes(
+      {{"DSN", m_strName}, {"DESCRIPTION", m_strDescription}, {"DEFAULTDIR", m_strPath}, {"EXTENSIONS", "tab"}});
+}
+
+BOOL CDBDs::CreateExternal() {
+  // A name ODBC refuses would leave Schema.ini sections and catalog keys of a data source that
+  // can never exist.
+  if (!plat::odbc::IsValidDataSourceName(m_strName)) return plat::Fail(ERROR_INVALID_NAME);
+  m_strDriver = plat::odbc::kTextDriverName;
+  CSchemaSnapshot before;
+  for (int i = 0; i < GetChildCount(); ++i) before.Take(static_cast<CDBTable*>(GetChild(i))->GetSchemaPath());
+  if (!CDBConfig::CreateExternal()) {
+    before.Restore();
+    return FALSE;
+  }
+  const auto request = IsSystem() ? plat::odbc::kAddSysDsn : plat::odbc::kAddDsn;
+  if (!plat::odbc::ConfigDataSource(request, plat::odbc::kTextDriverName, GetAddAttributes())) {
+    plat::SetLastError(ERROR_CANNOT_MAKE);
+    before.Restore();
+    return FALSE;
+  }
+  return TRUE;
+}
+
+BOOL CDBDs::DeleteExternal() {
+  const auto request = IsSystem() ? plat::odbc::kRemoveSysDsn : plat::odbc::kRemoveDsn;
+  if (!plat::odbc::ConfigDataSource(request, plat::odbc::kTextDriverName,
+                                    plat::odbc::MakeAttributes({{"DSN", m_strName}}))) {
+    // Only a data source the installer still holds stays in the catalog.
+    if (plat::odbc::DataSourceExists(IsSystem(), m_strName)) return plat::Fail(ERROR_ACCESS_DENIED);
+  }
+  for (int i = 0; i < GetChildCount(); ++i) {
+    if (!GetChild(i)->DeleteExternal()) return FALSE;
+  }
+  return DeleteKey();
+}

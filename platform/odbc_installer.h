@@ -1,0 +1,37 @@
+#pragma once
+// The ODBC installer (unixODBC's libodbcinst) as the database catalog uses it: data sources of
+// the text driver are added and removed with SQLConfigDataSource, which hands the request to
+// the driver's setup library named in odbcinst.ini.
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace plat::odbc {
+// The driver name the catalog registers its data sources with (the setup scripts register it
+// in odbcinst.ini).
+constexpr const char* kTextDriverName = "Varnel Text Driver (*.txt; *.csv)";
+
+// Request codes of SQLConfigDataSource.
+enum Request : unsigned short {
+  kAddDsn = 1,
+  kRemoveDsn = 3,
+  kAddSysDsn = 4,
+  kRemoveSysDsn = 6,
+};
+
+// "KEY=value\0KEY=value\0\0" from the pairs in order.
+std::string MakeAttributes(const std::vector<std::pair<std::string, std::string>>& pairs);
+
+// SQLConfigDataSource without a window. On failure, ErrorText() tells why.
+bool ConfigDataSource(Request request, const std::string& driver, const std::string& attributes);
+// The installer's messages of the last failed call, one per line ("" when none).
+std::string ErrorText();
+
+// True when the user (system == false) or system odbc.ini holds a data source of that name.
+bool DataSourceExists(bool system, const std::string& name);
+
+// Characters ODBC refuses in a data source name: "[]{}(),;?*=!@\".
+constexpr const char* kInvalidDsnChars = "[]{}(),;?*=!@\\";
+// A name ODBC accepts: not empty, none of kInvalidDsnChars, no control character.
+bool IsValidDataSourceName(const std::string& name);
+}  // namespace plat::odbc
