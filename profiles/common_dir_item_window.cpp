@@ -50,7 +50,7 @@ void CCommonDirItem::CreateControls(wxDialog* dlg, wxSizer* body) {
   auto* hint = new wxStaticText(hintBox->GetStaticBox(), wxID_ANY,
                                 W("Varnel Controlは実行時に、このﾃﾞｨﾚｸﾄﾘにｱｸｾｽ可能かどうかを判断し、ｱｸｾｽ可能であれば、"
                                   "このﾃﾞｨﾚｸﾄﾘを使用します。\nｱｸｾｽができない場合には、ﾛｰｶﾙﾃﾞｨｽｸの環境で動作します。"));
-  hint->Wrap(420);
+  hint->Wrap(560);
   hintBox->Add(hint, 0, wxALL, 4);
   body->Add(hintBox, 0, wxEXPAND);
 }
