@@ -3,6 +3,7 @@
 #include "platform/file_system.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <memory>
 #include <random>
@@ -44,6 +45,17 @@ std::string RandomHex(int digits) {
   std::snprintf(buf, sizeof buf, "%0*llx", digits, static_cast<unsigned long long>(rng()));
   return std::string(buf, buf + digits);
 }
+
+namespace {
+std::atomic<Backend*> g_smbBackend{nullptr};
+}  // namespace
+
+Backend& SmbBackend() {
+  Backend* b = g_smbBackend.load();
+  return b ? *b : AgentClientBackend();
+}
+
+void SetSmbBackend(Backend* backend) { g_smbBackend = backend; }
 
 Backend& BackendFor(const std::string& path) { return IsSharePath(path) ? SmbBackend() : LocalBackend(); }
 
@@ -167,20 +179,20 @@ std::string Join(Backend& b, const std::string& folder, const std::string& name)
   return folder + b.Separator() + name;
 }
 
-// Creates a new empty file beside target (same folder) for data that will replace it and
-// leaves it open for writing; an empty path when none can be made.
+// Creates the temporary file named after target beside it and leaves it open for writing; a
+// leftover of an interrupted copy to the same target is removed first.
 struct SiblingTemp {
   std::string path;
   std::unique_ptr<Stream> stream;
 };
 SiblingTemp CreateSiblingTemp(Backend& b, const std::string& target) {
-  std::string folder = ParentOf(target);
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    std::string candidate = Join(b, folder, "~vt" + RandomHex(8) + ".tmp");
+  const std::string candidate = detail::TemporaryNameFor(b, target);
+  for (int attempt = 0; attempt < 2; ++attempt) {
     if (auto s = b.Open(candidate, OpenMode::CreateNew)) return {candidate, std::move(s)};
-    if (GetLastError() != ERROR_FILE_EXISTS && GetLastError() != ERROR_ALREADY_EXISTS) return {};
+    if (attempt > 0 || (GetLastError() != ERROR_FILE_EXISTS && GetLastError() != ERROR_ALREADY_EXISTS)) return {};
+    b.SetAttributes(candidate, FILE_ATTRIBUTE_NORMAL);
+    if (!b.RemoveFile(candidate)) return {};
   }
-  SetLastError(ERROR_FILE_EXISTS);
   return {};
 }
 
@@ -194,14 +206,21 @@ BOOL CheckReplaceable(const FindData& existing, DWORD newAttributes) {
   return TRUE;
 }
 
-// Copies all bytes from an open source to an open destination.
-BOOL Pump(detail::Stream& in, detail::Stream& out) {
-  std::vector<char> buffer(1 << 20);
+// Copies all bytes from an open source to an open destination through a buffer of up to
+// 8 MiB (kept by the caller between copies when it gives one).
+BOOL Pump(detail::Stream& in, detail::Stream& out, std::uint64_t size, const detail::CopyOptions& options) {
+  std::vector<char> own;
+  std::vector<char>& buffer = options.buffer ? *options.buffer : own;
+  const std::size_t want = static_cast<std::size_t>(std::clamp<std::uint64_t>(size + 1, 64 * 1024, 8u << 20));
+  if (buffer.size() < want) buffer.resize(want);
+  std::uint64_t moved = 0;
   for (;;) {
     long long got = in.Read(buffer.data(), buffer.size());
     if (got < 0) return FALSE;
     if (got == 0) return TRUE;
     if (!out.Write(buffer.data(), static_cast<std::size_t>(got))) return FALSE;
+    moved += static_cast<std::uint64_t>(got);
+    if (options.progress) options.progress(moved);
   }
 }
 
@@ -212,6 +231,145 @@ struct ErrorKeeper {
 };
 
 }  // namespace
+
+namespace detail {
+
+std::string TemporaryNameFor(Backend& b, const std::string& path) {
+  std::string name;
+  const std::string folder = ParentOf(path, &name);
+  std::uint32_t hash = 2166136261u;  // FNV-1a of the name, ASCII letters folded
+  for (char c : name) {
+    hash ^= static_cast<unsigned char>(FoldAscii(c));
+    hash *= 16777619u;
+  }
+  char tail[24];
+  std::snprintf(tail, sizeof tail, "~vt%08x.tmp", static_cast<unsigned>(hash));
+  return Join(b, folder, tail);
+}
+
+BOOL CopyWith(const std::string& from, const std::string& to, bool failIfExists, const CopyOptions& options) {
+  Backend& src = BackendFor(from);
+  Backend& dst = BackendFor(to);
+  FindData source;
+  if (!src.Stat(from, source)) return FALSE;
+  if (source.attributes & FILE_ATTRIBUTE_DIRECTORY) return Fail(ERROR_ACCESS_DENIED);
+  const DWORD kept = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
+  DWORD newAttributes = (source.attributes & kept) | FILE_ATTRIBUTE_ARCHIVE;
+  switch (options.destination) {
+    case DestinationState::kMissing:
+      break;
+    case DestinationState::kPresent: {
+      if (failIfExists) return Fail(ERROR_FILE_EXISTS);
+      FindData known;
+      known.attributes = options.destinationAttributes;
+      if (!CheckReplaceable(known, newAttributes)) return FALSE;
+      break;
+    }
+    case DestinationState::kUnknown: {
+      FindData existing;
+      // A missing folder is told from a missing file when the temporary file cannot be made.
+      if (dst.Lookup(to, existing)) {
+        if (failIfExists) return Fail(ERROR_FILE_EXISTS);
+        if (!CheckReplaceable(existing, newAttributes)) return FALSE;
+      } else if (GetLastError() != ERROR_FILE_NOT_FOUND) {
+        return FALSE;
+      }
+      break;
+    }
+  }
+
+  // The data goes into the new temporary file through the handle that made it.
+  SiblingTemp created = CreateSiblingTemp(dst, to);
+  const std::string& temp = created.path;
+  if (temp.empty()) return FALSE;
+  bool critical = false;
+  auto leave = [&]() {
+    if (critical && options.leaveCritical) options.leaveCritical();
+    critical = false;
+  };
+  auto fail = [&]() -> BOOL {
+    ErrorKeeper keep;
+    created.stream.reset();
+    dst.SetAttributes(temp, FILE_ATTRIBUTE_NORMAL);
+    dst.RemoveFile(temp);
+    leave();
+    return FALSE;
+  };
+  auto in = src.Open(from, OpenMode::Read);
+  if (!in) return fail();
+  {
+    std::unique_ptr<Stream> out = std::move(created.stream);
+    BOOL pumped = Pump(*in, *out, source.size, options);
+    if (!pumped) {
+      ErrorKeeper keep;
+      out->Close();
+      return fail();
+    }
+    // From here the destination changes: a stop waits until it is whole again.
+    if (options.enterCritical) options.enterCritical();
+    critical = true;
+    if (!out->Close()) return fail();
+  }
+  in->Close();
+  if (!dst.SetWriteTimeOfNew(temp, source.lastWriteTime)) return fail();
+  if ((newAttributes & kept) && !dst.SetAttributes(temp, newAttributes)) return fail();
+  if (!dst.Rename(temp, to, false)) {
+    // The destination exists (or appeared since the caller looked): it is replaced only when
+    // it may be, checked now, just before it is moved aside.
+    if (GetLastError() != ERROR_ALREADY_EXISTS && GetLastError() != ERROR_FILE_EXISTS) return fail();
+    if (failIfExists) {
+      SetLastError(ERROR_FILE_EXISTS);
+      return fail();
+    }
+    FindData existing;
+    if (!dst.Stat(to, existing) || !CheckReplaceable(existing, newAttributes)) return fail();
+    if (!dst.Rename(temp, to, true)) return fail();
+  }
+  leave();
+  return TRUE;
+}
+
+}  // namespace detail
+
+bool detail::Backend::ReadAll(const std::string& path, std::string& out, std::uint64_t maxBytes) {
+  Backend& b = *this;
+  FindData d;
+  if (!b.Stat(path, d)) return false;
+  if (d.attributes & FILE_ATTRIBUTE_DIRECTORY) return Fail(ERROR_ACCESS_DENIED);
+  if (d.size > maxBytes) return Fail(ERROR_NOT_ENOUGH_MEMORY);
+  auto in = b.Open(path, OpenMode::Read);
+  if (!in) return false;
+  out.clear();
+  out.reserve(static_cast<std::size_t>(d.size));
+  std::vector<char> buffer(1 << 16);
+  for (;;) {
+    long long got = in->Read(buffer.data(), buffer.size());
+    if (got < 0) return false;
+    if (got == 0) break;
+    if (out.size() + static_cast<std::uint64_t>(got) > maxBytes) return Fail(ERROR_NOT_ENOUGH_MEMORY);
+    out.append(buffer.data(), static_cast<std::size_t>(got));
+  }
+  return in->Close() != FALSE;
+}
+
+bool detail::Backend::WriteAll(const std::string& path, const std::string& data) {
+  Backend& b = *this;
+  FindData existing;
+  if (b.Stat(path, existing)) {
+    if (!CheckReplaceable(existing, 0)) return false;
+  } else if (GetLastError() != ERROR_FILE_NOT_FOUND) {
+    return false;
+  }
+  auto out = b.Open(path, OpenMode::CreateAlways);
+  if (!out) return false;
+  if (!out->Write(data.data(), data.size())) {
+    ErrorKeeper keep;
+    out->Close();
+    return false;
+  }
+  return out->Close() != FALSE;
+}
+
 
 bool IsSharePath(const std::string& path) {
   return path.size() > 2 && IsSeparator(path[0]) && IsSeparator(path[1]) && !IsSeparator(path[2]);
@@ -316,50 +474,18 @@ BOOL MoveFile(const std::string& from, const std::string& to, bool replace) {
 }
 
 BOOL CopyFile(const std::string& from, const std::string& to, bool failIfExists) {
-  Backend& src = BackendFor(from);
-  Backend& dst = BackendFor(to);
-  FindData source;
-  if (!src.Stat(from, source)) return FALSE;
-  if (source.attributes & FILE_ATTRIBUTE_DIRECTORY) return Fail(ERROR_ACCESS_DENIED);
-  const DWORD kept = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
-  DWORD newAttributes = (source.attributes & kept) | FILE_ATTRIBUTE_ARCHIVE;
-  FindData existing;
-  // A missing folder is told from a missing file when the temporary file cannot be made.
-  if (dst.Lookup(to, existing)) {
-    if (failIfExists) return Fail(ERROR_FILE_EXISTS);
-    if (!CheckReplaceable(existing, newAttributes)) return FALSE;
-  } else if (GetLastError() != ERROR_FILE_NOT_FOUND) {
-    return FALSE;
-  }
+  return CopyFile(from, to, failIfExists, DestinationState::kUnknown, 0);
+}
 
-  // The data goes into the new temporary file through the handle that made it.
-  SiblingTemp created = CreateSiblingTemp(dst, to);
-  const std::string& temp = created.path;
-  if (temp.empty()) return FALSE;
-  auto fail = [&]() -> BOOL {
-    ErrorKeeper keep;
-    created.stream.reset();
-    dst.SetAttributes(temp, FILE_ATTRIBUTE_NORMAL);
-    dst.RemoveFile(temp);
-    return FALSE;
-  };
-  auto in = src.Open(from, OpenMode::Read);
-  if (!in) return fail();
-  {
-    std::unique_ptr<Stream> out = std::move(created.stream);
-    BOOL pumped = Pump(*in, *out);
-    if (!pumped) {
-      ErrorKeeper keep;
-      out->Close();
-      return fail();
-    }
-    if (!out->Close()) return fail();
+BOOL CopyFile(const std::string& from, const std::string& to, bool failIfExists, DestinationState destination,
+              DWORD destinationAttributes) {
+  detail::CopyOptions options;
+  options.destination = destination;
+  options.destinationAttributes = destinationAttributes;
+  if (IsSharePath(from) || IsSharePath(to)) {
+    if (auto whole = detail::SmbBackend().CopyWhole(from, to, failIfExists, options)) return *whole;
   }
-  in->Close();
-  if (!dst.SetWriteTimeOfNew(temp, source.lastWriteTime)) return fail();
-  if ((newAttributes & kept) && !dst.SetAttributes(temp, newAttributes)) return fail();
-  if (!dst.Rename(temp, to, !failIfExists)) return fail();
-  return TRUE;
+  return detail::CopyWith(from, to, failIfExists, options);
 }
 
 BOOL SetLastWriteTime(const std::string& path, std::uint64_t lastWriteTime) {
@@ -367,42 +493,11 @@ BOOL SetLastWriteTime(const std::string& path, std::uint64_t lastWriteTime) {
 }
 
 bool ReadWholeFile(const std::string& path, std::string& out, std::uint64_t maxBytes) {
-  Backend& b = BackendFor(path);
-  FindData d;
-  if (!b.Stat(path, d)) return false;
-  if (d.attributes & FILE_ATTRIBUTE_DIRECTORY) return Fail(ERROR_ACCESS_DENIED);
-  if (d.size > maxBytes) return Fail(ERROR_NOT_ENOUGH_MEMORY);
-  auto in = b.Open(path, OpenMode::Read);
-  if (!in) return false;
-  out.clear();
-  out.reserve(static_cast<std::size_t>(d.size));
-  std::vector<char> buffer(1 << 16);
-  for (;;) {
-    long long got = in->Read(buffer.data(), buffer.size());
-    if (got < 0) return false;
-    if (got == 0) break;
-    if (out.size() + static_cast<std::uint64_t>(got) > maxBytes) return Fail(ERROR_NOT_ENOUGH_MEMORY);
-    out.append(buffer.data(), static_cast<std::size_t>(got));
-  }
-  return in->Close() != FALSE;
+  return BackendFor(path).ReadAll(path, out, maxBytes);
 }
 
 bool WriteWholeFile(const std::string& path, const std::string& data) {
-  Backend& b = BackendFor(path);
-  FindData existing;
-  if (b.Stat(path, existing)) {
-    if (!CheckReplaceable(existing, 0)) return false;
-  } else if (GetLastError() != ERROR_FILE_NOT_FOUND) {
-    return false;
-  }
-  auto out = b.Open(path, OpenMode::CreateAlways);
-  if (!out) return false;
-  if (!out->Write(data.data(), data.size())) {
-    ErrorKeeper keep;
-    out->Close();
-    return false;
-  }
-  return out->Close() != FALSE;
+  return BackendFor(path).WriteAll(path, data);
 }
 
 BOOL GetDiskFreeSpace(const std::string& root, DiskSpace& out) { return BackendFor(root).DiskFree(root, out); }

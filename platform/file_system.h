@@ -4,10 +4,12 @@
 // Windows codes through plat::GetLastError(). Paths are code page 932 text; '\' and '/' both
 // separate folders, in local paths too. Share paths use the credentials of the server's
 // connection (platform/share_connections.h).
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/win_types.h"
 
@@ -66,12 +68,64 @@ BOOL CreateDirectory(const std::string& path);  // ERROR_ALREADY_EXISTS when pre
 BOOL DeleteFile(const std::string& path);
 BOOL RemoveDirectory(const std::string& path);
 BOOL MoveFile(const std::string& from, const std::string& to, bool replace);
+// What a caller knows of a copy's destination from a listing it made: kMissing and kPresent
+// spare the copy its own look-up (a file that appeared meanwhile is still checked before it is
+// replaced).
+enum class DestinationState { kUnknown, kMissing, kPresent };
+
 // Copies (overwriting unless failIfExists: ERROR_FILE_EXISTS), keeping the source's last-write
 // time and attributes; a read-only destination, or a hidden or system one that the source is
 // not, is refused with ERROR_ACCESS_DENIED (also for root). The data goes to a temporary file
 // beside the destination that then replaces it, so a failed copy leaves the destination as it was.
 // Works between any two backends.
 BOOL CopyFile(const std::string& from, const std::string& to, bool failIfExists);
+BOOL CopyFile(const std::string& from, const std::string& to, bool failIfExists, DestinationState destination,
+              DWORD destinationAttributes);
+
+// Copies handed over in order and run at once on up to `width` connections of the share's
+// server (local copies run one by one); their outcomes come back in the order handed over.
+// Used by one thread.
+class CopyQueue {
+ public:
+  struct Outcome {
+    std::uint64_t tag = 0;
+    bool ok = false;
+    DWORD error = ERROR_SUCCESS;
+    std::int64_t milliseconds = 0;
+  };
+  // width 0: [Network] ConnectionsPerServer of vidiv.ini.
+  explicit CopyQueue(int width = 0);
+  ~CopyQueue();  // waits for the copies in flight
+  CopyQueue(const CopyQueue&) = delete;
+  CopyQueue& operator=(const CopyQueue&) = delete;
+  // Hands a copy over (overwriting); may first wait for a connection to become free. Outcomes
+  // that are ready, in order, are appended to ready.
+  void Submit(std::uint64_t tag, const std::string& from, const std::string& to, DestinationState destination,
+              DWORD destinationAttributes, std::vector<Outcome>& ready);
+  // Waits for every copy handed over; appends their outcomes in order.
+  void Finish(std::vector<Outcome>& ready);
+  bool Empty() const;
+
+  class Impl;
+
+ private:
+  std::unique_ptr<Impl> impl_;
+};
+
+// While one lives, share calls of this thread end at once with ERROR_CANCELLED once *flag is
+// non-zero (the call's agent is stopped); nesting restores the outer flag.
+class InterruptScope {
+ public:
+  explicit InterruptScope(const std::atomic<int>* flag);
+  ~InterruptScope();
+  InterruptScope(const InterruptScope&) = delete;
+  InterruptScope& operator=(const InterruptScope&) = delete;
+
+ private:
+  const std::atomic<int>* outer_;
+};
+// The flag of this thread's innermost InterruptScope, or null.
+const std::atomic<int>* CurrentInterrupt();
 BOOL SetLastWriteTime(const std::string& path, std::uint64_t lastWriteTime);
 
 // Whole-file read and write (for small files such as received catalogs). Reading more than

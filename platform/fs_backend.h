@@ -1,7 +1,9 @@
 #pragma once
 // What each file-system backend (local POSIX, SMB) provides to platform/file_system.cpp, which
 // adds the parts both share: wildcard listings, copying, temporary names.
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,6 +25,16 @@ class Stream {
 
 // CreatePrivate: as CreateNew, readable by this user only (temporary files in a shared folder).
 enum class OpenMode { Read, CreateNew, CreateAlways, CreatePrivate };
+
+// How a copy runs: what the caller already knows of the destination, and hooks for the share
+// agent (progress, the span in which a stop must wait, a buffer kept between copies).
+struct CopyOptions {
+  DestinationState destination = DestinationState::kUnknown;
+  DWORD destinationAttributes = 0;  // with kPresent
+  std::function<void(std::uint64_t bytes)> progress;
+  std::function<void()> enterCritical, leaveCritical;
+  std::vector<char>* buffer = nullptr;
+};
 
 class Backend {
  public:
@@ -52,11 +64,30 @@ class Backend {
   virtual char Separator() const = 0;
   // Same volume (for renames): both paths belong to this backend.
   virtual bool SameVolume(const std::string& a, const std::string& b) = 0;
+  // Whole-file read and write; the defaults go through Open.
+  virtual bool ReadAll(const std::string& path, std::string& out, std::uint64_t maxBytes);
+  virtual bool WriteAll(const std::string& path, const std::string& data);
+  // A backend that copies to and from itself in one request (the share agents) takes every
+  // copy that has one side on it; nullopt leaves the copy to the shared code.
+  virtual std::optional<BOOL> CopyWhole(const std::string& from, const std::string& to, bool failIfExists,
+                                        const CopyOptions& options) {
+    return std::nullopt;
+  }
 };
 
 Backend& LocalBackend();
+// The share backend: the agents' client in the console, libsmbclient itself inside an agent,
+// which installs it with SetSmbBackend before its first call.
 Backend& SmbBackend();
+Backend& AgentClientBackend();
+void SetSmbBackend(Backend* backend);
 Backend& BackendFor(const std::string& path);
+
+// The shared copy: a temporary file beside the destination, named after it, then renamed over it.
+BOOL CopyWith(const std::string& from, const std::string& to, bool failIfExists, const CopyOptions& options);
+// "~vt<hash of the name>.tmp" beside path: the same for every copy to one destination, so a
+// copy replaces what an interrupted one left.
+std::string TemporaryNameFor(Backend& b, const std::string& path);
 
 // Shared helpers.
 // 100-ns units since 1601 from a POSIX time and back.

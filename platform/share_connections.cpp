@@ -1,19 +1,12 @@
 #include "platform/share_connections.h"
 
-#include <fcntl.h>
-#include <netdb.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
-#include <atomic>
-#include <cerrno>
 #include <map>
 #include <mutex>
 
 #include "platform/cp932.h"
 #include "platform/last_error.h"
-#include "platform/smb_client.h"
+#include "platform/share_path.h"
+#include "platform/smb_agent_client.h"
 
 namespace plat::shares {
 namespace {
@@ -26,7 +19,6 @@ struct ServerEntry {
 struct Table {
   std::mutex mutex;
   std::map<std::string, ServerEntry> servers;  // ServerKey of the UTF-8 server name
-  std::atomic<std::uint64_t> epoch{1};
 };
 
 Table& TheTable() {
@@ -83,69 +75,10 @@ bool SameAccount(const smb::Credentials& a, const smb::Credentials& b) {
   return smb::ServerKey(a.user) == smb::ServerKey(b.user) && smb::ServerKey(a.workgroup) == smb::ServerKey(b.workgroup);
 }
 
-enum class Reach { Yes, No, Unknown };
-
-bool ConnectsWithin(const struct addrinfo* ai, int milliseconds) {
-  int fd = ::socket(ai->ai_family, ai->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, ai->ai_protocol);
-  if (fd < 0) return false;
-  bool ok = ::connect(fd, ai->ai_addr, ai->ai_addrlen) == 0;
-  if (!ok && errno == EINPROGRESS) {
-    struct pollfd p{fd, POLLOUT, 0};
-    int err = 0;
-    socklen_t len = sizeof err;
-    ok = ::poll(&p, 1, milliseconds) == 1 && ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &err, &len) == 0 && err == 0;
-  }
-  ::close(fd);
-  return ok;
-}
-
-// Whether anything answers on the SMB ports, asked without the client lock so that a server
-// that is down does not hold up the transfers to the others.
-Reach Reachable(const std::string& serverUtf8) {
-  for (const char* port : {"445", "139"}) {
-    struct addrinfo hints{};
-    hints.ai_socktype = SOCK_STREAM;
-    struct addrinfo* list = nullptr;
-    if (::getaddrinfo(serverUtf8.c_str(), port, &hints, &list) != 0) return Reach::Unknown;
-    bool ok = false;
-    for (const struct addrinfo* ai = list; ai && !ok; ai = ai->ai_next) ok = ConnectsWithin(ai, 5000);
-    ::freeaddrinfo(list);
-    if (ok) return Reach::Yes;
-  }
-  return Reach::No;
-}
-
-// Logs on to the share with the credentials, as a new connection would.
+// Logs on to the share with the credentials, as a new connection would, in an agent that
+// this thread then keeps for the server.
 DWORD CheckShare(const Target& t, const smb::Credentials& credentials) {
-  // A name that DNS does not know may still be a NetBIOS name that the client resolves.
-  if (Reachable(t.serverUtf8) == Reach::No) return ERROR_BAD_NETPATH;
-  smb::CheckContext check(t.serverUtf8, credentials);  // holds the client lock exclusively
-  SMBCCTX* ctx = check.get();
-  if (!ctx) return ERROR_NOT_ENOUGH_MEMORY;
-  std::string url;
-  if (!smb::BuildUrl(t.path, url)) return GetLastError();
-  std::string serverUrl = url.substr(0, url.find('/', 6) + 1);
-
-  errno = 0;
-  SMBCFILE* dir = smbc_getFunctionOpendir(ctx)(ctx, url.c_str());
-  if (dir) {
-    smbc_getFunctionClosedir(ctx)(ctx, dir);
-    return ERROR_SUCCESS;
-  }
-  int err = errno;
-  if (smb::IsUnreachable(err)) return ERROR_BAD_NETPATH;
-  // Listing the server's shares tells a refused logon from a share that is missing or closed.
-  errno = 0;
-  SMBCFILE* list = smbc_getFunctionOpendir(ctx)(ctx, serverUrl.c_str());
-  int probe = errno;
-  if (list) smbc_getFunctionClosedir(ctx)(ctx, list);
-  if (!list && (smb::IsUnreachable(probe) || probe == EINVAL || probe == ENOENT)) return ERROR_BAD_NETPATH;
-  if (err == EACCES || err == EPERM) {
-    if (!list && (probe == EACCES || probe == EPERM)) return ERROR_LOGON_FAILURE;
-    return ERROR_ACCESS_DENIED;
-  }
-  if (err == ENOENT || err == ENODEV || err == ENXIO || err == EINVAL) return ERROR_BAD_NET_NAME;
-  return smb::ErrorFromSmbErrno(err);
+  return smb::CheckWithAgent(t.path, credentials);
 }
 
 }  // namespace
@@ -180,7 +113,6 @@ DWORD AddConnection(const std::string& share, const std::optional<std::string>& 
   auto it = table.servers.find(t.serverKey);
   if (it == table.servers.end()) {
     it = table.servers.emplace(t.serverKey, ServerEntry{use, {}}).first;
-    table.epoch.fetch_add(1);
   } else if (!SameAccount(use, it->second.credentials) || use.password != it->second.credentials.password) {
     // Another thread connected to the server with other credentials meanwhile.
     return Finish(ERROR_SESSION_CREDENTIAL_CONFLICT);
@@ -193,16 +125,18 @@ DWORD CancelConnection(const std::string& share) {
   Target t;
   if (!ParseTarget(share, t)) return Finish(NERR_UseNotFound);
   Table& table = TheTable();
-  std::lock_guard<std::mutex> lock(table.mutex);
-  auto it = table.servers.find(t.serverKey);
-  if (it == table.servers.end()) return Finish(NERR_UseNotFound);
-  auto use = it->second.shareUses.find(t.shareKey);
-  if (use == it->second.shareUses.end()) return Finish(NERR_UseNotFound);
-  if (--use->second == 0) it->second.shareUses.erase(use);
-  if (it->second.shareUses.empty()) {
-    table.servers.erase(it);
-    table.epoch.fetch_add(1);
+  {
+    std::lock_guard<std::mutex> lock(table.mutex);
+    auto it = table.servers.find(t.serverKey);
+    if (it == table.servers.end()) return Finish(NERR_UseNotFound);
+    auto use = it->second.shareUses.find(t.shareKey);
+    if (use == it->second.shareUses.end()) return Finish(NERR_UseNotFound);
+    if (--use->second == 0) it->second.shareUses.erase(use);
+    if (it->second.shareUses.empty()) table.servers.erase(it);
   }
+  // This thread's agents of the server log off with it; another thread's go when that thread
+  // cancels its own use or finds the credentials changed.
+  smb::CloseAgentsOf(t.serverUtf8);
   return Finish(ERROR_SUCCESS);
 }
 
@@ -227,7 +161,5 @@ bool CredentialsFor(const std::string& serverUtf8, Credentials& out) {
   out = it->second.credentials;
   return true;
 }
-
-std::uint64_t CredentialsEpoch() { return shares::TheTable().epoch.load(); }
 
 }  // namespace plat::smb

@@ -195,6 +195,8 @@ void CServerItem::FailStep(const char* event, const std::string& subject, UINT s
 
 BOOL CServerItem::Run(CConfigDest* pProfile) {
   std::lock_guard<std::recursive_mutex> guard(m_lock);
+  // A stop request ends a share call that is waiting on the server at once.
+  const fs::InterruptScope interrupt(&m_bCancel);
   m_pProfile = pProfile;
   LogEvent(LOG_NOTICE, "STARTED", GetName(), std::string());
   m_nCopied = m_nFailed = m_nSkipped = 0;
@@ -248,6 +250,8 @@ BOOL CServerItem::TransferAll() {
 
   NotifyStatusId(IDS_CONNECTING);
   if (!Connect()) {
+    // A stop that ended the logon is honoured as a stop.
+    if (plat::GetLastError() == ERROR_CANCELLED && StopRequested()) return FALSE;
     const std::string detail = LastErrorText();
     NotifyDetail(detail);
     LogEvent(LOG_ERROR, "CONNECT", GetShare(), detail);
@@ -258,6 +262,18 @@ BOOL CServerItem::TransferAll() {
   LogEvent(LOG_INFO, "CONNECTED", GetShare(), std::string());
 
   if (StopRequested() || !QueryShareInformation()) return FALSE;
+
+  // The job's copies run on several connections of the server; every one of them is recorded
+  // before the job goes on past its entries.
+  m_pCopies = std::make_unique<fs::CopyQueue>();
+  struct CopiesEnd {
+    CServerItem* self;
+    ~CopiesEnd() {
+      self->SettleCopies();
+      self->m_pCopies.reset();
+      self->m_pending.clear();
+    }
+  } copiesEnd{this};
 
   NotifyStatusId(IDS_CONNECTED);
   NotifyFailed(m_nFailed);
@@ -322,7 +338,8 @@ BOOL CServerItem::Connect() {
 }
 
 BOOL CServerItem::Disconnect() {
-  m_bConnected = false;
+  // A job that never connected cancels nothing: another job's use of the share stays.
+  if (!m_bConnected.exchange(false)) return TRUE;
   const DWORD rc = plat::shares::CancelConnection(GetShare());
   if (rc == ERROR_SUCCESS || rc == NERR_UseNotFound) return TRUE;
   LogEvent(LOG_ERROR, "DISCONNECT", GetShare(), FormatSystemError(rc));
@@ -352,41 +369,51 @@ bool CServerItem::MakeDestinationFolder(const std::string& folder) {
 BOOL CServerItem::CopyDirectory(const std::string& source, const std::string& destination, BOOL bSubdirectories,
                                 const std::string& pattern, int flags) {
   NotifyStatusId(IDS_TRANSFERRING);
-  if (StopRequested()) return FALSE;
+  if (StopCheck()) return FALSE;
   NotifyFolders(source, destination);
 
   const std::string S = WithSeparator(source);
   const std::string D = WithSeparator(destination);
   std::string destinationFile;
   bool destinationMade = false;  // this walk has made or found the destination folder
+  // Copies handed over by this walk are recorded before it returns, whichever way it returns.
+  struct Settle {
+    CServerItem* self;
+    ~Settle() { self->SettleCopies(); }
+  } settle{this};
+  std::optional<DestinationListing> listing;  // made when the first file needs it
   try {
     fs::FindData found;
-    if (auto listing = fs::FindFirst(S + pattern, found)) {
+    if (auto found_listing = fs::FindFirst(S + pattern, found)) {
       do {
-        if (StopRequested()) return FALSE;
+        if (StopCheck()) return FALSE;
         const std::string sourceFile = S + found.name;
         destinationFile = D + found.name;
         if (found.attributes & fs::FILE_ATTRIBUTE_DIRECTORY) {
           if (!destinationMade && !MakeDestinationFolder(destination)) return FALSE;
           destinationMade = true;
-        } else if (!HandleFile(sourceFile, destinationFile, destination, destinationMade, found, flags)) {
-          return FALSE;
+        } else {
+          if (copy_rules::NeedsDestinationLookup(flags) && !listing) listing = ListDestination(destination);
+          if (!HandleFile(sourceFile, destinationFile, destination, destinationMade, found, flags,
+                          listing ? *listing : DestinationListing{}))
+            return FALSE;
         }
-      } while (listing->Next(found));
+      } while (found_listing->Next(found));
     }
+    if (!SettleCopies()) return FALSE;
 
     if (bSubdirectories) {
-      auto listing = fs::FindFirst(S + "*.*", found);
-      if (!listing) {
+      auto subfolders = fs::FindFirst(S + "*.*", found);
+      if (!subfolders) {
         FailStep("DIR", S, IDS_CANNOT_FIND, S);
         return FALSE;
       }
       do {
-        if (StopRequested()) return FALSE;
+        if (StopCheck()) return FALSE;
         if (!(found.attributes & fs::FILE_ATTRIBUTE_DIRECTORY) || found.name.empty() || found.name[0] == '.') continue;
         destinationFile = D + found.name;
         if (!CopyDirectory(S + found.name, D + found.name, bSubdirectories, pattern, flags)) return FALSE;
-      } while (listing->Next(found));
+      } while (subfolders->Next(found));
     }
   } catch (...) {
     const std::string detail = LastErrorText();
@@ -399,51 +426,152 @@ BOOL CServerItem::CopyDirectory(const std::string& source, const std::string& de
   return TRUE;
 }
 
-bool CServerItem::HandleFile(const std::string& sourceFile, const std::string& destinationFile,
+CServerItem::DestinationListing CServerItem::ListDestination(const std::string& destinationFolder) const {
+  DestinationListing out;
+  fs::FindData d;
+  auto listing = fs::FindFirst(WithSeparator(destinationFolder) + "*", d);
+  if (!listing) {
+    // A missing or empty folder holds no file; any other failure leaves each file to be
+    // looked up alone.
+    const DWORD error = plat::GetLastError();
+    out.known = error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+    return out;
+  }
+  out.known = true;
+  do {
+    if (d.name != "." && d.name != "..") out.files.emplace(plat::cp932::ToUpper(d.name), d);
+  } while (listing->Next(d));
+  return out;
+}
+
+bool CServerItem::HandleFile(const std::string& sourceFile, const std::string& listedDestinationFile,
                              const std::string& destinationFolder, bool& destinationMade,
-                             const fs::FindData& sourceData, int flags) {
+                             const fs::FindData& sourceData, int flags, const DestinationListing& listing) {
+  std::string destinationFile = listedDestinationFile;
   fs::FindData target;
   bool targetExists = false;
+  fs::DestinationState state = fs::DestinationState::kUnknown;
   if (copy_rules::NeedsDestinationLookup(flags)) {
-    targetExists = fs::GetFileInfo(destinationFile, target);
+    if (listing.known) {
+      const auto it = listing.files.find(plat::cp932::ToUpper(sourceData.name));
+      targetExists = it != listing.files.end();
+      if (targetExists) {
+        target = it->second;
+        // A name that differs only in case is the same file, and keeps its spelling.
+        destinationFile = WithSeparator(destinationFolder) + target.name;
+      }
+      state = targetExists ? fs::DestinationState::kPresent : fs::DestinationState::kMissing;
+    } else {
+      targetExists = fs::GetFileInfo(destinationFile, target);
+    }
   }
   const copy_rules::FileDecision decision =
       copy_rules::DecideFile(flags, sourceData, targetExists ? &target : nullptr);
   fs::FindData sourceNamed = sourceData;
   sourceNamed.name = sourceFile;
   target.name = destinationFile;
-  for (const char* event : decision.comparisons) LogComparison(LOG_INFO, event, sourceNamed, target);
-
-  if (decision.action == copy_rules::FileDecision::kSkip) {
+  const bool skip = decision.action == copy_rules::FileDecision::kSkip;
+  RecordInOrder([this, comparisons = decision.comparisons, sourceNamed, target, skip, sourceFile] {
+    for (const char* event : comparisons) LogComparison(LOG_INFO, event, sourceNamed, target);
+    if (!skip) return;
     LogEvent(LOG_INFO, "SKIPPED", sourceFile, std::string());
     NotifySkipped(++m_nSkipped);
-    return true;
-  }
+  });
+  if (skip) return true;
+  DWORD attributes = target.attributes;
   if (decision.clearAttributes) {
+    // The lines of the copies before it come first.
+    if (!SettleCopies()) return false;
     if (fs::SetFileAttributes(destinationFile, fs::FILE_ATTRIBUTE_NORMAL)) {
       LogEvent(LOG_INFO, "CHANGED", destinationFile, std::string());
+      attributes = fs::FILE_ATTRIBUTE_NORMAL;
     } else {
       return FileFailed("CHANGE", destinationFile, IDS_CANNOT_CHANGE_ATTRIBUTES, destinationFile);
     }
   }
-  if (!destinationMade && !MakeDestinationFolder(destinationFolder)) return false;
+  if (!destinationMade) {
+    if (!SettleCopies() || !MakeDestinationFolder(destinationFolder)) return false;
+  }
   destinationMade = true;
-  return CopyOneFile(sourceFile, destinationFile, sourceData) != FALSE;
+  return SubmitCopy(sourceFile, destinationFile, sourceData, state, attributes);
 }
 
 BOOL CServerItem::CopyOneFile(const std::string& source, const std::string& destination,
                               const fs::FindData& sourceData) {
-  const auto started = std::chrono::steady_clock::now();
-  if (!fs::CopyFile(source, destination, false))
-    return FileFailed("COPY", source, IDS_CANNOT_COPY, destination) ? TRUE : FALSE;
+  return SubmitCopy(source, destination, sourceData, fs::DestinationState::kUnknown, 0) ? TRUE : FALSE;
+}
+
+bool CServerItem::SubmitCopy(const std::string& source, const std::string& destination, const fs::FindData& sourceData,
+                             fs::DestinationState state, DWORD destinationAttributes) {
+  if (m_bWalkEnds) return false;
+  if (!m_pCopies) m_pCopies = std::make_unique<fs::CopyQueue>();
+  m_pending.push_back({true, [this, source, destination, sourceData](const fs::CopyQueue::Outcome* outcome) {
+                         if (!RecordCopy(source, destination, sourceData, *outcome)) m_bWalkEnds = true;
+                       }});
+  std::vector<fs::CopyQueue::Outcome> ready;
+  m_pCopies->Submit(m_nNextCopy++, source, destination, state, destinationAttributes, ready);
+  RecordOutcomes(ready);
+  return !m_bWalkEnds;
+}
+
+bool CServerItem::RecordCopy(const std::string& source, const std::string& destination, const fs::FindData& sourceData,
+                             const fs::CopyQueue::Outcome& outcome) {
+  // A copy that a stop request ended is neither done nor failed: the stop is reported.
+  if (!outcome.ok && outcome.error == ERROR_CANCELLED) return true;
+  if (!outcome.ok) {
+    plat::SetLastError(outcome.error);
+    return FileFailed("COPY", source, IDS_CANNOT_COPY, destination);
+  }
   DescrambleIfCatalog(destination);
-  const auto elapsed = std::chrono::steady_clock::now() - started;
   ++m_nCopied;
   m_nBytes += static_cast<std::int64_t>(sourceData.size);
-  m_nMilliseconds += std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count();
+  m_nMilliseconds += outcome.milliseconds;
   NotifyTotals(m_nBytes, m_nMilliseconds, m_nCopied);
   LogEvent(LOG_INFO, "COPIED", source, std::string());
-  return TRUE;
+  return true;
+}
+
+void CServerItem::RecordInOrder(std::function<void()> record) {
+  if (m_pending.empty()) {
+    record();
+    return;
+  }
+  m_pending.push_back({false, [record = std::move(record)](const fs::CopyQueue::Outcome*) { record(); }});
+}
+
+void CServerItem::RecordOutcomes(std::vector<fs::CopyQueue::Outcome>& ready) {
+  auto runLeading = [this] {
+    while (!m_pending.empty() && !m_pending.front().copy) {
+      PendingRecord next = std::move(m_pending.front());
+      m_pending.pop_front();
+      next.record(nullptr);
+    }
+  };
+  for (const fs::CopyQueue::Outcome& outcome : ready) {
+    runLeading();
+    if (m_pending.empty()) break;
+    PendingRecord next = std::move(m_pending.front());
+    m_pending.pop_front();
+    next.record(&outcome);
+  }
+  ready.clear();
+  runLeading();
+}
+
+bool CServerItem::SettleCopies() {
+  if (m_pCopies) {
+    std::vector<fs::CopyQueue::Outcome> ready;
+    m_pCopies->Finish(ready);
+    RecordOutcomes(ready);
+  }
+  const bool ok = !m_bWalkEnds;
+  m_bWalkEnds = false;
+  return ok;
+}
+
+bool CServerItem::StopCheck() {
+  if (m_bCancel) SettleCopies();
+  return StopRequested();
 }
 
 void CServerItem::DescrambleIfCatalog(const std::string& destinationFile) {

@@ -5,7 +5,10 @@
 // profile entry it is also its own edit dialog (1019), built on demand.
 #include <atomic>
 #include <cstdint>
+#include <deque>
+#include <functional>
 #include <memory>
+#include <unordered_map>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -139,11 +142,33 @@ class CServerItem : public CItemDlg, public ITransferJob {
   bool FileFailed(const char* event, const std::string& subject, UINT situationId, const std::string& path);
   // Creates the destination folder tree; on failure reports "MKDIR" and returns false.
   bool MakeDestinationFolder(const std::string& folder);
+  // The destination folder's files as one listing made at the start of a walk, keyed by the
+  // upper-case name; known is false when the listing failed and each file is looked up alone.
+  struct DestinationListing {
+    bool known = false;
+    std::unordered_map<std::string, plat::fs::FindData> files;
+  };
+  DestinationListing ListDestination(const std::string& destinationFolder) const;
   // The flag rules and the copy of one listed file; false ends the walk. The destination
   // folder is made unless destinationMade says this walk has made or found it already.
   bool HandleFile(const std::string& sourceFile, const std::string& destinationFile,
                   const std::string& destinationFolder, bool& destinationMade,
-                  const plat::fs::FindData& sourceData, int flags);
+                  const plat::fs::FindData& sourceData, int flags, const DestinationListing& listing);
+  // Hands a copy to the share's connections; its outcome is recorded in listing order. False
+  // when a recorded failure ends the walk.
+  bool SubmitCopy(const std::string& source, const std::string& destination, const plat::fs::FindData& sourceData,
+                  plat::fs::DestinationState state, DWORD destinationAttributes);
+  // The counters, log lines and row updates of one finished copy.
+  bool RecordCopy(const std::string& source, const std::string& destination, const plat::fs::FindData& sourceData,
+                  const plat::fs::CopyQueue::Outcome& outcome);
+  // Runs record now, or after the copies handed over before it have been recorded.
+  void RecordInOrder(std::function<void()> record);
+  void RecordOutcomes(std::vector<plat::fs::CopyQueue::Outcome>& ready);
+  // Waits for the copies in flight (a stop request ends them at once) and records them; false
+  // when a recorded failure ends the walk.
+  bool SettleCopies();
+  // The stop check of a walk: copies in flight are settled first.
+  bool StopCheck();
   // The received-catalog step after a copy.
   void DescrambleIfCatalog(const std::string& destinationFile);
   // Reads the volume and disk information of the share after connecting; false when a stop
@@ -175,4 +200,13 @@ class CServerItem : public CItemDlg, public ITransferJob {
   std::atomic<int> m_bCancel{0};
   std::atomic<bool> m_bConnected{false};
   std::atomic<bool> m_bPasswordUnusable{false};
+  // The job's copies in flight (worker thread only), and what is to be recorded after each.
+  struct PendingRecord {
+    bool copy = false;  // waits for the next outcome
+    std::function<void(const plat::fs::CopyQueue::Outcome*)> record;
+  };
+  std::unique_ptr<plat::fs::CopyQueue> m_pCopies;
+  std::deque<PendingRecord> m_pending;
+  std::uint64_t m_nNextCopy = 0;
+  bool m_bWalkEnds = false;  // a recorded copy failure ends the walk (stop on errors)
 };

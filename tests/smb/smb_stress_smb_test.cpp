@@ -1,4 +1,4 @@
-// Many threads at once, each with a client context of its own that logs on afresh, while
+// Many threads at once, each with agents of its own that log on afresh, while
 // connections are checked and added and cancelled beside them.
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 #include "platform/file_system.h"
 #include "platform/last_error.h"
 #include "platform/share_connections.h"
-#include "platform/smb_client.h"
+#include "platform/smb_agent_client.h"
 #include "tests/support/samba_fixture.h"
 #include "tests/support/test_env.h"
 
@@ -61,23 +61,16 @@ void WorkOn(const std::string& share, const std::string& name, const std::string
 
 // A logon with a wrong password is refused, not taken for another account.
 void CheckWrongPassword(const std::string& server, Failures& failures) {
-  plat::smb::CheckContext check(server, plat::smb::Credentials{"", sambatest::kUser, "wrong-password"});
-  SMBCCTX* ctx = check.get();
-  if (!ctx) return failures.Add("check context");
-  const std::string url = "smb://" + server + "/" + sambatest::kShare;
-  errno = 0;
-  SMBCFILE* dir = smbc_getFunctionOpendir(ctx)(ctx, url.c_str());
-  if (dir) {
-    smbc_getFunctionClosedir(ctx)(ctx, dir);
-    failures.Add("wrong password accepted");
-  } else if (errno != EACCES && errno != EPERM) {
-    failures.Add("wrong password: errno " + std::to_string(errno));
-  }
+  plat::smb::SharePath share;
+  share.server = server;
+  share.share = sambatest::kShare;
+  const DWORD rc = plat::smb::CheckWithAgent(share, plat::smb::Credentials{"", sambatest::kUser, "wrong-password"});
+  if (rc != ERROR_LOGON_FAILURE) failures.Add("wrong password: " + std::to_string(rc));
 }
 
 }  // namespace
 
-TEST(SmbStress, FreshContextsLogOnWhileConnectionsAreChecked) {
+TEST(SmbStress, FreshAgentsLogOnWhileConnectionsAreChecked) {
   const std::vector<std::string> servers = {sambatest::kServer1, sambatest::kServer2};
   const std::string src = testenv::MakeTempDir("stress");
   const std::string local = src + "/f.bin";

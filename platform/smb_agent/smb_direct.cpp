@@ -1,8 +1,8 @@
-// SMB backend on libsmbclient. Every call runs on this thread's client context under the
-// client lock (platform/smb_client.h); the context logs on with the credentials of the
-// server's connection. DOS attributes come from listings
-// and from libsmbclient's stat mode (write bit: not read-only; execute bits: archive, system,
-// hidden) and are set through "system.dos_attr.mode".
+// The share backend inside an agent: libsmbclient on one context, one thread, no locks. The
+// context logs on to the agent's one server with the credentials it was given. DOS attributes
+// come from listings and from libsmbclient's stat mode (write bit: not read-only; execute bits:
+// archive, system, hidden) and are set through "system.dos_attr.mode"; last-write times through
+// smbc_utimes.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -15,34 +15,32 @@
 #include "platform/cp932.h"
 #include "platform/fs_backend.h"
 #include "platform/last_error.h"
-#include "platform/smb_client.h"
+#include "platform/smb_agent/smb_direct.h"
 
 namespace plat::fs::detail {
 namespace {
 
-// A share path resolved for one call: its URL, and the context with the client lock.
+// A share path resolved for one call: its URL and the agent's context.
 struct Target {
   smb::SharePath path;
   std::string url;
-  std::optional<smb::ClientUse> use;
   SMBCCTX* ctx = nullptr;
   // The server answered: the connection stands.
   BOOL Done() {
-    use->Succeeded();
+    agent::MarkConnected();
     return TRUE;
   }
 };
 
-// part: what else the call opens on the server (smb::ConnectionKey).
-bool Resolve(const std::string& path, Target& t, const char* part = "") {
+bool Resolve(const std::string& path, Target& t) {
   if (!smb::ParseSharePath(path, t.path)) return false;
   if (!smb::BuildUrl(t.path, t.url)) return false;
-  t.use.emplace(smb::ConnectionKey(t.path, part));
-  t.ctx = t.use->get();
-  return t.ctx != nullptr;
+  t.ctx = agent::Context();
+  if (!t.ctx) return Fail(ERROR_NOT_ENOUGH_MEMORY);
+  return true;
 }
 
-BOOL FailSmb(int err) { return Fail(smb::ErrorFromSmbErrno(err)); }
+BOOL FailSmb(int err) { return Fail(agent::ErrorFromSmbErrno(err)); }
 
 // ENOENT is a missing file when its folder exists, a missing path when not, and a missing
 // share at the share itself.
@@ -86,11 +84,9 @@ class SmbStream : public Stream {
  public:
   SmbStream(SMBCCTX* ctx, SMBCFILE* file) : ctx_(ctx), file_(file) {}
   ~SmbStream() override {
-    smb::FileUse lock;
     if (file_) smbc_getFunctionClose(ctx_)(ctx_, file_);
   }
   long long Read(char* buffer, std::size_t size) override {
-    smb::FileUse lock;
     errno = 0;
     ssize_t n = smbc_getFunctionRead(ctx_)(ctx_, file_, buffer, size);
     if (n < 0) {
@@ -100,7 +96,6 @@ class SmbStream : public Stream {
     return n;
   }
   BOOL Write(const char* data, std::size_t size) override {
-    smb::FileUse lock;
     while (size > 0) {
       errno = 0;
       ssize_t n = smbc_getFunctionWrite(ctx_)(ctx_, file_, data, size);
@@ -111,7 +106,6 @@ class SmbStream : public Stream {
     return TRUE;
   }
   BOOL Close() override {
-    smb::FileUse lock;
     SMBCFILE* f = file_;
     file_ = nullptr;
     errno = 0;
@@ -178,7 +172,7 @@ class SmbFs : public Backend {
 
   BOOL SetAttributes(const std::string& path, DWORD attributes) override {
     Target t;
-    if (!Resolve(path, t, "\\IPC$")) return FALSE;
+    if (!Resolve(path, t)) return FALSE;
     struct stat st;
     if (!StatUrl(t.ctx, t.url, st)) return FailMissing(t, errno);
     DWORD bits = attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
@@ -378,7 +372,7 @@ class SmbFs : public Backend {
 
 }  // namespace
 
-Backend& SmbBackend() {
+Backend& DirectSmbBackend() {
   static SmbFs fs;
   return fs;
 }

@@ -1,0 +1,75 @@
+#pragma once
+// The frames the console and its share agents exchange over a socket pair: a 32-bit length,
+// then the payload. Requests start with an Op, replies with a Reply kind; integers are
+// little-endian, texts a 32-bit length and their bytes.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/file_system.h"
+
+namespace plat::smb::wire {
+
+enum class Op : std::uint8_t {
+  Hello = 1,       // server (UTF-8), workgroup, user, password, client timeout in ms
+  Connect,         // share path: logs on and checks the share, replies with a Windows code
+  Stat,            // path, tell-missing-folder flag -> find data
+  List,            // folder -> count, find data...
+  SetAttributes,   // path, attributes
+  MakeDirectory,   // path
+  RemoveFile,      // path
+  RemoveDirectory, // path
+  Rename,          // from, to, replace flag
+  SetWriteTime,    // path, file time, accessed-now flag
+  DiskFree,        // path -> disk space
+  Volume,          // path -> volume information
+  Copy,            // from, to, fail-if-exists flag, destination state, destination attributes
+  ReadAll,         // path, largest size -> bytes
+  WriteFile,       // path, open mode, bytes: creates or truncates as the mode says
+  WriteAll,        // path, bytes: the whole-file write with its checks
+};
+
+enum class Reply : std::uint8_t {
+  Progress = 1,  // bytes moved so far (keeps a long request alive)
+  Result,        // Windows code (0: success), then the request's own fields
+};
+
+// Largest frame either side accepts.
+constexpr std::uint32_t kMaxFrame = 64u << 20;
+
+class Writer {
+ public:
+  Writer& U8(std::uint8_t v);
+  Writer& U32(std::uint32_t v);
+  Writer& U64(std::uint64_t v);
+  Writer& Str(std::string_view s);
+  Writer& Find(const fs::FindData& d);
+  // The payload with its length in front.
+  std::string Frame() const;
+
+ private:
+  std::string buf_;
+};
+
+class Reader {
+ public:
+  explicit Reader(std::string_view payload) : rest_(payload) {}
+  std::uint8_t U8();
+  std::uint32_t U32();
+  std::uint64_t U64();
+  std::string Str();
+  fs::FindData Find();
+  // False once a read ran past the end.
+  bool ok() const { return ok_; }
+
+ private:
+  bool Take(std::size_t n, const char*& at);
+  std::string_view rest_;
+  bool ok_ = true;
+};
+
+// Blocking helpers for the agent's side (and the console's sends): false when the peer is gone.
+bool WriteAll(int fd, std::string_view data);
+bool ReadFrame(int fd, std::string& payload);
+
+}  // namespace plat::smb::wire

@@ -1,0 +1,151 @@
+// The agent's client context. There is one server and one thread: no locks, and the
+// credentials are handed to libsmbclient only for the server they belong to.
+#include <cerrno>
+#include <cstring>
+
+#include "platform/last_error.h"
+#include "platform/smb_agent/smb_direct.h"
+
+namespace plat::agent {
+namespace {
+
+struct State {
+  SMBCCTX* ctx = nullptr;
+  std::string serverKey;
+  smb::Credentials credentials;
+  bool connected = false;
+};
+
+State& TheState() {
+  static State s;
+  return s;
+}
+
+void CopyOut(char* dst, int len, const std::string& value) {
+  if (!dst || len <= 0) return;
+  const std::size_t n = std::min(value.size(), static_cast<std::size_t>(len - 1));
+  std::memcpy(dst, value.data(), n);
+  dst[n] = '\0';
+}
+
+void AuthCallback(SMBCCTX*, const char* server, const char*, char* workgroup, int workgroupLen, char* user,
+                  int userLen, char* password, int passwordLen) {
+  const State& s = TheState();
+  smb::Credentials creds;  // anonymous for any other server
+  if (smb::ServerKey(server ? server : "") == s.serverKey) creds = s.credentials;
+  if (!creds.workgroup.empty()) CopyOut(workgroup, workgroupLen, creds.workgroup);
+  CopyOut(user, userLen, creds.user);
+  CopyOut(password, passwordLen, creds.password);
+}
+
+bool IsUnreachable(int err) {
+  switch (err) {
+    case ECONNREFUSED:
+    case EHOSTUNREACH:
+    case ENETUNREACH:
+    case ETIMEDOUT:
+    case EHOSTDOWN:
+    case ENOTCONN:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool IsConnectionLost(int err) {
+  switch (err) {
+    case EIO:
+    case ECONNRESET:
+    case ECONNABORTED:
+    case EPIPE:
+    case ENETRESET:
+    case ENETDOWN:
+      return true;
+    default:
+      return IsUnreachable(err);
+  }
+}
+
+}  // namespace
+
+bool InitContext(const std::string& serverUtf8, const smb::Credentials& credentials, int timeoutMs) {
+  State& s = TheState();
+  s.serverKey = smb::ServerKey(serverUtf8);
+  s.credentials = credentials;
+  SMBCCTX* ctx = smbc_new_context();
+  if (!ctx) return false;
+  smbc_setDebug(ctx, 0);
+  smbc_setTimeout(ctx, timeoutMs);
+  smbc_setOptionUseKerberos(ctx, 0);
+  smbc_setOptionFallbackAfterKerberos(ctx, 1);
+  smbc_setOptionUseCCache(ctx, 0);
+  // A refused account must fail, not quietly become an anonymous logon.
+  smbc_setOptionNoAutoAnonymousLogin(ctx, 1);
+  smbc_setFunctionAuthDataWithContext(ctx, AuthCallback);
+  if (!smbc_init_context(ctx)) {
+    smbc_free_context(ctx, 0);
+    return false;
+  }
+  s.ctx = ctx;
+  return true;
+}
+
+SMBCCTX* Context() { return TheState().ctx; }
+
+void MarkConnected() { TheState().connected = true; }
+
+DWORD ErrorFromSmbErrno(int err) {
+  if (TheState().connected && IsConnectionLost(err)) return ERROR_NETNAME_DELETED;
+  if (IsUnreachable(err)) return ERROR_BAD_NETPATH;
+  switch (err) {
+    case ENOENT: return ERROR_FILE_NOT_FOUND;
+    case ENOTDIR: return ERROR_PATH_NOT_FOUND;
+    case EACCES:
+    case EPERM: return ERROR_ACCESS_DENIED;
+    case EEXIST: return ERROR_ALREADY_EXISTS;
+    case ENOTEMPTY: return ERROR_DIR_NOT_EMPTY;
+    case ENOSPC: return ERROR_DISK_FULL;
+    case EBUSY: return ERROR_SHARING_VIOLATION;
+    case EINVAL: return ERROR_INVALID_PARAMETER;
+    case EIO:
+    case ECONNRESET:
+    case ECONNABORTED:
+    case EPIPE: return ERROR_UNEXP_NET_ERR;
+    default: return ErrorFromErrno(err);
+  }
+}
+
+DWORD CheckShare(const std::string& share) {
+  smb::SharePath path;
+  if (!smb::ParseSharePath(share, path)) return GetLastError();
+  path.parts.clear();
+  SMBCCTX* ctx = Context();
+  if (!ctx) return ERROR_NOT_ENOUGH_MEMORY;
+  std::string url;
+  if (!smb::BuildUrl(path, url)) return GetLastError();
+  const std::string serverUrl = url.substr(0, url.find('/', 6) + 1);
+
+  errno = 0;
+  SMBCFILE* dir = smbc_getFunctionOpendir(ctx)(ctx, url.c_str());
+  if (dir) {
+    smbc_getFunctionClosedir(ctx)(ctx, dir);
+    MarkConnected();
+    return ERROR_SUCCESS;
+  }
+  const int err = errno;
+  if (IsUnreachable(err)) return ERROR_BAD_NETPATH;
+  // Listing the server's shares tells a refused logon from a share that is missing or closed.
+  errno = 0;
+  SMBCFILE* list = smbc_getFunctionOpendir(ctx)(ctx, serverUrl.c_str());
+  const int probe = errno;
+  if (list) smbc_getFunctionClosedir(ctx)(ctx, list);
+  if (!list && (IsUnreachable(probe) || probe == EINVAL || probe == ENOENT)) return ERROR_BAD_NETPATH;
+  if (err == EACCES || err == EPERM) {
+    if (!list && (probe == EACCES || probe == EPERM)) return ERROR_LOGON_FAILURE;
+    return ERROR_ACCESS_DENIED;
+  }
+  if (err == ENOENT || err == ENODEV || err == ENXIO || err == EINVAL) return ERROR_BAD_NET_NAME;
+  return ErrorFromSmbErrno(err);
+}
+
+}  // namespace plat::agent

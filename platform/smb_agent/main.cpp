@@ -1,0 +1,208 @@
+// varnel-smb-agent: one share connection of the console in a process of its own. It reads
+// requests from standard input and answers on standard output (a socket pair the console
+// made), runs libsmbclient on one thread, and ends at the end of its input or with the console.
+#include <signal.h>
+#include <sys/prctl.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "platform/agent_wire.h"
+#include "platform/last_error.h"
+#include "platform/smb_agent/smb_direct.h"
+
+namespace {
+
+namespace fs = plat::fs;
+namespace wire = plat::smb::wire;
+using wire::Op;
+using wire::Reply;
+
+constexpr int kIn = 0;
+constexpr int kOut = 1;
+
+void Send(const wire::Writer& w) {
+  if (!wire::WriteAll(kOut, w.Frame())) std::_Exit(0);  // the console is gone
+}
+
+wire::Writer Result(DWORD code) {
+  wire::Writer w;
+  w.U8(static_cast<std::uint8_t>(Reply::Result)).U32(code);
+  return w;
+}
+
+// The outcome of a BOOL call: its code, then fields only on success.
+wire::Writer Outcome(BOOL ok) { return Result(ok ? ERROR_SUCCESS : plat::GetLastError()); }
+
+// SIGTERM waits while the destination of a copy is being replaced.
+void BlockTerm(bool block) {
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, SIGTERM);
+  sigprocmask(block ? SIG_BLOCK : SIG_UNBLOCK, &set, nullptr);
+}
+
+std::vector<char> g_copyBuffer;  // kept between copies
+
+void Handle(wire::Reader& r) {
+  fs::detail::Backend& smb = fs::detail::DirectSmbBackend();
+  plat::SetLastError(ERROR_SUCCESS);
+  const auto op = static_cast<Op>(r.U8());
+  switch (op) {
+    case Op::Connect: {
+      const std::string share = r.Str();
+      Send(Result(plat::agent::CheckShare(share)));
+      return;
+    }
+    case Op::Stat: {
+      const std::string path = r.Str();
+      const bool tellMissingFolder = r.U8() != 0;
+      fs::FindData d;
+      const BOOL ok = tellMissingFolder ? smb.Stat(path, d) : smb.Lookup(path, d);
+      wire::Writer w = Outcome(ok);
+      if (ok) w.Find(d);
+      Send(w);
+      return;
+    }
+    case Op::List: {
+      const std::string folder = r.Str();
+      std::vector<fs::FindData> items;
+      const BOOL ok = smb.List(folder, items);
+      wire::Writer w = Outcome(ok);
+      if (ok) {
+        w.U32(static_cast<std::uint32_t>(items.size()));
+        for (const auto& d : items) w.Find(d);
+      }
+      Send(w);
+      return;
+    }
+    case Op::SetAttributes: {
+      const std::string path = r.Str();
+      const DWORD attributes = r.U32();
+      Send(Outcome(smb.SetAttributes(path, attributes)));
+      return;
+    }
+    case Op::MakeDirectory: Send(Outcome(smb.MakeDirectory(r.Str()))); return;
+    case Op::RemoveFile: Send(Outcome(smb.RemoveFile(r.Str()))); return;
+    case Op::RemoveDirectory: Send(Outcome(smb.RemoveDirectory(r.Str()))); return;
+    case Op::Rename: {
+      const std::string from = r.Str();
+      const std::string to = r.Str();
+      const bool replace = r.U8() != 0;
+      Send(Outcome(smb.Rename(from, to, replace)));
+      return;
+    }
+    case Op::SetWriteTime: {
+      const std::string path = r.Str();
+      const std::uint64_t time = r.U64();
+      const bool accessedNow = r.U8() != 0;
+      Send(Outcome(accessedNow ? smb.SetWriteTimeOfNew(path, time) : smb.SetWriteTime(path, time)));
+      return;
+    }
+    case Op::DiskFree: {
+      fs::DiskSpace d;
+      const BOOL ok = smb.DiskFree(r.Str(), d);
+      wire::Writer w = Outcome(ok);
+      if (ok) {
+        w.U64(d.freeToCaller).U64(d.total).U64(d.totalFree);
+        w.U32(d.sectorsPerCluster).U32(d.bytesPerSector).U32(d.freeClusters).U32(d.totalClusters);
+      }
+      Send(w);
+      return;
+    }
+    case Op::Volume: {
+      fs::VolumeInfo v;
+      const BOOL ok = smb.Volume(r.Str(), v);
+      wire::Writer w = Outcome(ok);
+      if (ok) w.Str(v.label).Str(v.fileSystem).U32(v.serialNumber).U32(v.maxComponentLength).U32(v.flags);
+      Send(w);
+      return;
+    }
+    case Op::Copy: {
+      const std::string from = r.Str();
+      const std::string to = r.Str();
+      const bool failIfExists = r.U8() != 0;
+      fs::detail::CopyOptions options;
+      options.destination = static_cast<fs::DestinationState>(r.U8());
+      options.destinationAttributes = r.U32();
+      options.buffer = &g_copyBuffer;
+      auto last = std::chrono::steady_clock::now();
+      options.progress = [&last](std::uint64_t bytes) {
+        const auto now = std::chrono::steady_clock::now();
+        if (now - last < std::chrono::milliseconds(250)) return;
+        last = now;
+        wire::Writer w;
+        w.U8(static_cast<std::uint8_t>(Reply::Progress)).U64(bytes);
+        Send(w);
+      };
+      options.enterCritical = [] { BlockTerm(true); };
+      options.leaveCritical = [] { BlockTerm(false); };
+      Send(Outcome(fs::detail::CopyWith(from, to, failIfExists, options)));
+      return;
+    }
+    case Op::ReadAll: {
+      const std::string path = r.Str();
+      const std::uint64_t max = r.U64();
+      std::string data;
+      const bool ok = smb.ReadAll(path, data, max);
+      wire::Writer w = Outcome(ok);
+      if (ok) w.Str(data);
+      Send(w);
+      return;
+    }
+    case Op::WriteFile: {
+      const std::string path = r.Str();
+      const auto mode = static_cast<fs::detail::OpenMode>(r.U8());
+      const std::string data = r.Str();
+      if (mode == fs::detail::OpenMode::Read) {
+        Send(Result(ERROR_INVALID_PARAMETER));
+        return;
+      }
+      BOOL ok = FALSE;
+      if (auto out = smb.Open(path, mode)) ok = out->Write(data.data(), data.size()) && out->Close();
+      Send(Outcome(ok));
+      return;
+    }
+    case Op::WriteAll: {
+      const std::string path = r.Str();
+      const std::string data = r.Str();
+      Send(Outcome(smb.WriteAll(path, data)));
+      return;
+    }
+    case Op::Hello:
+      break;
+  }
+  Send(Result(ERROR_INVALID_FUNCTION));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // The agent dies with the console; a console that is already gone gets no agent.
+  prctl(PR_SET_PDEATHSIG, SIGKILL);
+  if (argc < 2 || getppid() != static_cast<pid_t>(std::atol(argv[1]))) return 1;
+  signal(SIGPIPE, SIG_IGN);
+  fs::detail::SetSmbBackend(&fs::detail::DirectSmbBackend());
+
+  std::string payload;
+  if (!wire::ReadFrame(kIn, payload)) return 0;
+  wire::Reader hello(payload);
+  if (static_cast<Op>(hello.U8()) != Op::Hello) return 1;
+  const std::string server = hello.Str();
+  plat::smb::Credentials credentials;
+  credentials.workgroup = hello.Str();
+  credentials.user = hello.Str();
+  credentials.password = hello.Str();
+  const int timeoutMs = static_cast<int>(hello.U32());
+  if (!hello.ok() || !plat::agent::InitContext(server, credentials, timeoutMs)) return 1;
+  credentials = {};
+
+  while (wire::ReadFrame(kIn, payload)) {
+    wire::Reader r(payload);
+    Handle(r);
+  }
+  return 0;
+}

@@ -1,0 +1,28 @@
+#pragma once
+// libsmbclient inside a share agent: the process's one client context, logged on to one server
+// with the credentials the console sent, and the share backend that runs on it.
+#include <libsmbclient.h>
+
+#include <string>
+
+#include "platform/fs_backend.h"
+#include "platform/share_path.h"
+
+namespace plat::agent {
+
+// Makes the context; false when libsmbclient cannot start. timeoutMs bounds each of its waits.
+bool InitContext(const std::string& serverUtf8, const smb::Credentials& credentials, int timeoutMs);
+SMBCCTX* Context();
+// A call reached the server: from now on a lost connection reads as a dropped network name.
+void MarkConnected();
+// Logs on to share ("\\server\share") and checks it: ERROR_SUCCESS, ERROR_LOGON_FAILURE,
+// ERROR_BAD_NET_NAME, ERROR_BAD_NETPATH, ERROR_ACCESS_DENIED or another code.
+DWORD CheckShare(const std::string& share);
+// Windows code for an errno left by libsmbclient.
+DWORD ErrorFromSmbErrno(int err);
+
+}  // namespace plat::agent
+
+namespace plat::fs::detail {
+Backend& DirectSmbBackend();
+}

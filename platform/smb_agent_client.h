@@ -1,0 +1,89 @@
+#pragma once
+// The console's side of the share agents (platform/smb_agent/): starting an agent, one request
+// at a time on it with a deadline, and each thread's agents per server.
+//
+// An agent serves one server with the credentials of that server's connection (the connection
+// table, platform/share_connections.h). Every thread keeps agents of its own for the servers it
+// works on; an agent is used by the thread that started it only. A request past its deadline,
+// or a stop (platform/file_system.h, InterruptScope), ends the agent at once; the next request
+// starts a fresh one.
+#include <sys/types.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+
+#include "platform/share_path.h"
+#include "platform/win_types.h"
+
+namespace plat::smb {
+
+// [Network] of vidiv.ini: ConnectTimeout and DataTimeout in seconds, ConnectionsPerServer.
+struct AgentSettings {
+  int connectMs = 10000;  // starting an agent and logging on
+  int dataMs = 30000;     // a request that moves no byte for this long has hung
+  int perServer = 4;      // agents of one job for its copies
+};
+AgentSettings CurrentAgentSettings();
+
+class Agent {
+ public:
+  // Starts an agent for share's server and logs on to share within the connect deadline.
+  // nullptr with result set to the logon's code otherwise (a hung or silent server gives
+  // ERROR_BAD_NETPATH, a stop ERROR_CANCELLED).
+  static std::unique_ptr<Agent> Start(const SharePath& share, const Credentials& credentials, DWORD& result);
+  ~Agent();
+  Agent(const Agent&) = delete;
+  Agent& operator=(const Agent&) = delete;
+
+  // One request and its result (the reply after its kind byte: the Windows code first). False
+  // with the last error set when the agent had to be ended (deadline, stop) or died.
+  bool Call(const std::string& frame, std::string& result);
+
+  // The same in two steps, for several agents at once (CopyQueue).
+  bool Send(const std::string& frame);
+  enum class Got { Nothing, Result, Lost };
+  // Reads what has arrived without waiting.
+  Got Receive(std::string& result);
+  // True when the request in flight has moved nothing for longer than its deadline.
+  bool Overdue(std::chrono::steady_clock::time_point now) const;
+  // Ends the agent: SIGTERM, which it holds off while a destination is being replaced, then
+  // SIGKILL after a short grace. why becomes the failure of the request in flight.
+  void Stop(DWORD why);
+
+  int fd() const { return fd_; }
+  bool dead() const { return fd_ < 0; }
+  DWORD lostReason() const { return lost_; }
+  const Credentials& credentials() const { return credentials_; }
+  bool busy = false;  // a request of CopyQueue is in flight
+
+ private:
+  Agent(pid_t pid, int fd, Credentials credentials);
+  void Reap(bool wait);
+  bool WaitResult(std::string& result, int deadlineMs, DWORD overdueReason);
+
+  pid_t pid_;
+  int fd_;
+  Credentials credentials_;
+  std::string in_;
+  std::chrono::steady_clock::time_point lastActivity_;
+  int deadlineMs_ = 0;
+  DWORD lost_ = ERROR_SUCCESS;
+};
+
+// An idle agent of this thread for path's server, with the credentials the connection table
+// holds for it (anonymous without a connection); started when none is idle. nullptr with the
+// last error set when none can be started. extra: a further agent beside a busy one, bounded
+// for the whole process (false when none may start).
+Agent* AcquireAgent(const std::string& path, bool extra = false);
+// Starts an agent with the given credentials and keeps it for this thread when it logs on.
+DWORD CheckWithAgent(const SharePath& share, const Credentials& credentials);
+// Ends this thread's agents of a server (its connection is gone).
+void CloseAgentsOf(const std::string& serverUtf8);
+// Number of agents the process runs now (for tests and benchmarks).
+int RunningAgents();
+
+// The credentials of server's connection (platform/share_connections.cpp); false without one.
+bool CredentialsFor(const std::string& serverUtf8, Credentials& out);
+
+}  // namespace plat::smb
