@@ -271,6 +271,7 @@ void CRunControl::EnableClose(BOOL enable) {
 
 void CRunControl::SetConsoleMode(int mode) {
   m_nConsoleMode = mode;
+  if (m_pStatusBar) m_pStatusBar->SetConsoleMode(mode);
   ShowConsoleWindow(mode);
   if (m_nStartTimer == 0 && !m_bRunning) SetConsoleTrayTip();
 }
