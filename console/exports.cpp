@@ -11,6 +11,7 @@
 #include <wx/init.h>
 #include <wx/window.h>
 
+#include "platform/gui/share_call_waiter.h"
 #include "console/console_app.h"
 #include "console/copy_frame.h"
 #include "console/frame_view.h"
@@ -59,7 +60,11 @@ bool EnsureWx() {
 }
 
 // wx and the application object's start-up, before any export does its work.
-bool StartLibrary() { return EnsureWx() && EnsureConsoleAppStarted(); }
+bool StartLibrary() {
+  if (!EnsureWx() || !EnsureConsoleAppStarted()) return false;
+  plat::gui::InstallShareCallWaiter();  // logs saved to a share never freeze the windows
+  return true;
+}
 
 // Creates the console frame, lets prepare apply its settings, runs it and deletes it.
 int RunConsole(void* parent, const std::function<void(CCopyFrame&)>& prepare) {
