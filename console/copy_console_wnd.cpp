@@ -196,10 +196,12 @@ int CCopyConsoleWnd::AddServerRow(CServerItem* entry) {
 }
 
 int CCopyConsoleWnd::FillServerList() {
+  m_listModel.BeginUpdate();  // the window shows the rows once, at the end
   m_listModel.DeleteAllRows();
   for (int i = 0; i < m_pageServer.GetItemCount(); ++i) {
     if (CServerItem* server = m_pageServer.GetServer(i)) AddServerRow(server);
   }
+  m_listModel.EndUpdate();
   return 1;
 }
 
