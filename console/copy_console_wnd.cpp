@@ -47,7 +47,8 @@ class CCopyConsoleWnd::ModalCounter : public wxModalDialogHook {
   int m_nOpen = 0;
 };
 
-// The view's window: its timers and its close go to the view.
+// The view's window: its timers, its close and the commands sent or posted to it go to the view.
+// A command the view does not handle goes on to the parent (the frame or the host).
 class CCopyConsoleWnd::Window : public wxPanel {
  public:
   Window(CCopyConsoleWnd& view, wxWindow* parent, const wxRect& rect, int id)
@@ -57,6 +58,9 @@ class CCopyConsoleWnd::Window : public wxPanel {
         m_timerDatabase(this, TIMER_DATABASE),
         m_timerClose(this, kCloseTimerId) {
     Bind(wxEVT_TIMER, [this](wxTimerEvent& e) { m_view.OnWindowTimer(e.GetId()); });
+    Bind(wxEVT_MENU, [this](wxCommandEvent& e) {
+      if (!m_view.OnCommand(e.GetId())) e.Skip();
+    });
     Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent& e) {
       m_view.OnViewClosing();
       e.Skip();
@@ -236,10 +240,12 @@ int CCopyConsoleWnd::AddServerRow(CServerItem* entry) {
 
 int CCopyConsoleWnd::FillServerList() {
   UpdateCommonDirectories();
+  m_listModel.BeginUpdate();  // the window shows the rows once, at the end
   m_listModel.DeleteAllRows();
   for (int i = 0; i < m_pageServer.GetItemCount(); ++i) {
     if (CServerItem* server = m_pageServer.GetServer(i)) AddServerRow(server);
   }
+  m_listModel.EndUpdate();
   return 1;
 }
 
