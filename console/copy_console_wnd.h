@@ -9,6 +9,8 @@
 
 #include "console/frame_view.h"
 #include "console/run_control.h"
+#include "database/config_db.h"
+#include "database/db_builder.h"
 #include "platform/gui/ui_dispatcher.h"
 #include "profiles/config_dest.h"
 #include "profiles/config_server.h"
@@ -57,6 +59,7 @@ class CCopyConsoleWnd : public CRunControl, public IFrameView, public IServerRes
   BOOL QueryEndSession(BOOL logOff) override { return IsRunning() ? FALSE : TRUE; }
   int PromptSaveProfiles() override { return 1; }
   BOOL IsRunning() const override { return CRunControl::IsRunning(); }
+  BOOL HasRunFailed() const override { return CRunControl::HasRunFailed() ? TRUE : FALSE; }
 
   int OpenDefaultDocument();
   int AddServerRow(CServerItem* entry);
@@ -68,6 +71,8 @@ class CCopyConsoleWnd : public CRunControl, public IFrameView, public IServerRes
 
   CConfigServer& ServerPage() { return m_pageServer; }
   CConfigDest& TransferPage() { return m_pageTransfer; }
+  CConfigDB& DatabasePage() { return m_pageDatabase; }
+  CDBBuilder& Builder() { return *m_builder; }
   CServerResultListWnd* GetResultListWnd() const { return m_wndResultList; }
   // The number of modal dialogs open now.
   int GetOpenModalCount() const;
@@ -80,6 +85,13 @@ class CCopyConsoleWnd : public CRunControl, public IFrameView, public IServerRes
   BOOL StartPool() override;
   void CancelPool() override;
   void ResetPool() override;
+  BOOL StartBuilder() override;
+  void CancelBuilder() override;
+  void ResetBuilder() override;
+  bool FinishBuilderRun(DWORD& error) override;
+  int GetFoundFileCount() const override;
+  bool HasDatabaseProfile() const override;
+  bool CreatesDatabase() const override;
   bool HasServerProfile() const override;
   int GetTransferEntryCount() const override;
   int GetTransferDirection() const override;
@@ -111,7 +123,9 @@ class CCopyConsoleWnd : public CRunControl, public IFrameView, public IServerRes
   CServerResultListWnd* m_wndResultList = nullptr;
   CConfigServer m_pageServer;
   CConfigDest m_pageTransfer;
+  CConfigDB m_pageDatabase;
   // Stopped and its workers waited for before the pages and their servers go.
   std::unique_ptr<CTransferPool> m_pool;
+  std::unique_ptr<CDBBuilder> m_builder;
   std::unique_ptr<ModalCounter> m_modalCounter;
 };
