@@ -143,21 +143,14 @@ const std::string& CCatalogRecord::GetFolderName() const {
 
 int CCatalogRecord::AddEntry(CCatalogEntry* entry) {
   entry->SetItemIndex(-1);
-  if (m_pProfile) {
-    int reportKeysBefore = 0;
-    for (int i = 0; i < m_pProfile->GetItemCount(); ++i) {
-      const auto* key = static_cast<const CCatalogItem*>(m_pProfile->GetItemAt(i));
-      if (!key) continue;
-      if (plat::cp932::EqualsNoCase(key->GetName(), entry->GetKey())) {
-        entry->SetItemIndex(i);
-        ++m_nMatched;
-        if (key->IsReportKey()) {
-          entry->SetReportIndex(reportKeysBefore);
-          ++m_nReportMatched;
-        }
-        break;
-      }
-      if (key->IsReportKey()) ++reportKeysBefore;
+  int item = -1, report = -1;
+  if (m_pProfile && m_pProfile->MatchKey(entry->GetKey(), m_nKeyHint, item, report)) {
+    entry->SetItemIndex(item);
+    m_nKeyHint = item + 1;
+    ++m_nMatched;
+    if (report >= 0) {
+      entry->SetReportIndex(report);
+      ++m_nReportMatched;
     }
   }
   m_entries.emplace_back(entry);

@@ -86,6 +86,7 @@ class CCatalogRecord {
   const CConfigDB* m_pProfile = nullptr;
   int m_nMatched = 0;
   int m_nReportMatched = 0;
+  int m_nKeyHint = 0;  // the profile key tried first for the next entry
   mutable std::string m_strFolderName;
   mutable bool m_bFolderNameCached = false;
 };

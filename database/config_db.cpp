@@ -165,6 +165,44 @@ int CConfigDB::FindItem(const std::string& keyName) const {
   return -1;
 }
 
+void CConfigDB::PrepareKeyMatching() {
+  m_aMatchKeys.clear();
+  int reports = 0;
+  for (int i = 0; i < GetItemCount(); ++i) {
+    const CCatalogItem* key = GetKey(i);
+    m_aMatchKeys.push_back({key->GetName(), FindItem(key->GetName()) == i, key->IsReportKey() ? reports : -1});
+    if (key->IsReportKey()) ++reports;
+  }
+}
+
+bool CConfigDB::MatchKey(const std::string& name, int hint, int& item, int& report) const {
+  item = report = -1;
+  if (!m_aMatchKeys.empty()) {
+    const int n = static_cast<int>(m_aMatchKeys.size());
+    if (hint >= 0 && hint < n && m_aMatchKeys[static_cast<std::size_t>(hint)].first &&
+        plat::cp932::EqualsNoCase(m_aMatchKeys[static_cast<std::size_t>(hint)].name, name)) {
+      item = hint;
+    } else {
+      for (int i = 0; i < n && item < 0; ++i) {
+        if (plat::cp932::EqualsNoCase(m_aMatchKeys[static_cast<std::size_t>(i)].name, name)) item = i;
+      }
+    }
+    if (item >= 0) report = m_aMatchKeys[static_cast<std::size_t>(item)].report;
+    return item >= 0;
+  }
+  int reports = 0;
+  for (int i = 0; i < GetItemCount(); ++i) {
+    const CCatalogItem* key = GetKey(i);
+    if (plat::cp932::EqualsNoCase(key->GetName(), name)) {
+      item = i;
+      report = key->IsReportKey() ? reports : -1;
+      return true;
+    }
+    if (key->IsReportKey()) ++reports;
+  }
+  return false;
+}
+
 int CConfigDB::FindKeyStat(const std::string& keyName) const {
   for (std::size_t i = 0; i < m_aKeyStats.size(); ++i) {
     if (plat::cp932::EqualsNoCase(m_aKeyStats[i]->GetKeyName(), keyName)) return static_cast<int>(i);
@@ -187,10 +225,18 @@ void CConfigDB::LinkKeyStat(CKeyStat* pStat) {
 void CConfigDB::ClearKeyStats() {
   for (int i = 0; i < GetItemCount(); ++i) GetKey(i)->SetKeyStat(nullptr);
   m_aKeyStats.clear();
+  m_nStatHint = 0;
 }
 
 void CConfigDB::AddKeyValue(const std::string& key, const std::string& value) {
-  int index = FindKeyStat(key);
+  // Files of a fleet list their keys in the same order: the entry after the last one is tried first.
+  int index = -1;
+  if (m_nStatHint < GetKeyStatCount() &&
+      plat::cp932::EqualsNoCase(m_aKeyStats[static_cast<std::size_t>(m_nStatHint)]->GetKeyName(), key)) {
+    index = m_nStatHint;
+  } else {
+    index = FindKeyStat(key);
+  }
   if (index < 0) {
     auto stat = std::make_unique<CKeyStat>();
     stat->SetKeyName(key);
@@ -198,6 +244,7 @@ void CConfigDB::AddKeyValue(const std::string& key, const std::string& value) {
     index = GetKeyStatCount() - 1;
     LinkKeyStat(m_aKeyStats.back().get());
   }
+  m_nStatHint = index + 1;
   CKeyStat* stat = m_aKeyStats[static_cast<std::size_t>(index)].get();
   stat->AddOccurrence();
   stat->UpdateMaxLength(value);

@@ -100,6 +100,14 @@ class CConfigDB : public CConfig, public IKeyStatSource {
   virtual int FindKeyStat(const std::string& keyName) const;
   virtual void LinkKeyStat(CKeyStat* pStat);
 
+  // Matches an inventory key against the key list: the first key of that name (ignoring case)
+  // gives its position and, for a report key, the number of report keys before it (else -1).
+  // hint is the position tried first (files list their keys mostly in the profile's order).
+  bool MatchKey(const std::string& name, int hint, int& item, int& report) const;
+  // The builder fixes the key list for a run's matching; Release goes back to the plain walk.
+  void PrepareKeyMatching();
+  void ReleaseKeyMatching() { m_aMatchKeys.clear(); }
+
   // The table file's path: the output folder, a separator unless it ends with one, the name.
   std::string GetTablePath() const;
   int GetRecordCount() const { return m_nRecordCount; }
@@ -123,5 +131,12 @@ class CConfigDB : public CConfig, public IKeyStatSource {
   std::unique_ptr<CTableFileWriter> m_pOutputFile;
   int m_nRecordCount = 0;
   int m_nLongestFolder = 0;
+  int m_nStatHint = 0;  // the statistics entry tried first for the next key
+  struct MatchKeyEntry {
+    std::string name;
+    bool first;  // no earlier key has this name
+    int report;  // report keys before it, -1 for no report key
+  };
+  std::vector<MatchKeyEntry> m_aMatchKeys;
   std::atomic<bool> m_bRunInProgress{false};
 };

@@ -103,6 +103,13 @@ BOOL CDBBuilder::SearchDirectory(const std::string& folder) {
 
 BOOL CDBBuilder::BuildDatabase() {
   if (!m_pProfile) return plat::Fail(ERROR_INVALID_PARAMETER);
+  m_pProfile->PrepareKeyMatching();
+  const BOOL result = BuildPass();
+  m_pProfile->ReleaseKeyMatching();
+  return result;
+}
+
+BOOL CDBBuilder::BuildPass() {
   if (!m_pProfile->OpenOutputFile()) return FALSE;
   if (!m_pProfile->WriteHeader()) {
     m_pProfile->CloseOutputFile();

@@ -73,6 +73,7 @@ class CDBBuilder {
  private:
   void Run();
   void Fail();
+  BOOL BuildPass();
 
   std::thread m_thread;
   std::atomic<BOOL> m_bDone{FALSE};

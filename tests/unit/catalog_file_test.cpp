@@ -141,3 +141,21 @@ TEST_F(CatalogFileTest, FolderNameAndFilesOnDisk) {
   EXPECT_FALSE(CCatalogFile(dir, "catalog.ini").Parse(&db));
 }
 }  // namespace
+
+namespace {
+TEST_F(CatalogFileTest, PreparedMatchingGivesTheFirstKeyOfAName) {
+  SetKeys(db, {{"A", false}, {"B", true}, {"a", true}});
+  for (bool prepared : {false, true}) {
+    if (prepared) db.PrepareKeyMatching();
+    auto r = Read(0, "", "[X]\nA=1\nB=2\na=3\nB=4\n");
+    std::vector<int> items, reports;
+    for (int i = 0; i < r->GetSize(); ++i) {
+      items.push_back(r->GetEntry(i)->GetItemIndex());
+      reports.push_back(r->GetEntry(i)->GetReportIndex());
+    }
+    EXPECT_THAT(items, ElementsAreArray({0, 1, 0, 1})) << prepared;
+    EXPECT_THAT(reports, ElementsAreArray({-1, 0, -1, 0})) << prepared;
+  }
+  db.ReleaseKeyMatching();
+}
+}  // namespace
