@@ -12,7 +12,9 @@
 #include "console/command_ids.h"
 #include "console/console_app.h"
 #include "console/copy_frame.h"
+#include "platform/cp932.h"
 #include "platform/gui/message_box.h"
+#include "platform/message_format.h"
 #include "platform/gui/wx_text.h"
 #include "platform/last_error.h"
 #include "platform/string_table.h"
@@ -46,7 +48,8 @@ class CCopyConsoleWnd::ModalCounter : public wxModalDialogHook {
   int m_nOpen = 0;
 };
 
-// The view's window: its timers and its close go to the view.
+// The view's window: its timers, its close and the commands sent or posted to it go to the view.
+// A command the view does not handle goes on to the parent (the frame or the host).
 class CCopyConsoleWnd::Window : public wxPanel {
  public:
   Window(CCopyConsoleWnd& view, wxWindow* parent, const wxRect& rect, int id)
@@ -56,6 +59,9 @@ class CCopyConsoleWnd::Window : public wxPanel {
         m_timerDatabase(this, TIMER_DATABASE),
         m_timerClose(this, kCloseTimerId) {
     Bind(wxEVT_TIMER, [this](wxTimerEvent& e) { m_view.OnWindowTimer(e.GetId()); });
+    Bind(wxEVT_MENU, [this](wxCommandEvent& e) {
+      if (!m_view.OnCommand(e.GetId())) e.Skip();
+    });
     Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent& e) {
       m_view.OnViewClosing();
       e.Skip();
@@ -84,7 +90,9 @@ class CCopyConsoleWnd::Window : public wxPanel {
 CCopyConsoleWnd::CCopyConsoleWnd()
     : CRunControl(m_listModel, m_dispatcher),
       m_pool(std::make_unique<CTransferPool>()),
-      m_builder(std::make_unique<CDBBuilder>()) {}
+      m_builder(std::make_unique<CDBBuilder>()) {
+  SetStatusBar(&m_wndStatusBar);
+}
 
 CCopyConsoleWnd::~CCopyConsoleWnd() {
   // Workers waiting for the user-interface thread are released first; then the run is stopped
@@ -108,8 +116,12 @@ bool CCopyConsoleWnd::CreateWnd(wxWindow* parent, const wxRect& rect, const std:
 
   // 1. The list reports its clicks to the view.
   m_listModel.SetObserver(this);
-  // 2. The status bar comes with its own window; the space above the lists is kept.
+  // 2. The status bar along the bottom; the space above the lists is kept.
   m_cyStatusBar = 0;
+  if (m_wndStatusBar.CreateWnd(m_pWindow, IDC_STATUS_BAR)) {
+    m_wndStatusBar.Setup();
+    m_cyStatusBar = m_wndStatusBar.GetWindowHeight();
+  }
   m_cyTopBand = kTopBand;
   // 4. The result list.
   CServerResultListWnd::Images images;
@@ -117,11 +129,16 @@ bool CCopyConsoleWnd::CreateWnd(wxWindow* parent, const wxRect& rect, const std:
   images.large = &theApp.m_imlLarge;
   images.smallPos = [](int entry) { return theApp.SmallImagePos(entry); };
   m_wndResultList = new CServerResultListWnd(m_pWindow, IDC_RESULT_LIST, m_listModel, images);
-  // 6. The server profile named before the window existed.
+  // 6. The server profile named before the window existed, the general page's last profile, the
+  // status bar's source of the server count.
   if (!m_strServerProfile.empty()) m_pageServer.OpenProfile(m_strServerProfile);
+  m_pageGeneral.OpenRecentProfile();
+  m_wndStatusBar.SetServerConfig(&m_pageServer);
+  m_wndStatusBar.SetDatabaseConfig([this] { return m_pageDatabase.GetKeyStatCount(); });
   // 7. The file-transfer console with the servers of the server page.
   SetConsoleMode(0);
   FillServerList();
+  if ((m_dwViewFlags & VIEW_STATUSBAR_HIDDEN) && m_wndStatusBar.GetWnd()) m_wndStatusBar.GetWnd()->Hide();
   MoveWnd(rect);
   // 8, 9. The stages present, and the first one of an automatic run.
   OnViewCreated();
@@ -135,6 +152,7 @@ void CCopyConsoleWnd::DestroyWnd() {
   OnViewClosing();
   m_listModel.SetObserver(nullptr);
   m_modalCounter.reset();
+  m_wndStatusBar.DestroyWnd();
   Window* window = m_pWindow;
   m_pWindow = nullptr;
   m_wndResultList = nullptr;
@@ -147,6 +165,8 @@ void CCopyConsoleWnd::MoveWnd(const wxRect& rect) {
   const wxSize client = m_pWindow->GetClientSize();
   const int top = (m_dwViewFlags & VIEW_TOPBAND_HIDDEN) ? 0 : m_cyTopBand + 5;
   const int bottom = client.GetHeight() - ((m_dwViewFlags & VIEW_STATUSBAR_HIDDEN) ? 0 : m_cyStatusBar + 2) - 2;
+  if (wxWindow* bar = m_wndStatusBar.GetWnd())
+    bar->SetSize(0, client.GetHeight() - m_cyStatusBar, client.GetWidth(), m_cyStatusBar);
   // The list lies one pixel in from each side of the pane's strip and reaches 2 pixels lower.
   if (m_wndResultList) {
     m_wndResultList->SetSize(1, top + 1, std::max(0, client.GetWidth() - 2), std::max(0, bottom + 2 - (top + 1)));
@@ -156,6 +176,11 @@ void CCopyConsoleWnd::MoveWnd(const wxRect& rect) {
 bool CCopyConsoleWnd::OnCommand(int id) {
   if (id == ID_STOP) {
     OnStop();
+    return true;
+  }
+  if (id == ID_SHOW_STATUSBAR) {
+    m_dwViewFlags ^= VIEW_STATUSBAR_HIDDEN;
+    ShowStatusBar((m_dwViewFlags & VIEW_STATUSBAR_HIDDEN) ? FALSE : TRUE);
     return true;
   }
   return false;
@@ -183,9 +208,32 @@ void CCopyConsoleWnd::HideAtStartup() {
 }
 
 int CCopyConsoleWnd::OpenDefaultDocument() {
-  m_pageServer.OpenRecentProfile();
+  m_pageGeneral.OpenRecentProfile();
   return 1;
 }
+
+void CCopyConsoleWnd::UpdateCommonDirectories() {
+  m_pageTransfer.ClearKnownDirectories();
+  for (int i = 0; i < m_pageGeneral.GetItemCount(); ++i) {
+    const std::string dir = m_pageGeneral.GetItemAt(i)->GetValue();
+    m_pageTransfer.AddKnownDirectory(dir.c_str());
+    const std::size_t backslash = plat::cp932::ReverseFind(dir, '\\');
+    if (backslash != std::string::npos) m_pageTransfer.AddKnownDirectory(dir.substr(0, backslash).c_str());
+  }
+}
+
+void CCopyConsoleWnd::UpdateTransferStatus() {
+  m_wndStatusBar.SetConcurrencyText(plat::FormatMessage("%1!d!", {std::int64_t{m_pageTransfer.GetThreadCount()}}));
+  m_wndStatusBar.SetProfileName(m_pageTransfer.GetProfilePath());
+  m_wndStatusBar.UpdateServerCount();
+}
+
+void CCopyConsoleWnd::ShowStatusBar(BOOL show) {
+  if (wxWindow* bar = m_wndStatusBar.GetWnd()) bar->Show(show != FALSE);
+  if (m_pWindow) MoveWnd(m_pWindow->GetRect());
+}
+
+void CCopyConsoleWnd::OnToolTipText(int commandId) { m_wndStatusBar.SetCommandTip(commandId); }
 
 int CCopyConsoleWnd::GetOpenModalCount() const { return m_modalCounter ? m_modalCounter->Count() : 0; }
 
@@ -196,10 +244,13 @@ int CCopyConsoleWnd::AddServerRow(CServerItem* entry) {
 }
 
 int CCopyConsoleWnd::FillServerList() {
+  UpdateCommonDirectories();
+  m_listModel.BeginUpdate();  // the window shows the rows once, at the end
   m_listModel.DeleteAllRows();
   for (int i = 0; i < m_pageServer.GetItemCount(); ++i) {
     if (CServerItem* server = m_pageServer.GetServer(i)) AddServerRow(server);
   }
+  m_listModel.EndUpdate();
   return 1;
 }
 
@@ -271,8 +322,8 @@ void CCopyConsoleWnd::OpenProfile(Profile page, const std::string& path) {
   switch (page) {
     case Profile::Server: m_pageServer.OpenProfile(path); break;
     case Profile::Transfer: m_pageTransfer.OpenProfile(path); break;
+    case Profile::General: m_pageGeneral.OpenProfile(path); break;
     case Profile::Database: m_pageDatabase.OpenProfile(path); break;  // refused during a run
-    case Profile::General: break;  // its page comes with the general settings
   }
 }
 
@@ -296,6 +347,7 @@ void CCopyConsoleWnd::CloseConsole() {
 
 void CCopyConsoleWnd::ShowConsoleWindow(int mode) {
   if (m_wndResultList) m_wndResultList->Show(mode == 0);
+  if (mode == 0) UpdateTransferStatus();
 }
 
 int CCopyConsoleWnd::ShowHideWindow(BOOL hide, const char* /*password*/) {

@@ -7,12 +7,14 @@
 #include <memory>
 #include <string>
 
+#include "console/console_status_bar.h"
 #include "console/frame_view.h"
 #include "console/run_control.h"
 #include "database/config_db.h"
 #include "database/db_builder.h"
 #include "platform/gui/ui_dispatcher.h"
 #include "profiles/config_dest.h"
+#include "profiles/config_general.h"
 #include "profiles/config_server.h"
 #include "transfer/server_result_list.h"
 #include "transfer/transfer_pool.h"
@@ -63,7 +65,17 @@ class CCopyConsoleWnd : public CRunControl, public IFrameView, public IServerRes
 
   int OpenDefaultDocument();
   int AddServerRow(CServerItem* entry);
+  // The transfer profile's known directories from the general profile, then the rows.
   int FillServerList();
+  // The general profile's directories (and their parent folders) become the transfer profile's
+  // known directories.
+  void UpdateCommonDirectories();
+  // The status bar shows the concurrency, the transfer profile's path and the server count.
+  void UpdateTransferStatus();
+  // Shows or hides the status bar and lays the view out again.
+  void ShowStatusBar(BOOL show);
+  // A command's tip is asked for: the status bar shows it.
+  void OnToolTipText(int commandId) override;
 
   // IServerResultListObserver: the list's commands come with the view's commands.
   void EditSelectedServers() override {}
@@ -73,6 +85,8 @@ class CCopyConsoleWnd : public CRunControl, public IFrameView, public IServerRes
   CConfigDest& TransferPage() { return m_pageTransfer; }
   CConfigDB& DatabasePage() { return m_pageDatabase; }
   CDBBuilder& Builder() { return *m_builder; }
+  CConfigGeneral& GeneralPage() { return m_pageGeneral; }
+  CConsoleStatusBar& StatusBar() { return m_wndStatusBar; }
   CServerResultListWnd* GetResultListWnd() const { return m_wndResultList; }
   // The number of modal dialogs open now.
   int GetOpenModalCount() const;
@@ -124,6 +138,8 @@ class CCopyConsoleWnd : public CRunControl, public IFrameView, public IServerRes
   CConfigServer m_pageServer;
   CConfigDest m_pageTransfer;
   CConfigDB m_pageDatabase;
+  CConfigGeneral m_pageGeneral;
+  CConsoleStatusBar m_wndStatusBar;
   // Stopped and its workers waited for before the pages and their servers go.
   std::unique_ptr<CTransferPool> m_pool;
   std::unique_ptr<CDBBuilder> m_builder;

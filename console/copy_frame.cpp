@@ -104,6 +104,10 @@ int CCopyFrame::DoModal() {
   Bind(wxEVT_MENU, &CCopyFrame::OnMenuCommand, this);
   Bind(wxEVT_UPDATE_UI, &CCopyFrame::OnUpdateCommand, this);
   Bind(wxEVT_QUERY_END_SESSION, &CCopyFrame::OnQueryEndSession, this);
+  // The command under the pointer: its tip goes to the view's status bar, not to the frame's.
+  Bind(wxEVT_TOOL_ENTER, [this](wxCommandEvent& e) {
+    if (e.GetSelection() >= 0) m_view->OnToolTipText(e.GetSelection());
+  });
   if (OnCreate() != 0) return -1;
 
   m_bEnded = false;

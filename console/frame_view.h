@@ -62,6 +62,8 @@ class IFrameView {
   virtual void MoveWnd(const wxRect& rect) = 0;
   // A command handed to the view before the frame's own handling; true when the view handled it.
   virtual bool OnCommand(int id) = 0;
+  // The pointer rests on a command of the command bar.
+  virtual void OnToolTipText(int id) {}
   virtual FrameViewState GetState() const = 0;
 
   // ---- Tray, hiding, close ----

@@ -279,6 +279,7 @@ void CRunControl::EnableClose(BOOL enable) {
 
 void CRunControl::SetConsoleMode(int mode) {
   m_nConsoleMode = mode;
+  if (m_pStatusBar) m_pStatusBar->SetConsoleMode(mode);
   ShowConsoleWindow(mode);
   if (m_nStartTimer == 0 && !m_bRunning) SetConsoleTrayTip();
 }
@@ -440,7 +441,7 @@ void CRunControl::OnDatabaseCreationStarting() {
 
 void CRunControl::ShowFoundCount(int count) {
   m_dispatcher.Post([this, count] {
-    if (m_pStatusBar) m_pStatusBar->ShowFoundCount(count);
+    if (m_pStatusBar) m_pStatusBar->SetFoundCount(count);
   });
 }
 

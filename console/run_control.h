@@ -15,6 +15,7 @@
 #include <mutex>
 #include <string>
 
+#include "console/console_status_bar.h"
 #include "database/db_builder.h"
 #include "platform/win_types.h"
 #include "transfer/transfer_observer.h"
@@ -23,24 +24,6 @@ class CServerResultList;
 namespace plat::gui {
 class IUiDispatcher;
 }
-
-// The status bar as the run control drives it (the console status bar's operations).
-class IRunStatusBar {
- public:
-  virtual ~IRunStatusBar() = default;
-  virtual void SetRunMode(int mode) = 0;
-  virtual void ShowScheduledStart(std::time_t start) = 0;
-  virtual void ShowCountdown(std::time_t start, std::time_t now) = 0;
-  virtual void RefreshMode() = 0;
-  virtual void Reset() = 0;
-  virtual void ShowStopping() = 0;
-  virtual void SetProfileItemCount(int count) = 0;
-  virtual void SetMode(int count, int mode) = 0;
-  virtual void StepProgress() = 0;
-  virtual void IncrementFinished() = 0;
-  // The number of inventory files found so far in a database run.
-  virtual void ShowFoundCount(int count) {}
-};
 
 class CRunControl {
  public:
@@ -172,7 +155,7 @@ class CRunControl {
   int GetActiveCount() const { return m_nActive.load(); }
   const std::string& GetHidePassword() const { return m_strHidePassword; }
   void SetShowWhenFinished(BOOL show) { m_bShowWhenFinished = show; }
-  void SetStatusBar(IRunStatusBar* statusBar) { m_pStatusBar = statusBar; }
+  void SetStatusBar(CConsoleStatusBar* statusBar) { m_pStatusBar = statusBar; }
   CServerResultList& ResultList() { return m_list; }
   std::recursive_mutex& ViewLock() { return m_csView; }
 
@@ -304,7 +287,7 @@ class CRunControl {
   std::atomic<bool> m_bLastRunFailed{false};
   CServerResultList& m_list;
   plat::gui::IUiDispatcher& m_dispatcher;
-  IRunStatusBar* m_pStatusBar = nullptr;
+  CConsoleStatusBar* m_pStatusBar = nullptr;
   // The tray tip, rewritten from several places; serialised by its own lock.
   mutable std::mutex m_tipLock;
   std::string m_strTip;

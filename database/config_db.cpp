@@ -215,7 +215,7 @@ CKeyStat* CConfigDB::GetKeyStat(int index) const {
   return m_aKeyStats[static_cast<std::size_t>(index)].get();
 }
 
-int CConfigDB::GetKeyStatCount() const { return static_cast<int>(m_aKeyStats.size()); }
+int CConfigDB::GetKeyStatCount() const { return m_nKeyStatCount.load(); }
 
 void CConfigDB::LinkKeyStat(CKeyStat* pStat) {
   const int item = FindItem(pStat->GetKeyName());
@@ -225,6 +225,7 @@ void CConfigDB::LinkKeyStat(CKeyStat* pStat) {
 void CConfigDB::ClearKeyStats() {
   for (int i = 0; i < GetItemCount(); ++i) GetKey(i)->SetKeyStat(nullptr);
   m_aKeyStats.clear();
+  m_nKeyStatCount = 0;
   m_nStatHint = 0;
 }
 
@@ -241,6 +242,7 @@ void CConfigDB::AddKeyValue(const std::string& key, const std::string& value) {
     auto stat = std::make_unique<CKeyStat>();
     stat->SetKeyName(key);
     m_aKeyStats.push_back(std::move(stat));
+    m_nKeyStatCount = static_cast<int>(m_aKeyStats.size());
     index = GetKeyStatCount() - 1;
     LinkKeyStat(m_aKeyStats.back().get());
   }

@@ -128,6 +128,7 @@ class CConfigDB : public CConfig, public IKeyStatSource {
   CDBSys m_rootUser;
   CDBSys m_rootSystem;
   std::vector<std::unique_ptr<CKeyStat>> m_aKeyStats;
+  std::atomic<int> m_nKeyStatCount{0};  // read by the status bar during a run
   std::unique_ptr<CTableFileWriter> m_pOutputFile;
   int m_nRecordCount = 0;
   int m_nLongestFolder = 0;

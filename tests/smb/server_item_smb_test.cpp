@@ -151,6 +151,49 @@ TEST_F(ServerItemSmbTest, ReceiveIntoTargetServerFolder) {
   EXPECT_EQ(LocalTime(out + "/sub/b.txt"), kT0 + 5 * kMs);
 }
 
+// Receiving "Abc.txt" while the local folder holds "abc.txt": the same file under its existing
+// spelling, as Windows names it, for the conditions that look at the destination.
+TEST_F(ServerItemSmbTest, ReceivedNamesDifferingOnlyInCaseAreTheSameLocalFile) {
+  jobtest::InitProfile(profile, 0);
+  ShareFile(folder + "\\Abc.txt", "new", kT0 + 10000 * kMs);
+  const std::string in = local + "/In";
+  const std::string out = in + "/S1/" + name;
+  std::filesystem::create_directories(out);
+  testenv::WriteFileBytes(out + "/abc.txt", "old");
+  ASSERT_TRUE(fs::SetLastWriteTime(out + "/abc.txt", kT0));
+  AddEntry(profile, folder, in, 0x004);  // only when the destination is missing
+  ASSERT_EQ(server.Run(&profile), 1);
+  EXPECT_EQ(server.GetSkippedCount(), 1);
+  EXPECT_FALSE(std::filesystem::exists(out + "/Abc.txt"));
+  profile.RemoveAllItems();
+  AddEntry(profile, folder, in, 0x100);  // not when the destination is newer: it is older
+  ASSERT_EQ(server.Run(&profile), 1);
+  EXPECT_EQ(ReadFileBytes(out + "/abc.txt"), "new");
+  EXPECT_FALSE(std::filesystem::exists(out + "/Abc.txt"));
+}
+
+// Two rows on one server, one with a wrong password: the other row connects while the failed
+// one ends, and the failed row's end must not cancel that connection.
+TEST_F(ServerItemSmbTest, AFailedLogonLeavesAnotherRowsConnection) {
+  AddEntry(profile, src, folder);
+  CServerItem wrong;
+  jobtest::Recorder wrongView;
+  wrong.SetName("S0");
+  wrong.SetValue(Unc(kServer1));
+  wrong.SetAccount(kUser);
+  wrong.SetPassword("wrong-password");
+  wrong.SetOwner(&wrongView);
+  wrong.SetRow(0);
+  wrongView.onCall = [&](const std::string& call) {
+    if (call == "status 56")  // the other row connects now
+      EXPECT_EQ(plat::shares::AddConnection(Unc(kServer1), std::string(kPassword), std::string(kUser)), ERROR_SUCCESS);
+  };
+  EXPECT_EQ(wrong.Run(&profile), 0);
+  EXPECT_TRUE(plat::shares::IsConnected(Unc(kServer1)));
+  EXPECT_EQ(plat::shares::CancelConnection(Unc(kServer1)), ERROR_SUCCESS);
+  EXPECT_FALSE(plat::shares::IsConnected(Unc(kServer1)));
+}
+
 struct SmbCopyCase {
   const char* what;
   int flags;

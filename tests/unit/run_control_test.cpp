@@ -22,22 +22,45 @@ namespace {
 
 using testenv::Cp932;
 
-struct FakeStatusBar : IRunStatusBar {
+// The real status bar, with the run control's calls recorded.
+struct FakeStatusBar : CConsoleStatusBar {
   std::vector<std::string> calls;
-  void SetRunMode(int mode) override { calls.push_back("runmode " + std::to_string(mode)); }
-  void ShowScheduledStart(std::time_t) override { calls.push_back("scheduled"); }
+  void ShowScheduledStart(std::time_t t) override {
+    calls.push_back("scheduled");
+    CConsoleStatusBar::ShowScheduledStart(t);
+  }
   void ShowCountdown(std::time_t start, std::time_t now) override {
     calls.push_back("countdown " + std::to_string(start - now));
+    CConsoleStatusBar::ShowCountdown(start, now);
   }
-  void RefreshMode() override { calls.push_back("refresh"); }
-  void Reset() override { calls.push_back("reset"); }
-  void ShowStopping() override { calls.push_back("stopping"); }
-  void SetProfileItemCount(int n) override { calls.push_back("entries " + std::to_string(n)); }
+  void RefreshMode() override {
+    calls.push_back("refresh");
+    CConsoleStatusBar::RefreshMode();
+  }
+  void Reset() override {
+    calls.push_back("reset");
+    CConsoleStatusBar::Reset();
+  }
+  void ShowStopping() override {
+    calls.push_back("stopping");
+    CConsoleStatusBar::ShowStopping();
+  }
+  void SetProfileItemCount(int n) override {
+    calls.push_back("entries " + std::to_string(n));
+    CConsoleStatusBar::SetProfileItemCount(n);
+  }
   void SetMode(int count, int mode) override {
     calls.push_back("mode " + std::to_string(count) + " " + std::to_string(mode));
+    CConsoleStatusBar::SetMode(count, mode);
   }
-  void StepProgress() override { calls.push_back("step"); }
-  void IncrementFinished() override { calls.push_back("finished"); }
+  void StepProgress() override {
+    calls.push_back("step");
+    CConsoleStatusBar::StepProgress();
+  }
+  void IncrementFinished() override {
+    calls.push_back("finished");
+    CConsoleStatusBar::IncrementFinished();
+  }
 };
 
 // The view's side with a pretend pool and builder: a stage runs until the test ends it.
@@ -220,9 +243,14 @@ TEST_F(RunControlTest, ArmedStartThenCancel) {
   char when[32];
   std::strftime(when, sizeof when, "%Y/%m/%d %H:%M", &tm);
   EXPECT_EQ(view.GetTrayTip(), plat::FormatMessage(plat::LoadString(144), {std::string(when)}));
-  EXPECT_EQ(view.statusBar.calls, (std::vector<std::string>{"runmode 1", "scheduled"}));
+  EXPECT_EQ(view.statusBar.calls, std::vector<std::string>{"scheduled"});
+  EXPECT_EQ(view.statusBar.GetRunMode(), 1);  // the pending mode; part 0 keeps the scheduled text
+  EXPECT_EQ(view.statusBar.GetPartText(0), plat::FormatMessage(plat::LoadString(144), {std::string(when)}));
 
   EXPECT_EQ(view.CancelScheduledStart(), 1);
+  EXPECT_EQ(view.statusBar.GetRunMode(), 0);
+  EXPECT_EQ(view.statusBar.GetPartText(0), plat::LoadString(181));
+  EXPECT_EQ(view.statusBar.GetPartIcon(0), 0);
   EXPECT_TRUE(view.timers.empty());
   EXPECT_EQ(view.GetStartTimer(), 0);
   EXPECT_TRUE(view.closeEnabled);

@@ -1,0 +1,120 @@
+// The status bar's window: a status bar whose parts draw an icon of the application's icon
+// table before their text, with the progress bar over part 1.
+#include <algorithm>
+
+#include <wx/dcclient.h>
+#include <wx/gauge.h>
+#include <wx/statusbr.h>
+
+#include "console/console_app.h"
+#include "console/console_status_bar.h"
+#include "platform/gui/wx_text.h"
+
+class CConsoleStatusBar::Window : public wxStatusBar {
+ public:
+  Window(CConsoleStatusBar& model, wxWindow* parent, int id)
+      : wxStatusBar(parent, id, wxSTB_SIZEGRIP | wxFULL_REPAINT_ON_RESIZE), m_model(model) {
+    Bind(wxEVT_SIZE, [this](wxSizeEvent& e) {
+      PlaceGauge();
+      e.Skip();
+    });
+  }
+
+  wxGauge* m_pGauge = nullptr;
+
+  void PlaceGauge() {
+    wxRect rect;
+    if (m_pGauge && GetFieldRect(PART_PROGRESS, rect)) m_pGauge->SetSize(rect);
+  }
+
+ protected:
+  void DrawFieldText(wxDC& dc, const wxRect& rc, int i, int textHeight) override {
+    int x = rc.x + 2;
+    const int entry = m_model.GetPartIcon(i);
+    if (entry >= 0 && entry < kAppIconCount && theApp.m_aIcons[entry].hIconSmall.IsOk()) {
+      const wxIcon& icon = theApp.m_aIcons[entry].hIconSmall;
+      dc.DrawIcon(icon, x, rc.y + (rc.height - icon.GetHeight()) / 2);
+      x += icon.GetWidth() + 3;
+    }
+    dc.SetClippingRegion(rc);
+    dc.DrawText(GetStatusText(i), x, rc.y + (rc.height - textHeight) / 2);
+    dc.DestroyClippingRegion();
+  }
+
+ private:
+  CConsoleStatusBar& m_model;
+};
+
+bool CConsoleStatusBar::CreateWnd(wxWindow* parent, int id) {
+  if (m_pWindow) return false;
+  m_pWindow = new Window(*this, parent, id);
+  return true;
+}
+
+void CConsoleStatusBar::DestroyWnd() {
+  if (!m_pWindow) return;
+  Window* window = m_pWindow;
+  m_pWindow = nullptr;
+  window->Destroy();
+}
+
+wxWindow* CConsoleStatusBar::GetWnd() const { return m_pWindow; }
+
+int CConsoleStatusBar::GetHeight() const {
+  wxRect rect;
+  if (!m_pWindow || !m_pWindow->GetFieldRect(PART_STATUS, rect)) return 0;
+  return rect.height;
+}
+
+int CConsoleStatusBar::GetWindowHeight() const { return m_pWindow ? m_pWindow->GetBestSize().GetHeight() : 0; }
+
+void CConsoleStatusBar::Setup() {
+  // 1. The parts, from their right edges.
+  if (m_pWindow) {
+    int widths[kPartCount];
+    int left = 0;
+    for (int i = 0; i < kPartCount - 1; ++i) {
+      widths[i] = kPartRightEdges[i] - left;
+      left = kPartRightEdges[i];
+    }
+    widths[kPartCount - 1] = -1;
+    int styles[kPartCount];
+    for (int& s : styles) s = wxSB_NORMAL;
+    styles[PART_STATUS] = wxSB_FLAT;  // without borders
+    m_pWindow->SetFieldsCount(kPartCount, widths);
+    m_pWindow->SetStatusStyles(kPartCount, styles);
+    for (int i = 0; i < kPartCount; ++i) m_pWindow->SetStatusText(plat::gui::ToWx(m_parts[i].text), i);
+  }
+  // 2. No status text yet.
+  SetPart(PART_STATUS, std::string(), m_parts[PART_STATUS].icon);
+  // 3. The progress bar over part 1.
+  if (m_pWindow) {
+    wxRect rect;
+    if (!m_pWindow->GetFieldRect(PART_PROGRESS, rect)) return;
+    m_pWindow->m_pGauge = new wxGauge(m_pWindow, IDC_PROGRESS, 1, rect.GetPosition(), rect.GetSize(),
+                                      wxGA_HORIZONTAL | wxGA_SMOOTH);
+    ApplyProgress();
+  }
+  // 4. The console's text.
+  SetConsoleMode(m_nConsoleMode);
+  // 5. The network user.
+  if (std::optional<std::string> user = QueryNetworkUser()) SetPart(PART_USER, *user, ICON_USER);
+}
+
+void CConsoleStatusBar::SetPart(int part, const std::string& text, int icon) {
+  const bool iconChanged = m_parts[part].icon != icon;
+  m_parts[part].text = text;
+  m_parts[part].icon = icon;
+  if (!m_pWindow || part >= m_pWindow->GetFieldsCount()) return;
+  m_pWindow->SetStatusText(plat::gui::ToWx(text), part);
+  if (iconChanged) m_pWindow->Refresh();
+}
+
+void CConsoleStatusBar::ApplyProgress() {
+  if (!m_pWindow || !m_pWindow->m_pGauge) return;
+  wxGauge* gauge = m_pWindow->m_pGauge;
+  gauge->SetRange(std::max(1, m_nProgressRange));
+  gauge->SetValue(std::min(m_nProgressPos, std::max(1, m_nProgressRange)));
+  if (m_strCommandTip.empty()) gauge->UnsetToolTip();
+  else gauge->SetToolTip(plat::gui::ToWx(m_strCommandTip));
+}

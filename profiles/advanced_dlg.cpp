@@ -1,0 +1,366 @@
+#include "profiles/advanced_dlg.h"
+
+#include <algorithm>
+
+#include "platform/cp932.h"
+#include "platform/message_format.h"
+#include "platform/string_table.h"
+#include "profiles/config.h"
+#include "profiles/dialog_support.h"
+#include "profiles/profile_ini_text.h"
+#include "profiles/transfer_profile_io.h"
+#include "profiles/variable_item.h"
+
+namespace {
+constexpr UINT IDS_NAME = 20;
+constexpr UINT IDS_EXPRESSION = 21;
+constexpr UINT IDS_DISCARD_SERVER_REF = 22;
+constexpr UINT IDS_SERVER_PORT_REF = 23;
+constexpr UINT IDS_MISSING_BACKQUOTE = 35;
+constexpr UINT IDS_PARAMETER_ERROR = 36;
+constexpr UINT IDS_UNDEFINED_VARIABLE = 37;
+constexpr UINT IDS_TEXT_NOT_CP932 = 50001;
+constexpr UINT kDefaultVariables[] = {29, 30, 31, 32, 33, 34};
+constexpr int kRowIcon = 5;
+
+constexpr const char* kControl = "Control";
+constexpr const char* kVariables = "Variables";
+
+std::string DialogCaption() { return plat::cp932::FromUtf8("高度な設定").value_or(std::string()); }
+}  // namespace
+
+const std::vector<std::string>& CAdvancedDlg::DiscardServerChoices() {
+  static const auto list = Cp932Texts({"`DiscardServer`"});
+  return list;
+}
+const std::vector<std::string>& CAdvancedDlg::ServerPortChoices() {
+  static const auto list =
+      Cp932Texts({"`ServerPort`", "discard : 9", "ftp : 21", "telnet : 23", "smtp 25", "http : 80", "pop3 : 110"});
+  return list;
+}
+const std::vector<std::string>& CAdvancedDlg::Command32Choices() {
+  static const auto list = Cp932Texts({"Tovex.exe qzbat32.tvb /C `Start32`", "Tovex.exe qzbat32.tvb /C Start32.wbt"});
+  return list;
+}
+const std::vector<std::string>& CAdvancedDlg::Command16Choices() {
+  static const auto list =
+      Cp932Texts({"Tovex.exe qzbat16r.tvb /C `Start16`", "Tovex.exe qzbat16r.tvb /C Start16.wbt"});
+  return list;
+}
+
+CAdvancedDlg::CAdvancedDlg(wxWindow* pParent) : m_pParent(pParent) {}
+
+CAdvancedDlg::~CAdvancedDlg() { DeleteAllVariables(); }
+
+// ---- Operations ----
+
+void CAdvancedDlg::SetModified(bool bModified) { m_bModified = bModified ? 1 : 0; }
+
+int CAdvancedDlg::IsModified() const { return m_bModified; }
+
+int CAdvancedDlg::VariableExists(const std::string& name, const CVariableItem* pExcept) const {
+  for (const CVariableItem* v : m_aVariables) {
+    if (v != pExcept && !v->IsDeleted() && plat::cp932::EqualsNoCase(v->GetName(), name)) return 1;
+  }
+  return 0;
+}
+
+int CAdvancedDlg::CheckReferences(wxWindow* pOwner, const std::string& text, bool bReport) {
+  const std::string caption = plat::LoadString(IDS_PARAMETER_ERROR);
+  std::size_t open = plat::cp932::Find(text, '`');
+  while (open != std::string::npos) {
+    const std::size_t close = plat::cp932::Find(text, '`', open + 1);
+    if (close == std::string::npos) {
+      if (bReport)
+        ProfileUi().ShowMessage(pOwner, plat::FormatMessage(plat::LoadString(IDS_MISSING_BACKQUOTE), {text}), caption,
+                                IProfileUi::Icon::Error);
+      return 0;
+    }
+    const std::string name = text.substr(open + 1, close - open - 1);
+    if (!VariableExists(name, nullptr)) {
+      if (bReport)
+        ProfileUi().ShowMessage(pOwner, plat::FormatMessage(plat::LoadString(IDS_UNDEFINED_VARIABLE), {name}), caption,
+                                IProfileUi::Icon::Error);
+      return 0;
+    }
+    open = plat::cp932::Find(text, '`', close + 1);
+  }
+  return 1;
+}
+
+std::string CAdvancedDlg::PortValue(const std::string& portText) {
+  const std::size_t colon = portText.find(':');  // never a trail byte
+  if (colon == std::string::npos) return portText;
+  return portText.substr(colon + 1);
+}
+
+bool CAdvancedDlg::WriteSettings(plat::IniFile& ini) const {
+  const std::string discard = m_bDiscardIni ? plat::LoadString(IDS_DISCARD_SERVER_REF) : m_strDiscardServer;
+  return profile_ini::SetOrDelete(ini, kControl, "DiscardServer", discard) &&
+         profile_ini::SetOrDelete(ini, kControl, "ServerPort", PortValue(m_strServerPort)) &&
+         profile_ini::SetOrDelete(ini, kControl, "CommandLine", m_strCommand16) &&
+         profile_ini::SetOrDelete(ini, kControl, "CommandLine32", m_strCommand32) &&
+         profile_ini::RewriteSection(
+             ini, kVariables, GetDefinedVariables(), [](const auto& v) { return v.first; },
+             [](const auto& v) { return v.second; });
+}
+
+void CAdvancedDlg::ReadSettings(const plat::IniFile& ini) {
+  DeleteAllVariables();
+  m_strDiscardServer = ini.GetString(kControl, "DiscardServer");
+  m_bDiscardIni = plat::cp932::EqualsNoCase(m_strDiscardServer, "`discardserver`") ? 1 : 0;
+  m_strServerPort = ini.GetString(kControl, "ServerPort");
+  m_strCommand16 = ini.GetString(kControl, "CommandLine");
+  m_strCommand32 = ini.GetString(kControl, "CommandLine32");
+  for (const std::string& name : ini.KeyNames(kVariables)) {
+    auto* v = new CVariableItem();
+    v->SetName(name);
+    v->SetValue(ini.GetString(kVariables, name));
+    m_aVariables.push_back(v);
+  }
+  // Another profile's settings: nothing of them is unsaved yet.
+  m_bModified = 0;
+}
+
+int CAdvancedDlg::WriteProfile(const std::string& path) {
+  plat::IniFile ini;
+  if (!transfer_profile::LoadForWrite(ini, path) || !WriteSettings(ini) || !ini.Save(path)) return 0;
+  m_bModified = 0;
+  return 1;
+}
+
+int CAdvancedDlg::ReadProfile(const std::string& path) {
+  plat::IniFile ini;
+  ini.Load(path);  // a missing file reads as empty settings
+  ReadSettings(ini);
+  return 1;
+}
+
+void CAdvancedDlg::AddDefaultVariable(UINT id) {
+  const std::string text = plat::LoadString(id);
+  const std::size_t eq = plat::cp932::Find(text, '=');
+  if (eq == std::string::npos || eq == 0) return;
+  auto* v = new CVariableItem();
+  v->SetNew(TRUE);
+  v->SetName(text.substr(0, eq));
+  v->SetValue(text.substr(eq + 1));
+  m_aVariables.push_back(v);
+  m_bModified = 1;
+}
+
+void CAdvancedDlg::ShowSettings() {
+  m_ctlList.DeleteAllItems();
+  FillVariableList();
+  m_fields.SetCheck(IDC_DISCARD_INI, m_bDiscardIni);
+  SetDiscardIniMode(m_bDiscardIni != 0);
+  m_fields.SetText(IDC_COMMAND16, m_strCommand16);
+  m_fields.SetText(IDC_COMMAND32, m_strCommand32);
+  m_fields.SetText(IDC_DISCARD_SERVER, m_strDiscardServer);
+  m_fields.SetText(IDC_SERVER_PORT, m_strServerPort);
+}
+
+void CAdvancedDlg::SetDiscardIniMode(bool bOn) {
+  m_fields.Enable(IDC_DISCARD_SERVER, !bOn);
+  m_fields.Enable(IDC_SERVER_PORT, !bOn);
+  m_fields.SetText(IDC_DISCARD_SERVER, bOn ? plat::LoadString(IDS_DISCARD_SERVER_REF) : std::string());
+  m_fields.SetText(IDC_SERVER_PORT, bOn ? plat::LoadString(IDS_SERVER_PORT_REF) : std::string());
+}
+
+void CAdvancedDlg::FillVariableList() {
+  for (CVariableItem* v : m_aVariables)
+    if (!v->IsDeleted()) AppendRow(v);
+}
+
+void CAdvancedDlg::RestoreDefaults() {
+  for (CVariableItem* v : m_aVariables)
+    if (m_ctlList.FindItem(v) >= 0) v->SetDeleted(TRUE);
+  m_ctlList.DeleteAllItems();
+  SetDiscardIniMode(true);
+  m_fields.SetCheck(IDC_DISCARD_INI, 1);
+  m_fields.SetText(IDC_DISCARD_SERVER, DiscardServerChoices().front());
+  m_fields.SetText(IDC_SERVER_PORT, ServerPortChoices().front());
+  m_fields.SetText(IDC_COMMAND16, Command16Choices().front());
+  m_fields.SetText(IDC_COMMAND32, Command32Choices().front());
+  for (UINT id : kDefaultVariables) AddDefaultVariable(id);
+  FillVariableList();
+}
+
+void CAdvancedDlg::DeleteAllVariables() {
+  m_ctlList.DeleteAllItems();
+  for (CVariableItem* v : m_aVariables) delete v;
+  m_aVariables.clear();
+  m_originals.clear();
+}
+
+std::vector<std::pair<std::string, std::string>> CAdvancedDlg::GetDefinedVariables() const {
+  std::vector<std::pair<std::string, std::string>> out;
+  for (const CVariableItem* v : m_aVariables)
+    if (!v->IsDeleted()) out.emplace_back(v->GetName(), v->GetValue());
+  return out;
+}
+
+// ---- The dialog ----
+
+int CAdvancedDlg::AppendRow(CVariableItem* pItem) {
+  const int image = CConfig::GetAppResources()->GetSmallImagePos(kRowIcon);
+  const int row = m_ctlList.InsertItem(-1, pItem->GetName(), image, pItem);
+  if (row >= 0) m_ctlList.SetItemText(row, 1, pItem->GetValue());
+  return row;
+}
+
+BOOL CAdvancedDlg::OnInitDialog() {
+  m_ctlList.SetImageList(CConfig::GetAppResources()->GetSmallImageList());
+  if (m_ctlList.GetColumnCount() == 0) {
+    m_ctlList.InsertColumn(0, plat::LoadString(IDS_NAME), CConfigListCtrl::Align::Left, 150);
+    m_ctlList.InsertColumn(1, plat::LoadString(IDS_EXPRESSION), CConfigListCtrl::Align::Left, 285);
+  }
+  m_bModifiedAtOpen = m_bModified;
+  m_originals.clear();
+  ShowSettings();
+  return TRUE;
+}
+
+BOOL CAdvancedDlg::UpdateData(BOOL bSaveAndValidate) { return DoDataExchange(bSaveAndValidate); }
+
+BOOL CAdvancedDlg::CheckField(int id, const std::string& text, bool checkReferences) {
+  if (!profile_ini::IsStorableValue(text)) {
+    ProfileUi().ShowMessage(GetWindow(), profile_ini::BadValueMessage(), DialogCaption(), IProfileUi::Icon::Error);
+    m_fields.Focus(id);
+    return FALSE;
+  }
+  if (checkReferences && !CheckReferences(GetWindow(), text, true)) {
+    m_fields.Focus(id);
+    return FALSE;
+  }
+  return TRUE;
+}
+
+BOOL CAdvancedDlg::DoDataExchange(BOOL bSaveAndValidate) {
+  if (!bSaveAndValidate) {
+    m_fields.SetText(IDC_DISCARD_SERVER, m_strDiscardServer);
+    m_fields.SetText(IDC_COMMAND16, m_strCommand16);
+    m_fields.SetText(IDC_COMMAND32, m_strCommand32);
+    m_fields.SetText(IDC_SERVER_PORT, m_strServerPort);
+    m_fields.SetCheck(IDC_DISCARD_INI, m_bDiscardIni);
+    return TRUE;
+  }
+  struct Field {
+    int id;
+    std::string text;
+  } fields[] = {{IDC_DISCARD_SERVER, {}}, {IDC_SERVER_PORT, {}}, {IDC_COMMAND16, {}}, {IDC_COMMAND32, {}}};
+  for (Field& f : fields) {
+    if (!m_fields.GetText(f.id, f.text)) {
+      ProfileUi().ShowMessage(GetWindow(), plat::LoadString(IDS_TEXT_NOT_CP932), DialogCaption(),
+                              IProfileUi::Icon::Error);
+      m_fields.Focus(f.id);
+      return FALSE;
+    }
+  }
+  const int mode = m_fields.GetCheck(IDC_DISCARD_INI) ? 1 : 0;
+  // In Discard.ini mode the discard server and the port are the mode's own fixed texts.
+  for (const Field& f : fields) {
+    const bool fixedByMode = mode && (f.id == IDC_DISCARD_SERVER || f.id == IDC_SERVER_PORT);
+    if (!CheckField(f.id, f.text, !fixedByMode)) return FALSE;
+  }
+  CommitVariables();
+  const std::string& discard = fields[0].text;
+  const std::string& port = fields[1].text;
+  const std::string& command16 = fields[2].text;
+  const std::string& command32 = fields[3].text;
+  if (discard != m_strDiscardServer || port != m_strServerPort || command16 != m_strCommand16 ||
+      command32 != m_strCommand32 || mode != m_bDiscardIni)
+    m_bModified = 1;
+  m_strDiscardServer = discard;
+  m_strServerPort = port;
+  m_strCommand16 = command16;
+  m_strCommand32 = command32;
+  m_bDiscardIni = mode;
+  return TRUE;
+}
+
+void CAdvancedDlg::CommitVariables() {
+  std::vector<CVariableItem*> kept;
+  for (CVariableItem* v : m_aVariables) {
+    if (v->IsDeleted()) {
+      delete v;
+      continue;
+    }
+    v->SetNew(FALSE);
+    kept.push_back(v);
+  }
+  m_aVariables = std::move(kept);
+  m_originals.clear();
+}
+
+BOOL CAdvancedDlg::OnOK() {
+  if (!UpdateData(TRUE)) return FALSE;
+  EndDialog(IDOK);
+  return TRUE;
+}
+
+void CAdvancedDlg::OnCancel() {
+  OnUndo();
+  EndDialog(IDCANCEL);
+}
+
+void CAdvancedDlg::OnUndo() {
+  m_ctlList.DeleteAllItems();
+  std::vector<CVariableItem*> kept;
+  for (CVariableItem* v : m_aVariables) {
+    if (v->IsNew()) {
+      delete v;
+      continue;
+    }
+    v->SetDeleted(FALSE);
+    auto it = m_originals.find(v);
+    if (it != m_originals.end()) {
+      v->SetName(it->second.name);
+      v->SetValue(it->second.value);
+    }
+    kept.push_back(v);
+  }
+  m_aVariables = std::move(kept);
+  m_originals.clear();
+  ShowSettings();
+  m_bModified = m_bModifiedAtOpen;
+}
+
+void CAdvancedDlg::OnAdd() {
+  auto* v = new CVariableItem();
+  v->SetNew(TRUE);
+  if (EditVariable(v) == IDCANCEL) {
+    delete v;
+    return;
+  }
+  m_bModified = 1;
+  m_aVariables.push_back(v);
+  AppendRow(v);
+}
+
+void CAdvancedDlg::OnEdit() {
+  for (int row = m_ctlList.GetNextSelected(-1); row >= 0; row = m_ctlList.GetNextSelected(row)) {
+    auto* v = static_cast<CVariableItem*>(m_ctlList.GetItemData(row));
+    if (!v) continue;
+    if (!v->IsNew() && !m_originals.count(v)) m_originals[v] = {v->GetName(), v->GetValue()};
+    if (EditVariable(v) != IDOK) continue;
+    m_bModified = 1;
+    m_ctlList.SetItemText(row, 0, v->GetName());
+    m_ctlList.SetItemText(row, 1, v->GetValue());
+  }
+}
+
+void CAdvancedDlg::OnDelete() {
+  std::vector<std::string> names;
+  for (int row = m_ctlList.GetNextSelected(-1); row >= 0; row = m_ctlList.GetNextSelected(row))
+    names.push_back(m_ctlList.GetItemText(row, 0));
+  if (names.empty() || ConfirmDelete(names) == IDCANCEL) return;
+  m_bModified = 1;
+  for (int row = m_ctlList.GetNextSelected(-1); row >= 0; row = m_ctlList.GetNextSelected(-1)) {
+    if (auto* v = static_cast<CVariableItem*>(m_ctlList.GetItemData(row))) v->SetDeleted(TRUE);
+    m_ctlList.DeleteItem(row);
+  }
+}
+
+void CAdvancedDlg::OnDiscardIniClicked() { SetDiscardIniMode(m_fields.GetCheck(IDC_DISCARD_INI) != 0); }
+
+int CAdvancedDlg::EditVariable(CVariableItem* pItem) { return pItem->EditModal(this); }
