@@ -16,6 +16,7 @@
 #include "platform/gui/message_box.h"
 #include "platform/message_format.h"
 #include "platform/gui/wx_text.h"
+#include "platform/last_error.h"
 #include "platform/string_table.h"
 #include "transfer/server_item.h"
 #include "transfer/server_result_list_wnd.h"
@@ -87,7 +88,9 @@ class CCopyConsoleWnd::Window : public wxPanel {
 // The run control is given the list and the dispatcher before they are constructed; it only
 // keeps the references until they are used.
 CCopyConsoleWnd::CCopyConsoleWnd()
-    : CRunControl(m_listModel, m_dispatcher), m_pool(std::make_unique<CTransferPool>()) {
+    : CRunControl(m_listModel, m_dispatcher),
+      m_pool(std::make_unique<CTransferPool>()),
+      m_builder(std::make_unique<CDBBuilder>()) {
   SetStatusBar(&m_wndStatusBar);
 }
 
@@ -97,6 +100,7 @@ CCopyConsoleWnd::~CCopyConsoleWnd() {
   m_dispatcher.Shutdown();
   if (m_pWindow) DestroyWnd();
   m_pool.reset();
+  m_builder.reset();
   for (int i = 0; i < m_pageServer.GetItemCount(); ++i) {
     if (CServerItem* server = m_pageServer.GetServer(i)) server->SetOwner(nullptr);
   }
@@ -130,6 +134,7 @@ bool CCopyConsoleWnd::CreateWnd(wxWindow* parent, const wxRect& rect, const std:
   if (!m_strServerProfile.empty()) m_pageServer.OpenProfile(m_strServerProfile);
   m_pageGeneral.OpenRecentProfile();
   m_wndStatusBar.SetServerConfig(&m_pageServer);
+  m_wndStatusBar.SetDatabaseConfig([this] { return m_pageDatabase.GetKeyStatCount(); });
   // 7. The file-transfer console with the servers of the server page.
   SetConsoleMode(0);
   FillServerList();
@@ -281,6 +286,32 @@ BOOL CCopyConsoleWnd::StartPool() {
 void CCopyConsoleWnd::CancelPool() { m_pool->Cancel(); }
 void CCopyConsoleWnd::ResetPool() { m_pool->Reset(); }
 
+BOOL CCopyConsoleWnd::StartBuilder() {
+  m_builder->SetProfile(&m_pageDatabase);
+  m_pageDatabase.SetRunInProgress(true);  // profile commands are refused until the end
+  return m_builder->StartCreation(&DatabaseObserver());
+}
+
+void CCopyConsoleWnd::CancelBuilder() { m_builder->Cancel(); }
+void CCopyConsoleWnd::ResetBuilder() { m_builder->ResetCancel(); }
+int CCopyConsoleWnd::GetFoundFileCount() const { return m_builder->GetFoundFileCount(); }
+
+bool CCopyConsoleWnd::FinishBuilderRun(DWORD& error) {
+  m_pageDatabase.SetRunInProgress(false);
+  if (!m_builder->IsDone()) {
+    error = m_builder->GetRunError();
+    return false;
+  }
+  if (!m_pageDatabase.BuildCatalog()) {
+    error = plat::GetLastError();
+    return false;
+  }
+  return true;
+}
+
+bool CCopyConsoleWnd::HasDatabaseProfile() const { return m_pageDatabase.HasProfilePath() != 0; }
+bool CCopyConsoleWnd::CreatesDatabase() const { return m_pageDatabase.IsCreateDatabase(); }
+
 bool CCopyConsoleWnd::HasServerProfile() const { return m_pageServer.HasProfilePath() != 0; }
 int CCopyConsoleWnd::GetTransferEntryCount() const { return m_pageTransfer.GetItemCount(); }
 int CCopyConsoleWnd::GetTransferDirection() const { return m_pageTransfer.GetDirection(); }
@@ -292,7 +323,7 @@ void CCopyConsoleWnd::OpenProfile(Profile page, const std::string& path) {
     case Profile::Server: m_pageServer.OpenProfile(path); break;
     case Profile::Transfer: m_pageTransfer.OpenProfile(path); break;
     case Profile::General: m_pageGeneral.OpenProfile(path); break;
-    case Profile::Database: break;  // its page comes with the database console
+    case Profile::Database: m_pageDatabase.OpenProfile(path); break;  // refused during a run
   }
 }
 

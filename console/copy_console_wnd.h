@@ -10,6 +10,8 @@
 #include "console/console_status_bar.h"
 #include "console/frame_view.h"
 #include "console/run_control.h"
+#include "database/config_db.h"
+#include "database/db_builder.h"
 #include "platform/gui/ui_dispatcher.h"
 #include "profiles/config_dest.h"
 #include "profiles/config_general.h"
@@ -59,6 +61,7 @@ class CCopyConsoleWnd : public CRunControl, public IFrameView, public IServerRes
   BOOL QueryEndSession(BOOL logOff) override { return IsRunning() ? FALSE : TRUE; }
   int PromptSaveProfiles() override { return 1; }
   BOOL IsRunning() const override { return CRunControl::IsRunning(); }
+  BOOL HasRunFailed() const override { return CRunControl::HasRunFailed() ? TRUE : FALSE; }
 
   int OpenDefaultDocument();
   int AddServerRow(CServerItem* entry);
@@ -80,6 +83,8 @@ class CCopyConsoleWnd : public CRunControl, public IFrameView, public IServerRes
 
   CConfigServer& ServerPage() { return m_pageServer; }
   CConfigDest& TransferPage() { return m_pageTransfer; }
+  CConfigDB& DatabasePage() { return m_pageDatabase; }
+  CDBBuilder& Builder() { return *m_builder; }
   CConfigGeneral& GeneralPage() { return m_pageGeneral; }
   CConsoleStatusBar& StatusBar() { return m_wndStatusBar; }
   CServerResultListWnd* GetResultListWnd() const { return m_wndResultList; }
@@ -94,6 +99,13 @@ class CCopyConsoleWnd : public CRunControl, public IFrameView, public IServerRes
   BOOL StartPool() override;
   void CancelPool() override;
   void ResetPool() override;
+  BOOL StartBuilder() override;
+  void CancelBuilder() override;
+  void ResetBuilder() override;
+  bool FinishBuilderRun(DWORD& error) override;
+  int GetFoundFileCount() const override;
+  bool HasDatabaseProfile() const override;
+  bool CreatesDatabase() const override;
   bool HasServerProfile() const override;
   int GetTransferEntryCount() const override;
   int GetTransferDirection() const override;
@@ -125,9 +137,11 @@ class CCopyConsoleWnd : public CRunControl, public IFrameView, public IServerRes
   CServerResultListWnd* m_wndResultList = nullptr;
   CConfigServer m_pageServer;
   CConfigDest m_pageTransfer;
+  CConfigDB m_pageDatabase;
   CConfigGeneral m_pageGeneral;
   CConsoleStatusBar m_wndStatusBar;
   // Stopped and its workers waited for before the pages and their servers go.
   std::unique_ptr<CTransferPool> m_pool;
+  std::unique_ptr<CDBBuilder> m_builder;
   std::unique_ptr<ModalCounter> m_modalCounter;
 };

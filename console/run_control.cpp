@@ -2,8 +2,10 @@
 
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <cstring>
 
+#include "console/system_helpers.h"
 #include "platform/cp932.h"
 #include "platform/gui/message_box.h"
 #include "platform/gui/ui_dispatcher.h"
@@ -19,8 +21,14 @@ constexpr UINT IDS_SENDING = 138;
 constexpr UINT IDS_RECEIVING = 139;
 constexpr UINT IDS_CONNECTING = 140;
 constexpr UINT IDS_RUN_AT = 144;
+constexpr UINT IDS_CHECKING_INDEX = 171;
+constexpr UINT IDS_COUNTING_FILES = 172;
+constexpr UINT IDS_CREATING_DATABASE = 173;
 constexpr UINT IDS_TRANSFER_CONSOLE = 181;
 constexpr UINT IDS_DATABASE_CONSOLE = 182;
+constexpr UINT IDS_DATABASE_FAILED = 51030;
+constexpr int ICON_COUNTING = 25;
+constexpr int ICON_CREATING = 26;
 
 std::string FormatLocal(std::time_t t, const char* format) {
   std::tm tm{};
@@ -408,4 +416,85 @@ void CRunControl::OnServerFailed(int row, int failed) {
 }
 void CRunControl::OnServerSkipped(int row, int skipped) {
   OnUiThread([this, row, skipped] { m_list.SetSkipped(row, skipped); });
+}
+
+// ---- Database builder callbacks ----
+
+int CRunControl::DatabaseRunMode() const { return CreatesDatabase() ? MODE_CREATE : MODE_INDEX; }
+
+void CRunControl::SetDatabaseRunTip() {
+  if (CreatesDatabase()) {
+    SetTrayTipId(IDS_CREATING_DATABASE, ICON_CREATING);
+  } else {
+    SetTrayTipId(IDS_CHECKING_INDEX, ICON_COUNTING);
+  }
+}
+
+void CRunControl::OnDatabaseCreationStarting() {
+  BeginRun();
+  m_bLastRunFailed = false;
+  std::lock_guard<std::recursive_mutex> lock(m_csView);
+  m_nFinished.exchange(0);
+  if (m_pStatusBar) m_pStatusBar->SetMode(GetFoundFileCount(), DatabaseRunMode());
+  SetDatabaseRunTip();
+}
+
+void CRunControl::ShowFoundCount(int count) {
+  m_dispatcher.Post([this, count] {
+    if (m_pStatusBar) m_pStatusBar->SetFoundCount(count);
+  });
+}
+
+void CRunControl::OnCountingFiles() {
+  m_dispatcher.Post([this] {
+    if (m_pStatusBar) m_pStatusBar->SetMode(0, MODE_COUNT);
+    SetTrayTipId(IDS_COUNTING_FILES, ICON_COUNTING);
+  });
+}
+
+void CRunControl::OnCreatingDatabase() {
+  const int found = GetFoundFileCount();
+  m_dispatcher.Post([this, found] {
+    if (m_pStatusBar) m_pStatusBar->SetMode(found, DatabaseRunMode());
+    if (!m_bStopping) SetDatabaseRunTip();
+  });
+}
+
+void CRunControl::OnFileStarted() {
+  m_dispatcher.Post([this] {
+    if (m_pStatusBar) m_pStatusBar->StepProgress();
+  });
+}
+
+// The database pane takes the records; until it exists there is nothing to show them in.
+void CRunControl::OnRecordRead(const CCatalogRecord& /*record*/) {}
+
+void CRunControl::OnFileFinished() {
+  ++m_nFinished;
+  m_dispatcher.Post([this] {
+    if (m_pStatusBar) m_pStatusBar->IncrementFinished();
+  });
+}
+
+void CRunControl::DBObserver::PostDatabaseCreationFinished() {
+  m_rc.m_dispatcher.Post([rc = &m_rc] { rc->OnDatabaseCreationFinished(); });
+}
+
+void CRunControl::OnDatabaseCreationFinished() {
+  DWORD error = ERROR_SUCCESS;
+  const bool completed = FinishBuilderRun(error);
+  // A run that was stopped is no failure: the user asked for it.
+  const bool failed = !completed && !m_bStopping;
+  m_bLastRunFailed = failed;
+  OnRunFinished();
+  if (failed) ReportDatabaseFailure(error);
+}
+
+void CRunControl::ReportDatabaseFailure(DWORD error) {
+  const std::string text = plat::LoadString(IDS_DATABASE_FAILED);
+  SetTrayTip(text.c_str(), ICON_STOPPING);
+  std::string reason;
+  FormatSystemError(error, reason);
+  const std::string line = text + " [" + std::to_string(error) + "] " + reason;
+  std::fprintf(stderr, "ostrel2: %s\n", plat::cp932::ToUtf8Lossy(line).c_str());
 }

@@ -16,6 +16,7 @@
 #include <string>
 
 #include "console/console_status_bar.h"
+#include "database/db_builder.h"
 #include "platform/win_types.h"
 #include "transfer/transfer_observer.h"
 
@@ -117,6 +118,23 @@ class CRunControl {
   // What the pool and the server jobs are given as their observer.
   ITransferObserver& Observer() { return m_observer; }
 
+  // ---- Database builder callbacks (the builder reaches them through DatabaseObserver()) ----
+  // User-interface thread, inside the builder's start.
+  void OnDatabaseCreationStarting();
+  // The worker's: each hands its window work to the user-interface thread without waiting.
+  void ShowFoundCount(int count);
+  void OnCountingFiles();
+  void OnCreatingDatabase();
+  void OnFileStarted();
+  void OnRecordRead(const CCatalogRecord& record);
+  void OnFileFinished();
+  // User-interface thread, after the worker has ended its run: registers the table of a
+  // completed run, reports a failed one, and ends the run.
+  void OnDatabaseCreationFinished();
+  IDBBuilderObserver& DatabaseObserver() { return m_dbObserver; }
+  // The last database run failed (not stopped): the console's result says so.
+  bool HasRunFailed() const { return m_bLastRunFailed; }
+
   // ---- State ----
   DWORD GetRunFlags() const { return m_dwRunFlags; }
   int GetStartTimer() const { return m_nStartTimer; }
@@ -163,6 +181,12 @@ class CRunControl {
   virtual BOOL StartBuilder() { return FALSE; }
   virtual void CancelBuilder() {}
   virtual void ResetBuilder() {}
+  // The end of a builder run on the user-interface thread: the profile is free again and, when
+  // the run completed, its table is registered. False with the reason when the run failed or
+  // the registration did.
+  virtual bool FinishBuilderRun(DWORD& error) { return true; }
+  // The number of inventory files the builder has found.
+  virtual int GetFoundFileCount() const { return 0; }
   virtual bool HasServerProfile() const = 0;
   virtual bool HasDatabaseProfile() const { return false; }
   virtual bool CreatesDatabase() const { return false; }
@@ -192,6 +216,11 @@ class CRunControl {
   void SetTransferProgressTip();
   // Runs on the user-interface thread (inline there, else by Send).
   void OnUiThread(const std::function<void()>& fn);
+  // The database run's mode (6 creation, 5 index check) and its tray tip.
+  int DatabaseRunMode() const;
+  void SetDatabaseRunTip();
+  // A database run that failed: tray tip and a line on the standard error.
+  void ReportDatabaseFailure(DWORD error);
 
   // Members, as the view declares them.
   BOOL m_bCommandsEnabled = FALSE;
@@ -236,7 +265,26 @@ class CRunControl {
     CRunControl& m_rc;
   };
 
+  // Forwards the builder's calls to the run control.
+  class DBObserver : public IDBBuilderObserver {
+   public:
+    explicit DBObserver(CRunControl& rc) : m_rc(rc) {}
+    void OnDatabaseCreationStarting() override { m_rc.OnDatabaseCreationStarting(); }
+    void ShowFoundCount(int count) override { m_rc.ShowFoundCount(count); }
+    void OnCountingFiles() override { m_rc.OnCountingFiles(); }
+    void OnCreatingDatabase() override { m_rc.OnCreatingDatabase(); }
+    void OnFileStarted() override { m_rc.OnFileStarted(); }
+    void OnRecordRead(const CCatalogRecord& record) override { m_rc.OnRecordRead(record); }
+    void OnFileFinished() override { m_rc.OnFileFinished(); }
+    void PostDatabaseCreationFinished() override;
+
+   private:
+    CRunControl& m_rc;
+  };
+
   TransferObserver m_observer{*this};
+  DBObserver m_dbObserver{*this};
+  std::atomic<bool> m_bLastRunFailed{false};
   CServerResultList& m_list;
   plat::gui::IUiDispatcher& m_dispatcher;
   CConsoleStatusBar* m_pStatusBar = nullptr;

@@ -174,7 +174,11 @@ class LocalFs : public Backend {
       std::string full = prefix + name;
       struct stat st;
       if (stat(full.c_str(), &st) != 0) continue;  // vanished, or a dangling link
-      out.push_back(DataOf(full, st, *cpName));
+      FindData d = DataOf(full, st, *cpName);
+      struct stat lst;
+      const bool link = e->d_type == DT_LNK || (e->d_type == DT_UNKNOWN && lstat(full.c_str(), &lst) == 0 && S_ISLNK(lst.st_mode));
+      if (link && S_ISDIR(st.st_mode)) d.attributes |= FILE_ATTRIBUTE_REPARSE_POINT;
+      out.push_back(std::move(d));
     }
     closedir(dir);
     return TRUE;
