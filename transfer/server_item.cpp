@@ -578,7 +578,9 @@ void CServerItem::DescrambleIfCatalog(const std::string& destinationFile) {
   if (!g_pfnTranslate || IsSending() || !received_catalog::IsCatalogName(destinationFile)) return;
   const received_catalog::Translator translator{g_pfnTranslate, g_programKey.data()};
   LastErrorKeeper keep;
-  if (received_catalog::DescrambleReceived(translator, destinationFile) == received_catalog::Outcome::kNoTempFile)
+  // The file stays as received; the log says why it could not be descrambled.
+  const received_catalog::Outcome outcome = received_catalog::DescrambleReceived(translator, destinationFile);
+  if (outcome == received_catalog::Outcome::kNoTempFile || outcome == received_catalog::Outcome::kFailed)
     LogEvent(LOG_ERROR, "DESCRAMBLE", destinationFile, LastErrorText());
 }
 

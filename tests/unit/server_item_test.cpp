@@ -420,6 +420,21 @@ TEST_F(ServerItemCatalogTest, NoTemporaryFileLeavesTheCatalogAsReceivedAndSaysWh
   EXPECT_THAT(LogEvents(server), ::testing::Contains("DESCRAMBLE " + in + "/S1/Data/Catalog.ini"));
 }
 
+TEST_F(ServerItemCatalogTest, ACatalogInACodePageTheSystemLacksStaysAsReceivedAndSaysWhy) {
+  jobtest::InitProfile(profile, 0);
+  const std::string blob = jobtest::Scramble("[A]\r\nB=\x80\r\n", 54936999);  // no such code page
+  File(share + "/Data/Catalog.ini", blob);
+  const std::string in = root + "/In";
+  AddEntry(profile, "/Data", in);
+  EXPECT_EQ(server.Run(&profile), 1);
+  EXPECT_EQ(ReadFileBytes(in + "/S1/Data/Catalog.ini"), blob);
+  EXPECT_EQ(server.GetCopiedCount(), 1);
+  const auto rows = server.GetLogPage()->GetRows();
+  bool said = false;
+  for (const auto& row : rows) said = said || (row.event == "DESCRAMBLE" && !row.detail.empty());
+  EXPECT_TRUE(said);
+}
+
 TEST_F(ServerItemCatalogTest, OversizedCatalogIsNotRead) {
   const std::string path = root + "/big/Catalog.ini";
   File(path, jobtest::Scramble("[A]\r\n", 932));
