@@ -44,6 +44,8 @@ constexpr UINT IDS_SKIPPED = 115;
 constexpr UINT IDS_FAILED = 85;
 constexpr UINT IDS_SIZE = 69;
 constexpr UINT IDS_SECONDS = 72;
+constexpr UINT IDS_LOG_NAME_UNUSABLE = 50180;  // "サーバー名「%1」はログ ファイル名に使用できないため、..."
+constexpr UINT IDS_LOG_SAVE_FAILED = 50181;    // "サーバー ログ%1を保存できません: %2"
 
 std::string Format1(UINT id, const std::string& path) { return plat::FormatMessage(plat::LoadString(id), {path}); }
 
@@ -222,9 +224,60 @@ BOOL CServerItem::Run(CConfigDest* pProfile) {
   report(IDS_SIZE, m_nBytes);
   report(IDS_SECONDS, m_nMilliseconds / 1000);
 
-  if (pProfile && pProfile->GetLogAutoSave() && m_pPageLog) m_pPageLog->AutoSave();
+  if (pProfile && pProfile->GetLogAutoSave() && m_pPageLog) SaveLogAfterRun();
   m_pProfile = nullptr;
   return result;
+}
+
+namespace {
+std::string ServerPartOf(const std::string& path) {
+  const std::string share = plat::shares::ShareOf(path);
+  return share.substr(0, plat::cp932::Find(share, '\\', 2));
+}
+bool SameServer(const std::string& a, const std::string& b) {
+  const std::string x = ServerPartOf(a), y = ServerPartOf(b);
+  return !x.empty() && plat::cp932::EqualsNoCase(x, y);
+}
+}  // namespace
+
+bool CServerItem::CredentialsForShareOf(const CConfig* list, const std::string& path,
+                                        std::optional<std::string>& password, std::optional<std::string>& account) {
+  if (!list) return false;
+  for (int i = 0; i < list->GetItemCount(); ++i) {
+    const auto* server = dynamic_cast<const CServerItem*>(list->GetItemAt(i));
+    if (!server || !SameServer(path, server->GetShare())) continue;
+    password.reset();
+    account.reset();
+    if (!server->m_strPassword.empty()) password = server->m_strPassword;
+    if (!server->m_strAccount.empty()) account = server->m_strAccount;
+    return true;
+  }
+  return false;
+}
+
+void CServerItem::SaveLogAfterRun() {
+  const std::string folder = m_pPageLog->GetLogFolder();
+  if (folder.empty()) return;
+  std::string text;
+  const std::string path = m_pPageLog->AutoSavePath();
+  if (path.empty()) {
+    text = Format1(IDS_LOG_NAME_UNUSABLE, GetName());
+  } else {
+    // The job has disconnected: the folder's server is logged on to with the account of a
+    // server of the list on it (this job's own first), else with a connection it already has.
+    std::optional<std::string> password, account;
+    if (SameServer(path, GetShare())) {
+      if (!m_strPassword.empty()) password = m_strPassword;
+      if (!m_strAccount.empty()) account = m_strAccount;
+    } else {
+      CredentialsForShareOf(GetOwnerPage(), path, password, account);
+    }
+    const plat::shares::ConnectionForWrite connection(path, password, account);
+    if (m_pPageLog->SaveToFile(path)) return;
+    text = plat::FormatMessage(plat::LoadString(IDS_LOG_SAVE_FAILED), {path, LastErrorText()});
+  }
+  NotifyDetail(text);
+  if (CanNotify()) m_pOwnerView->OnServerLogFailed(m_nRow, text);
 }
 
 bool CServerItem::QueryShareInformation() {

@@ -98,6 +98,11 @@ class CServerItem : public CItemDlg, public ITransferJob {
   virtual void NotifyTotals(std::int64_t bytes, std::int64_t milliseconds, int copied);
   virtual void NotifyStatusId(UINT stringId);
 
+  // The account and password of the first server of list whose share is on the same server as
+  // path (a share path); false when there is none.
+  static bool CredentialsForShareOf(const CConfig* list, const std::string& path, std::optional<std::string>& password,
+                                    std::optional<std::string>& account);
+
   // The first failed check of the dialog's texts, in the order ValidateAndStore makes them.
   struct Refusal {
     UINT stringId;
@@ -169,6 +174,9 @@ class CServerItem : public CItemDlg, public ITransferJob {
   bool SettleCopies();
   // The stop check of a walk: copies in flight are settled first.
   bool StopCheck();
+  // Step 9 of a job: the log saved into the profile's log folder, over a connection made for
+  // the write when the folder is on a share; a log that cannot be saved is reported.
+  void SaveLogAfterRun();
   // The received-catalog step after a copy.
   void DescrambleIfCatalog(const std::string& destinationFile);
   // Reads the volume and disk information of the share after connecting; false when a stop

@@ -103,6 +103,29 @@ TEST_F(ServerItemTest, SendOneFileReportsEveryStepInOrder) {
   EXPECT_FALSE(server.IsRunning());
 }
 
+// A log that cannot be saved is said: a server name that cannot be a file name, and a log
+// folder that cannot be written.
+TEST_F(ServerItemTest, ALogThatCannotBeSavedIsReported) {
+  profile.LogPage().m_bAutoSave = 1;
+  profile.LogPage().m_strFolder = root + "/logs";
+  std::filesystem::create_directories(root + "/logs");
+  server.SetName("a/b");
+  ASSERT_EQ(server.Run(&profile), 1);
+  EXPECT_TRUE(view.Has("log-failed " + plat::FormatMessage(plat::LoadString(50180), {"a/b"})));
+  EXPECT_TRUE(std::filesystem::is_empty(root + "/logs"));
+
+  server.SetName("S1");
+  profile.LogPage().m_strFolder = root + "/no-such-folder";
+  ASSERT_EQ(server.Run(&profile), 1);
+  bool said = false;
+  for (const auto& call : view.Calls()) said = said || call.rfind("log-failed " + plat::FormatMessage(plat::LoadString(50181), {root + "/no-such-folder/S1.log", ""}).substr(0, 20), 0) == 0;
+  EXPECT_TRUE(said);
+
+  profile.LogPage().m_strFolder = root + "/logs";
+  ASSERT_EQ(server.Run(&profile), 1);
+  EXPECT_NE(ReadFileBytes(root + "/logs/S1.log").find("TERMINATE"), std::string::npos);
+}
+
 TEST_F(ServerItemTest, NoEntriesConnectsAndFinishes) {
   ASSERT_EQ(server.Run(&profile), 1);
   EXPECT_EQ(view.Calls().back(), "status 49");
