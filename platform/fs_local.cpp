@@ -160,7 +160,7 @@ const char* FileSystemName(long type) {
 
 class LocalFs : public Backend {
  public:
-  BOOL List(const std::string& folder, std::vector<FindData>& out) override {
+  BOOL List(const std::string& folder, std::vector<FindData>& out, std::vector<RefusedName>* refused) override {
     std::string os;
     if (!ToOsPath(folder, os)) return FALSE;
     DIR* dir = opendir(os.c_str());
@@ -168,13 +168,23 @@ class LocalFs : public Backend {
     std::string prefix = os == "/" ? "/" : os + "/";
     while (struct dirent* e = readdir(dir)) {
       std::string name = e->d_name;
-      if (IsUnsafeName(name)) continue;
-      auto cpName = cp932::FromUtf8(name);
-      if (!cpName) continue;  // a name code page 932 cannot hold cannot be named by the caller
+      std::string cpName;
+      RefusedName refusal;
+      const bool named = TakeListedName(name, cpName, refusal);
+      if (!named && refusal.reason == ERROR_SUCCESS) continue;  // "." and ".."
       std::string full = prefix + name;
       struct stat st;
       if (stat(full.c_str(), &st) != 0) continue;  // vanished, or a dangling link
-      FindData d = DataOf(full, st, *cpName);
+      if (!named) {
+        // A name the caller cannot name: told, never handed on.
+        if (refused) {
+          const std::string shown = refusal.data.name;
+          refusal.data = DataOf(full, st, shown);
+          refused->push_back(std::move(refusal));
+        }
+        continue;
+      }
+      FindData d = DataOf(full, st, cpName);
       struct stat lst;
       const bool link = e->d_type == DT_LNK || (e->d_type == DT_UNKNOWN && lstat(full.c_str(), &lst) == 0 && S_ISLNK(lst.st_mode));
       if (link && S_ISDIR(st.st_mode)) d.attributes |= FILE_ATTRIBUTE_REPARSE_POINT;

@@ -437,7 +437,8 @@ BOOL CServerItem::CopyDirectory(const std::string& source, const std::string& de
   std::optional<DestinationListing> listing;  // made when the first file needs it
   try {
     fs::FindData found;
-    if (auto found_listing = fs::FindFirst(S + pattern, found)) {
+    std::vector<fs::RefusedName> refused;  // listed names that cannot be copied
+    if (auto found_listing = fs::FindFirst(S + pattern, found, &refused)) {
       do {
         if (StopCheck()) return FALSE;
         const std::string sourceFile = S + found.name;
@@ -454,13 +455,17 @@ BOOL CServerItem::CopyDirectory(const std::string& source, const std::string& de
       } while (found_listing->Next(found));
     }
     if (!SettleCopies()) return FALSE;
+    if (!ReportRefused(refused, S, D, false)) return FALSE;
 
     if (bSubdirectories) {
-      auto subfolders = fs::FindFirst(S + "*.*", found);
-      if (!subfolders) {
+      refused.clear();
+      auto subfolders = fs::FindFirst(S + "*.*", found, &refused);
+      if (!subfolders && refused.empty()) {
         FailStep("DIR", S, IDS_CANNOT_FIND, S);
         return FALSE;
       }
+      if (!ReportRefused(refused, S, D, true)) return FALSE;
+      if (!subfolders) return TRUE;
       do {
         if (StopCheck()) return FALSE;
         if (!(found.attributes & fs::FILE_ATTRIBUTE_DIRECTORY) || found.name.empty() || found.name[0] == '.') continue;
@@ -477,6 +482,16 @@ BOOL CServerItem::CopyDirectory(const std::string& source, const std::string& de
     return FALSE;
   }
   return TRUE;
+}
+
+bool CServerItem::ReportRefused(const std::vector<fs::RefusedName>& refused, const std::string& S,
+                                const std::string& D, bool folders) {
+  for (const fs::RefusedName& r : refused) {
+    if (((r.data.attributes & fs::FILE_ATTRIBUTE_DIRECTORY) != 0) != folders) continue;
+    plat::SetLastError(r.reason);
+    if (!FileFailed("COPY", S + r.data.name, IDS_CANNOT_COPY, D + r.data.name)) return false;
+  }
+  return true;
 }
 
 CServerItem::DestinationListing CServerItem::ListDestination(const std::string& destinationFolder) const {

@@ -172,6 +172,10 @@ class CServerItem : public CItemDlg, public ITransferJob {
   // Waits for the copies in flight (a stop request ends them at once) and records them; false
   // when a recorded failure ends the walk.
   bool SettleCopies();
+  // Listed names that cannot be copied (not representable, or unsafe), files or folders: each
+  // a failed copy; false when the profile stops on errors.
+  bool ReportRefused(const std::vector<plat::fs::RefusedName>& refused, const std::string& S, const std::string& D,
+                     bool folders);
   // The stop check of a walk: copies in flight are settled first.
   bool StopCheck();
   // Step 9 of a job: the log saved into the profile's log folder, over a connection made for

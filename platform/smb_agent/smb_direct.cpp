@@ -120,7 +120,7 @@ class SmbStream : public Stream {
 
 class SmbFs : public Backend {
  public:
-  BOOL List(const std::string& folder, std::vector<FindData>& out) override {
+  BOOL List(const std::string& folder, std::vector<FindData>& out, std::vector<RefusedName>* refused) override {
     Target t;
     if (!Resolve(folder, t)) return FALSE;
     errno = 0;
@@ -135,15 +135,25 @@ class SmbFs : public Backend {
     while (const struct libsmb_file_info* info = readdir(t.ctx, dir, &st)) {
       if (!info->name) continue;
       std::string name = info->name;
-      // A name that could leave its folder is never handed on, whatever the server sends.
-      if (IsUnsafeName(name)) continue;
-      auto cpName = cp932::FromUtf8(name);
-      if (!cpName) continue;
+      // A name that could leave its folder, or that code page 932 cannot hold, is never handed
+      // on, whatever the server sends: it is told as refused.
+      std::string cpName;
+      RefusedName refusal;
+      const bool named = TakeListedName(name, cpName, refusal);
+      if (!named && refusal.reason == ERROR_SUCCESS) continue;
       FindData d;
       d.attributes = AttributesFromDos(info->attrs);
       d.size = (d.attributes & FILE_ATTRIBUTE_DIRECTORY) ? 0 : info->size;
       d.lastWriteTime = FileTimeFromUnix(info->mtime_ts.tv_sec, info->mtime_ts.tv_nsec);
-      d.name = *cpName;
+      if (!named) {
+        if (refused) {
+          d.name = refusal.data.name;
+          refusal.data = d;
+          refused->push_back(std::move(refusal));
+        }
+        continue;
+      }
+      d.name = cpName;
       out.push_back(std::move(d));
     }
     smbc_getFunctionClosedir(t.ctx)(t.ctx, dir);

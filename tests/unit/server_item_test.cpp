@@ -103,6 +103,37 @@ TEST_F(ServerItemTest, SendOneFileReportsEveryStepInOrder) {
   EXPECT_FALSE(server.IsRunning());
 }
 
+// Names that cannot be copied (code page 932 cannot hold them, or they hold a separator or a
+// control character) are failed copies, never silently missing: a "COPY" line each, the failed
+// count, and the job's end as for any failed copy.
+TEST_F(ServerItemTest, NamesThatCannotBeCopiedAreFailedCopies) {
+  File(src + "/a.txt", "a");
+  WriteFileBytes(src + "/caf\xc3\xa9.txt", "c");   // café
+  WriteFileBytes(src + "/x\xf0\x9f\x98\x80.txt", "e");  // an emoji
+  WriteFileBytes(src + "/back\\slash.txt", "b");
+  WriteFileBytes(src + "/ctl\x01.txt", "t");
+  std::filesystem::create_directories(src + "/dir\xc3\xa9");  // a folder, walked only with subfolders
+  AddEntry(profile, src, "/in", 1, "*.txt", 1);
+  ASSERT_EQ(server.Run(&profile), 1);
+  EXPECT_EQ(server.GetCopiedCount(), 1);
+  EXPECT_EQ(server.GetFailedCount(), 5);
+  EXPECT_EQ(view.Calls().back(), "status 49");
+  const auto rows = server.GetLogPage()->GetRows();
+  int copyErrors = 0;
+  for (const auto& row : rows) {
+    if (row.event != "COPY") continue;
+    ++copyErrors;
+    EXPECT_FALSE(row.detail.empty());
+    EXPECT_EQ(row.subject.find('\x01'), std::string::npos);  // shown without the control character
+  }
+  EXPECT_EQ(copyErrors, 5);
+
+  profile.SetContinueOnError(false);
+  EXPECT_EQ(server.Run(&profile), 0);
+  EXPECT_EQ(server.GetFailedCount(), 1);
+  EXPECT_TRUE(view.Has("status 50"));
+}
+
 // A log that cannot be saved is said: a server name that cannot be a file name, and a log
 // folder that cannot be written.
 TEST_F(ServerItemTest, ALogThatCannotBeSavedIsReported) {
