@@ -277,7 +277,8 @@ std::string TemporaryNameFor(Backend& b, const std::string& path) {
   return Join(b, folder, tail);
 }
 
-BOOL CopyWith(const std::string& from, const std::string& to, bool failIfExists, const CopyOptions& options) {
+BOOL CopyWith(const std::string& from, const std::string& requested, bool failIfExists, const CopyOptions& options) {
+  std::string to = requested;  // the destination as its folder spells it, once looked up
   Backend& src = BackendFor(from);
   Backend& dst = BackendFor(to);
   FindData source;
@@ -299,6 +300,9 @@ BOOL CopyWith(const std::string& from, const std::string& to, bool failIfExists,
       FindData existing;
       // A missing folder is told from a missing file when the temporary file cannot be made.
       if (dst.Lookup(to, existing)) {
+        std::string name;
+        const std::string folder = ParentOf(to, &name);
+        if (existing.name != name && !existing.name.empty()) to = Join(dst, folder, existing.name);
         if (failIfExists) return Fail(ERROR_FILE_EXISTS);
         if (!CheckReplaceable(existing, newAttributes)) return FALSE;
       } else if (GetLastError() != ERROR_FILE_NOT_FOUND) {

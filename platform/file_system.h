@@ -34,6 +34,7 @@ struct FindData {
   std::uint64_t size = 0;
   std::uint64_t lastWriteTime = 0;
   std::string name;  // CP932
+  std::uint64_t fileId = 0;  // the file's number on its volume, as the server tells it; 0 unknown
 };
 
 // True for "\\server\share..." and "//server/share...".

@@ -71,6 +71,7 @@ FindData DataOf(const std::string& os, const struct stat& st, std::string name) 
   d.size = S_ISDIR(st.st_mode) ? 0 : static_cast<std::uint64_t>(st.st_size);
   d.lastWriteTime = FileTimeFromUnix(st.st_mtim.tv_sec, st.st_mtim.tv_nsec);
   d.name = std::move(name);
+  d.fileId = (static_cast<std::uint64_t>(st.st_dev) << 40) ^ static_cast<std::uint64_t>(st.st_ino);
   return d;
 }
 
@@ -201,6 +202,26 @@ class LocalFs : public Backend {
     if (stat(os.c_str(), &st) != 0) return FailMissing(os, errno);
     out = DataOf(os, st, LastComponent(path));
     return TRUE;
+  }
+
+  // A destination's look-up as Windows makes it: a name that differs only in case is the same
+  // file, found under the spelling its folder has.
+  BOOL Lookup(const std::string& path, FindData& out) override {
+    if (Stat(path, out)) return TRUE;
+    if (GetLastError() != ERROR_FILE_NOT_FOUND) return FALSE;
+    std::string name;
+    const std::size_t sep = path::LastSeparator(path);
+    name = sep == std::string::npos ? path : path.substr(sep + 1);
+    const std::string folder = sep == std::string::npos ? "." : (sep == 0 ? path.substr(0, 1) : path.substr(0, sep));
+    std::vector<FindData> all;
+    if (name.empty() || !List(folder, all, nullptr)) return Fail(ERROR_FILE_NOT_FOUND);
+    for (FindData& d : all) {
+      if (cp932::EqualsNoCase(d.name, name)) {
+        out = std::move(d);
+        return TRUE;
+      }
+    }
+    return Fail(ERROR_FILE_NOT_FOUND);
   }
 
   BOOL SetAttributes(const std::string& path, DWORD attributes) override {

@@ -45,7 +45,8 @@ constexpr UINT IDS_FAILED = 85;
 constexpr UINT IDS_SIZE = 69;
 constexpr UINT IDS_SECONDS = 72;
 constexpr UINT IDS_LOG_NAME_UNUSABLE = 50180;  // "サーバー名「%1」はログ ファイル名に使用できないため、..."
-constexpr UINT IDS_LOG_SAVE_FAILED = 50181;    // "サーバー ログ%1を保存できません: %2"
+constexpr UINT IDS_LOG_SAVE_FAILED = 50181;
+constexpr UINT IDS_FOLDER_VISITED = 50183;  // "このフォルダーはこの転送で既に転送されています。"    // "サーバー ログ%1を保存できません: %2"
 
 std::string Format1(UINT id, const std::string& path) { return plat::FormatMessage(plat::LoadString(id), {path}); }
 
@@ -353,6 +354,7 @@ BOOL CServerItem::TransferAll() {
       }
       const copy_rules::EntryFolders folders =
           copy_rules::BuildEntryFolders(send, GetShare(), GetName(), sourceDir, entry->GetTargetDir());
+      m_visitedFolders.clear();
       result = CopyDirectory(folders.source, folders.destination, entry->GetSubdirectories(),
                              entry->GetFilePattern(), entry->GetFlags());
       if (!result) break;
@@ -468,8 +470,15 @@ BOOL CServerItem::CopyDirectory(const std::string& source, const std::string& de
       if (!subfolders) return TRUE;
       do {
         if (StopCheck()) return FALSE;
+        // This folder, as its "." entry names it, is not walked again below itself.
+        if (found.name == "." && found.fileId != 0) m_visitedFolders.insert(found.fileId);
         if (!(found.attributes & fs::FILE_ATTRIBUTE_DIRECTORY) || found.name.empty() || found.name[0] == '.') continue;
         destinationFile = D + found.name;
+        // A folder this walk has been in already (a link back up the tree) is not walked again.
+        if (found.fileId != 0 && !m_visitedFolders.insert(found.fileId).second) {
+          LogEvent(LOG_NOTICE, "LOOP", S + found.name, plat::LoadString(IDS_FOLDER_VISITED));
+          continue;
+        }
         if (!CopyDirectory(S + found.name, D + found.name, bSubdirectories, pattern, flags)) return FALSE;
       } while (subfolders->Next(found));
     }

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <unordered_map>
+#include <unordered_set>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -220,5 +221,7 @@ class CServerItem : public CItemDlg, public ITransferJob {
   std::unique_ptr<plat::fs::CopyQueue> m_pCopies;
   std::deque<PendingRecord> m_pending;
   std::uint64_t m_nNextCopy = 0;
-  bool m_bWalkEnds = false;  // a recorded copy failure ends the walk (stop on errors)
+  bool m_bWalkEnds = false;
+  // File ids of the source folders the current entry's walk has been in (worker thread only).
+  std::unordered_set<std::uint64_t> m_visitedFolders;  // a recorded copy failure ends the walk (stop on errors)
 };

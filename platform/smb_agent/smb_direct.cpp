@@ -145,6 +145,7 @@ class SmbFs : public Backend {
       d.attributes = AttributesFromDos(info->attrs);
       d.size = (d.attributes & FILE_ATTRIBUTE_DIRECTORY) ? 0 : info->size;
       d.lastWriteTime = FileTimeFromUnix(info->mtime_ts.tv_sec, info->mtime_ts.tv_nsec);
+      d.fileId = static_cast<std::uint64_t>(st.st_ino);
       if (!named) {
         if (refused) {
           d.name = refusal.data.name;
@@ -176,6 +177,7 @@ class SmbFs : public Backend {
     out.attributes = AttributesFromMode(st.st_mode);
     out.size = S_ISDIR(st.st_mode) ? 0 : static_cast<std::uint64_t>(st.st_size);
     out.lastWriteTime = FileTimeFromUnix(st.st_mtim.tv_sec, st.st_mtim.tv_nsec);
+    out.fileId = static_cast<std::uint64_t>(st.st_ino);
     out.name = LastName(t);
     return t.Done();
   }

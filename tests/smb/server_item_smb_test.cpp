@@ -172,6 +172,20 @@ TEST_F(ServerItemSmbTest, ReceivedNamesDifferingOnlyInCaseAreTheSameLocalFile) {
   EXPECT_FALSE(std::filesystem::exists(out + "/Abc.txt"));
 }
 
+// A link on the share back to its own folder is not followed round and round: the folder is
+// walked once and the loop logged.
+TEST_F(ServerItemSmbTest, AFolderLoopOnTheShareIsWalkedOnce) {
+  jobtest::InitProfile(profile, 0);
+  ShareFile(folder + "\\Data\\a.txt", "a", kT0);
+  std::filesystem::create_directory_symlink(".", backing + "/Data/loop");
+  const std::string in = local + "/In";
+  AddEntry(profile, folder + "\\Data", in, 1, "*.*", 1);
+  ASSERT_EQ(server.Run(&profile), 1) << ::testing::PrintToString(LogEvents(server, true));
+  EXPECT_EQ(server.GetCopiedCount(), 1);
+  EXPECT_THAT(LogEventNames(server), Contains("LOOP"));
+  EXPECT_FALSE(std::filesystem::exists(in + "/S1/" + name + "/Data/loop/loop"));
+}
+
 // Received names that code page 932 cannot hold are failed copies, not quietly left out.
 TEST_F(ServerItemSmbTest, ReceivedNamesCodePage932CannotHoldAreFailedCopies) {
   jobtest::InitProfile(profile, 0);
