@@ -153,11 +153,7 @@ class AgentFs : public Backend {
 
   bool IsRoot(const std::string&) override { return false; }
   char Separator() const override { return '\\'; }
-  bool SameVolume(const std::string& a, const std::string& b) override {
-    smb::SharePath x, y;
-    if (!smb::ParseSharePath(a, x) || !smb::ParseSharePath(b, y)) return false;
-    return smb::ServerKey(x.server) == smb::ServerKey(y.server) && smb::ServerKey(x.share) == smb::ServerKey(y.share);
-  }
+  bool SameVolume(const std::string& a, const std::string& b) override { return smb::SameShare(a, b); }
 
   bool ReadAll(const std::string& path, std::string& out, std::uint64_t maxBytes) override {
     std::string reply;

@@ -365,11 +365,7 @@ class SmbFs : public Backend {
 
   char Separator() const override { return '\\'; }
 
-  bool SameVolume(const std::string& a, const std::string& b) override {
-    smb::SharePath x, y;
-    if (!smb::ParseSharePath(a, x) || !smb::ParseSharePath(b, y)) return false;
-    return smb::ServerKey(x.server) == smb::ServerKey(y.server) && smb::ServerKey(x.share) == smb::ServerKey(y.share);
-  }
+  bool SameVolume(const std::string& a, const std::string& b) override { return smb::SameShare(a, b); }
 
  private:
   BOOL StatVfs(const std::string& path, struct statvfs& v) {
