@@ -20,6 +20,8 @@ enum : int { IDC_TASK_LIST = 1286, IDC_TASK_DELETE = 3203, IDC_TASK_REFRESH = 32
 constexpr char kSeparator = 0x0B;
 const wxSize kSizeDu(263, 154);
 constexpr int kGap = 7;
+constexpr int kNameWidth = 200;
+constexpr int kScheduleWidth = 212;
 
 wxString U(const char* utf8) { return wxString::FromUTF8(utf8); }
 
@@ -120,6 +122,9 @@ void CTaskDeleteDlg::FillList() {
     const long row = m_list->InsertItem(static_cast<long>(i), plat::gui::ToWx(name));
     m_list->SetItem(row, 1, plat::gui::ToWx(schedule));
   }
+  // The schedule column keeps its width, or widens to show its longest text whole.
+  m_list->SetColumnWidth(1, wxLIST_AUTOSIZE);
+  if (m_list->GetColumnWidth(1) < kScheduleWidth) m_list->SetColumnWidth(1, kScheduleWidth);
   if (m_list->GetItemCount() > 0) {
     m_list->SetItemState(0, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED,
                          wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);
@@ -160,8 +165,8 @@ void CTaskDeleteDlg::OnDelete() {
 
 void CTaskDeleteDlg::InitColumns() {
   m_list->DeleteAllItems();
-  m_list->AppendColumn(plat::gui::ToWx(plat::LoadString(313)), wxLIST_FORMAT_LEFT, 200);
-  m_list->AppendColumn(plat::gui::ToWx(plat::LoadString(314)), wxLIST_FORMAT_LEFT, 212);
+  m_list->AppendColumn(plat::gui::ToWx(plat::LoadString(313)), wxLIST_FORMAT_LEFT, kNameWidth);
+  m_list->AppendColumn(plat::gui::ToWx(plat::LoadString(314)), wxLIST_FORMAT_LEFT, kScheduleWidth);
 }
 
 int CTaskDeleteDlg::DoModal() {
@@ -193,6 +198,9 @@ int CTaskDeleteDlg::DoModal() {
 
   InitColumns();
   Refresh();
+  // Wide enough for both columns as filled.
+  const int wanted = m_list->GetColumnWidth(0) + m_list->GetColumnWidth(1) + 2 * kGap + dialog.FromDIP(24);
+  if (dialog.GetSize().x < wanted) dialog.SetSize(wanted, dialog.GetSize().y);
   dialog.CentreOnParent();
   const int result = dialog.ShowModal();
   m_window = nullptr;

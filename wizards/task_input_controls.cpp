@@ -142,7 +142,7 @@ wxSizer* CNumberBox::Create(wxWindow* parent, int editId, int spinId) {
   });
   m_edit->Bind(wxEVT_KEY_UP, &CNumberBox::OnKeyUp, this);
   row->Add(m_edit, 0, wxALIGN_CENTER_VERTICAL);
-  row->Add(m_spin, 0, wxALIGN_CENTER_VERTICAL | wxEXPAND);
+  row->Add(m_spin, 0, wxALIGN_CENTER_VERTICAL);
   return row;
 }
 
@@ -209,7 +209,7 @@ wxSizer* CDateTimeBox::Create(wxWindow* parent, int id) {
       e.Skip();
   });
   row->Add(m_edit, 0, wxALIGN_CENTER_VERTICAL);
-  row->Add(m_spin, 0, wxALIGN_CENTER_VERTICAL | wxEXPAND);
+  row->Add(m_spin, 0, wxALIGN_CENTER_VERTICAL);
   SetText(Format(m_value));
   return row;
 }

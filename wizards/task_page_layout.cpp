@@ -1,6 +1,7 @@
 #include "wizards/task_page_layout.h"
 
 #include <wx/artprov.h>
+#include <wx/settings.h>
 #include <wx/combobox.h>
 #include <wx/dcmemory.h>
 #include <wx/sizer.h>
@@ -70,6 +71,9 @@ wxBitmap AppIconBitmap(int iconId) {
 }
 
 wxBoxSizer* BeginTaskPage(wxWindow* parent) {
+  // Painted in full: a page shown where another was must not let the other show through.
+  parent->SetBackgroundColour(parent->GetParent() ? parent->GetParent()->GetBackgroundColour()
+                                                  : wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE));
   auto* row = new wxBoxSizer(wxHORIZONTAL);
   row->Add(new wxStaticBitmap(parent, wxID_ANY, TaskWizardPicture()), 0, wxRIGHT, kGap);
   auto* column = new wxBoxSizer(wxVERTICAL);

@@ -21,7 +21,8 @@
 #include "wizards/wiz_sht_task.h"
 
 namespace {
-constexpr int kTextWidth = 330;  // pixels of the wrapped notes
+constexpr int kTextWidth = 330;       // pixels of the wrapped notes
+constexpr int kScheduleWidth = 600;   // and of the schedule summary
 constexpr int kGap = 8;
 constexpr int kHiddenKind = 2508;  // the group's unshown first button: no kind chosen
 
@@ -324,7 +325,7 @@ void CWizPgTaskFin::CreateControls(wxWindow* parent) {
   column->Add(row, 0, wxEXPAND | wxBOTTOM, kGap);
   AddLabel(parent, column, "このタスクの実行予定時間は次のとおりです:");
   auto* schedule = new wxStaticText(parent, IDC_TASK_FIN_SCHEDULE, wxString(), wxDefaultPosition,
-                                    wxSize(kTextWidth, parent->FromDIP(48)));
+                                    wxSize(kScheduleWidth, parent->FromDIP(48)));
   column->Add(schedule, 0, wxEXPAND | wxLEFT | wxBOTTOM, kGap);
   AddLabel(parent, column, "[完了]をクリックすると、このタスクがスケジュールに追加されます。", kTextWidth);
 }
@@ -335,7 +336,7 @@ bool CWizPgTaskFin::DoDataExchange(bool save) {
   if (auto* name = page->FindWindow(IDC_TASK_FIN_NAME)) name->SetLabel(plat::gui::ToWx(m_strTaskName));
   if (auto* schedule = dynamic_cast<wxStaticText*>(page->FindWindow(IDC_TASK_FIN_SCHEDULE))) {
     schedule->SetLabel(plat::gui::ToWx(m_strSchedule));
-    schedule->Wrap(kTextWidth);
+    schedule->Wrap(kScheduleWidth);
   }
   return true;
 }
