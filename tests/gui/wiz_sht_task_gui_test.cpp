@@ -343,3 +343,30 @@ TEST_F(WizShtTaskWindow, BadConsoleTasksAndTaskNamesAreRefused) {
   EXPECT_EQ(plat::ListJobFiles(m_store).size(), 1u);
 }
 }  // namespace
+
+namespace {
+// Run now asks, starts the launcher on the console task, waits for it and closes the wizard;
+// nothing is registered or remembered.
+TEST_F(WizShtTaskWindow, RunNowStartsTheLauncherAndCloses) {
+  const std::string moduleDir = testenv::MakeTempDir("prog");
+  const std::string record = moduleDir + "/record.txt";
+  MakeStandIn(moduleDir, "ostrel2", record);
+  const std::string savedDir = g_strModuleDir;
+  g_strModuleDir = moduleDir;
+  CWizShtTask sheet(253);
+  const int result = Run(sheet, [&] {
+    Type(sheet, 1262, "/data/night.vrj");
+    sheet.PressButton(PSBTN_NEXT);
+    ClickRadio(sheet, 2507);
+    sheet.PressButton(PSBTN_NEXT);
+  });
+  g_strModuleDir = savedDir;
+  EXPECT_EQ(result, IDCANCEL);
+  ASSERT_EQ(m_boxes.size(), 1u);
+  EXPECT_EQ(m_boxes[0], "今すぐ実行します。よろしいですか？");
+  const std::string rec = testenv::ReadFileBytes(record);
+  EXPECT_EQ(rec.substr(0, rec.find("cwd=")), "-p\n/data/night.vrj\n-a\n-e\n-h\n");
+  EXPECT_TRUE(plat::ListJobFiles(m_store).empty());
+  EXPECT_EQ(plat::GetPrivateProfileString("WizShtTask", "ProfileName", "", "win.ini"), "");
+}
+}  // namespace
