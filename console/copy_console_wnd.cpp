@@ -17,6 +17,7 @@
 #include "platform/message_format.h"
 #include "platform/gui/wx_text.h"
 #include "platform/last_error.h"
+#include "platform/share_connections.h"
 #include "platform/string_table.h"
 #include "transfer/server_item.h"
 #include "transfer/server_result_list_wnd.h"
@@ -362,6 +363,17 @@ int CCopyConsoleWnd::ShowHideWindow(BOOL hide, const char* /*password*/) {
   }
   if (m_pWindow) m_pWindow->Show(!hide);
   return 1;
+}
+
+void CCopyConsoleWnd::ShowRunError(const std::string& text) {
+  const std::string caption =
+      m_pWindow ? plat::gui::FromWx(m_pWindow->GetLabel()).value_or(std::string()) : std::string();
+  plat::gui::MessageBox(m_pWindow, text, caption, MB_OK | MB_ICONERROR);
+}
+
+bool CCopyConsoleWnd::CredentialsForShareOf(const std::string& path, std::optional<std::string>& password,
+                                            std::optional<std::string>& account) const {
+  return CServerItem::CredentialsForShareOf(&m_pageServer, path, password, account);
 }
 
 int CCopyConsoleWnd::AskStop() {

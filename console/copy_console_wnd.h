@@ -119,6 +119,9 @@ class CCopyConsoleWnd : public CRunControl, public IFrameView, public IServerRes
   void CloseConsole() override;
   int ShowHideWindow(BOOL hide, const char* password) override;
   int AskStop() override;
+  void ShowRunError(const std::string& text) override;
+  bool CredentialsForShareOf(const std::string& path, std::optional<std::string>& password,
+                             std::optional<std::string>& account) const override;
 
  private:
   class Window;
