@@ -1,9 +1,13 @@
 #include "wizards/task_input_controls.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
 
+#include <wx/combo.h>
+#include <wx/calctrl.h>
+#include <wx/generic/calctrlg.h>
 #include <wx/sizer.h>
 #include <wx/spinbutt.h>
 #include <wx/textctrl.h>
@@ -65,6 +69,45 @@ std::string LocalNow(const char* format) {
 }
 
 std::string Utf8Of(wxTextCtrl* edit) { return std::string(edit->GetValue().utf8_str()); }
+
+// The drop-down calendar of a date field: a click on a day takes it and closes the calendar;
+// moving to another month keeps it open.
+class CalendarPopup : public wxGenericCalendarCtrl, public wxComboPopup {
+ public:
+  bool Create(wxWindow* parent) override {
+    if (!wxGenericCalendarCtrl::Create(parent, wxID_ANY, wxDateTime::Today(), wxDefaultPosition, wxDefaultSize,
+                                       wxCAL_SUNDAY_FIRST | wxCAL_SHOW_SURROUNDING_WEEKS))
+      return false;
+    Bind(wxEVT_CALENDAR_SEL_CHANGED, [this](wxCalendarEvent& e) {
+      const wxDateTime d = e.GetDate();
+      const bool sameMonth = d.GetMonth() == m_shown.GetMonth() && d.GetYear() == m_shown.GetYear();
+      m_shown = d;
+      if (sameMonth) Dismiss();
+    });
+    return true;
+  }
+  wxWindow* GetControl() override { return this; }
+  wxSize GetAdjustedSize(int minWidth, int, int) override {
+    const wxSize best = GetBestSize();
+    return wxSize(std::max(minWidth, best.x), best.y);
+  }
+  void SetStringValue(const wxString& value) override {
+    DateTimeFields d;
+    if (ParseDateText(std::string(value.utf8_str()), &d))
+      m_shown = wxDateTime(static_cast<wxDateTime::wxDateTime_t>(d.f[2]), static_cast<wxDateTime::Month>(d.f[1] - 1), d.f[0]);
+    else
+      m_shown = wxDateTime::Today();
+    SetDate(m_shown);
+  }
+  wxString GetStringValue() const override {
+    DateTimeFields d;
+    d.f[0] = m_shown.GetYear(), d.f[1] = m_shown.GetMonth() + 1, d.f[2] = m_shown.GetDay();
+    return wxString::FromUTF8(FormatDateText(d));
+  }
+
+ private:
+  wxDateTime m_shown = wxDateTime::Today();
+};
 }  // namespace
 
 int UpDownPosition(const std::string& text, int lo, int hi, int last) {
@@ -186,18 +229,26 @@ std::string CDateTimeBox::Format(const DateTimeFields& v) const {
 
 wxSizer* CDateTimeBox::Create(wxWindow* parent, int id) {
   auto* row = new wxBoxSizer(wxHORIZONTAL);
-  const int width = parent->FromDIP(m_kind == kDate ? 96 : 56);
-  m_edit = new wxTextCtrl(parent, id, wxString(), wxDefaultPosition, wxSize(width, -1),
-                          m_kind == kTime ? wxTE_RIGHT : 0);
+  if (m_kind == kDate) {
+    // A date field with a drop-down calendar.
+    auto* combo = new wxComboCtrl(parent, id, wxString(), wxDefaultPosition, wxSize(parent->FromDIP(128), -1));
+    combo->SetPopupControl(new CalendarPopup);
+    m_edit = combo->GetTextCtrl();
+    row->Add(combo, 0, wxALIGN_CENTER_VERTICAL);
+  } else {
+    m_edit = new wxTextCtrl(parent, id, wxString(), wxDefaultPosition, wxSize(parent->FromDIP(56), -1), wxTE_RIGHT);
+    row->Add(m_edit, 0, wxALIGN_CENTER_VERTICAL);
+    m_spin = new wxSpinButton(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxSP_VERTICAL);
+    m_spin->SetRange(-1000, 1000);
+    m_spin->SetValue(0);
+    m_spin->Bind(wxEVT_SPIN_UP, [this](wxSpinEvent&) { Step(+1); });
+    m_spin->Bind(wxEVT_SPIN_DOWN, [this](wxSpinEvent&) { Step(-1); });
+    row->Add(m_spin, 0, wxALIGN_CENTER_VERTICAL);
+  }
   m_edit->SetMaxLength(m_kind == kDate ? 10 : 5);
   wxTextValidator digits(wxFILTER_INCLUDE_CHAR_LIST);
   digits.SetCharIncludes(m_kind == kDate ? "0123456789/" : "0123456789:");
   m_edit->SetValidator(digits);
-  m_spin = new wxSpinButton(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxSP_VERTICAL);
-  m_spin->SetRange(-1000, 1000);
-  m_spin->SetValue(0);
-  m_spin->Bind(wxEVT_SPIN_UP, [this](wxSpinEvent&) { Step(+1); });
-  m_spin->Bind(wxEVT_SPIN_DOWN, [this](wxSpinEvent&) { Step(-1); });
   m_edit->Bind(wxEVT_KILL_FOCUS, [this](wxFocusEvent& e) {
     Commit();
     e.Skip();
@@ -208,8 +259,6 @@ wxSizer* CDateTimeBox::Create(wxWindow* parent, int id) {
     else
       e.Skip();
   });
-  row->Add(m_edit, 0, wxALIGN_CENTER_VERTICAL);
-  row->Add(m_spin, 0, wxALIGN_CENTER_VERTICAL);
   SetText(Format(m_value));
   return row;
 }

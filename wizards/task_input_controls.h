@@ -54,8 +54,9 @@ class CNumberBox {
   wxSpinButton* m_spin = nullptr;
 };
 
-// A date or time field with an up-down control that steps the part under the caret (the
-// arrow keys do the same). Text typed that is no date or time goes back to the last valid one.
+// A date field with a drop-down calendar, or a time field with an up-down control; the arrow
+// keys (and the up-down) step the part under the caret. Text typed that is no date or time goes
+// back to the last valid one.
 class CDateTimeBox {
  public:
   enum Kind { kDate, kTime };

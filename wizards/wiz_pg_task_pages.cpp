@@ -141,7 +141,8 @@ bool CWizPgTaskProfile::HasConsoleTaskExtension(const std::string& path) {
 long CWizPgTaskProfile::OnWizardNext() {
   if (!UpdateData(true)) return plat::gui::kWizardStay;
   if (HasConsoleTaskExtension(m_strPath)) return IDD_WIZ_TASK_MAIN;
-  plat::gui::MessageBox(GetWindow(), plat::LoadString(264), g_strAppTitle, MB_OK | MB_ICONERROR);
+  g_strTaskError = plat::LoadString(264);
+  plat::gui::MessageBox(GetWindow(), g_strTaskError, g_strAppTitle, MB_OK | MB_ICONERROR);
   FocusAndSelectAll(GetWindow(), IDC_TASK_PATH);
   return plat::gui::kWizardStay;
 }

@@ -8,6 +8,9 @@
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/choice.h>
+#include <wx/calctrl.h>
+#include <wx/combo.h>
+#include <wx/generic/calctrlg.h>
 #include <wx/combobox.h>
 #include <wx/dialog.h>
 #include <wx/listctrl.h>
@@ -63,6 +66,8 @@ class WizShtTaskWindow : public tasktest::CrontabTest {
     wxWindow* w = sheet.GetActivePage()->GetWindow()->FindWindow(id);
     if (auto* combo = dynamic_cast<wxComboBox*>(w))
       combo->SetValue(wxString::FromUTF8(utf8));  // sends the text event
+    else if (auto* dateField = dynamic_cast<wxComboCtrl*>(w))
+      dateField->SetValue(wxString::FromUTF8(utf8));
     else if (auto* text = dynamic_cast<wxTextCtrl*>(w))
       text->SetValue(wxString::FromUTF8(utf8));
     else
@@ -238,6 +243,19 @@ TEST_F(WizShtTaskWindow, TriggerPagesFollowTheChosenKind) {
     days->SetValue("400");
     KeyUp(days);
     EXPECT_EQ(days->GetValue(), "365");
+    auto* begin = Find<wxComboCtrl>(sheet, 2608);
+    // The drop-down calendar: another month keeps it open, a day of the month shown takes it.
+    begin->Popup();
+    Shot("2_daily_calendar");
+    auto* calendar = dynamic_cast<wxGenericCalendarCtrl*>(begin->GetPopupControl()->GetControl());
+    ASSERT_NE(calendar, nullptr);
+    for (int day : {2, 5}) {
+      calendar->SetDate(wxDateTime(static_cast<wxDateTime::wxDateTime_t>(day), wxDateTime::Jan, 2030));
+      wxCalendarEvent pick(calendar, calendar->GetDate(), wxEVT_CALENDAR_SEL_CHANGED);
+      calendar->ProcessWindowEvent(pick);
+      EXPECT_EQ(begin->IsPopupShown(), day == 2) << day;
+    }
+    EXPECT_EQ(begin->GetValue(), "2030/01/05");
     Type(sheet, 2608, "2030/01/02");
     Type(sheet, 2601, "07:05");
     Shot("2_daily");
