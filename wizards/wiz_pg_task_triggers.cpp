@@ -104,7 +104,7 @@ TASK_TRIGGER CWizPgTaskTrigger::BeginTrigger() const {
 }
 
 long CWizPgTaskTrigger::OnWizardNext() {
-  if (!UpdateData(true) || !m_pSheet) return plat::gui::kWizardStay;
+  if (!UpdateData(true) || !m_pSheet || !IsComplete()) return plat::gui::kWizardStay;
   MakeTrigger(m_pSheet->m_trigger, m_pSheet->m_strSummary);
   return IDD_WIZ_TASK_ACCOUNT;
 }

@@ -21,6 +21,8 @@ class CWizPgTaskTrigger : public CWizPgTaskPage {
 
   // The trigger record and the summary of the page's members.
   virtual void MakeTrigger(TASK_TRIGGER& t, std::string& summary) const = 0;
+  // Whether the members describe a schedule (the condition of the page's Next button).
+  virtual bool IsComplete() const { return true; }
 
   std::string m_strDate;
   std::string m_strTime;
@@ -71,6 +73,7 @@ class CWizPgTaskWeek : public CWizPgTaskTrigger {
   void UpdateWizardButtons();
   void OnDestroyWindow() override;
   void MakeTrigger(TASK_TRIGGER& t, std::string& summary) const override;
+  bool IsComplete() const override { return (m_wDays & 0x7F) != 0; }
 
   int m_nInterval = 1;  // 1 to 52
   std::string m_strInterval;
@@ -94,6 +97,7 @@ class CWizPgTaskMonth : public CWizPgTaskTrigger {
   void UpdateWizardButtons();
   void OnDestroyWindow() override;
   void MakeTrigger(TASK_TRIGGER& t, std::string& summary) const override;
+  bool IsComplete() const override { return m_nMode != kNone && (m_wMonths & TASK_ALL_MONTHS) != 0; }
 
   // The week list (item data TASK_FIRST_WEEK .. TASK_LAST_WEEK) and the weekday list (Monday
   // first, item data the day's bit) with their string ids.

@@ -282,6 +282,8 @@ TEST_F(WizShtTaskWindow, TriggerPagesFollowTheChosenKind) {
     EXPECT_FALSE(Find<wxTextCtrl>(sheet, 2803)->IsEnabled());
     for (int id = 2808; id <= 2819; ++id) Tick(sheet, id);  // all off
     EXPECT_FALSE(sheet.IsButtonEnabled(PSBTN_NEXT));
+    sheet.PressButton(PSBTN_NEXT);
+    EXPECT_EQ(sheet.GetActiveIndex(), 4) << "no month: nothing to schedule";
     Tick(sheet, 2808);
     Tick(sheet, 2814);
     Find<wxChoice>(sheet, 2806)->SetSelection(4);  // last
