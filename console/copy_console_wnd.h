@@ -6,18 +6,23 @@
 // dispatcher, which it shuts down before it waits for them at its end.
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "console/console_status_bar.h"
 #include "console/frame_view.h"
 #include "console/run_control.h"
 #include "platform/gui/ui_dispatcher.h"
+#include "platform/shutdown_inhibitor.h"
 #include "profiles/config_dest.h"
 #include "profiles/config_general.h"
 #include "profiles/config_server.h"
 #include "transfer/server_result_list.h"
 #include "transfer/transfer_pool.h"
 
+class CConfig;
+class CConsoleTrayIcon;
 class CCopyFrame;
+class CHideWindowDlg;
 class CServerItem;
 class CServerResultListWnd;
 
@@ -52,15 +57,32 @@ class CCopyConsoleWnd : public CRunControl, public IFrameView, public IServerRes
   bool OnCommand(int id) override;
   FrameViewState GetState() const override;
 
-  // ---- IFrameView: tray, hiding, close (their least form until the tray comes) ----
-  BOOL AddTrayIcon() override { return FALSE; }
-  BOOL RemoveTrayIcon() override { return FALSE; }
+  // ---- IFrameView: tray, hiding, session end, close ----
+  // The tray icon with the current tip; only for a frame whose window exists.
+  BOOL AddTrayIcon() override;
+  BOOL RemoveTrayIcon() override;
   void HideAtStartup() override;
-  BOOL QueryEndSession(BOOL logOff) override { return IsRunning() ? FALSE : TRUE; }
-  int PromptSaveProfiles() override { return 1; }
+  // The left button on the tray icon (or a restore of a console minimised in place of hidden)
+  // shows the console, asking the password of a protected one.
+  void OnTrayNotify(UINT mouseMessage) override;
+  BOOL QueryEndSession(BOOL logOff) override;
+  // The save questions of the changed profiles; 0 when a save the user asked for did not happen.
+  int PromptSaveProfiles() override;
   BOOL IsRunning() const override { return CRunControl::IsRunning(); }
+  // The hide command: the hide dialog, then the console goes to the tray.
+  void OnHide();
+  // An automatic run is under way (running, armed, a stage pending, or its close coming).
+  bool IsUnattended() const;
+  bool IsTrayIconAdded() const { return m_bTrayIconAdded != FALSE; }
+  CConsoleTrayIcon* GetTrayIconObject() const { return m_pTrayIcon.get(); }
+  // The kept hide dialog of a protected hidden console, else null.
+  CHideWindowDlg* GetHideDialog() const { return m_pHideDlg.get(); }
+  bool IsShowWhenFinished() const { return m_bShowWhenFinished != FALSE; }
+  bool IsShutdownInhibited() const { return m_inhibitor.IsHeld(); }
 
   int OpenDefaultDocument();
+  // The start command: Stop during a run, cancels an armed start, else the start dialog.
+  void OnTransferStart();
   int AddServerRow(CServerItem* entry);
   // The transfer profile's known directories from the general profile, then the rows.
   int FillServerList();
@@ -107,10 +129,16 @@ class CCopyConsoleWnd : public CRunControl, public IFrameView, public IServerRes
   void CloseConsole() override;
   int ShowHideWindow(BOOL hide, const char* password) override;
   int AskStop() override;
+  void ApplyTrayTip() override;
+  void BeginRun() override;
+  void OnRunFinished() override;
+  // The profile pages whose changes the close and the session end offer to save.
+  virtual std::vector<CConfig*> ProfilePagesToSave();
 
  private:
   class Window;
   class ModalCounter;
+  class SessionHost;
   void OnWindowTimer(int id);
 
   // The view's own dispatcher; the run control keeps a reference from its construction on.
@@ -130,4 +158,9 @@ class CCopyConsoleWnd : public CRunControl, public IFrameView, public IServerRes
   // Stopped and its workers waited for before the pages and their servers go.
   std::unique_ptr<CTransferPool> m_pool;
   std::unique_ptr<ModalCounter> m_modalCounter;
+  std::unique_ptr<CHideWindowDlg> m_pHideDlg;
+  std::unique_ptr<CConsoleTrayIcon> m_pTrayIcon;
+  BOOL m_bTrayIconAdded = FALSE;
+  BOOL m_bClosingUnattended = FALSE;  // the close at the end of an automatic run is coming
+  plat::ShutdownInhibitor m_inhibitor;
 };
