@@ -80,11 +80,8 @@ int CHideWindowDlg::DoModal(wxWindow* parent) {
   buttons->Add(ok, 0, wxRIGHT, kGap);
   buttons->Add(new wxButton(&dialog, wxID_CANCEL, U("ｷｬﾝｾﾙ")), 0);
   top->Add(buttons, 0, wxEXPAND | wxALL, kGap);
-  dialog.SetSizer(top);
-  wxSize size = dialog.ConvertDialogToPixels(wxSize(200, 0));
-  size.IncTo(dialog.GetBestSize());
-  dialog.SetSize(size);
-  dialog.Layout();
+  top->SetMinSize(dialog.ConvertDialogToPixels(wxSize(200, 0)).x, -1);
+  dialog.SetSizerAndFit(top);
 
   protect->Bind(wxEVT_CHECKBOX, [this](wxCommandEvent& e) { EnablePasswordEdits(e.IsChecked()); });
   ok->Bind(wxEVT_BUTTON, [this, showMode](wxCommandEvent&) {
@@ -107,7 +104,7 @@ void CHideWindowDlg::OnInitDialog(bool showMode) {
   wxDialog& dialog = *m_window;
   EnablePasswordEdits(m_bProtected != FALSE);
   wxWindow* confirm = dialog.FindWindow(IDC_CONFIRM);
-  if (m_cyConfirm == 0) m_cyConfirm = confirm->GetClientSize().GetHeight();
+  if (m_cyConfirm == 0) m_cyConfirm = confirm->GetSize().GetHeight();
   if (showMode) {
     dialog.SetTitle(plat::gui::ToWx(plat::LoadString(IDS_SHOW_TITLE)));
     m_strMessage = plat::LoadString(IDS_PROTECTED);
@@ -115,10 +112,9 @@ void CHideWindowDlg::OnInitDialog(bool showMode) {
     confirm->Hide();
     dialog.FindWindow(IDC_PROTECT)->Hide();
     dialog.FindWindow(IDC_SHOW_WHEN_FINISHED)->Hide();
-    // Shorter by the confirmation edit and the gap, the top left corner kept.
-    const wxRect r = dialog.GetRect();
-    dialog.Layout();
-    dialog.SetSize(r.x, r.y, r.width, r.height - (m_cyConfirm + 5));
+    // Shorter by the confirmation row, the top left corner kept.
+    dialog.SetMinSize(wxDefaultSize);
+    dialog.GetSizer()->SetSizeHints(&dialog);
   } else {
     m_strMessage = plat::LoadString(IDS_HIDE_MESSAGE);
   }
@@ -130,7 +126,7 @@ void CHideWindowDlg::OnInitDialog(bool showMode) {
   static_cast<wxTextCtrl*>(confirm)->ChangeValue(wxString());
   static_cast<wxCheckBox*>(dialog.FindWindow(IDC_SHOW_WHEN_FINISHED))->SetValue(m_bShowWhenFinished != FALSE);
   dialog.FindWindow(IDC_MESSAGE)->SetLabel(plat::gui::ToWx(m_strMessage));
-  dialog.Layout();
+  dialog.GetSizer()->SetSizeHints(&dialog);
   if (showMode) dialog.FindWindow(IDC_PASSWORD)->SetFocus();
 }
 
