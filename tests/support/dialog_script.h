@@ -1,8 +1,10 @@
 #pragma once
 // Drives modal dialogs in window tests: each dialog that opens gets the next step of a script,
-// run from inside the dialog's own event loop once it shows. Buttons are pressed as a click
+// run from inside the dialog's own event loop once it shows (by a timer, which also fires where
+// pending calls of an outer handler cannot run). Buttons are pressed as a click
 // would (the button's event, which goes on to the dialog when the button does not handle it).
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -12,6 +14,7 @@
 #include <wx/modalhook.h>
 #include <wx/radiobut.h>
 #include <wx/textctrl.h>
+#include <wx/timer.h>
 
 namespace testenv {
 
@@ -28,19 +31,24 @@ class DialogScript : public wxModalDialogHook {
  protected:
   int Enter(wxDialog* dialog) override {
     const std::size_t index = static_cast<std::size_t>(m_opened++);
-    if (index >= m_steps.size()) {
+    Step step;
+    if (index < m_steps.size()) {
+      step = m_steps[index];
+    } else {
       ++m_unscripted;
-      wxTheApp->CallAfter([dialog] { dialog->EndModal(wxID_CANCEL); });  // never left hanging
-      return wxID_NONE;
+      step = [](wxDialog* d) { d->EndModal(wxID_CANCEL); };  // never left hanging
     }
-    Step step = m_steps[index];
-    wxTheApp->CallAfter([step, dialog] { step(dialog); });
+    auto timer = std::make_unique<wxTimer>();
+    timer->Bind(wxEVT_TIMER, [step, dialog](wxTimerEvent&) { step(dialog); });
+    timer->StartOnce(1);
+    m_timers.push_back(std::move(timer));
     return wxID_NONE;
   }
   void Exit(wxDialog*) override {}
 
  private:
   std::vector<Step> m_steps;
+  std::vector<std::unique_ptr<wxTimer>> m_timers;
   int m_opened = 0;
   int m_unscripted = 0;
 };
