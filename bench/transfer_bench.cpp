@@ -1,11 +1,13 @@
-// Sends one tree to four shares of the loopback Samba servers with the transfer pool (four
-// workers) and with smbclient (four processes at once), then once more with the pool onto the
-// unchanged shares with "skip when the same", and prints the wall times and their ratios.
+// Sends one tree to four shares with the transfer pool (four workers) and with smbclient (four
+// processes at once), then once more with the pool onto the unchanged shares with "skip when
+// the same", then the same to sixteen shares with sixteen workers; counts the SMB requests a
+// new small file costs and the peak memory of this process with its share agents.
 //
 //   transfer_bench [--small]
 //
-// Starts the servers with tests/support/samba-test-servers.sh unless they already answer, and
-// stops them again when it started them. Needs root, like the share tests.
+// Runs Samba servers of its own (tests/support/samba-test-servers.sh on loopback addresses
+// that the share tests do not use), so a test run beside it does not disturb it. Needs root,
+// like the share tests.
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -29,6 +31,9 @@
 #include <mutex>
 #include <string>
 #include <vector>
+#include <atomic>
+#include <sstream>
+#include <thread>
 
 #include "profiles/config_dest.h"
 #include "profiles/transfer_entry_rules.h"
@@ -67,10 +72,20 @@ struct Share {
   std::string Unc() const { return sambatest::Unc(server, name); }
   std::string Backing() const { return sambatest::BackingDir(server, name); }
 };
-const std::vector<Share> kShares{{sambatest::kServer1, sambatest::kShare},
-                                 {sambatest::kServer1, sambatest::kSecondShare},
-                                 {sambatest::kServer2, sambatest::kShare},
-                                 {sambatest::kServer2, sambatest::kSecondShare}};
+// The benchmark's own servers, each with four shares.
+const std::vector<std::string> kServers{"127.0.0.20", "127.0.0.21", "127.0.0.22", "127.0.0.23"};
+const std::vector<std::string> kShareNames{"b1", "b2", "b3", "b4"};
+constexpr const char* kBenchSambaDir = "/tmp/varnel-bench-samba";
+
+// One share on each server, or every share of every server.
+std::vector<Share> Shares(bool all) {
+  std::vector<Share> out;
+  for (const auto& name : kShareNames) {
+    for (const auto& server : kServers) out.push_back({server, name});
+    if (!all) break;
+  }
+  return out;
+}
 
 double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
@@ -198,7 +213,7 @@ struct PoolResult {
 
 // One pool run of the tree to serverFolder on every share.
 PoolResult RunPool(std::vector<std::unique_ptr<CServerItem>>& servers, const std::string& tree,
-                   const std::string& serverFolder, int flags) {
+                   const std::string& serverFolder, int flags, int workers = kWorkers) {
   CConfigDest profile;
   profile.SetDirection(1);
   profile.SetContinueOnError(true);
@@ -219,7 +234,7 @@ PoolResult RunPool(std::vector<std::unique_ptr<CServerItem>>& servers, const std
   }
   CTransferPool pool;
   PoolResult r;
-  if (!pool.Prepare(rows, &profile, kWorkers)) throw std::runtime_error("the pool refused the run");
+  if (!pool.Prepare(rows, &profile, workers)) throw std::runtime_error("the pool refused the run");
   const auto started = Clock::now();
   if (!pool.Start(&waiter)) throw std::runtime_error("the pool did not start");
   waiter.Wait();
@@ -235,12 +250,12 @@ PoolResult RunPool(std::vector<std::unique_ptr<CServerItem>>& servers, const std
 
 // smbclient, one process per share, all at once: the tree to serverFolder (one level below the
 // share root, which must exist). The wall time, or a negative value when a process failed.
-double RunSmbclient(const std::string& tree, const std::string& parent, const std::string& leaf,
-                    const std::string& authFile, const std::string& logDir) {
+double RunSmbclient(const std::vector<Share>& shares, const std::string& tree, const std::string& parent,
+                    const std::string& leaf, const std::string& authFile, const std::string& logDir) {
   std::vector<pid_t> pids;
   const auto started = Clock::now();
-  for (std::size_t i = 0; i < kShares.size(); ++i) {
-    const Share& s = kShares[i];
+  for (std::size_t i = 0; i < shares.size(); ++i) {
+    const Share& s = shares[i];
     pids.push_back(Spawn({"smbclient", "//" + s.server + "/" + s.name, "-A", authFile, "-D", parent, "-c",
                           "mkdir " + leaf + "; cd " + leaf + "; lcd " + tree + "; recurse; prompt; mput *"},
                          logDir + "/smbclient-" + std::to_string(i) + ".log"));
@@ -262,6 +277,86 @@ class Cleanup {
  private:
   std::vector<std::function<void()>> steps_;
 };
+
+// Memory of this process and of its share agents (proportional set size, so that the
+// libraries they share count once), sampled every 20 ms.
+class MemorySampler {
+ public:
+  MemorySampler() : thread_([this] { Loop(); }) {}
+  ~MemorySampler() {
+    stop_ = true;
+    thread_.join();
+  }
+  double PeakBytes() const { return static_cast<double>(peak_.load()); }
+  int AgentsAtPeak() const { return agents_.load(); }
+
+ private:
+  static long long RssOf(const std::string& pid) {
+    std::ifstream in("/proc/" + pid + "/smaps_rollup");
+    std::string key;
+    while (in >> key) {
+      if (key == "Pss:") {
+        long long kb = 0;
+        in >> kb;
+        return kb * 1024;
+      }
+      std::getline(in, key);
+    }
+    return 0;
+  }
+  void Loop() {
+    const std::string self = std::to_string(getpid());
+    while (!stop_) {
+      long long total = RssOf(self);
+      int agents = 0;
+      std::error_code ec;
+      for (const auto& e : stdfs::directory_iterator("/proc", ec)) {
+        const std::string pid = e.path().filename();
+        if (pid.find_first_not_of("0123456789") != std::string::npos) continue;
+        std::ifstream stat(e.path() / "stat");
+        std::string line;
+        std::getline(stat, line);
+        const std::size_t close = line.rfind(')');
+        if (close == std::string::npos || line.find("(varnel-smb-age") == std::string::npos) continue;
+        std::istringstream rest(line.substr(close + 2));
+        std::string state, ppid;
+        rest >> state >> ppid;
+        if (ppid != self) continue;
+        total += RssOf(pid);
+        ++agents;
+      }
+      if (total > peak_) {
+        peak_ = total;
+        agents_ = agents;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+  }
+  std::atomic<bool> stop_{false};
+  std::atomic<long long> peak_{0};
+  std::atomic<int> agents_{0};
+  std::thread thread_;
+};
+
+// The SMB2 requests a server answered so far (smbstatus --profile), or -1.
+long long SmbRequests(const std::string& conf) {
+  const std::string out = stdfs::temp_directory_path() / ("varnel-bench-profile-" + std::to_string(getpid()));
+  if (Run({"smbstatus", "-s", conf, "--profile"}, out) != 0) return -1;
+  std::ifstream in(out);
+  std::string line;
+  long long total = 0;
+  bool any = false;
+  while (std::getline(in, line)) {
+    const std::size_t colon = line.find(':');
+    if (colon == std::string::npos || line.rfind("smb2_", 0) != 0) continue;
+    const std::string key = line.substr(0, colon);
+    if (key.size() < 6 || key.compare(key.size() - 6, 6, "_count") != 0) continue;
+    total += std::atoll(line.c_str() + colon + 1);
+    any = true;
+  }
+  stdfs::remove(out);
+  return any ? total : -1;
+}
 
 const char* Verdict(bool met) { return met ? "met" : "MISSED"; }
 
@@ -289,17 +384,22 @@ int Main(int argc, char** argv) {
   const std::string harness = std::string(VARNEL_SOURCE_DIR) + "/tests/support/samba-test-servers.sh";
   const std::string work = testenv::MakeTempDir("bench");
   const std::string harnessLog = work + "/harness.log";
-  if (!Listening(sambatest::kServer1) || !Listening(sambatest::kServer2)) {
-    std::printf("starting the Samba servers...\n");
-    std::fflush(stdout);
-    if (Run({harness, "start"}, harnessLog) != 0) {
-      std::fprintf(stderr, "the Samba servers did not start (%s)\n", harnessLog.c_str());
-      std::ifstream log(harnessLog);
-      std::fprintf(stderr, "%s", std::string(std::istreambuf_iterator<char>(log), {}).c_str());
-      return 1;
-    }
-    cleanup.Add([harness] { Run({harness, "stop"}, "/dev/null"); });
+  std::string addresses, shareNames;
+  for (const auto& a : kServers) addresses += (addresses.empty() ? "" : " ") + a;
+  for (const auto& n : kShareNames) shareNames += (shareNames.empty() ? "" : " ") + n;
+  setenv("VARNEL_SAMBA_ADDRS", addresses.c_str(), 1);
+  setenv("VARNEL_SAMBA_SHARES", shareNames.c_str(), 1);
+  setenv("VARNEL_SAMBA_DIR", kBenchSambaDir, 1);
+  setenv("VARNEL_SAMBA_PROFILE", "1", 1);
+  std::printf("starting the benchmark's Samba servers on %s...\n", addresses.c_str());
+  std::fflush(stdout);
+  if (Run({harness, "start"}, harnessLog) != 0) {
+    std::fprintf(stderr, "the Samba servers did not start (%s)\n", harnessLog.c_str());
+    std::ifstream log(harnessLog);
+    std::fprintf(stderr, "%s", std::string(std::istreambuf_iterator<char>(log), {}).c_str());
+    return 1;
   }
+  cleanup.Add([harness] { Run({harness, "stop"}, "/dev/null"); });
 
   const std::string tree = work + "/tree";
   const auto madeAt = Clock::now();
@@ -310,7 +410,7 @@ int Main(int argc, char** argv) {
 
   // Everything on the shares goes below one folder of this run.
   const std::string runFolder = "bench-" + std::to_string(getpid());
-  for (const Share& s : kShares) {
+  for (const Share& s : Shares(true)) {
     const std::string backing = s.Backing() + "/" + runFolder;
     cleanup.Add([backing] {
       std::error_code ec;
@@ -330,20 +430,21 @@ int Main(int argc, char** argv) {
     if (!written) throw std::runtime_error("cannot write " + authFile);
   }
 
-  std::vector<std::unique_ptr<CServerItem>> servers;
-  for (std::size_t i = 0; i < kShares.size(); ++i) {
-    auto item = std::make_unique<CServerItem>();
-    item->SetName("S" + std::to_string(i + 1));
-    item->SetValue(kShares[i].Unc());
-    item->SetAccount(sambatest::kUser);
-    item->SetPassword(sambatest::kPassword);
-    servers.push_back(std::move(item));
-  }
-
-  const int expectedFiles = shape.Files() * static_cast<int>(kShares.size());
-  auto checkShares = [&](const std::string& leaf, const char* what) {
+  auto makeServers = [](const std::vector<Share>& shares) {
+    std::vector<std::unique_ptr<CServerItem>> servers;
+    for (std::size_t i = 0; i < shares.size(); ++i) {
+      auto item = std::make_unique<CServerItem>();
+      item->SetName("S" + std::to_string(i + 1));
+      item->SetValue(shares[i].Unc());
+      item->SetAccount(sambatest::kUser);
+      item->SetPassword(sambatest::kPassword);
+      servers.push_back(std::move(item));
+    }
+    return servers;
+  };
+  auto checkShares = [&](const std::vector<Share>& shares, const std::string& leaf, const char* what) {
     bool ok = true;
-    for (const Share& s : kShares) {
+    for (const Share& s : shares) {
       const Count c = CountFiles(s.Backing() + "/" + runFolder + "/" + leaf);
       if (c.files != shape.Files() || c.bytes != shape.Bytes()) {
         std::fprintf(stderr, "%s: %s holds %d files, %llu bytes; expected %d, %llu\n", what, s.Unc().c_str(),
@@ -354,39 +455,79 @@ int Main(int argc, char** argv) {
     }
     return ok;
   };
+  auto smbclientRun = [&](const std::vector<Share>& shares, const std::string& leaf) {
+    const double seconds = RunSmbclient(shares, tree, runFolder, leaf, authFile, work);
+    if (seconds < 0 || !checkShares(shares, leaf, "smbclient")) {
+      std::fprintf(stderr, "smbclient failed; its output:\n");
+      for (std::size_t i = 0; i < shares.size(); ++i) {
+        std::ifstream log(work + "/smbclient-" + std::to_string(i) + ".log");
+        std::string line;
+        for (int n = 0; n < 20 && std::getline(log, line); ++n) std::fprintf(stderr, "  %s\n", line.c_str());
+      }
+      return -1.0;
+    }
+    return seconds;
+  };
 
-  std::printf("shares: %zu (%s ...), pool workers: %d\n\n", kShares.size(), kShares[0].Unc().c_str(), kWorkers);
+  MemorySampler memory;
+  const std::vector<Share> four = Shares(false);
+  auto servers = makeServers(four);
+  const int expectedFiles = shape.Files() * static_cast<int>(four.size());
+  std::printf("shares: %zu (%s ...), pool workers: %d\n\n", four.size(), four[0].Unc().c_str(), kWorkers);
   std::fflush(stdout);
 
-  const PoolResult first =
-      RunPool(servers, tree, "\\" + runFolder + "\\pool", transfer_entry::kCopyAlways);
+  const PoolResult first = RunPool(servers, tree, "\\" + runFolder + "\\pool", transfer_entry::kCopyAlways);
   std::printf("pool, first pass:             %8.2f s  (copied %d, failed %d)\n", first.seconds, first.copied,
               first.failed);
   std::fflush(stdout);
-  if (first.copied != expectedFiles || first.failed != 0 || !checkShares("pool", "pool")) return 1;
+  if (first.copied != expectedFiles || first.failed != 0 || !checkShares(four, "pool", "pool")) return 1;
 
-  const double smbclient = RunSmbclient(tree, runFolder, "smbclient", authFile, work);
-  if (smbclient < 0 || !checkShares("smbclient", "smbclient")) {
-    std::fprintf(stderr, "smbclient failed; its output:\n");
-    for (std::size_t i = 0; i < kShares.size(); ++i) {
-      std::ifstream log(work + "/smbclient-" + std::to_string(i) + ".log");
-      std::string line;
-      for (int n = 0; n < 20 && std::getline(log, line); ++n) std::fprintf(stderr, "  %s\n", line.c_str());
-    }
-    return 1;
-  }
+  const double smbclient = smbclientRun(four, "smbclient");
+  if (smbclient < 0) return 1;
   const double ratio = first.seconds / smbclient;
   std::printf("smbclient, 4 processes:       %8.2f s\n", smbclient);
-  std::printf("pool / smbclient:             %8.2f    target at most 1.00: %s\n", ratio, Verdict(ratio <= 1.0));
+  std::printf("pool / smbclient:             %8.2f    target at most 1.00 (aim 0.80): %s\n", ratio,
+              Verdict(ratio <= 1.0));
   std::fflush(stdout);
 
   const PoolResult second = RunPool(servers, tree, "\\" + runFolder + "\\pool",
                                     transfer_entry::kCopyAlways | transfer_entry::kSkipIfSame);
-  const double skipRatio = second.seconds / first.seconds;
+  const double skipRatio = second.seconds / smbclient;
   std::printf("pool, unchanged tree (0x200): %8.2f s  (copied %d, skipped %d, failed %d)\n", second.seconds,
               second.copied, second.skipped, second.failed);
-  std::printf("second pass / first pass:     %8.2f    target under 0.20: %s\n", skipRatio, Verdict(skipRatio < 0.2));
+  std::printf("skip pass / smbclient:        %8.2f    target at most 0.10: %s\n", skipRatio, Verdict(skipRatio <= 0.1));
+  std::fflush(stdout);
   if (second.skipped != expectedFiles || second.failed != 0) return 1;
+
+  const std::vector<Share> sixteen = Shares(true);
+  auto servers16 = makeServers(sixteen);
+  const PoolResult wide = RunPool(servers16, tree, "\\" + runFolder + "\\pool16", transfer_entry::kCopyAlways,
+                                  static_cast<int>(sixteen.size()));
+  if (wide.failed != 0 || !checkShares(sixteen, "pool16", "pool, 16 shares")) return 1;
+  const double smbclient16 = smbclientRun(sixteen, "smbclient16");
+  if (smbclient16 < 0) return 1;
+  std::printf("pool, 16 shares, 16 workers:  %8.2f s; smbclient, 16 processes: %.2f s\n", wide.seconds, smbclient16);
+  std::printf("pool / smbclient, 16 shares:  %8.2f\n", wide.seconds / smbclient16);
+  std::fflush(stdout);
+
+  // Requests the server answered for new small files, one share, one worker.
+  const std::string smallTree = tree + "/small/d00";
+  const int smallCount = std::min(shape.smallFiles, kFilesPerFolder);
+  const std::string counted = kServers[0];
+  const std::string conf = std::string(kBenchSambaDir) + "/srv-" + counted + "/smb.conf";
+  std::vector<std::unique_ptr<CServerItem>> one = makeServers({{counted, kShareNames[1]}});
+  RunPool(one, smallTree, "\\" + runFolder + "\\warm", transfer_entry::kCopyAlways, 1);
+  const long long before = SmbRequests(conf);
+  RunPool(one, smallTree, "\\" + runFolder + "\\counted", transfer_entry::kCopyAlways, 1);
+  const long long after = SmbRequests(conf);
+  if (before >= 0 && after >= 0) {
+    std::printf("SMB requests per new small file: %.1f  (%lld requests for %d files, folder set-up included)\n",
+                static_cast<double>(after - before) / smallCount, after - before, smallCount);
+  } else {
+    std::printf("SMB requests per new small file: unknown (smbstatus --profile gave no counts)\n");
+  }
+  std::printf("peak memory, console with its agents: %.1f MiB (%d agents at the peak)\n",
+              memory.PeakBytes() / 1048576.0, memory.AgentsAtPeak());
   return 0;
 }
 

@@ -1,37 +1,11 @@
 #include "console/cmd_line_args.h"
 
+#include "platform/command_line_tokens.h"
 #include "platform/cp932.h"
 
 void CCmdLineArgs::Parse(const char* line) {
   m_strCmdLine = line ? line : "";
-  m_aTokens.clear();
-  const std::string& s = m_strCmdLine;
-  std::string token;
-  char quote = 0;
-  for (std::size_t i = 0; i < s.size(); ++i) {
-    const char c = s[i];
-    if (plat::cp932::IsLeadByte(static_cast<unsigned char>(c))) {
-      token += c;
-      if (i + 1 >= s.size()) break;
-      token += s[++i];
-      continue;
-    }
-    if ((c == ' ' || c == '\t') && !quote) {
-      if (!token.empty()) m_aTokens.push_back(token);
-      token.clear();
-    } else if (c == '"' || c == '\'') {
-      if (!quote) {
-        quote = c;
-      } else if (quote == c) {
-        quote = 0;
-      } else {
-        token += c;
-      }
-    } else {
-      token += c;
-    }
-  }
-  if (!token.empty()) m_aTokens.push_back(token);
+  m_aTokens = plat::SplitCommandLine(line);
 }
 
 std::string CCmdLineArgs::GetAt(int index) const {

@@ -1,7 +1,6 @@
 #pragma once
-// Splits the console's command line into tokens (blanks and tabs separate; a double or single
-// quote opens a quote that the same character closes; quotes are dropped; double-byte
-// characters stay whole), and walks the options -p, -a, -h and -e.
+// The console's command line: its tokens (split by plat::SplitCommandLine) and the walk of the
+// options -p, -a, -h and -e.
 #include <string>
 #include <vector>
 

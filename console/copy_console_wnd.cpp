@@ -18,6 +18,8 @@
 #include "platform/gui/message_box.h"
 #include "platform/message_format.h"
 #include "platform/gui/wx_text.h"
+#include "platform/last_error.h"
+#include "platform/share_connections.h"
 #include "platform/string_table.h"
 #include "transfer/server_item.h"
 #include "transfer/server_result_list_wnd.h"
@@ -51,7 +53,8 @@ class CCopyConsoleWnd::ModalCounter : public wxModalDialogHook {
   int m_nOpen = 0;
 };
 
-// The view's window: its timers and its close go to the view.
+// The view's window: its timers, its close and the commands sent or posted to it go to the view.
+// A command the view does not handle goes on to the parent (the frame or the host).
 class CCopyConsoleWnd::Window : public wxPanel {
  public:
   Window(CCopyConsoleWnd& view, wxWindow* parent, const wxRect& rect, int id)
@@ -61,6 +64,9 @@ class CCopyConsoleWnd::Window : public wxPanel {
         m_timerDatabase(this, TIMER_DATABASE),
         m_timerClose(this, kCloseTimerId) {
     Bind(wxEVT_TIMER, [this](wxTimerEvent& e) { m_view.OnWindowTimer(e.GetId()); });
+    Bind(wxEVT_MENU, [this](wxCommandEvent& e) {
+      if (!m_view.OnCommand(e.GetId())) e.Skip();
+    });
     Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent& e) {
       m_view.OnViewClosing();
       e.Skip();
@@ -87,7 +93,9 @@ class CCopyConsoleWnd::Window : public wxPanel {
 // The run control is given the list and the dispatcher before they are constructed; it only
 // keeps the references until they are used.
 CCopyConsoleWnd::CCopyConsoleWnd()
-    : CRunControl(m_listModel, m_dispatcher), m_pool(std::make_unique<CTransferPool>()) {
+    : CRunControl(m_listModel, m_dispatcher),
+      m_pool(std::make_unique<CTransferPool>()),
+      m_builder(std::make_unique<CDBBuilder>()) {
   SetStatusBar(&m_wndStatusBar);
 }
 
@@ -100,6 +108,7 @@ CCopyConsoleWnd::~CCopyConsoleWnd() {
   m_pTrayIcon.reset();
   if (m_pWindow) DestroyWnd();
   m_pool.reset();
+  m_builder.reset();
   for (int i = 0; i < m_pageServer.GetItemCount(); ++i) {
     if (CServerItem* server = m_pageServer.GetServer(i)) server->SetOwner(nullptr);
   }
@@ -133,6 +142,7 @@ bool CCopyConsoleWnd::CreateWnd(wxWindow* parent, const wxRect& rect, const std:
   if (!m_strServerProfile.empty()) m_pageServer.OpenProfile(m_strServerProfile);
   m_pageGeneral.OpenRecentProfile();
   m_wndStatusBar.SetServerConfig(&m_pageServer);
+  m_wndStatusBar.SetDatabaseConfig([this] { return m_pageDatabase.GetKeyStatCount(); });
   // 7. The file-transfer console with the servers of the server page.
   SetConsoleMode(0);
   FillServerList();
@@ -270,10 +280,12 @@ int CCopyConsoleWnd::AddServerRow(CServerItem* entry) {
 
 int CCopyConsoleWnd::FillServerList() {
   UpdateCommonDirectories();
+  m_listModel.BeginUpdate();  // the window shows the rows once, at the end
   m_listModel.DeleteAllRows();
   for (int i = 0; i < m_pageServer.GetItemCount(); ++i) {
     if (CServerItem* server = m_pageServer.GetServer(i)) AddServerRow(server);
   }
+  m_listModel.EndUpdate();
   return 1;
 }
 
@@ -316,6 +328,32 @@ BOOL CCopyConsoleWnd::StartPool() {
 void CCopyConsoleWnd::CancelPool() { m_pool->Cancel(); }
 void CCopyConsoleWnd::ResetPool() { m_pool->Reset(); }
 
+BOOL CCopyConsoleWnd::StartBuilder() {
+  m_builder->SetProfile(&m_pageDatabase);
+  m_pageDatabase.SetRunInProgress(true);  // profile commands are refused until the end
+  return m_builder->StartCreation(&DatabaseObserver());
+}
+
+void CCopyConsoleWnd::CancelBuilder() { m_builder->Cancel(); }
+void CCopyConsoleWnd::ResetBuilder() { m_builder->ResetCancel(); }
+int CCopyConsoleWnd::GetFoundFileCount() const { return m_builder->GetFoundFileCount(); }
+
+bool CCopyConsoleWnd::FinishBuilderRun(DWORD& error) {
+  m_pageDatabase.SetRunInProgress(false);
+  if (!m_builder->IsDone()) {
+    error = m_builder->GetRunError();
+    return false;
+  }
+  if (!m_pageDatabase.BuildCatalog()) {
+    error = plat::GetLastError();
+    return false;
+  }
+  return true;
+}
+
+bool CCopyConsoleWnd::HasDatabaseProfile() const { return m_pageDatabase.HasProfilePath() != 0; }
+bool CCopyConsoleWnd::CreatesDatabase() const { return m_pageDatabase.IsCreateDatabase(); }
+
 bool CCopyConsoleWnd::HasServerProfile() const { return m_pageServer.HasProfilePath() != 0; }
 int CCopyConsoleWnd::GetTransferEntryCount() const { return m_pageTransfer.GetItemCount(); }
 int CCopyConsoleWnd::GetTransferDirection() const { return m_pageTransfer.GetDirection(); }
@@ -327,7 +365,7 @@ void CCopyConsoleWnd::OpenProfile(Profile page, const std::string& path) {
     case Profile::Server: m_pageServer.OpenProfile(path); break;
     case Profile::Transfer: m_pageTransfer.OpenProfile(path); break;
     case Profile::General: m_pageGeneral.OpenProfile(path); break;
-    case Profile::Database: break;  // its page comes with the database console
+    case Profile::Database: m_pageDatabase.OpenProfile(path); break;  // refused during a run
   }
 }
 
@@ -353,6 +391,17 @@ void CCopyConsoleWnd::CloseConsole() {
 void CCopyConsoleWnd::ShowConsoleWindow(int mode) {
   if (m_wndResultList) m_wndResultList->Show(mode == 0);
   if (mode == 0) UpdateTransferStatus();
+}
+
+void CCopyConsoleWnd::ShowRunError(const std::string& text) {
+  const std::string caption =
+      m_pWindow ? plat::gui::FromWx(m_pWindow->GetLabel()).value_or(std::string()) : std::string();
+  plat::gui::MessageBox(m_pWindow, text, caption, MB_OK | MB_ICONERROR);
+}
+
+bool CCopyConsoleWnd::CredentialsForShareOf(const std::string& path, std::optional<std::string>& password,
+                                            std::optional<std::string>& account) const {
+  return CServerItem::CredentialsForShareOf(&m_pageServer, path, password, account);
 }
 
 int CCopyConsoleWnd::AskStop() {

@@ -11,6 +11,8 @@
 #include "console/console_status_bar.h"
 #include "console/frame_view.h"
 #include "console/run_control.h"
+#include "database/config_db.h"
+#include "database/db_builder.h"
 #include "platform/gui/ui_dispatcher.h"
 #include "platform/shutdown_inhibitor.h"
 #include "profiles/config_dest.h"
@@ -79,6 +81,7 @@ class CCopyConsoleWnd : public CRunControl, public IFrameView, public IServerRes
   CHideWindowDlg* GetHideDialog() const { return m_pHideDlg.get(); }
   bool IsShowWhenFinished() const { return m_bShowWhenFinished != FALSE; }
   bool IsShutdownInhibited() const { return m_inhibitor.IsHeld(); }
+  BOOL HasRunFailed() const override { return CRunControl::HasRunFailed() ? TRUE : FALSE; }
 
   int OpenDefaultDocument();
   // The start command: Stop during a run, cancels an armed start, else the start dialog.
@@ -102,6 +105,8 @@ class CCopyConsoleWnd : public CRunControl, public IFrameView, public IServerRes
 
   CConfigServer& ServerPage() { return m_pageServer; }
   CConfigDest& TransferPage() { return m_pageTransfer; }
+  CConfigDB& DatabasePage() { return m_pageDatabase; }
+  CDBBuilder& Builder() { return *m_builder; }
   CConfigGeneral& GeneralPage() { return m_pageGeneral; }
   CConsoleStatusBar& StatusBar() { return m_wndStatusBar; }
   CServerResultListWnd* GetResultListWnd() const { return m_wndResultList; }
@@ -116,6 +121,13 @@ class CCopyConsoleWnd : public CRunControl, public IFrameView, public IServerRes
   BOOL StartPool() override;
   void CancelPool() override;
   void ResetPool() override;
+  BOOL StartBuilder() override;
+  void CancelBuilder() override;
+  void ResetBuilder() override;
+  bool FinishBuilderRun(DWORD& error) override;
+  int GetFoundFileCount() const override;
+  bool HasDatabaseProfile() const override;
+  bool CreatesDatabase() const override;
   bool HasServerProfile() const override;
   int GetTransferEntryCount() const override;
   int GetTransferDirection() const override;
@@ -134,6 +146,9 @@ class CCopyConsoleWnd : public CRunControl, public IFrameView, public IServerRes
   void OnRunFinished() override;
   // The profile pages whose changes the close and the session end offer to save.
   virtual std::vector<CConfig*> ProfilePagesToSave();
+  void ShowRunError(const std::string& text) override;
+  bool CredentialsForShareOf(const std::string& path, std::optional<std::string>& password,
+                             std::optional<std::string>& account) const override;
 
  private:
   class Window;
@@ -153,10 +168,12 @@ class CCopyConsoleWnd : public CRunControl, public IFrameView, public IServerRes
   CServerResultListWnd* m_wndResultList = nullptr;
   CConfigServer m_pageServer;
   CConfigDest m_pageTransfer;
+  CConfigDB m_pageDatabase;
   CConfigGeneral m_pageGeneral;
   CConsoleStatusBar m_wndStatusBar;
   // Stopped and its workers waited for before the pages and their servers go.
   std::unique_ptr<CTransferPool> m_pool;
+  std::unique_ptr<CDBBuilder> m_builder;
   std::unique_ptr<ModalCounter> m_modalCounter;
   std::unique_ptr<CHideWindowDlg> m_pHideDlg;
   std::unique_ptr<CConsoleTrayIcon> m_pTrayIcon;

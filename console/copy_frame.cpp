@@ -156,7 +156,7 @@ BOOL CCopyFrame::OnInitDialog() {
 
 void CCopyFrame::OnCancel() {
   if (m_view->IsRunning()) return;
-  EndDialog(IDCANCEL);
+  EndDialog(m_view->HasRunFailed() ? IDABORT : IDCANCEL);
 }
 
 // ---- Command line and set-up ----

@@ -1,27 +1,26 @@
-// Exports of the console library (extern "C"): the modal console and the console view embedded
-// in a host window. Nothing else of the library is visible.
+// Exports of the console library (console/menvik2.h): the modal console and the console view
+// embedded in a host window. Nothing else of the library is visible.
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <functional>
 #include <memory>
 #include <new>
+#include <set>
 
 #include <wx/app.h>
 #include <wx/init.h>
+#include <wx/toplevel.h>
 #include <wx/window.h>
 
+#include "platform/gui/share_call_waiter.h"
 #include "console/console_app.h"
 #include "console/copy_frame.h"
 #include "console/frame_view.h"
-
-#define MENVIK_EXPORT extern "C" __attribute__((visibility("default")))
+#include "console/menvik2.h"
+#include "platform/gui/ui_locale.h"
 
 namespace {
-struct RECT {
-  LONG left, top, right, bottom;
-};
-
 enum class WxState { Unknown, Ready, Failed };
 WxState g_wxState = WxState::Unknown;
 
@@ -58,13 +57,46 @@ bool EnsureWx() {
   return true;
 }
 
-// wx and the application object's start-up, before any export does its work.
-bool StartLibrary() { return EnsureWx() && EnsureConsoleAppStarted(); }
+// wx, the Japanese user interface and the application object's start-up, before any export
+// does its work.
+bool StartLibrary() {
+  if (!EnsureWx()) return false;
+  static const bool japanese = plat::gui::UseJapaneseUi();
+  (void)japanese;
+  if (!EnsureConsoleAppStarted()) return false;
+  plat::gui::InstallShareCallWaiter();  // logs saved to a share never freeze the windows
+  return true;
+}
+
+// True when window is a live window of the process (compared by address only: a foreign
+// pointer is never followed).
+bool IsLiveWindow(const wxWindow* parent, const void* window) {
+  for (const wxWindow* child : parent->GetChildren()) {
+    if (child == window || IsLiveWindow(child, window)) return true;
+  }
+  return false;
+}
+bool IsLiveWindow(const void* window) {
+  for (const wxWindow* top : wxTopLevelWindows) {
+    if (top == window || IsLiveWindow(top, window)) return true;
+  }
+  return false;
+}
+
+// The views made by ConsoleCreateWnd and not yet destroyed.
+std::set<IFrameView*>& LiveViews() {
+  static std::set<IFrameView*> views;
+  return views;
+}
 
 // Creates the console frame, lets prepare apply its settings, runs it and deletes it.
 int RunConsole(void* parent, const std::function<void(CCopyFrame&)>& prepare) {
   try {
     if (!StartLibrary()) return -1;
+    if (parent != nullptr && !IsLiveWindow(parent)) {
+      std::fprintf(stderr, "libMenvik2.so: the parent window handle is no window of this program\n");
+      return -1;
+    }
     std::unique_ptr<IFrameView> view = CreateConsoleView();
     if (!view) return -1;
     auto frame = std::make_unique<CCopyFrame>(static_cast<wxWindow*>(parent), std::move(view));
@@ -76,30 +108,39 @@ int RunConsole(void* parent, const std::function<void(CCopyFrame&)>& prepare) {
   }
 }
 
-IFrameView* ViewOf(void* handle) { return static_cast<IFrameView*>(handle); }
+// The view of a handle; null for a null handle and for one ConsoleCreateWnd did not make.
+IFrameView* ViewOf(void* handle) {
+  auto* view = static_cast<IFrameView*>(handle);
+  return LiveViews().count(view) ? view : nullptr;
+}
 }  // namespace
 
-MENVIK_EXPORT int CopyConsoleDlg(void* parent) {
+int CopyConsoleDlg(MENVIK_HWND parent) {
   return RunConsole(parent, [](CCopyFrame&) {});
 }
 
-MENVIK_EXPORT int CopyConsoleDlgWithCmdLine(void* parent, const char* cmdLine) {
+int CopyConsoleDlgWithCmdLine(MENVIK_HWND parent, const char* cmdLine) {
   return RunConsole(parent, [cmdLine](CCopyFrame& frame) { frame.ParseCommandLine(cmdLine); });
 }
 
-MENVIK_EXPORT int CopyConsoleDlgWithServerProfile(void* parent, const char* serverProfile) {
+int CopyConsoleDlgWithServerProfile(MENVIK_HWND parent, const char* serverProfile) {
   return RunConsole(parent, [serverProfile](CCopyFrame& frame) {
     if (serverProfile != nullptr) frame.SetServerProfile(serverProfile);
   });
 }
 
-MENVIK_EXPORT void* ConsoleCreateWnd(void* host) {
+MENVIK_VIEW ConsoleCreateWnd(MENVIK_HWND host) {
   try {
     if (host == nullptr || !StartLibrary()) return nullptr;
+    if (!IsLiveWindow(host)) {
+      std::fprintf(stderr, "libMenvik2.so: the host window handle is no window of this program\n");
+      return nullptr;
+    }
     auto* hostWindow = static_cast<wxWindow*>(host);
     std::unique_ptr<IFrameView> view = CreateConsoleView();
     if (!view) return nullptr;
-    if (!view->CreateWnd(hostWindow, hostWindow->GetClientRect(), "CopyConsole", CCopyFrame::kViewId)) return nullptr;
+    if (!view->CreateWnd(hostWindow, hostWindow->GetClientRect(), "CopyConsole", MENVIK_VIEW_WINDOW_ID)) return nullptr;
+    LiveViews().insert(view.get());
     return view.release();
   } catch (const std::exception& e) {
     std::fprintf(stderr, "libMenvik2.so: %s\n", e.what());
@@ -107,30 +148,30 @@ MENVIK_EXPORT void* ConsoleCreateWnd(void* host) {
   }
 }
 
-MENVIK_EXPORT int ConsoleDestroyWnd(void* handle) {
+int ConsoleDestroyWnd(MENVIK_VIEW handle) {
   IFrameView* view = ViewOf(handle);
   if (view == nullptr) return 0;
+  LiveViews().erase(view);
   // The view stops a run in progress and waits for its workers before it goes: they report to it
   // until the run ends.
   delete view;
   return 0;
 }
 
-MENVIK_EXPORT void ConsoleMoveWnd(void* handle, const void* rect) {
+void ConsoleMoveWnd(MENVIK_VIEW handle, const MENVIK_RECT* r) {
   IFrameView* view = ViewOf(handle);
-  if (view == nullptr || rect == nullptr) return;
-  const auto* r = static_cast<const RECT*>(rect);
+  if (view == nullptr || r == nullptr) return;
   view->MoveWnd(wxRect(r->left, r->top, r->right - r->left, r->bottom - r->top));
 }
 
-MENVIK_EXPORT int ConsoleOpenDocument(void* handle, const char* taskFile) {
+int ConsoleOpenDocument(MENVIK_VIEW handle, const char* taskFile) {
   IFrameView* view = ViewOf(handle);
   if (view == nullptr) return 0;
   view->OpenDocument(taskFile);
   return 1;
 }
 
-MENVIK_EXPORT int ConsoleOpenDefaultDocument(void* handle) {
+int ConsoleOpenDefaultDocument(MENVIK_VIEW handle) {
   IFrameView* view = ViewOf(handle);
   if (view == nullptr) return 0;
   view->OpenDefaultDocument();

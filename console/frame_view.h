@@ -80,6 +80,8 @@ class IFrameView {
   virtual BOOL QueryEndSession(BOOL logOff) = 0;
   virtual int PromptSaveProfiles() = 0;
   virtual BOOL IsRunning() const = 0;
+  // The last run failed: the console ends with IDABORT instead of IDCANCEL.
+  virtual BOOL HasRunFailed() const { return FALSE; }
 
   // ---- An embedded view (a host window's child) ----
   // The general page reopens its most recent profile; always 1.

@@ -13,9 +13,12 @@
 #include <ctime>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "console/console_status_bar.h"
+#include "database/db_builder.h"
 #include "platform/win_types.h"
 #include "transfer/transfer_observer.h"
 
@@ -117,6 +120,24 @@ class CRunControl {
   // What the pool and the server jobs are given as their observer.
   ITransferObserver& Observer() { return m_observer; }
 
+  // ---- Database builder callbacks (the builder reaches them through DatabaseObserver()) ----
+  // User-interface thread, inside the builder's start.
+  void OnDatabaseCreationStarting();
+  // The worker's: each hands its window work to the user-interface thread without waiting.
+  void ShowFoundCount(int count);
+  void OnCountingFiles();
+  void OnCreatingDatabase();
+  void OnFileStarted();
+  void OnRecordRead(const CCatalogRecord& record);
+  void OnFileFinished();
+  // User-interface thread, after the worker has ended its run: registers the table of a
+  // completed run, reports a failed one, and ends the run.
+  void OnDatabaseCreationFinished();
+  IDBBuilderObserver& DatabaseObserver() { return m_dbObserver; }
+  // The last database run failed (not stopped): the console's result says so.
+  // The last run failed, or a log of it could not be saved.
+  bool HasRunFailed() const { return m_bLastRunFailed || m_bLogSaveFailed; }
+
   // ---- State ----
   DWORD GetRunFlags() const { return m_dwRunFlags; }
   int GetStartTimer() const { return m_nStartTimer; }
@@ -163,6 +184,12 @@ class CRunControl {
   virtual BOOL StartBuilder() { return FALSE; }
   virtual void CancelBuilder() {}
   virtual void ResetBuilder() {}
+  // The end of a builder run on the user-interface thread: the profile is free again and, when
+  // the run completed, its table is registered. False with the reason when the run failed or
+  // the registration did.
+  virtual bool FinishBuilderRun(DWORD& error) { return true; }
+  // The number of inventory files the builder has found.
+  virtual int GetFoundFileCount() const { return 0; }
   virtual bool HasServerProfile() const = 0;
   virtual bool HasDatabaseProfile() const { return false; }
   virtual bool CreatesDatabase() const { return false; }
@@ -182,6 +209,16 @@ class CRunControl {
   virtual int ShowHideWindow(BOOL hide, const char* password) { return 1; }
   // Stop's question: IDYES or IDNO.
   virtual int AskStop() = 0;
+  // A message for the user of an interactive run (never shown in an unattended one).
+  virtual void ShowRunError(const std::string& text) {}
+  // The account and password of a server of the server list whose share is on the same server
+  // as path; false when there is none (a log written to a share after the jobs disconnected).
+  virtual bool CredentialsForShareOf(const std::string& path, std::optional<std::string>& password,
+                                     std::optional<std::string>& account) const {
+    return false;
+  }
+  // A log that could not be saved: a line on the standard error, and the run counts as failed.
+  void ReportLogFailure(const std::string& text);
   // The tray icon shows the current tip and icon.
   virtual void ApplyTrayTip() {}
 
@@ -192,6 +229,11 @@ class CRunControl {
   void SetTransferProgressTip();
   // Runs on the user-interface thread (inline there, else by Send).
   void OnUiThread(const std::function<void()>& fn);
+  // The database run's mode (6 creation, 5 index check) and its tray tip.
+  int DatabaseRunMode() const;
+  void SetDatabaseRunTip();
+  // A database run that failed: tray tip and a line on the standard error.
+  void ReportDatabaseFailure(DWORD error);
 
   // Members, as the view declares them.
   BOOL m_bCommandsEnabled = FALSE;
@@ -222,6 +264,7 @@ class CRunControl {
     void OnServerStatusId(int row, UINT id) override { m_rc.OnServerStatusId(row, id); }
     void OnServerSituation(int row, const std::string& t) override { m_rc.OnServerSituation(row, t); }
     void OnServerDetail(int row, const std::string& t) override { m_rc.OnServerDetail(row, t); }
+    void OnServerLogFailed(int, const std::string& t) override { m_rc.ReportLogFailure(t); }
     void OnServerDiskSpace(int row, const std::string& f, const std::string& t) override {
       m_rc.OnServerDiskSpace(row, f, t);
     }
@@ -236,7 +279,30 @@ class CRunControl {
     CRunControl& m_rc;
   };
 
+  // Forwards the builder's calls to the run control.
+  class DBObserver : public IDBBuilderObserver {
+   public:
+    explicit DBObserver(CRunControl& rc) : m_rc(rc) {}
+    void OnDatabaseCreationStarting() override { m_rc.OnDatabaseCreationStarting(); }
+    void ShowFoundCount(int count) override { m_rc.ShowFoundCount(count); }
+    void OnCountingFiles() override { m_rc.OnCountingFiles(); }
+    void OnCreatingDatabase() override { m_rc.OnCreatingDatabase(); }
+    void OnFileStarted() override { m_rc.OnFileStarted(); }
+    void OnRecordRead(const CCatalogRecord& record) override { m_rc.OnRecordRead(record); }
+    void OnFileFinished() override { m_rc.OnFileFinished(); }
+    void PostDatabaseCreationFinished() override;
+
+   private:
+    CRunControl& m_rc;
+  };
+
   TransferObserver m_observer{*this};
+  DBObserver m_dbObserver{*this};
+  std::atomic<bool> m_bLastRunFailed{false};
+  // Logs of this run (or automatic chain) that could not be saved, and why.
+  std::atomic<bool> m_bLogSaveFailed{false};
+  std::mutex m_logFailureLock;
+  std::vector<std::string> m_logFailures;
   CServerResultList& m_list;
   plat::gui::IUiDispatcher& m_dispatcher;
   CConsoleStatusBar* m_pStatusBar = nullptr;

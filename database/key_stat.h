@@ -8,19 +8,25 @@ class CKeyStat {
  public:
   explicit CKeyStat(std::string keyName = {}) : m_strKeyName(std::move(keyName)) {}
   virtual ~CKeyStat() = default;
+  // The maximum becomes the value's length in bytes when that is greater.
+  virtual void UpdateMaxLength(const std::string& value) {
+    if (value.size() > m_nMaxLength) m_nMaxLength = static_cast<unsigned>(value.size());
+  }
+  virtual int GetMaxLength() const { return static_cast<int>(m_nMaxLength); }
   virtual std::string GetKeyName() const { return m_strKeyName; }
   virtual int GetCount() const { return m_nCount; }
-  virtual int GetMaxLength() const { return m_nMaxLength; }
+  void SetKeyName(const std::string& name) { m_strKeyName = name; }
+  void AddOccurrence() { ++m_nCount; }
   // One occurrence of the key with a value of len bytes.
   void AddValue(int len) {
-    ++m_nCount;
-    if (len > m_nMaxLength) m_nMaxLength = len;
+    AddOccurrence();
+    if (len > 0 && static_cast<unsigned>(len) > m_nMaxLength) m_nMaxLength = static_cast<unsigned>(len);
   }
 
  private:
   std::string m_strKeyName;
   int m_nCount = 0;
-  int m_nMaxLength = 0;
+  unsigned m_nMaxLength = 0;
 };
 
 // A page that holds key statistics (the database profile page): the key entry dialog offers

@@ -38,15 +38,27 @@ std::string QuoteToken(const std::string& cp) {
 }
 }  // namespace
 
-std::optional<std::string> BuildCommandLine(const std::vector<std::string>& argsUtf8, std::string* badArg) {
+std::optional<std::string> BuildCommandLine(const std::vector<std::string>& argsUtf8, std::string* badArg,
+                                            std::string* badOption) {
   std::string line;
+  // The option whose value the next token is, as the console walks its tokens ("" for none).
+  std::string valueOf;
   for (const std::string& arg : argsUtf8) {
     auto cp = plat::cp932::FromUtf8(arg);
     if (!cp) {
-      if (badArg) *badArg = arg;
-      return std::nullopt;
+      // The console uses the values of -p (the task file) and -h (the password) only.
+      if (valueOf == "-p" || valueOf == "-h") {
+        if (badArg) *badArg = arg;
+        if (badOption) *badOption = valueOf;
+        return std::nullopt;
+      }
+      valueOf.clear();
+      continue;
     }
     if (cp->empty()) continue;  // an empty token would be dropped by the console anyway
+    valueOf.clear();
+    for (const char* option : {"-p", "-a", "-h", "-e"})
+      if (plat::cp932::EqualsNoCase(*cp, option)) valueOf = option;
     if (!line.empty()) line += ' ';
     line += QuoteToken(*cp);
   }

@@ -12,14 +12,14 @@
 #include <wx/app.h>
 #include <wx/init.h>
 
+#include "console/menvik2.h"
 #include "launcher/command_line.h"
 #include "platform/cp932.h"
 #include "platform/gui/message_box.h"
+#include "platform/gui/ui_locale.h"
 #include "platform/system_messages.h"
 
 namespace {
-using CopyConsoleDlgWithCmdLineFn = int (*)(void* parent, const char* cmdLine);
-
 bool HasDisplay() {
   const char* x = std::getenv("DISPLAY");
   const char* w = std::getenv("WAYLAND_DISPLAY");
@@ -40,6 +40,7 @@ void ShowSystemError(DWORD code, const std::string& caption, const std::string& 
   char* argv[] = {name, nullptr};
   if (!wxEntryStart(argc, argv)) return;
   wxTheApp->CallOnInit();
+  plat::gui::UseJapaneseUi();
   plat::gui::MessageBox(nullptr, text, caption, MB_OK | MB_ICONERROR);
   wxEntryCleanup();
 }
@@ -55,11 +56,11 @@ std::string OwnFolder(const char* argv0) {
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
-  std::string badArg;
-  auto line = launcher::BuildCommandLine(args, &badArg);
+  std::string badArg, badOption;
+  auto line = launcher::BuildCommandLine(args, &badArg, &badOption);
   if (!line) {
-    std::fprintf(stderr, "ostrel2: the argument \"%s\" holds a character that code page 932 cannot represent\n",
-                 badArg.c_str());
+    std::fprintf(stderr, "ostrel2: the value \"%s\" of option %s holds a character that code page 932 cannot represent\n",
+                 badArg.c_str(), badOption.c_str());
     return -1;
   }
 
@@ -71,7 +72,7 @@ int main(int argc, char** argv) {
     ShowSystemError(ERROR_MOD_NOT_FOUND, "libMenvik2.so", dlerror());
     return -1;
   }
-  auto fn = reinterpret_cast<CopyConsoleDlgWithCmdLineFn>(dlsym(module, "CopyConsoleDlgWithCmdLine"));
+  auto fn = reinterpret_cast<MENVIK_CopyConsoleDlgWithCmdLine>(dlsym(module, "CopyConsoleDlgWithCmdLine"));
   if (!fn) {
     ShowSystemError(ERROR_PROC_NOT_FOUND, "CopyConsoleDlgWithCmdLine", dlerror());
     return -1;

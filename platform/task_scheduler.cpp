@@ -8,7 +8,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <sstream>
@@ -97,6 +99,19 @@ std::string Unescape(const std::string& s) {
   }
   return out;
 }
+
+// NAME=VALUE with a name of letters, digits and underscores and no line break in the value.
+bool IsEnvironmentEntry(const std::string& e) {
+  const std::size_t eq = e.find('=');
+  if (eq == 0 || eq == std::string::npos) return false;
+  for (std::size_t i = 0; i < eq; ++i) {
+    const char c = e[i];
+    if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_')) return false;
+  }
+  return e.find_first_of("\r\n", eq) == std::string::npos;
+}
+
+std::string EntryName(const std::string& e) { return e.substr(0, e.find('=')); }
 
 std::string TriggerLine(const TASK_TRIGGER& t) {
   unsigned long u[3] = {0, 0, 0};
@@ -275,6 +290,11 @@ class StoreTask : public ITask, public std::enable_shared_from_this<StoreTask> {
 
   HRESULT Save() {
     if (mkdir(m_storeDir.c_str(), 0700) != 0 && errno != EEXIST) return HRESULT_FROM_WIN32(ErrorFromErrno(errno));
+    // The run under cron gets the registering user's settings, language and display policy.
+    if (m_isNew || m_job->environment.empty()) {
+      m_job->environment = CaptureRunEnvironment();
+      m_job->display = JobDisplay::Virtual;
+    }
     CrontabLock lock;  // the job file and the crontab line change together
     std::wstring wide;
     WideFromUtf8(m_file, &wide);
@@ -450,6 +470,8 @@ std::string SerializeJob(const JobData& job) {
   o << "Account=" << text(job.account) << "\n";
   o << "Flags=" << job.flags << "\n";
   for (const TASK_TRIGGER& t : job.triggers) o << "Trigger=" << TriggerLine(t) << "\n";
+  for (const std::string& e : job.environment) o << "Environment=" << Escape(e) << "\n";
+  if (job.display == JobDisplay::Virtual) o << "Display=virtual\n";
   return o.str();
 }
 
@@ -466,6 +488,11 @@ bool ParseJob(const std::string& text, JobData* job) {
     std::wstring w;
     if (key == "Flags") {
       j.flags = static_cast<DWORD>(std::strtoul(value.c_str(), nullptr, 10));
+    } else if (key == "Environment") {
+      const std::string entry = Unescape(value);
+      if (IsEnvironmentEntry(entry)) j.environment.push_back(entry);
+    } else if (key == "Display") {
+      j.display = value == "virtual" ? JobDisplay::Virtual : JobDisplay::FromRunner;
     } else if (key == "Trigger") {
       TASK_TRIGGER t;
       if (!ParseTriggerLine(value, &t)) return false;
@@ -513,6 +540,47 @@ HRESULT LoadJobFile(const std::string& storeDir, const std::string& fileName, Jo
   ::close(fd);
   if (n < 0) return HRESULT_FROM_WIN32(ErrorFromErrno(err));
   return ParseJob(text, job) ? S_OK : SCHED_E_UNKNOWN_OBJECT_VERSION;
+}
+
+std::vector<std::string> CaptureRunEnvironment() {
+  auto env = [](const char* name) {
+    const char* v = std::getenv(name);
+    return std::string(v ? v : "");
+  };
+  std::string home = env("HOME");
+  if (home.empty()) {
+    struct passwd pw{};
+    struct passwd* result = nullptr;
+    char buf[4096];
+    if (getpwuid_r(geteuid(), &pw, buf, sizeof buf, &result) == 0 && result && result->pw_dir) home = result->pw_dir;
+  }
+  std::vector<std::string> out;
+  auto add = [&out](const char* name, const std::string& value) {
+    const std::string entry = std::string(name) + "=" + value;
+    if (!value.empty() && IsEnvironmentEntry(entry)) out.push_back(entry);
+  };
+  add("HOME", home);
+  const std::string config = env("XDG_CONFIG_HOME"), data = env("XDG_DATA_HOME");
+  add("XDG_CONFIG_HOME", !config.empty() ? config : home + "/.config");
+  add("XDG_DATA_HOME", !data.empty() ? data : home + "/.local/share");
+  for (const char* name : {"XDG_STATE_HOME", "XDG_CACHE_HOME", "LANG", "LC_ALL", "LC_MESSAGES", "TMPDIR", "ODBCINI",
+                           "ODBCSYSINI", "VARNEL_MACHINE_REGISTRY_DIR"})
+    add(name, env(name));
+  return out;
+}
+
+std::vector<std::string> RunEnvironment(char** base, const std::vector<std::string>& recorded, JobDisplay display) {
+  std::vector<std::string> names;
+  for (const std::string& e : recorded) names.push_back(EntryName(e));
+  if (display == JobDisplay::Virtual) names.insert(names.end(), {"DISPLAY", "WAYLAND_DISPLAY", "XAUTHORITY"});
+  std::vector<std::string> out;
+  for (char** p = base; p && *p; ++p) {
+    const std::string e = *p;
+    if (std::find(names.begin(), names.end(), EntryName(e)) == names.end()) out.push_back(e);
+  }
+  for (const std::string& e : recorded)
+    if (IsEnvironmentEntry(e)) out.push_back(e);
+  return out;
 }
 
 std::string TaskStoreDir() { return DataDir() + "/tasks"; }

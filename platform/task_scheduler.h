@@ -134,6 +134,11 @@ bool WideFromUtf8(const std::string& utf8, std::wstring* wide);
 bool Utf8FromWide(const std::wstring& wide, std::string* utf8);
 
 // ---- the stored form of a work item, shared with the task runner ----
+// How a run finds a display: DisplayFromRunner uses the runner's display and a virtual one when
+// it has none (work items saved before the policy was recorded); DisplayVirtual always gives the
+// run a virtual display of its own, since the registering session's display is not there for
+// an unattended run.
+enum class JobDisplay { FromRunner, Virtual };
 struct JobData {
   std::wstring applicationName;
   std::wstring parameters;
@@ -141,7 +146,20 @@ struct JobData {
   std::wstring account;
   DWORD flags = 0;
   std::vector<TASK_TRIGGER> triggers;
+  // "NAME=VALUE" (UTF-8): the environment recorded when the work item was registered, laid over
+  // the runner's own for the run (see CaptureRunEnvironment).
+  std::vector<std::string> environment;
+  JobDisplay display = JobDisplay::FromRunner;
 };
+// What a run needs of the registering process's environment so that it uses the same settings,
+// registry, task store, data sources and language: HOME, the effective XDG_CONFIG_HOME and
+// XDG_DATA_HOME, and each of XDG_STATE_HOME, XDG_CACHE_HOME, LANG, LC_ALL, LC_MESSAGES, TMPDIR,
+// ODBCINI, ODBCSYSINI and VARNEL_MACHINE_REGISTRY_DIR that is set. Values holding a line break
+// are left out.
+std::vector<std::string> CaptureRunEnvironment();
+// envp for a run: base with the names of recorded replaced by their recorded values (and, for
+// JobDisplay::Virtual, without DISPLAY, WAYLAND_DISPLAY and XAUTHORITY).
+std::vector<std::string> RunEnvironment(char** base, const std::vector<std::string>& recorded, JobDisplay display);
 // The file's text, and back (false for text that is no job file).
 std::string SerializeJob(const JobData& job);
 bool ParseJob(const std::string& text, JobData* job);

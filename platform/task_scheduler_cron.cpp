@@ -3,6 +3,7 @@
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <pwd.h>
 #include <spawn.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -57,7 +58,39 @@ std::string ShellQuote(const std::string& s) {
   return out + "'";
 }
 
+// The account's home folder from the password database: the crontab belongs to the account,
+// whatever HOME says.
+std::string AccountHome() {
+  struct passwd pw{};
+  struct passwd* result = nullptr;
+  char buf[4096];
+  if (getpwuid_r(geteuid(), &pw, buf, sizeof buf, &result) == 0 && result && result->pw_dir && *result->pw_dir)
+    return result->pw_dir;
+  return {};
+}
+
+// Makes each missing folder of path below base (mode 0700); true when the last one is a folder
+// of this user that nobody else can write to.
+bool MakePrivateFolder(const std::string& base, const std::string& below) {
+  std::string path = base;
+  std::size_t pos = 0;
+  while (pos < below.size()) {
+    std::size_t slash = below.find('/', pos);
+    if (slash == std::string::npos) slash = below.size();
+    path += "/" + below.substr(pos, slash - pos);
+    pos = slash + 1;
+    if (mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) return false;
+  }
+  struct stat st{};
+  return lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == geteuid() && (st.st_mode & 022) == 0;
+}
 }  // namespace
+
+std::string CrontabLockPath() {
+  const std::string home = AccountHome();
+  if (home.empty()) return {};
+  return home + "/.local/state/varnel/crontab.lock";
+}
 
 std::string TaskRunnerProgram() {
   {
@@ -84,9 +117,13 @@ CrontabLock::CrontabLock() {
     m_ok = true;
     return;
   }
-  // One lock file per user in /tmp; a file that is not ours is never used.
-  const std::string path = "/tmp/varnel-crontab-" + std::to_string(geteuid()) + ".lock";
-  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+  // One lock file per account, in its own state folder where no other user can put a file; a
+  // file that is not ours is never used.
+  const std::string path = CrontabLockPath();
+  const std::string home = AccountHome();
+  int fd = -1;
+  if (!path.empty() && MakePrivateFolder(home, ".local/state/varnel"))
+    fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
   struct stat st{};
   if (fd >= 0 && (fstat(fd, &st) != 0 || st.st_uid != geteuid() || !S_ISREG(st.st_mode))) {
     ::close(fd);

@@ -16,6 +16,10 @@ void SetTaskRunnerProgram(const std::string& path);  // "" restores the default
 // The crontab command ("crontab" from PATH by default).
 void SetCrontabProgram(const std::string& path);
 
+// The lock file of the crontab: in the state folder below the account's home (from the password
+// database, not HOME), ".local/state/varnel/crontab.lock"; "" when the account has no home.
+std::string CrontabLockPath();
+
 // Holds the per-user lock that serialises changes of the crontab between processes (and
 // reentrant within one process). ok() is false when the lock file cannot be used.
 class CrontabLock {

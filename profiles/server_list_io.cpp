@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <unordered_set>
 
 #include "platform/cp932.h"
 #include "platform/ini_atomic_write.h"
@@ -91,6 +92,9 @@ std::optional<ParseResult> Parse(std::string_view bytes, const std::function<boo
   bytes = bytes.substr(0, bytes.find('\x1a'));
   if (bytes.empty()) return std::nullopt;
   ParseResult result;
+  // The names read so far, ASCII letters folded, double-byte characters whole: one look-up per
+  // line, however long the list.
+  std::unordered_set<std::string> names;
   bool header = true;
   while (!bytes.empty()) {
     std::size_t lf = bytes.find('\n');
@@ -108,9 +112,7 @@ std::optional<ParseResult> Parse(std::string_view bytes, const std::function<boo
     std::string_view rest = line;
     std::string name(TakeField(rest));
     if (name.empty() || name.front() == '#') continue;
-    bool duplicate = nameExists && nameExists(name);
-    for (const ServerRecord& s : result.servers) duplicate = duplicate || plat::cp932::EqualsNoCase(s.name, name);
-    if (duplicate) continue;
+    if ((nameExists && nameExists(name)) || !names.insert(plat::cp932::ToUpper(name)).second) continue;
 
     ServerRecord server;
     server.name = std::move(name);

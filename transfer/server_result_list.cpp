@@ -26,8 +26,6 @@ const CServerResultList::ColumnInfo CServerResultList::kColumns[kColumnCount] = 
     {70, 70, true},   {80, 120, false}, {79, 120, false}, {46, 170, false}, {40, 230, false},
 };
 
-// 0 to 3, the numeric and folder columns, then the share at position 4, then 15 and 16.
-const int CServerResultList::kInsertOrder[kColumnCount] = {0, 1, 2, 3, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 4, 15, 16};
 
 CServerResultList::CServerResultList() = default;
 
@@ -51,13 +49,17 @@ int CServerResultList::AppendRow(CServerItem* entry, const std::string& name) {
   row.entry = entry;
   row.cells[COL_NAME] = name;
   rows_.push_back(std::move(row));
-  if (view_) view_->OnRowsChanged();
+  if (IServerResultListView* view = Notified()) view->OnRowsChanged();
   return GetRowCount() - 1;
+}
+
+void CServerResultList::EndUpdate() {
+  if (updating_ > 0 && --updating_ == 0 && view_) view_->OnRowsChanged();
 }
 
 void CServerResultList::DeleteAllRows() {
   rows_.clear();
-  if (view_) view_->OnRowsChanged();
+  if (IServerResultListView* view = Notified()) view->OnRowsChanged();
 }
 
 CServerItem* CServerResultList::GetRowEntry(int row) const { return ValidRow(row) ? rows_[row].entry : nullptr; }
@@ -72,13 +74,13 @@ int CServerResultList::GetRowImage(int row) const { return ValidRow(row) ? rows_
 void CServerResultList::SetCell(int row, int column, const std::string& text) {
   if (!ValidRow(row)) return;  // a report for a row that does not exist changes nothing
   rows_[row].cells[column] = text;
-  if (view_) view_->OnCellChanged(row, column);
+  if (IServerResultListView* view = Notified()) view->OnCellChanged(row, column);
 }
 
 void CServerResultList::SetImage(int row, int image) {
   if (!ValidRow(row)) return;
   rows_[row].image = image;
-  if (view_) view_->OnRowImageChanged(row);
+  if (IServerResultListView* view = Notified()) view->OnRowImageChanged(row);
 }
 
 std::time_t CServerResultList::Now() const { return clock_ ? clock_() : std::time(nullptr); }
@@ -239,7 +241,7 @@ bool CServerResultList::OnColumnClick(int column) {
     return CompareRowData(column, a, b) * direction < 0;
   });
   sortDirection_ = -sortDirection_;
-  if (view_) view_->OnRowsChanged();
+  if (IServerResultListView* view = Notified()) view->OnRowsChanged();
   return true;
 }
 
@@ -255,6 +257,11 @@ void CServerResultList::OnRightClick() {
 
 std::string CServerResultList::CellForLog(const std::string& text) {
   return text.substr(0, plat::cp932::CutPoint(text, kCellBuffer - 1));
+}
+
+std::string CServerResultList::CellForDisplay(const std::string& text) {
+  const std::size_t cut = plat::cp932::CutPoint(text, kCellBuffer - 1);
+  return cut < text.size() ? text.substr(0, cut) + "..." : text;
 }
 
 std::string CServerResultList::FormatRunLog() const {

@@ -61,9 +61,6 @@ class CServerResultList {
   };
   // The columns in display order.
   static const ColumnInfo kColumns[kColumnCount];
-  // Insertion order of the columns when the window is made: the share column goes in last but
-  // one pair, at position 4, so that it is present but not seen (width 0).
-  static const int kInsertOrder[kColumnCount];
 
   // Row images: icon-table entries.
   enum : int { ICON_IDLE = 0, ICON_CONNECT = 8, ICON_RECEIVE = 9, ICON_SEND = 11 };
@@ -101,6 +98,10 @@ class CServerResultList {
   virtual int CompareRows(int column, const CServerItem* a, const CServerItem* b) const;
 
   // ---- Rows ----
+  // Changes between BeginUpdate and EndUpdate reach the window once, at the last EndUpdate
+  // (filling thousands of rows repaints once).
+  void BeginUpdate() { ++updating_; }
+  void EndUpdate();
   // Appends a row with the name in column 0, image icon 0 and the entry as item data.
   int AppendRow(CServerItem* entry, const std::string& name);
   void DeleteAllRows();
@@ -140,6 +141,9 @@ class CServerResultList {
   static long long LeadingInteger(const std::string& text);
   // A cell read into a buffer of 260 bytes: at most 259 bytes, cut on a character boundary.
   static std::string CellForLog(const std::string& text);
+  // What the window shows of a cell: the same 259 bytes, followed by "..." when the cell holds
+  // more (an over-long text would stall the window's text layout). The list keeps the whole text.
+  static std::string CellForDisplay(const std::string& text);
 
  private:
   struct Row {
@@ -154,7 +158,11 @@ class CServerResultList {
   int CompareRowData(int column, const Row& a, const Row& b) const;
   std::time_t Now() const;
 
+  // The window is told of changes (not between BeginUpdate and EndUpdate).
+  IServerResultListView* Notified() const { return updating_ > 0 ? nullptr : view_; }
+
   int busy_ = 0;
+  int updating_ = 0;
   int sortDirection_ = -1;
   int runMode_ = MODE_NONE;
   int entryCount_ = 0;

@@ -6,16 +6,16 @@
 #include "platform/string_table.h"
 
 CServerResultListWnd::CServerResultListWnd(wxWindow* parent, wxWindowID id, CServerResultList& list, Images images)
-    : wxListCtrl(parent, id, wxDefaultPosition, wxDefaultSize, wxLC_REPORT | wxBORDER_SUNKEN),
+    : wxListCtrl(parent, id, wxDefaultPosition, wxDefaultSize, wxLC_REPORT | wxLC_VIRTUAL | wxBORDER_SUNKEN),
       m_list(list),
       m_images(std::move(images)) {
   if (m_images.small) SetImageList(m_images.small, wxIMAGE_LIST_SMALL);
   if (m_images.large) SetImageList(m_images.large, wxIMAGE_LIST_NORMAL);
-  // Columns in the order the list makes them: the share column goes in at position 4 late, so
-  // every column ends up where the table puts it.
-  for (int column : CServerResultList::kInsertOrder) {
-    const CServerResultList::ColumnInfo& info = CServerResultList::kColumns[column];
-    InsertColumn(column, plat::gui::ToWx(plat::LoadString(info.titleId)),
+  // The columns in display order, without the hidden share column (a column of width 0 still
+  // draws a mark in every row and can be dragged open).
+  for (int windowColumn = 0; ListColumn(windowColumn) >= 0; ++windowColumn) {
+    const CServerResultList::ColumnInfo& info = CServerResultList::kColumns[ListColumn(windowColumn)];
+    InsertColumn(windowColumn, plat::gui::ToWx(plat::LoadString(info.titleId)),
                  info.rightAligned ? wxLIST_FORMAT_RIGHT : wxLIST_FORMAT_LEFT, info.width);
   }
   Bind(wxEVT_LIST_COL_CLICK, &CServerResultListWnd::OnColumnClick, this);
@@ -43,31 +43,46 @@ std::vector<int> CServerResultListWnd::GetSelectedRows() const {
   return rows;
 }
 
+int CServerResultListWnd::ListColumn(int windowColumn) {
+  if (windowColumn < 0) return -1;
+  const int column = windowColumn < CServerResultList::COL_SHARE ? windowColumn : windowColumn + 1;
+  return column < CServerResultList::kColumnCount ? column : -1;
+}
+
+int CServerResultListWnd::WindowColumn(int listColumn) {
+  if (listColumn < 0 || listColumn >= CServerResultList::kColumnCount || listColumn == CServerResultList::COL_SHARE)
+    return -1;
+  return listColumn < CServerResultList::COL_SHARE ? listColumn : listColumn - 1;
+}
+
+wxString CServerResultListWnd::OnGetItemText(long item, long column) const {
+  const int listColumn = ListColumn(static_cast<int>(column));
+  if (listColumn < 0) return wxString();
+  return plat::gui::ToWx(CServerResultList::CellForDisplay(m_list.GetCellText(static_cast<int>(item), listColumn)));
+}
+
+int CServerResultListWnd::OnGetItemImage(long item) const { return ImagePos(m_list.GetRowImage(static_cast<int>(item))); }
+
 void CServerResultListWnd::OnCellChanged(int row, int column) {
-  if (row < 0 || row >= GetItemCount()) return;
-  SetItem(row, column, plat::gui::ToWx(m_list.GetCellText(row, column)));
+  if (row < 0 || row >= GetItemCount() || WindowColumn(column) < 0) return;
+  RefreshItem(row);
   Update();  // a worker's report shows without waiting for idle time
 }
 
 void CServerResultListWnd::OnRowImageChanged(int row) {
   if (row < 0 || row >= GetItemCount()) return;
-  SetItemImage(row, ImagePos(m_list.GetRowImage(row)));
+  RefreshItem(row);
 }
 
 void CServerResultListWnd::OnRowsChanged() {
-  Freeze();
-  DeleteAllItems();
-  for (int row = 0; row < m_list.GetRowCount(); ++row) {
-    InsertItem(row, plat::gui::ToWx(m_list.GetCellText(row, 0)), ImagePos(m_list.GetRowImage(row)));
-    for (int column = 1; column < CServerResultList::kColumnCount; ++column) {
-      const std::string text = m_list.GetCellText(row, column);
-      if (!text.empty()) SetItem(row, column, plat::gui::ToWx(text));
-    }
-  }
-  Thaw();
+  SetItemCount(m_list.GetRowCount());
+  Refresh();
 }
 
-void CServerResultListWnd::OnColumnClick(wxListEvent& event) { m_list.OnColumnClick(event.GetColumn()); }
+void CServerResultListWnd::OnColumnClick(wxListEvent& event) {
+  const int column = ListColumn(event.GetColumn());
+  if (column >= 0) m_list.OnColumnClick(column);
+}
 
 void CServerResultListWnd::OnActivated(wxListEvent&) { m_list.OnDoubleClick(); }
 

@@ -1,6 +1,8 @@
 #pragma once
-// The window of the server result list: a report-style wxListCtrl that shows the rows of a
-// CServerResultList and hands its clicks back to it. It holds no data of its own.
+// The window of the server result list: a virtual report-style wxListCtrl that shows the rows of
+// a CServerResultList and hands its clicks back to it. It holds no data of its own: the texts of
+// the rows in sight are asked for as they are painted, so thousands of rows cost nothing until
+// they are seen. The share column stays in the list (run log, sorting) but not in the window.
 #include <functional>
 #include <vector>
 
@@ -17,17 +19,27 @@ class CServerResultListWnd : public wxListCtrl, public IServerResultListView {
     wxImageList* large = nullptr;
     std::function<int(int)> smallPos;
   };
-  // Makes the window (report style, sunken edge) with the 17 columns and shows the list's rows.
+  // Makes the window (report style, sunken edge) with the list's columns but the share and shows
+  // the list's rows.
   CServerResultListWnd(wxWindow* parent, wxWindowID id, CServerResultList& list, Images images);
   ~CServerResultListWnd() override;
 
   // Selected rows, top to bottom.
   std::vector<int> GetSelectedRows() const;
 
+  // The list's column shown in a column of the window, and back (-1: not shown).
+  static int ListColumn(int windowColumn);
+  static int WindowColumn(int listColumn);
+
   // IServerResultListView
   void OnCellChanged(int row, int column) override;
   void OnRowImageChanged(int row) override;
   void OnRowsChanged() override;
+
+ protected:
+  // The virtual list's texts and images, for the rows being painted.
+  wxString OnGetItemText(long item, long column) const override;
+  int OnGetItemImage(long item) const override;
 
  private:
   int ImagePos(int iconEntry) const;

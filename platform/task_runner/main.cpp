@@ -5,8 +5,9 @@
 //
 // A task starts at most once per minute and never while its previous run goes on (a lock held by
 // the process that waits for the run). Programs are started from an argument list, never through
-// a shell, and under "xvfb-run -a" when there is no display. --now (or VARNEL_TASK_RUNNER_NOW)
-// replaces the clock; --wait waits for the runs started before the runner ends.
+// a shell, with the environment the task recorded when it was registered, and under
+// "xvfb-run -a" (a virtual display of their own) unless the task may use the runner's display.
+// --now (or VARNEL_TASK_RUNNER_NOW) replaces the clock; --wait waits for the runs started before the runner ends.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/file.h>
@@ -23,7 +24,7 @@
 #include <string>
 #include <vector>
 
-#include "console/cmd_line_args.h"
+#include "platform/command_line_tokens.h"
 #include "platform/cp932.h"
 #include "platform/ini_atomic_write.h"
 #include "platform/task_scheduler.h"
@@ -44,11 +45,9 @@ std::optional<std::vector<std::string>> Tokens(const std::wstring& text) {
   if (!plat::Utf8FromWide(text, &utf8)) return std::nullopt;
   auto cp = plat::cp932::FromUtf8(utf8);
   if (!cp) return std::nullopt;
-  CCmdLineArgs args;
-  args.Parse(cp->c_str());
   std::vector<std::string> out;
-  for (int i = 0; i < args.GetCount(); ++i) {
-    auto t = plat::cp932::ToUtf8(args.GetAt(i));
+  for (const std::string& token : plat::SplitCommandLine(cp->c_str())) {
+    auto t = plat::cp932::ToUtf8(token);
     if (!t) return std::nullopt;
     out.push_back(*t);
   }
@@ -72,8 +71,8 @@ std::string ReadSmallFile(const std::string& path) {
 
 // The waiting side of one run: keeps the task's lock, starts the program, waits for its end and
 // notes the exit code. Runs in a process of its own.
-[[noreturn]] void Supervise(const std::vector<std::string>& argv, const std::string& folder, const std::string& logPath,
-                            const std::string& resultPath) {
+[[noreturn]] void Supervise(const std::vector<std::string>& argv, const std::vector<std::string>& env,
+                            const std::string& folder, const std::string& logPath, const std::string& resultPath) {
   setsid();
   // Detached from the runner's output, so that cron does not wait for the run.
   int null = ::open("/dev/null", O_RDWR);
@@ -90,8 +89,11 @@ std::string ReadSmallFile(const std::string& path) {
   std::vector<char*> args;
   for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
+  std::vector<char*> envp;
+  for (const std::string& e : env) envp.push_back(const_cast<char*>(e.c_str()));
+  envp.push_back(nullptr);
   pid_t pid = -1;
-  int rc = posix_spawnp(&pid, args[0], &fa, nullptr, args.data(), environ);
+  int rc = posix_spawnp(&pid, args[0], &fa, nullptr, args.data(), envp.data());
   posix_spawn_file_actions_destroy(&fa);
   std::string result;
   if (rc != 0) {
@@ -142,13 +144,16 @@ pid_t RunIfDue(const std::string& store, const std::string& stateDir, const std:
     return -1;
   }
 
+  // The run gets the environment recorded at registration (settings, registry, task store,
+  // language) over the runner's own, and a virtual display unless it may use the runner's.
+  const std::vector<std::string> env = plat::RunEnvironment(environ, job.environment, job.display);
   std::vector<std::string> argv;
-  if (!HasDisplay()) argv = {"xvfb-run", "-a"};
+  if (job.display == plat::JobDisplay::Virtual || !HasDisplay()) argv = {"xvfb-run", "-a"};
   argv.push_back((*program)[0]);
   argv.insert(argv.end(), params->begin(), params->end());
 
   pid_t pid = fork();
-  if (pid == 0) Supervise(argv, folder, base + ".log", base + ".result");  // inherits the lock
+  if (pid == 0) Supervise(argv, env, folder, base + ".log", base + ".result");  // inherits the lock
   ::close(lockFd);
   return pid;
 }

@@ -129,6 +129,30 @@ TEST_F(ConsoleViewTest, StopCommandAsksAndStopsTheRun) {
   EXPECT_EQ(view->GetWnd(), nullptr);
 }
 
+// A host reaches the embedded view's commands by command events sent or posted to its window;
+// what the view does not handle goes on to the host.
+TEST_F(ConsoleViewTest, CommandsPostedToTheViewWindowReachTheView) {
+  struct SpyView : CCopyConsoleWnd {
+    std::vector<int> ids;
+    bool OnCommand(int id) override {
+      ids.push_back(id);
+      return CCopyConsoleWnd::OnCommand(id);
+    }
+  };
+  auto* spy = new SpyView;
+  view.reset(spy);
+  CreateView();
+  std::vector<int> reachedHost;
+  frame->Bind(wxEVT_MENU, [&](wxCommandEvent& e) { reachedHost.push_back(e.GetId()); });
+  wxWindow* wnd = frame->FindWindow(1000);
+  ASSERT_NE(wnd, nullptr);
+  wxPostEvent(wnd, wxCommandEvent(wxEVT_MENU, 32777));  // Stop
+  wxPostEvent(wnd, wxCommandEvent(wxEVT_MENU, 4242));   // none of the view's
+  ASSERT_TRUE(PumpUntil([&] { return spy->ids.size() >= 2; }, 500));
+  EXPECT_EQ(spy->ids, (std::vector<int>{32777, 4242}));
+  EXPECT_EQ(reachedHost, std::vector<int>{4242});
+}
+
 // The Samba servers of tests/support/samba-test-servers.sh.
 class ConsoleViewSambaTest : public ConsoleViewTest {};
 

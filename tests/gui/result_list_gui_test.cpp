@@ -16,6 +16,7 @@
 #include "platform/string_table.h"
 #include "transfer/server_result_list.h"
 #include "transfer/server_result_list_wnd.h"
+#include "tests/support/gui_screenshot.h"
 
 namespace {
 
@@ -107,16 +108,36 @@ class ResultListWndTest : public ::testing::Test {
   CServerResultListWnd* wnd = nullptr;
 };
 
-TEST_F(ResultListWndTest, ColumnsInTheirPlaces) {
-  ASSERT_EQ(wnd->GetColumnCount(), 17);
-  for (int c = 0; c < 17; ++c) {
+TEST_F(ResultListWndTest, ColumnsInTheirPlacesWithoutTheHiddenShare) {
+  ASSERT_EQ(wnd->GetColumnCount(), 16);
+  for (int w = 0; w < 16; ++w) {
+    const int c = CServerResultListWnd::ListColumn(w);
     wxListItem col;
     col.SetMask(wxLIST_MASK_TEXT | wxLIST_MASK_WIDTH | wxLIST_MASK_FORMAT);
-    wnd->GetColumn(c, col);
+    wnd->GetColumn(w, col);
     EXPECT_EQ(plat::gui::FromWx(col.GetText()).value_or(""), plat::LoadString(CServerResultList::kColumns[c].titleId)) << c;
     EXPECT_EQ(col.GetWidth(), CServerResultList::kColumns[c].width) << c;
+    EXPECT_NE(c, CServerResultList::COL_SHARE);
   }
   EXPECT_EQ(wnd->GetItemCount(), 1);
+}
+
+// Thousands of rows: the window holds none of their texts, asks for the rows it paints, and cuts
+// what it shows of an over-long cell (the list keeps it whole).
+TEST_F(ResultListWndTest, AVirtualListShowsManyRowsAndCutsOverLongCells) {
+  EXPECT_TRUE(wnd->HasFlag(wxLC_VIRTUAL));
+  const std::string longName(2 * 1024 * 1024, 'x');
+  list.BeginUpdate();
+  list.SetDetail(0, longName);
+  for (int i = 1; i < 10000; ++i) list.AppendRow(nullptr, "srv" + std::to_string(i));
+  EXPECT_EQ(wnd->GetItemCount(), 1) << "the window waits for the end of the update";
+  list.EndUpdate();
+  EXPECT_EQ(wnd->GetItemCount(), 10000);
+  EXPECT_EQ(Cell(9999, 0), "srv9999");
+  EXPECT_EQ(Cell(0, CServerResultListWnd::WindowColumn(CServerResultList::COL_DETAIL)), std::string(259, 'x') + "...");
+  EXPECT_EQ(list.GetCellText(0, CServerResultList::COL_DETAIL), longName);
+  wnd->Update();
+  testenv::SaveScreenshot("result_list_virtual.png");
 }
 
 TEST_F(ResultListWndTest, ShowsTheListsChangesAndOrder) {
@@ -126,8 +147,9 @@ TEST_F(ResultListWndTest, ShowsTheListsChangesAndOrder) {
   list.MarkStarted(1);
   list.SetStatus(1, *plat::cp932::FromUtf8("転送中"));
   EXPECT_EQ(wnd->GetItemCount(), 2);
-  EXPECT_EQ(Cell(1, 4), "\\\\h\\s");
   EXPECT_EQ(Cell(1, 3), *plat::cp932::FromUtf8("転送中"));
+  EXPECT_EQ(list.GetCellText(1, CServerResultList::COL_SHARE), "\\\\h\\s");
+  for (int w = 0; w < wnd->GetColumnCount(); ++w) EXPECT_NE(Cell(1, w), "\\\\h\\s") << "the share is not shown";
   wxListItem item;
   item.SetId(1);
   item.SetMask(wxLIST_MASK_IMAGE);

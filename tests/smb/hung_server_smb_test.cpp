@@ -249,10 +249,14 @@ TEST_F(HungServerTest, AKilledAgentFailsOnlyItsServer) {
   AddServer(kServer1);
   const std::string healthy = Backing(kServer1);
   Backing(kServer2);
-  relay.FreezeAfter(relay.ClientBytes() + (2u << 20));
+  const std::uint64_t freezeAt = relay.ClientBytes() + (2u << 20);
+  relay.FreezeAfter(freezeAt);
   Start(2);
-  // The relayed copy hangs; its agent is brought down as a fault would.
+  // The relayed copy hangs once the relay froze in its data; its agent is brought down as a
+  // fault would.
   ASSERT_TRUE(rows.WaitFor([&] { return rows.finished[1]; }));
+  for (int i = 0; i < 1200 && relay.ClientBytes() < freezeAt; ++i) usleep(50000);
+  ASSERT_GE(relay.ClientBytes(), freezeAt);
   std::vector<pid_t> agents;
   for (int i = 0; i < 200 && agents.empty(); ++i) {
     agents = AgentsOf(kRelay);

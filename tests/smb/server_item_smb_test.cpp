@@ -151,6 +151,77 @@ TEST_F(ServerItemSmbTest, ReceiveIntoTargetServerFolder) {
   EXPECT_EQ(LocalTime(out + "/sub/b.txt"), kT0 + 5 * kMs);
 }
 
+// Receiving "Abc.txt" while the local folder holds "abc.txt": the same file under its existing
+// spelling, as Windows names it, for the conditions that look at the destination.
+TEST_F(ServerItemSmbTest, ReceivedNamesDifferingOnlyInCaseAreTheSameLocalFile) {
+  jobtest::InitProfile(profile, 0);
+  ShareFile(folder + "\\Abc.txt", "new", kT0 + 10000 * kMs);
+  const std::string in = local + "/In";
+  const std::string out = in + "/S1/" + name;
+  std::filesystem::create_directories(out);
+  testenv::WriteFileBytes(out + "/abc.txt", "old");
+  ASSERT_TRUE(fs::SetLastWriteTime(out + "/abc.txt", kT0));
+  AddEntry(profile, folder, in, 0x004);  // only when the destination is missing
+  ASSERT_EQ(server.Run(&profile), 1);
+  EXPECT_EQ(server.GetSkippedCount(), 1);
+  EXPECT_FALSE(std::filesystem::exists(out + "/Abc.txt"));
+  profile.RemoveAllItems();
+  AddEntry(profile, folder, in, 0x100);  // not when the destination is newer: it is older
+  ASSERT_EQ(server.Run(&profile), 1);
+  EXPECT_EQ(ReadFileBytes(out + "/abc.txt"), "new");
+  EXPECT_FALSE(std::filesystem::exists(out + "/Abc.txt"));
+}
+
+// A link on the share back to its own folder is not followed round and round: the folder is
+// walked once and the loop logged.
+TEST_F(ServerItemSmbTest, AFolderLoopOnTheShareIsWalkedOnce) {
+  jobtest::InitProfile(profile, 0);
+  ShareFile(folder + "\\Data\\a.txt", "a", kT0);
+  std::filesystem::create_directory_symlink(".", backing + "/Data/loop");
+  const std::string in = local + "/In";
+  AddEntry(profile, folder + "\\Data", in, 1, "*.*", 1);
+  ASSERT_EQ(server.Run(&profile), 1) << ::testing::PrintToString(LogEvents(server, true));
+  EXPECT_EQ(server.GetCopiedCount(), 1);
+  EXPECT_THAT(LogEventNames(server), Contains("LOOP"));
+  EXPECT_FALSE(std::filesystem::exists(in + "/S1/" + name + "/Data/loop/loop"));
+}
+
+// Received names that code page 932 cannot hold are failed copies, not quietly left out.
+TEST_F(ServerItemSmbTest, ReceivedNamesCodePage932CannotHoldAreFailedCopies) {
+  jobtest::InitProfile(profile, 0);
+  ShareFile(folder + "\\ok.txt", "ok", kT0);
+  testenv::WriteFileBytes(backing + "/caf\xc3\xa9.txt", "c");
+  testenv::WriteFileBytes(backing + "/x\xf0\x9f\x98\x80.txt", "e");
+  const std::string in = local + "/In";
+  AddEntry(profile, folder, in);
+  ASSERT_EQ(server.Run(&profile), 1);
+  EXPECT_EQ(server.GetCopiedCount(), 1);
+  EXPECT_EQ(server.GetFailedCount(), 2);
+  EXPECT_THAT(LogEventNames(server), Contains("COPY"));
+}
+
+// Two rows on one server, one with a wrong password: the other row connects while the failed
+// one ends, and the failed row's end must not cancel that connection.
+TEST_F(ServerItemSmbTest, AFailedLogonLeavesAnotherRowsConnection) {
+  AddEntry(profile, src, folder);
+  CServerItem wrong;
+  jobtest::Recorder wrongView;
+  wrong.SetName("S0");
+  wrong.SetValue(Unc(kServer1));
+  wrong.SetAccount(kUser);
+  wrong.SetPassword("wrong-password");
+  wrong.SetOwner(&wrongView);
+  wrong.SetRow(0);
+  wrongView.onCall = [&](const std::string& call) {
+    if (call == "status 56")  // the other row connects now
+      EXPECT_EQ(plat::shares::AddConnection(Unc(kServer1), std::string(kPassword), std::string(kUser)), ERROR_SUCCESS);
+  };
+  EXPECT_EQ(wrong.Run(&profile), 0);
+  EXPECT_TRUE(plat::shares::IsConnected(Unc(kServer1)));
+  EXPECT_EQ(plat::shares::CancelConnection(Unc(kServer1)), ERROR_SUCCESS);
+  EXPECT_FALSE(plat::shares::IsConnected(Unc(kServer1)));
+}
+
 struct SmbCopyCase {
   const char* what;
   int flags;

@@ -3,6 +3,7 @@
 #include <wx/app.h>
 #include <wx/init.h>
 
+#include "platform/gui/ui_locale.h"
 #include "tests/support/test_env.h"
 
 // Window tests run on the main thread with wx started once; they need a display (Xvfb).
@@ -18,6 +19,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   wxTheApp->CallOnInit();
+  plat::gui::UseJapaneseUi();  // as the console library runs its windows
   int rc = RUN_ALL_TESTS();
   wxEntryCleanup();
   return rc;

@@ -10,10 +10,12 @@
 set -euo pipefail
 
 BASE="${VARNEL_SAMBA_DIR:-/tmp/varnel-samba}"
-ADDRS=(127.0.0.2 127.0.0.3)
+# Other callers (the benchmark) may run servers of their own on other addresses, with other
+# shares, under another base folder.
+read -ra ADDRS <<< "${VARNEL_SAMBA_ADDRS:-127.0.0.2 127.0.0.3}"
 TEST_USER="varnel"
 TEST_PASSWORD="varnel-test-only"
-SHARES=(data second)
+read -ra SHARES <<< "${VARNEL_SAMBA_SHARES:-data second}"
 
 die() { echo "samba-test-servers: $*" >&2; exit 1; }
 
@@ -87,6 +89,8 @@ write_config() {
     echo "  log file = $dir/log/smbd.log"
     echo "  max log size = 1000"
     echo "  log level = 1"
+    # The benchmark counts the requests the servers answered (smbstatus --profile).
+    [ -n "${VARNEL_SAMBA_PROFILE:-}" ] && echo "  smbd profiling level = count"
     echo "  passdb backend = tdbsam:$dir/private/passdb.tdb"
     echo "  map to guest = Never"
     echo "  load printers = no"

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "console/cmd_line_args.h"
+#include "platform/command_line_tokens.h"
 
 namespace {
 std::vector<std::string> Tokens(const char* line) {
@@ -42,7 +43,9 @@ TEST(CmdLineSplit, Table) {
       // A lead byte as the last byte is kept alone.
       {"ab \x95", {"ab", "\x95"}},
   };
+  // The console and the task runner split with the one platform tokenizer.
   for (const Case& c : cases) {
+    EXPECT_EQ(plat::SplitCommandLine(c.line), c.tokens) << (c.line ? c.line : "(null)");
     EXPECT_EQ(Tokens(c.line), c.tokens) << (c.line ? c.line : "(null)");
   }
 }

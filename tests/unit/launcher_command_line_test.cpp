@@ -41,8 +41,35 @@ TEST(LauncherCommandLine, AQuotedPathCannotAddOptions) {
   EXPECT_EQ(o.taskFile, "/x\" -h \"y");
 }
 
-TEST(LauncherCommandLine, RefusesTextThatCodePage932CannotHold) {
-  std::string bad;
-  EXPECT_FALSE(launcher::BuildCommandLine({"-p", "/srv/\xF0\x9F\x98\x80.vrj"}, &bad).has_value());
+TEST(LauncherCommandLine, RefusesOnlyUsedValuesThatCodePage932CannotHold) {
+  std::string bad, option;
+  EXPECT_FALSE(launcher::BuildCommandLine({"-p", "/srv/\xF0\x9F\x98\x80.vrj"}, &bad, &option).has_value());
   EXPECT_EQ(bad, "/srv/\xF0\x9F\x98\x80.vrj");
+  EXPECT_EQ(option, "-p");
+  EXPECT_FALSE(launcher::BuildCommandLine({"-a", "-H", "caf\xC3\xA9"}, &bad, &option).has_value());
+  EXPECT_EQ(option, "-h");
+
+  // Values the console ignores are left out; the options mean what they meant.
+  struct Case {
+    std::vector<std::string> args;
+    std::vector<std::string> tokens;
+  } cases[] = {
+      {{"-e", "caf\xC3\xA9"}, {"-e"}},
+      {{"-a", "caf\xC3\xA9", "-p", "t.vrj"}, {"-a", "-p", "t.vrj"}},
+      {{"caf\xC3\xA9", "-h", "pw"}, {"-h", "pw"}},
+      {{"-e", "x\xF0\x9F\x98\x80", "y"}, {"-e", "y"}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(RoundTrip(c.args), c.tokens);
+    CCmdLineArgs a, b;
+    a.Parse(launcher::BuildCommandLine(c.args)->c_str());
+    std::string kept;
+    for (const std::string& t : c.tokens) kept += (kept.empty() ? "" : " ") + t;
+    b.Parse(kept.c_str());
+    const ConsoleOptions x = ParseConsoleOptions(a), y = ParseConsoleOptions(b);
+    EXPECT_EQ(x.taskFile, y.taskFile);
+    EXPECT_EQ(x.password, y.password);
+    EXPECT_EQ(x.autoRun, y.autoRun);
+    EXPECT_EQ(x.exitWhenDone, y.exitWhenDone);
+  }
 }

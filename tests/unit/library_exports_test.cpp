@@ -2,6 +2,8 @@
 
 #include <sys/wait.h>
 
+#include <stdlib.h>
+
 #include <cstdio>
 #include <set>
 #include <sstream>
@@ -47,4 +49,47 @@ TEST(LibraryExports, WithoutADisplayTheConsoleSaysWhyAndTheLauncherExitsWith255)
                                   &rc);
   EXPECT_EQ(rc, 255);
   EXPECT_NE(err.find("display"), std::string::npos) << err;
+}
+
+// Only a used value the console cannot hold stops the launcher, and the message names its option.
+TEST(LibraryExports, TheLauncherRefusesOnlyUsedValuesCodePage932CannotHold) {
+  const std::string launcher = "env -u DISPLAY -u WAYLAND_DISPLAY '" + std::string(VARNEL_BIN_DIR) + "/ostrel2'";
+  int rc = 0;
+  std::string err = Capture(launcher + " -e 'caf\xC3\xA9' 2>&1 >/dev/null", &rc);
+  EXPECT_EQ(err.find("code page 932"), std::string::npos) << err;
+  EXPECT_NE(err.find("display"), std::string::npos) << "went on to the console: " << err;
+  err = Capture(launcher + " -p '/srv/caf\xF0\x9F\x98\x80.vrj' -a 2>&1 >/dev/null", &rc);
+  EXPECT_EQ(rc, 255);
+  EXPECT_NE(err.find("option -p"), std::string::npos) << err;
+}
+
+// The public header installs with the library and declares the exports in plain C.
+TEST(LibraryExports, ThePublicHeaderInstallsWithTheLibraryAndIsC) {
+  char tmpl[] = "/tmp/varnel-install-XXXXXX";
+  ASSERT_NE(mkdtemp(tmpl), nullptr);
+  const std::string prefix = tmpl;
+  int rc = 0;
+  std::string out = Capture("cmake --install '" + std::string(VARNEL_BIN_DIR) + "/..' --prefix '" + prefix + "' 2>&1", &rc);
+  ASSERT_EQ(rc, 0) << out;
+  out = Capture("cd '" + prefix + "' && find . -name menvik2.h -o -name libMenvik2.so -o -name ostrel2 | sort", &rc);
+  EXPECT_NE(out.find("/include/menvik2.h"), std::string::npos) << out;
+  EXPECT_NE(out.find("/varnel/libMenvik2.so"), std::string::npos) << out;
+  EXPECT_NE(out.find("/varnel/ostrel2"), std::string::npos) << out;
+
+  const std::string host = prefix + "/host.c";
+  FILE* f = std::fopen(host.c_str(), "w");
+  ASSERT_NE(f, nullptr);
+  std::fputs("#include <menvik2.h>\n"
+             "int main(void) {\n"
+             "  MENVIK_CopyConsoleDlgWithCmdLine run = CopyConsoleDlgWithCmdLine;\n"
+             "  MENVIK_RECT r = {0, 0, 640, 480};\n"
+             "  MENVIK_VIEW view = ConsoleCreateWnd((MENVIK_HWND)0);\n"
+             "  ConsoleMoveWnd(view, &r);\n"
+             "  return run((MENVIK_HWND)0, \"-a\") == MENVIK_IDCANCEL ? ConsoleDestroyWnd(view) : 1;\n"
+             "}\n",
+             f);
+  std::fclose(f);
+  out = Capture("cc -std=c99 -Wall -Werror -fsyntax-only -I'" + prefix + "/include' '" + host + "' 2>&1", &rc);
+  EXPECT_EQ(rc, 0) << out;
+  Capture("rm -rf '" + prefix + "'", nullptr);
 }

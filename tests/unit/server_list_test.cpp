@@ -63,6 +63,9 @@ TEST_F(ServerListTest, ReaderRules) {
        {Server("A", "sa"), Server("B", "sb", "u"), Server("C", "")}},
       {"Ctrl+Z ends the file", "h\r\nA\tsa\tu\tpw\x1a\r\nB\tsb\r\n", {Server("A", "sa", "u", "pw")}},
       {"fifth field ignored", "h\r\nA\tsa\tu\tpw\textra\tmore\r\n", {Server("A", "sa", "u", "pw")}},
+      // 0x83 0x41 and 0x83 0x61 are two characters whose trail bytes look like "A" and "a".
+      {"trail bytes are not folded", "h\r\n\x83\x41\tsa\r\n\x83\x61\tsb\r\nab\x83\x41\tsc\r\nAB\x83\x41\tsd\r\n",
+       {Server("\x83\x41", "sa"), Server("\x83\x61", "sb"), Server("ab\x83\x41", "sc")}},
       {"code page 932 names", "h\r\n" + kHyou + "1\t\\\\" + kHyou + "1\\" + kHyou + "\r\n" + kHyou + "1\tdup\r\n",
        {Server(kHyou + "1", "\\\\" + kHyou + "1\\" + kHyou)}},
   };

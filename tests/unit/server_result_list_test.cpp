@@ -1,4 +1,5 @@
 #include "transfer/server_result_list.h"
+#include "transfer/server_result_list_wnd.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -245,14 +246,29 @@ TEST(ServerResultListLog, RunLogByteForByte) {
   EXPECT_EQ(list.SaveToFile(*plat::cp932::FromUtf8(dir + "/missing/x.log")), 0);
 }
 
-TEST(ServerResultListColumns, TitlesWidthsAndInsertOrder) {
+TEST(ServerResultListColumns, TitlesWidthsAndTheWindowsColumns) {
   EXPECT_EQ(plat::LoadString(CServerResultList::kColumns[0].titleId), Cp932("サーバー名"));
   EXPECT_EQ(CServerResultList::kColumns[4].width, 0);
   EXPECT_TRUE(CServerResultList::kColumns[12].rightAligned);
   EXPECT_FALSE(CServerResultList::kColumns[13].rightAligned);
-  std::vector<int> seen(CServerResultList::kInsertOrder, CServerResultList::kInsertOrder + 17);
-  std::sort(seen.begin(), seen.end());
-  for (int i = 0; i < 17; ++i) EXPECT_EQ(seen[i], i);
+  // The window shows every column but the hidden share, in order.
+  std::vector<int> shown;
+  for (int w = 0; CServerResultListWnd::ListColumn(w) >= 0; ++w) shown.push_back(CServerResultListWnd::ListColumn(w));
+  EXPECT_EQ(shown, (std::vector<int>{0, 1, 2, 3, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16}));
+  for (int c = 0; c < CServerResultList::kColumnCount; ++c)
+    EXPECT_EQ(CServerResultListWnd::WindowColumn(c), c == 4 ? -1 : c - (c > 4 ? 1 : 0)) << c;
+}
+
+TEST(ServerResultListColumns, AnOverLongCellIsCutForDisplayOnly) {
+  const std::string name = std::string(300, 'n') + Cp932("表");
+  EXPECT_EQ(CServerResultList::CellForDisplay(name), std::string(259, 'n') + "...");
+  // A double-byte character is never split.
+  const std::string wide = std::string(258, 'w') + Cp932("表") + "x";
+  EXPECT_EQ(CServerResultList::CellForDisplay(wide), std::string(258, 'w') + "...");
+  EXPECT_EQ(CServerResultList::CellForDisplay("short"), "short");
+  CServerResultList list;
+  list.AppendRow(nullptr, name);
+  EXPECT_EQ(list.GetCellText(0, CServerResultList::COL_NAME), name);
 }
 
 }  // namespace

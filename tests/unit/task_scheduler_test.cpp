@@ -258,4 +258,80 @@ TEST_F(TaskStoreTest, RunnerWaitsForThePreviousRunToEnd) {
   EXPECT_EQ(testenv::ReadFileBytes(result), "exit 0\n");
   EXPECT_EQ(testenv::ReadFileBytes(record), "cwd=" + dir + "\ndisplay=yes\n") << "one run only";
 }
+
+// Under cron the runner has almost no environment; the run still gets the settings, registry,
+// task store and language of the user who registered it, and a display of its own.
+TEST_F(TaskStoreTest, RunUnderCronGetsTheEnvironmentOfItsRegistration) {
+  const std::string dir = testenv::MakeTempDir("prog");
+  const std::string record = dir + "/record.txt";
+  const std::string program =
+      MakeStandIn(dir, "stand-in", record,
+                  "echo \"config=$XDG_CONFIG_HOME data=$XDG_DATA_HOME lang=$LANG display=$DISPLAY\" >> '" + record + "'\n");
+  const char* oldLang = std::getenv("LANG");
+  const std::string savedLang = oldLang ? oldLang : "";
+  setenv("LANG", "ja_JP.UTF-8", 1);
+  const HRESULT hr = Register("Cron", "\"" + program + "\"", "-a", dir);
+  if (oldLang) setenv("LANG", savedLang.c_str(), 1); else unsetenv("LANG");
+  ASSERT_EQ(hr, S_OK);
+
+  std::string out, err;
+  int code = -1;
+  ASSERT_TRUE(plat::RunProgramCapture({"env", "-i", "PATH=/usr/bin:/bin", "SHELL=/bin/sh", "DISPLAY=:97",
+                                       plat::TaskRunnerProgram(), "--store", m_store, "--now", "2024-05-01T09:00",
+                                       "--wait"},
+                                      "", &out, &err, &code));
+  EXPECT_EQ(code, 0) << err;
+  const std::string text = testenv::ReadFileBytes(record);
+  EXPECT_NE(text.find("config=" + testenv::HomeDir() + "/.config data=" + testenv::HomeDir() +
+                      "/.local/share lang=ja_JP.UTF-8 display="),
+            std::string::npos)
+      << text;
+  EXPECT_EQ(text.find("display=:97"), std::string::npos) << "the registering session's display is not used";
+  EXPECT_NE(text.find("display=yes"), std::string::npos) << text;
+}
+
+TEST(TaskEnvironment, RecordedValuesReplaceTheRunnersAndTheDisplayGoesForAVirtualOne) {
+  char a[] = "PATH=/usr/bin", b[] = "LANG=C", c[] = "DISPLAY=:0", d[] = "XAUTHORITY=/x";
+  char* base[] = {a, b, c, d, nullptr};
+  EXPECT_EQ(plat::RunEnvironment(base, {"LANG=ja_JP.UTF-8", "HOME=/h"}, plat::JobDisplay::Virtual),
+            (std::vector<std::string>{"PATH=/usr/bin", "LANG=ja_JP.UTF-8", "HOME=/h"}));
+  EXPECT_EQ(plat::RunEnvironment(base, {}, plat::JobDisplay::FromRunner),
+            (std::vector<std::string>{"PATH=/usr/bin", "LANG=C", "DISPLAY=:0", "XAUTHORITY=/x"}));
+
+  plat::JobData job;
+  job.environment = {"HOME=/home/u", "LANG=ja_JP.UTF-8", "XDG_CONFIG_HOME=/home/u/with\\backslash"};
+  job.display = plat::JobDisplay::Virtual;
+  plat::JobData back;
+  ASSERT_TRUE(plat::ParseJob(plat::SerializeJob(job), &back));
+  EXPECT_EQ(back.environment, job.environment);
+  EXPECT_EQ(back.display, plat::JobDisplay::Virtual);
+  // A stored entry that is no NAME=VALUE is never handed to a run.
+  ASSERT_TRUE(plat::ParseJob("VarnelJob 1\nEnvironment=BAD NAME=x\nEnvironment==x\n", &back));
+  EXPECT_TRUE(back.environment.empty());
+  EXPECT_EQ(back.display, plat::JobDisplay::FromRunner);
+}
+
+// The crontab's lock lives in the account's own state folder: a file another user put in /tmp
+// under the old name blocks nothing.
+TEST(TaskCrontabLock, LivesInTheAccountsStateFolderNotInTmp) {
+  const std::string path = plat::CrontabLockPath();
+  ASSERT_FALSE(path.empty());
+  EXPECT_NE(path.find("/.local/state/varnel/"), std::string::npos) << path;
+  EXPECT_NE(path.rfind("/tmp/", 0), 0u) << path;
+  const std::string squatted = "/tmp/varnel-crontab-" + std::to_string(geteuid()) + ".lock";
+  bool made = false;
+  if (geteuid() == 0 && access(squatted.c_str(), F_OK) != 0) {
+    testenv::WriteFileBytes(squatted, "");
+    made = chown(squatted.c_str(), 65534, 65534) == 0;
+  }
+  {
+    plat::CrontabLock lock;
+    EXPECT_TRUE(lock.ok());
+  }
+  struct stat st{};
+  ASSERT_EQ(stat(path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  EXPECT_EQ(st.st_uid, geteuid());
+  if (made) unlink(squatted.c_str());
+}
 }  // namespace

@@ -1,0 +1,194 @@
+#include "database/catalog_file.h"
+
+#include <string_view>
+
+#include "database/catalog_item.h"
+#include "database/config_db.h"
+#include "platform/cp932.h"
+#include "platform/file_system.h"
+#include "platform/path_text.h"
+
+namespace {
+// Type 0 remembers only header lines shorter than this.
+constexpr std::size_t kMaxRememberedHeader = 100;
+
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+// Leading and trailing blanks, tabs, CRs and LFs go (none of them is ever a trail byte).
+std::string_view Trim(std::string_view s) {
+  std::size_t b = 0, e = s.size();
+  while (b < e && IsBlank(s[b])) ++b;
+  while (e > b && IsBlank(s[e - 1])) --e;
+  return s.substr(b, e - b);
+}
+
+bool IsHeaderLine(std::string_view line) {
+  if (line.empty() || line.front() != '[') return false;
+  const std::size_t last = plat::cp932::LastCharPos(line);
+  return last != std::string_view::npos && line[last] == ']' && plat::cp932::CharLen(line, last) == 1;
+}
+}  // namespace
+
+CCatalogFile::CCatalogFile(const std::string& folder, const std::string& fileName) {
+  m_strPath = folder;
+  if (!folder.empty() && !plat::path::EndsWithSeparator(folder)) m_strPath += '/';
+  m_strPath += fileName;
+}
+
+std::unique_ptr<CCatalogRecord> CCatalogFile::Parse(const CConfigDB* profile) const {
+  std::string data;
+  if (!plat::fs::ReadWholeFile(m_strPath, data, kMaxFileSize)) return nullptr;
+  return ParseText(data, profile);
+}
+
+std::unique_ptr<CCatalogRecord> CCatalogFile::ParseText(const std::string& data, const CConfigDB* profile) const {
+  // The start: the first "[" as a whole character before any zero byte; past a zero byte the
+  // search goes on byte by byte.
+  const std::size_t firstZero = data.find('\0');
+  std::size_t start = plat::cp932::Find(std::string_view(data).substr(0, firstZero), '[');
+  if (start == std::string::npos) {
+    if (firstZero == std::string::npos) return nullptr;
+    start = data.find('[', firstZero);
+    if (start == std::string::npos) return nullptr;
+  }
+  // The data ends at the first zero byte after the start.
+  const std::size_t end = std::min(data.find('\0', start), data.size());
+  const std::string_view text = std::string_view(data).substr(start, end - start);
+
+  const int type = profile ? profile->GetCatalogType() : 0;
+  std::string header;
+  if (type == CConfigDB::CATALOG_NAMED_SECTION) header = "[" + profile->GetCatalogSection() + "]";
+  bool skip = false, inSection = false, remembered = false;
+
+  auto record = std::make_unique<CCatalogRecord>(this);
+  record->SetProfile(profile);
+
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    std::size_t eol = text.find_first_of("\r\n", pos);
+    if (eol == std::string_view::npos) eol = text.size();
+    const std::string_view raw = text.substr(pos, eol - pos);
+    pos = eol + 1;
+    if (raw.empty()) continue;  // nothing between two line breaks
+    const std::string_view line = Trim(raw);
+    if (line.empty()) break;  // a line of blanks ends the reading
+
+    if (IsHeaderLine(line)) {
+      skip = false;
+      switch (type) {
+        case CConfigDB::CATALOG_PROFILE_FORMAT:
+          if (remembered) {
+            if (line.size() <= 2) {
+              skip = true;
+              continue;
+            }
+            record->RemoveAll();
+          }
+          if (line.size() < kMaxRememberedHeader) {
+            header = line;
+            remembered = true;
+          }
+          continue;
+        case CConfigDB::CATALOG_NAMED_SECTION:
+          if (inSection) return record;
+          if (plat::cp932::EqualsNoCase(line, header)) inSection = true;
+          continue;
+        case CConfigDB::CATALOG_ALL_SECTIONS:
+          header = line;
+          continue;
+        default:
+          return record;
+      }
+    }
+    if (skip) continue;
+    switch (type) {
+      case CConfigDB::CATALOG_PROFILE_FORMAT:
+        if (!remembered) continue;
+        break;
+      case CConfigDB::CATALOG_NAMED_SECTION:
+        if (!inSection) continue;
+        break;
+      case CConfigDB::CATALOG_ALL_SECTIONS:
+        break;
+      default:
+        return record;
+    }
+    if (line.front() == ';') continue;
+    const std::size_t eq = plat::cp932::Find(line, '=');
+    if (eq == std::string_view::npos) continue;
+    std::string key(Trim(line.substr(0, eq)));
+    std::string_view value = Trim(line.substr(eq + 1));
+    if (type == CConfigDB::CATALOG_ALL_SECTIONS) key = header + "." + key;
+    if (value.size() > 2 && value.front() == '"' && value.back() == '"') value = value.substr(1, value.size() - 2);
+    if (key.empty()) continue;
+    auto* entry = new CCatalogEntry();
+    entry->SetKey(key);
+    entry->SetValue(std::string(value));
+    record->AddEntry(entry);
+  }
+  return record;
+}
+
+// ---- CCatalogRecord ----
+
+const std::string& CCatalogRecord::GetFolderName() const {
+  if (!m_bFolderNameCached) {
+    const std::string path = GetSourcePath();
+    const std::size_t sep = plat::path::LastSeparator(path);
+    m_strFolderName = plat::cp932::ToUpper(sep == std::string::npos ? std::string() : path.substr(0, sep));
+    m_bFolderNameCached = true;
+  }
+  return m_strFolderName;
+}
+
+int CCatalogRecord::AddEntry(CCatalogEntry* entry) {
+  entry->SetItemIndex(-1);
+  int item = -1, report = -1;
+  if (m_pProfile && m_pProfile->MatchKey(entry->GetKey(), m_nKeyHint, item, report)) {
+    entry->SetItemIndex(item);
+    m_nKeyHint = item + 1;
+    ++m_nMatched;
+    if (report >= 0) {
+      entry->SetReportIndex(report);
+      ++m_nReportMatched;
+    }
+  }
+  m_entries.emplace_back(entry);
+  return GetSize() - 1;
+}
+
+void CCatalogRecord::RemoveAll() {
+  m_entries.clear();
+  m_nMatched = 0;
+  m_nReportMatched = 0;
+}
+
+CCatalogEntry* CCatalogRecord::GetEntry(int index) const {
+  if (index < 0 || index >= GetSize()) return nullptr;
+  return m_entries[static_cast<std::size_t>(index)].get();
+}
+
+std::string CCatalogRecord::GetValueAt(int index) const {
+  const CCatalogEntry* e = GetEntry(index);
+  return e ? e->GetValue() : std::string();
+}
+
+std::string CCatalogRecord::GetKeyAt(int index) const {
+  const CCatalogEntry* e = GetEntry(index);
+  return e ? e->GetKey() : std::string();
+}
+
+int CCatalogRecord::FindKey(const std::string& key) const {
+  for (int i = 0; i < GetSize(); ++i) {
+    if (plat::cp932::EqualsNoCase(m_entries[static_cast<std::size_t>(i)]->GetKey(), key)) return i;
+  }
+  return -1;
+}
+
+std::string CCatalogRecord::GetValueOf(const std::string& key) const { return GetValueAt(FindKey(key)); }
+
+void CCatalogRecord::RemoveEntry(int index, int count) {
+  if (index < 0 || index >= GetSize() || count <= 0) return;
+  const int last = std::min(GetSize(), index + count);
+  m_entries.erase(m_entries.begin() + index, m_entries.begin() + last);
+}

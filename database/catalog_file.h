@@ -1,0 +1,92 @@
+#pragma once
+// Inventory files and their reading: CCatalogFile is one file found by the database builder,
+// CCatalogFile::Parse turns it into a CCatalogRecord of key/value entries (CCatalogEntry), taken
+// from the lines that the database profile's catalog type selects and matched against the
+// profile's key list. Text is code page 932: searches, trimming and comparisons treat a
+// double-byte character as one unit.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class CConfigDB;
+class CCatalogRecord;
+
+class CCatalogFile {
+ public:
+  // A file larger than this is not read (it comes from a server and could be anything).
+  static constexpr std::uint64_t kMaxFileSize = 64u << 20;
+
+  // folder + a separator (unless the folder ends with one) + the name as listed.
+  CCatalogFile(const std::string& folder, const std::string& fileName);
+  virtual const std::string& GetPath() const { return m_strPath; }
+  virtual ~CCatalogFile() = default;
+
+  // Reads the file with the profile's catalog type; nullptr when it cannot be read, is larger
+  // than kMaxFileSize or holds no "[". The reading ends at the first zero byte after the start,
+  // as at the end of the file.
+  std::unique_ptr<CCatalogRecord> Parse(const CConfigDB* profile) const;
+  // The same for text already in memory (the file's bytes).
+  std::unique_ptr<CCatalogRecord> ParseText(const std::string& data, const CConfigDB* profile) const;
+
+ private:
+  std::string m_strPath;
+};
+
+class CCatalogEntry {
+ public:
+  virtual ~CCatalogEntry() = default;
+  virtual int GetReportIndex() const { return m_nReportIndex; }
+  virtual void SetReportIndex(int n) { m_nReportIndex = n; }
+  virtual int GetItemIndex() const { return m_nItemIndex; }
+  virtual void SetItemIndex(int n) { m_nItemIndex = n; }
+  void SetKey(const std::string& key) { m_strKey = key; }
+  const std::string& GetKey() const { return m_strKey; }
+  void SetValue(const std::string& value) { m_strValue = value; }
+  const std::string& GetValue() const { return m_strValue; }
+
+ private:
+  int m_nItemIndex = -1;
+  int m_nReportIndex = -1;
+  std::string m_strValue;
+  std::string m_strKey;
+};
+
+class CCatalogRecord {
+ public:
+  explicit CCatalogRecord(const CCatalogFile* source) : m_pSource(source) {}
+  virtual ~CCatalogRecord() = default;
+  CCatalogRecord(const CCatalogRecord&) = delete;
+  CCatalogRecord& operator=(const CCatalogRecord&) = delete;
+
+  // The source's folder (up to its last separator), upper-cased; cached.
+  virtual const std::string& GetFolderName() const;
+  virtual std::string GetSourcePath() const { return m_pSource ? m_pSource->GetPath() : std::string(); }
+  virtual void SetProfile(const CConfigDB* profile) { m_pProfile = profile; }
+  virtual bool HasMatches() const { return m_nMatched > 0; }
+  virtual bool HasReportMatches() const { return m_nReportMatched > 0; }
+  // Matches the entry against the profile's keys, appends it (ownership passes), returns its index.
+  virtual int AddEntry(CCatalogEntry* entry);
+  virtual void RemoveAll();
+  virtual std::string GetValueAt(int index) const;
+  // The first entry whose key equals, ignoring case.
+  virtual std::string GetValueOf(const std::string& key) const;
+  virtual int FindKey(const std::string& key) const;
+  virtual bool HasKey(const std::string& key) const { return FindKey(key) != -1; }
+  virtual std::string GetKeyAt(int index) const;
+  virtual CCatalogEntry* GetEntry(int index) const;
+  virtual void RemoveEntry(int index, int count = 1);
+  int GetSize() const { return static_cast<int>(m_entries.size()); }
+  int GetMatchedCount() const { return m_nMatched; }
+  int GetReportMatchedCount() const { return m_nReportMatched; }
+
+ private:
+  std::vector<std::unique_ptr<CCatalogEntry>> m_entries;
+  const CCatalogFile* m_pSource = nullptr;
+  const CConfigDB* m_pProfile = nullptr;
+  int m_nMatched = 0;
+  int m_nReportMatched = 0;
+  int m_nKeyHint = 0;  // the profile key tried first for the next entry
+  mutable std::string m_strFolderName;
+  mutable bool m_bFolderNameCached = false;
+};

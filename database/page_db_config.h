@@ -1,0 +1,68 @@
+#pragma once
+// The creation-definition page of the database profile ("作成定義", dialog 1063): whether a run
+// writes and registers a table, its output folder and file name, the header line, the data source
+// (name, system or user, description) and the unique-key column, kept and read from and written
+// to section "DB" of the profile file. It looks at the registry catalog through the profile's two
+// roots. Its window comes with the database profile pages.
+#include <string>
+
+#include "platform/gui/property_page.h"
+#include "platform/private_profile.h"
+
+class CDBSys;
+
+class CPageDBConfig : public plat::gui::PropertyPage {
+ public:
+  enum : unsigned { IDD = 1063 };
+
+  CPageDBConfig();
+
+  // Create switch, header suppression and system flag cleared, data source name and description
+  // emptied, the unique key on as "UniqueKey"; the output folder and table file name stay.
+  virtual void Reset();
+  virtual void SetDisabled(bool disabled) { m_bDisabled = disabled; }
+  // The system root, or else the user root, has a data source of that name holding a table of
+  // that name (tables loaded when not yet loaded; names ignoring case).
+  virtual bool TableExists(const std::string& dsn, const std::string& table);
+  virtual void SetRoots(CDBSys* systemRoot, CDBSys* userRoot);
+  virtual std::string GetDescription() const { return m_strDescription; }
+  virtual void SetDescription(const std::string& text) { m_strDescription = text; }
+  virtual bool IsSystem() const { return m_bSystem; }
+  virtual void SetSystem(bool system) { m_bSystem = system; }
+  virtual std::string GetUniqueKeyName() const { return m_strUniqueKey; }
+  virtual bool HasUniqueKey() const { return m_bUniqueKey; }
+  virtual std::string GetDSN() const { return m_strDSN; }
+  virtual void SetDSN(const std::string& name) { m_strDSN = name; }
+  virtual bool HasHeader() const { return !m_bNoHeader; }
+  virtual void SetHeader(bool header) { m_bNoHeader = !header; }
+  virtual bool IsCreateDatabase() const { return m_bCreate; }
+  virtual void SetCreateDatabase(bool create) { m_bCreate = create; }
+  virtual std::string GetTableName() const { return m_strTableName; }
+  virtual void SetTableName(const std::string& name) { m_strTableName = name; }
+  virtual std::string GetOutputDir() const { return m_strOutputDir; }
+  virtual void SetOutputDir(const std::string& folder) { m_strOutputDir = folder; }
+  // "OutputDir", "OutputFile", "NoHeader", "DSN", "System", "DSDescription"; the create
+  // settings only while the switch is on, "NoHeader" only when the header is suppressed.
+  virtual bool WriteProfile(plat::IniFile& ini) const;
+  // Never fails; the create switch is on exactly when an output folder is read.
+  virtual bool ReadProfile(const plat::IniFile& ini);
+  // The first data source of root, other than name, whose path equals folder (ignoring case).
+  virtual bool FindDataSourceUsingDir(CDBSys* root, const std::string& folder, const std::string& name,
+                                      std::string& other);
+
+  bool OnSetActive() override { return m_bDisabled ? false : plat::gui::PropertyPage::OnSetActive(); }
+
+ private:
+  bool m_bCreate = false;
+  std::string m_strOutputDir;
+  std::string m_strTableName;
+  bool m_bNoHeader = false;
+  std::string m_strDSN;
+  bool m_bSystem = false;
+  std::string m_strDescription;
+  std::string m_strUniqueKey = "UniqueKey";
+  bool m_bUniqueKey = true;
+  CDBSys* m_pSystemRoot = nullptr;
+  CDBSys* m_pUserRoot = nullptr;
+  bool m_bDisabled = false;
+};

@@ -1,0 +1,36 @@
+#include "database/page_db_input.h"
+
+#include "platform/string_table.h"
+#include "platform/win_types.h"
+
+namespace {
+constexpr UINT IDS_INPUT_PAGE = 215;
+constexpr const char* kSection = "DB";
+}  // namespace
+
+CPageDBInput::CPageDBInput() : plat::gui::PropertyPage(IDD) { SetTitle(plat::LoadString(IDS_INPUT_PAGE)); }
+
+void CPageDBInput::Reset() {
+  m_strInputDir.clear();
+  m_strInputFile.clear();
+  m_strSection.clear();
+  m_nCatalogType = 0;
+}
+
+bool CPageDBInput::WriteProfile(plat::IniFile& ini) const {
+  if (!ini.Set(kSection, "InputDir", m_strInputDir) || !ini.Set(kSection, "InputFile", m_strInputFile)) return false;
+  if (m_nCatalogType == 1) {
+    if (!ini.Set(kSection, "CatalogSection", m_strSection)) return false;
+  } else {
+    ini.DeleteKey(kSection, "CatalogSection");
+  }
+  return ini.Set(kSection, "CatalogType", std::to_string(m_nCatalogType));
+}
+
+bool CPageDBInput::ReadProfile(const plat::IniFile& ini) {
+  m_strInputDir = ini.GetString(kSection, "InputDir");
+  m_strInputFile = ini.GetString(kSection, "InputFile");
+  m_nCatalogType = ini.GetInt(kSection, "CatalogType", 0);
+  m_strSection = ini.GetString(kSection, "CatalogSection");
+  return true;
+}

@@ -1,0 +1,163 @@
+// A database run end to end against the real unixODBC: the builder reads a small input tree, the
+// table file and Schema.ini come out byte for byte, the data source answers isql, a second run
+// replaces the table, and a stopped run leaves the table and the catalog as they were.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "database/catalog_item.h"
+#include "database/config_db.h"
+#include "database/db_builder.h"
+#include "database/db_nodes.h"
+#include "platform/gui/ui_dispatcher.h"
+#include "platform/cp932.h"
+#include "platform/last_error.h"
+#include "platform/odbc_installer.h"
+#include "platform/registry.h"
+#include "tests/support/test_env.h"
+
+namespace {
+namespace fs = std::filesystem;
+using testenv::ReadFileBytes;
+using testenv::WriteFileBytes;
+using ::testing::HasSubstr;
+
+const std::string kNihon = "\x93\xfa\x96\x7b";  // 日本
+const std::string kHyo = "\x95\x5c";            // 表, trail byte 0x5C
+
+std::string RunCommand(const std::string& command, const std::string& input = "") {
+  const std::string dir = testenv::MakeTempDir("run");
+  WriteFileBytes(dir + "/in", input);
+  std::system((command + " < '" + dir + "/in' > '" + dir + "/out' 2>&1").c_str());
+  return ReadFileBytes(dir + "/out");
+}
+std::string Isql(const std::string& dsn, const std::string& sql) { return RunCommand("isql -b -d'|' " + dsn, sql + "\n"); }
+
+// Ends the run on the test's thread, as the view's end of a run does.
+class EndObserver : public IDBBuilderObserver {
+ public:
+  explicit EndObserver(plat::gui::QueueUiDispatcher& d) : dispatcher(d) {}
+  void OnDatabaseCreationStarting() override {}
+  void ShowFoundCount(int) override {}
+  void OnCountingFiles() override {}
+  void OnCreatingDatabase() override {}
+  void OnFileStarted() override {
+    if (cancelAtFile && ++files == cancelAtFile) cancel();
+  }
+  void OnRecordRead(const CCatalogRecord&) override {}
+  void OnFileFinished() override {}
+  void PostDatabaseCreationFinished() override {
+    dispatcher.Post([this] { ended = true; });
+  }
+  plat::gui::QueueUiDispatcher& dispatcher;
+  bool ended = false;
+  int cancelAtFile = 0, files = 0;
+  std::function<void()> cancel;
+};
+
+class DatabaseRunOdbcTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fs::remove_all(plat::reg::RootDir(plat::reg::Root::CurrentUser));
+    WriteFileBytes(std::string(std::getenv("ODBCSYSINI")) + "/odbcinst.ini",
+                   std::string("[") + plat::odbc::kTextDriverName + "]\nDriver=" + VARNEL_SQLITE3_ODBC_DRIVER +
+                       "\nSetup=" + VARNEL_ODBC_SETUP_LIB + "\n");
+    root = testenv::MakeTempDir("dbrun");
+    Inventory("srv1/data", "[Catalog]\r\nName=" + kNihon + "\r\nMemory=512\r\nCpu=x86\r\n");
+    Inventory("srv2/data", "[Catalog]\r\nmemory=2048\r\nName=\"" + kHyo + "\"\r\n");
+    Inventory("srv3", "[Catalog]\r\nCpu=arm\r\n");  // none of the profile's keys: no line
+    AddKey("Name", "", CCatalogItem::FLAG_REPORT, "Char");
+    AddKey("Memory", "Mem", 0, "Integer");
+    db.SetInputDir(root + "/in");
+    db.SetInputFile("Catalog.ini");
+    db.ConfigPage().SetCreateDatabase(true);
+    db.SetOutputDir(root + "/out");
+    db.SetTableName("catalog.tab");
+    db.ConfigPage().SetDSN("InvRun");
+    db.ConfigPage().SetDescription("Fleet inventory");
+    builder.SetProfile(&db);
+  }
+  void TearDown() override {
+    fs::remove(std::string(std::getenv("ODBCSYSINI")) + "/odbc.ini");
+    fs::remove(std::getenv("ODBCINI"));
+  }
+  void Inventory(const std::string& folder, const std::string& text) {
+    fs::create_directories(root + "/in/" + folder);
+    WriteFileBytes(root + "/in/" + folder + "/catalog.ini", text);
+  }
+  void AddKey(const std::string& name, const std::string& alias, int flags, const std::string& type) {
+    auto* item = new CCatalogItem();
+    item->SetKeyName(name);
+    item->SetAlias(alias);
+    item->SetFlags(flags);
+    item->SetValue(type);
+    db.AddItem(item);
+  }
+  // A run and, when it completed, the registration, as the view's end of a run does.
+  bool RunAndRegister(int cancelAtFile = 0) {
+    EndObserver observer(dispatcher);
+    observer.cancelAtFile = cancelAtFile;
+    observer.cancel = [this] { builder.Cancel(); };
+    builder.StartCreation(&observer);
+    dispatcher.RunUntil([&] { return observer.ended; });
+    return builder.IsDone() && db.BuildCatalog();
+  }
+  DWORD RegisteredCount() {
+    CDBSys catalog;
+    catalog.LoadAll();
+    CDBConfig* ds = catalog.GetChildCount() ? catalog.GetChild(0) : nullptr;
+    CDBConfig* table = ds && ds->GetChildCount() ? ds->GetChild(0) : nullptr;
+    return table ? static_cast<CDBTable*>(table)->GetCount() : 0;
+  }
+
+  std::string root;
+  plat::gui::QueueUiDispatcher dispatcher;
+  CConfigDB db;
+  CDBBuilder builder;
+};
+
+TEST_F(DatabaseRunOdbcTest, TableSchemaAndDataSourceOfARun) {
+  ASSERT_TRUE(RunAndRegister()) << plat::odbc::ErrorText();
+  const std::string in = plat::cp932::ToUpper(root + "/in");
+  EXPECT_EQ(ReadFileBytes(root + "/out/catalog.tab"), "UniqueKey\tName\tMem\r\n" + in + "/SRV1/DATA\t" + kNihon +
+                                                          "\t512\r\n" + in + "/SRV2/DATA\t" + kHyo + "\t2048\r\n");
+  EXPECT_EQ(ReadFileBytes(root + "/out/Schema.ini"),
+            "[catalog.tab]\r\nFormat=TabDelimited\r\nColNameHeader=True\r\nCharacterSet=OEM\r\nMaxScanRows=25\r\n"
+            "Col1=UNIQUEKEY Char Width " + std::to_string((in + "/SRV1/DATA").size()) +
+                "\r\nCol2=NAME Char Width 4\r\nCol3=MEM Integer Width 4\r\n");
+  EXPECT_THAT(Isql("InvRun", "SELECT COUNT(*) FROM \"catalog.tab\""), HasSubstr("2\n"));
+  EXPECT_EQ(Isql("InvRun", "SELECT \"NAME\" FROM \"catalog.tab\" WHERE \"MEM\" = 2048"), kHyo + "\n");
+  EXPECT_EQ(RegisteredCount(), 2u);
+
+  // A second run replaces the table and its registration.
+  Inventory("srv4", "[Catalog]\r\nMemory=1\r\n");
+  const std::string schema = ReadFileBytes(root + "/out/Schema.ini");
+  ASSERT_TRUE(RunAndRegister());
+  EXPECT_THAT(Isql("InvRun", "SELECT COUNT(*) FROM \"catalog.tab\""), HasSubstr("3\n"));
+  EXPECT_EQ(RegisteredCount(), 3u);
+  EXPECT_EQ(ReadFileBytes(root + "/out/Schema.ini"), schema);
+}
+
+TEST_F(DatabaseRunOdbcTest, StoppedRunLeavesTableAndCatalogAsTheyWere) {
+  ASSERT_TRUE(RunAndRegister());
+  const std::string table = ReadFileBytes(root + "/out/catalog.tab");
+  const std::string schema = ReadFileBytes(root + "/out/Schema.ini");
+  Inventory("srv4", "[Catalog]\r\nMemory=1\r\n");
+  EXPECT_FALSE(RunAndRegister(2));
+  EXPECT_EQ(ReadFileBytes(root + "/out/catalog.tab"), table);
+  EXPECT_EQ(ReadFileBytes(root + "/out/Schema.ini"), schema);
+  EXPECT_EQ(RegisteredCount(), 2u);
+  EXPECT_THAT(Isql("InvRun", "SELECT COUNT(*) FROM \"catalog.tab\""), HasSubstr("2\n"));
+}
+
+TEST_F(DatabaseRunOdbcTest, FailedRegistrationIsReportedAndLeavesNoDataSourceKey) {
+  db.ConfigPage().SetDSN("Bad[Name]");  // a name ODBC refuses
+  EXPECT_FALSE(RunAndRegister());
+  EXPECT_EQ(plat::GetLastError(), static_cast<DWORD>(ERROR_INVALID_NAME));
+  CDBSys catalog;
+  catalog.LoadAll();
+  EXPECT_EQ(catalog.GetChildCount(), 0);
+}
+}  // namespace

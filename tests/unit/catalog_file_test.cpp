@@ -1,0 +1,161 @@
+// The inventory file reader: each catalog type as a table of small files, entry matching against
+// the profile's keys, zero bytes, size bound and code page 932 values.
+#include "database/catalog_file.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "database/catalog_item.h"
+#include "database/config_db.h"
+#include "tests/support/test_env.h"
+
+namespace {
+using ::testing::ElementsAreArray;
+using testenv::WriteFileBytes;
+
+struct Key {
+  const char* name;
+  bool report;
+};
+
+void SetKeys(CConfigDB& db, const std::vector<Key>& keys) {
+  for (const Key& k : keys) {
+    auto* item = new CCatalogItem();
+    item->SetKeyName(k.name);
+    item->SetFlags(k.report ? CCatalogItem::FLAG_REPORT : 0);
+    db.AddItem(item);
+  }
+}
+
+// "key=value" per entry, in record order; "<none>" when no record.
+std::vector<std::string> Entries(const CCatalogRecord* r) {
+  if (!r) return {"<none>"};
+  std::vector<std::string> out;
+  for (int i = 0; i < r->GetSize(); ++i) out.push_back(r->GetKeyAt(i) + "=" + r->GetValueAt(i));
+  return out;
+}
+
+struct ReaderCase {
+  const char* what;
+  int type;
+  const char* section;
+  std::string text;
+  std::vector<std::string> entries;
+};
+
+class CatalogFileTest : public ::testing::Test {
+ protected:
+  std::unique_ptr<CCatalogRecord> Read(int type, const std::string& section, const std::string& text) {
+    db.InputPage().SetCatalogType(type);
+    db.InputPage().SetCatalogSection(section);
+    return file.ParseText(text, &db);
+  }
+  CConfigDB db;
+  CCatalogFile file{"/inv/srv1", "catalog.ini"};
+};
+
+TEST_F(CatalogFileTest, LinesEachTypeTakes) {
+  const std::vector<ReaderCase> cases = {
+      {"type 0 from the first header", 0, "", "x=0\r\n[A]\r\nx=1\r\ny = 2 \r\n", {"x=1", "y=2"}},
+      {"no bracket at all", 0, "", "x=1\r\ny=2\r\n", {"<none>"}},
+      {"first [ inside a line", 0, "", "abc[x]\r\nk=v\r\n", {"k=v"}},
+      {"blank-only line ends the file", 2, "", "[A]\r\nx=1\r\n   \r\ny=2\r\n", {"[A].x=1"}},
+      {"empty line does not", 2, "", "[A]\r\nx=1\r\n\r\n\r\ny=2\r\n", {"[A].x=1", "[A].y=2"}},
+      {"type 0: [] skips, a new header drops", 0, "", "[A]\nx=1\n[]\ny=2\n[B]\nz=3\n", {"z=3"}},
+      {"type 0: [] as the first header", 0, "", "[]\nx=1\n", {"x=1"}},
+      {"type 0: long first header not remembered", 0, "", "[" + std::string(98, 'H') + "]\nx=1\n[B]\ny=2\n", {"y=2"}},
+      {"type 1 enters its section ignoring case", 1, "Hardware", "a=0\n[Other]\nb=1\n[hardware]\nc=2\n[Next]\nd=3\n",
+       {"c=2"}},
+      {"type 1 without its section", 1, "Hardware", "[A]\nx=1\n", {}},
+      {"type 2 keys carry their header", 2, "", "pre[note\nk0=v\n[A]\nKey = x\n=v\n[B]\nKey=y\n",
+       {".k0=v", "[A].Key=x", "[A].=v", "[B].Key=y"}},
+      {"type 3 reads nothing", 3, "", "[A]\nx=1\n", {}},
+      {"quotes", 0, "", "[A]\na=\"abc\"\nb=\"\"\nc=\"a\nd=\"\"x\"\"\n", {"a=abc", "b=\"\"", "c=\"a", "d=\"x\""}},
+      {"comments, no =, a=b=c, empty key", 0, "", "[A]\n;x=1\n  ;y=2\nnoequals\na=b=c\n=v\n", {"a=b=c"}},
+      {"a key twice", 0, "", "[A]\nk=1\nK=2\n", {"k=1", "K=2"}},
+      {"CR CR LF and tabs", 0, "", "[A]\r\r\n\tk\t=\tv\t\r\r\n", {"k=v"}},
+  };
+  for (const ReaderCase& c : cases) {
+    EXPECT_THAT(Entries(Read(c.type, c.section, c.text).get()), ElementsAreArray(c.entries)) << c.what;
+  }
+}
+
+TEST_F(CatalogFileTest, ZeroBytes) {
+  using namespace std::string_literals;
+  // Text and a zero byte before the first "[": the search goes on past it.
+  EXPECT_THAT(Entries(Read(0, "", "junk\0junk\n[A]\nx=1\n"s).get()), ElementsAreArray({"x=1"}));
+  // A zero byte inside a line ends the data there: the line is cut, nothing after it is read.
+  EXPECT_THAT(Entries(Read(0, "", "[A]\nx=1\ny=a\0b\nz=3\n"s).get()), ElementsAreArray({"x=1", "y=a"}));
+  EXPECT_THAT(Entries(Read(0, "", "\0\0"s).get()), ElementsAreArray({"<none>"}));
+}
+
+TEST_F(CatalogFileTest, CodePage932ValuesAndHeadersStayWhole) {
+  // 表 (0x95 0x5C) and ソ (0x83 0x5C) end in the byte of "\"; ー (0x81 0x5B) holds the byte of "[".
+  const std::string hyo = "\x95\x5C", so = "\x83\x5C", bar = "\x81\x5B";
+  auto r = Read(2, "", "[" + so + "]\nname=" + hyo + "\n" + bar + "=" + so + "\n");
+  EXPECT_THAT(Entries(r.get()), ElementsAreArray({"[" + so + "].name=" + hyo, "[" + so + "]." + bar + "=" + so}));
+  // A header whose last byte is the trail byte 0x5D of a double-byte character is no header.
+  const std::string trail5d = "\x83\x5D";
+  EXPECT_THAT(Entries(Read(2, "", "[A]\n[x" + trail5d + "\nk=v\n").get()), ElementsAreArray({"[A].k=v"}));
+}
+
+TEST_F(CatalogFileTest, EntriesMatchTheProfileKeys) {
+  SetKeys(db, {{"A", true}, {"B", false}, {"c", true}});
+  auto r = Read(0, "", "[X]\nC=1\nb=2\nD=3\n");
+  ASSERT_EQ(r->GetSize(), 3);
+  EXPECT_EQ(r->GetEntry(0)->GetItemIndex(), 2);
+  EXPECT_EQ(r->GetEntry(0)->GetReportIndex(), 1);
+  EXPECT_EQ(r->GetEntry(1)->GetItemIndex(), 1);
+  EXPECT_EQ(r->GetEntry(1)->GetReportIndex(), -1);
+  EXPECT_EQ(r->GetEntry(2)->GetItemIndex(), -1);
+  EXPECT_EQ(r->GetEntry(2)->GetReportIndex(), -1);
+  EXPECT_EQ(r->GetMatchedCount(), 2);
+  EXPECT_EQ(r->GetReportMatchedCount(), 1);
+  EXPECT_EQ(r->GetValueOf("d"), "3");
+  EXPECT_EQ(r->FindKey("zz"), -1);
+  // A new header of type 0 drops the entries and their counts.
+  auto dropped = Read(0, "", "[X]\nC=1\n[Y]\nD=3\n");
+  EXPECT_FALSE(dropped->HasMatches());
+  EXPECT_FALSE(dropped->HasReportMatches());
+}
+
+TEST_F(CatalogFileTest, FolderNameAndFilesOnDisk) {
+  EXPECT_EQ(CCatalogFile("/inv/srv1/", "catalog.ini").GetPath(), "/inv/srv1/catalog.ini");
+  EXPECT_EQ(CCatalogFile("/inv/srv1", "catalog.ini").GetPath(), "/inv/srv1/catalog.ini");
+  CCatalogFile share("\\\\SRV1\\share\\data", "catalog.ini");
+  CCatalogRecord record(&share);
+  EXPECT_EQ(record.GetFolderName(), "\\\\SRV1\\SHARE\\DATA");
+
+  const std::string dir = testenv::MakeTempDir("reader");
+  WriteFileBytes(dir + "/catalog.ini", "[A]\r\nx=1\r\n");
+  auto read = CCatalogFile(dir, "catalog.ini").Parse(&db);
+  ASSERT_TRUE(read);
+  EXPECT_THAT(Entries(read.get()), ElementsAreArray({"x=1"}));
+  EXPECT_FALSE(CCatalogFile(dir, "missing.ini").Parse(&db));
+  // A file past the size bound is not read.
+  std::filesystem::resize_file(std::filesystem::path(dir + "/catalog.ini"), CCatalogFile::kMaxFileSize + 1);
+  EXPECT_FALSE(CCatalogFile(dir, "catalog.ini").Parse(&db));
+}
+}  // namespace
+
+namespace {
+TEST_F(CatalogFileTest, PreparedMatchingGivesTheFirstKeyOfAName) {
+  SetKeys(db, {{"A", false}, {"B", true}, {"a", true}});
+  for (bool prepared : {false, true}) {
+    if (prepared) db.PrepareKeyMatching();
+    auto r = Read(0, "", "[X]\nA=1\nB=2\na=3\nB=4\n");
+    std::vector<int> items, reports;
+    for (int i = 0; i < r->GetSize(); ++i) {
+      items.push_back(r->GetEntry(i)->GetItemIndex());
+      reports.push_back(r->GetEntry(i)->GetReportIndex());
+    }
+    EXPECT_THAT(items, ElementsAreArray({0, 1, 0, 1})) << prepared;
+    EXPECT_THAT(reports, ElementsAreArray({-1, 0, -1, 0})) << prepared;
+  }
+  db.ReleaseKeyMatching();
+}
+}  // namespace
