@@ -11,7 +11,9 @@
 
 #include "console/command_ids.h"
 #include "console/console_app.h"
+#include "console/console_tray_icon.h"
 #include "console/copy_frame.h"
+#include "console/hide_window_dlg.h"
 #include "platform/cp932.h"
 #include "platform/gui/message_box.h"
 #include "platform/message_format.h"
@@ -21,11 +23,13 @@
 #include "platform/string_table.h"
 #include "transfer/server_item.h"
 #include "transfer/server_result_list_wnd.h"
+#include "transfer/start_copy_dlg.h"
 
 namespace {
 constexpr UINT IDS_STOP_QUESTION = 236;
 constexpr int kCloseDelay = 1000;
 constexpr int kCloseTimerId = 22;
+constexpr int kCloseRetry = 200;
 constexpr int kHideDelay = 500;
 }  // namespace
 
@@ -99,6 +103,9 @@ CCopyConsoleWnd::~CCopyConsoleWnd() {
   // Workers waiting for the user-interface thread are released first; then the run is stopped
   // and waited for. The user-interface thread never waits for a worker that waits for it.
   m_dispatcher.Shutdown();
+  m_pHideDlg.reset();
+  RemoveTrayIcon();
+  m_pTrayIcon.reset();
   if (m_pWindow) DestroyWnd();
   m_pool.reset();
   m_builder.reset();
@@ -179,6 +186,14 @@ bool CCopyConsoleWnd::OnCommand(int id) {
     OnStop();
     return true;
   }
+  if (id == ID_HIDE) {
+    OnHide();
+    return true;
+  }
+  if (id == ID_TRANSFER_START) {
+    OnTransferStart();
+    return true;
+  }
   if (id == ID_SHOW_STATUSBAR) {
     m_dwViewFlags ^= VIEW_STATUSBAR_HIDDEN;
     ShowStatusBar((m_dwViewFlags & VIEW_STATUSBAR_HIDDEN) ? FALSE : TRUE);
@@ -206,6 +221,25 @@ void CCopyConsoleWnd::HideAtStartup() {
     std::lock_guard<std::recursive_mutex> lock(m_csView);
     ShowHideWindow(TRUE, GetHidePassword().c_str());
   });
+}
+
+void CCopyConsoleWnd::OnTransferStart() {
+  if (IsRunning()) {
+    OnStop();
+    return;
+  }
+  if (CancelScheduledStart()) return;
+  CStartCopyDlg dialog(m_pFrame ? static_cast<wxWindow*>(m_pFrame) : m_pWindow);
+  dialog.SetStartTimeTarget(&m_timeStart);
+  const BOOL ok = dialog.RunModal(m_listModel.GetRowCount(), &m_pageTransfer);
+  UpdateTransferStatus();  // the dialog may have changed the servers handled at once
+  if (!ok) return;
+  m_bExitWhenDone = dialog.GetExitWhenDone();
+  if (dialog.GetRunAtTime()) {
+    PostRunRequest(1, 0);
+  } else {
+    StartTransfer();
+  }
 }
 
 int CCopyConsoleWnd::OpenDefaultDocument() {
@@ -267,6 +301,13 @@ void CCopyConsoleWnd::KillStartTimerWindow(int id) {
 
 void CCopyConsoleWnd::OnWindowTimer(int id) {
   if (id == kCloseTimerId) {
+    // A password prompt of the hidden console gives way to the close; any other open dialog is
+    // waited for, so the console never goes from under it.
+    if (m_pHideDlg && m_pHideDlg->IsOpen()) m_pHideDlg->Cancel();
+    if (GetOpenModalCount() > 0) {
+      if (m_pWindow) m_pWindow->Timer(kCloseTimerId).StartOnce(kCloseRetry);
+      return;
+    }
     if (m_pFrame) m_pFrame->PostClose();
     return;
   }
@@ -342,27 +383,14 @@ void CCopyConsoleWnd::RefreshCommandBars() {
 
 void CCopyConsoleWnd::CloseConsole() {
   if (!HasFrame() || !m_pWindow) return;
-  m_pFrame->Raise();
+  if (m_dwRunFlags & RUN_AUTO) m_bClosingUnattended = TRUE;
+  if (!m_pFrame->IsConsoleHidden()) m_pFrame->Raise();  // a hidden console stays hidden
   m_pWindow->Timer(kCloseTimerId).StartOnce(kCloseDelay);  // a second later, without blocking
 }
 
 void CCopyConsoleWnd::ShowConsoleWindow(int mode) {
   if (m_wndResultList) m_wndResultList->Show(mode == 0);
   if (mode == 0) UpdateTransferStatus();
-}
-
-int CCopyConsoleWnd::ShowHideWindow(BOOL hide, const char* /*password*/) {
-  if (m_pFrame) {
-    if (!m_pFrame->GetHandle()) return 1;
-    if (hide) {
-      m_pFrame->HideConsole();
-    } else {
-      m_pFrame->ShowConsole();
-    }
-    return 1;
-  }
-  if (m_pWindow) m_pWindow->Show(!hide);
-  return 1;
 }
 
 void CCopyConsoleWnd::ShowRunError(const std::string& text) {

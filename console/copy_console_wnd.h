@@ -6,6 +6,7 @@
 // dispatcher, which it shuts down before it waits for them at its end.
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "console/console_status_bar.h"
 #include "console/frame_view.h"
@@ -13,13 +14,17 @@
 #include "database/config_db.h"
 #include "database/db_builder.h"
 #include "platform/gui/ui_dispatcher.h"
+#include "platform/shutdown_inhibitor.h"
 #include "profiles/config_dest.h"
 #include "profiles/config_general.h"
 #include "profiles/config_server.h"
 #include "transfer/server_result_list.h"
 #include "transfer/transfer_pool.h"
 
+class CConfig;
+class CConsoleTrayIcon;
 class CCopyFrame;
+class CHideWindowDlg;
 class CServerItem;
 class CServerResultListWnd;
 
@@ -54,16 +59,33 @@ class CCopyConsoleWnd : public CRunControl, public IFrameView, public IServerRes
   bool OnCommand(int id) override;
   FrameViewState GetState() const override;
 
-  // ---- IFrameView: tray, hiding, close (their least form until the tray comes) ----
-  BOOL AddTrayIcon() override { return FALSE; }
-  BOOL RemoveTrayIcon() override { return FALSE; }
+  // ---- IFrameView: tray, hiding, session end, close ----
+  // The tray icon with the current tip; only for a frame whose window exists.
+  BOOL AddTrayIcon() override;
+  BOOL RemoveTrayIcon() override;
   void HideAtStartup() override;
-  BOOL QueryEndSession(BOOL logOff) override { return IsRunning() ? FALSE : TRUE; }
-  int PromptSaveProfiles() override { return 1; }
+  // The left button on the tray icon (or a restore of a console minimised in place of hidden)
+  // shows the console, asking the password of a protected one.
+  void OnTrayNotify(UINT mouseMessage) override;
+  BOOL QueryEndSession(BOOL logOff) override;
+  // The save questions of the changed profiles; 0 when a save the user asked for did not happen.
+  int PromptSaveProfiles() override;
   BOOL IsRunning() const override { return CRunControl::IsRunning(); }
+  // The hide command: the hide dialog, then the console goes to the tray.
+  void OnHide();
+  // An automatic run is under way (running, armed, a stage pending, or its close coming).
+  bool IsUnattended() const;
+  bool IsTrayIconAdded() const { return m_bTrayIconAdded != FALSE; }
+  CConsoleTrayIcon* GetTrayIconObject() const { return m_pTrayIcon.get(); }
+  // The kept hide dialog of a protected hidden console, else null.
+  CHideWindowDlg* GetHideDialog() const { return m_pHideDlg.get(); }
+  bool IsShowWhenFinished() const { return m_bShowWhenFinished != FALSE; }
+  bool IsShutdownInhibited() const { return m_inhibitor.IsHeld(); }
   BOOL HasRunFailed() const override { return CRunControl::HasRunFailed() ? TRUE : FALSE; }
 
   int OpenDefaultDocument();
+  // The start command: Stop during a run, cancels an armed start, else the start dialog.
+  void OnTransferStart();
   int AddServerRow(CServerItem* entry);
   // The transfer profile's known directories from the general profile, then the rows.
   int FillServerList();
@@ -119,6 +141,11 @@ class CCopyConsoleWnd : public CRunControl, public IFrameView, public IServerRes
   void CloseConsole() override;
   int ShowHideWindow(BOOL hide, const char* password) override;
   int AskStop() override;
+  void ApplyTrayTip() override;
+  void BeginRun() override;
+  void OnRunFinished() override;
+  // The profile pages whose changes the close and the session end offer to save.
+  virtual std::vector<CConfig*> ProfilePagesToSave();
   void ShowRunError(const std::string& text) override;
   bool CredentialsForShareOf(const std::string& path, std::optional<std::string>& password,
                              std::optional<std::string>& account) const override;
@@ -126,6 +153,7 @@ class CCopyConsoleWnd : public CRunControl, public IFrameView, public IServerRes
  private:
   class Window;
   class ModalCounter;
+  class SessionHost;
   void OnWindowTimer(int id);
 
   // The view's own dispatcher; the run control keeps a reference from its construction on.
@@ -147,4 +175,9 @@ class CCopyConsoleWnd : public CRunControl, public IFrameView, public IServerRes
   std::unique_ptr<CTransferPool> m_pool;
   std::unique_ptr<CDBBuilder> m_builder;
   std::unique_ptr<ModalCounter> m_modalCounter;
+  std::unique_ptr<CHideWindowDlg> m_pHideDlg;
+  std::unique_ptr<CConsoleTrayIcon> m_pTrayIcon;
+  BOOL m_bTrayIconAdded = FALSE;
+  BOOL m_bClosingUnattended = FALSE;  // the close at the end of an automatic run is coming
+  plat::ShutdownInhibitor m_inhibitor;
 };

@@ -333,6 +333,9 @@ void CCopyFrame::OnSizeWindow(wxSizeEvent& event) {
 void CCopyFrame::OnIconizeWindow(wxIconizeEvent& event) {
   event.Skip();
   if (auto* top = dynamic_cast<wxTopLevelWindow*>(m_pParent)) top->Iconize(event.IsIconized());
+  // Without a tray the hidden console is only minimised: restoring it is showing it, which asks
+  // the password of a protected console as a click on the tray icon would.
+  if (!event.IsIconized() && m_bConsoleHidden) CallAfter([this] { m_view->OnTrayNotify(WM_LBUTTONDOWN); });
 }
 
 void CCopyFrame::OnCharHook(wxKeyEvent& event) {
@@ -357,7 +360,11 @@ void CCopyFrame::OnCloseWindow(wxCloseEvent& event) {
     return;
   }
   SaveWindowPlacement();
-  m_view->PromptSaveProfiles();
+  // A profile the user chose to save but that was not saved keeps the console open.
+  if (!m_view->PromptSaveProfiles() && event.CanVeto()) {
+    event.Veto();
+    return;
+  }
   m_view->RemoveTrayIcon();
   JoinStartupThread();
   DestroyView();
@@ -383,6 +390,7 @@ void CCopyFrame::HideConsole() {
 }
 
 void CCopyFrame::ShowConsole() {
+  m_bConsoleHidden = false;
   if (IsIconized()) {
     Iconize(false);
     Show();
@@ -392,7 +400,6 @@ void CCopyFrame::ShowConsole() {
     ShowParent(SW_SHOW);
   }
   Raise();
-  m_bConsoleHidden = false;
 }
 
 void CCopyFrame::JoinStartupThread() {
