@@ -24,6 +24,9 @@ constexpr UINT IDS_COL_REPORT = 194;
 constexpr UINT IDS_CAPTION = 197;
 constexpr UINT IDS_REMOVE_REGISTERED = 213;
 constexpr int kIconEntry = 5;
+constexpr int kInputPageIcon = 27;
+constexpr int kConfigPageIcon = 4;
+constexpr int kDeletePageIcon = 10;
 constexpr const char* kColumnSection = "Column";
 
 std::string ColumnKey(int n) { return "Col" + std::to_string(n); }
@@ -48,6 +51,7 @@ CConfigDB::CConfigDB() : CConfig(IDD) {
   m_rootSystem.SetSystem(TRUE);
   m_rootUser.SetSystem(FALSE);
   m_pageConfig.SetRoots(&m_rootSystem, &m_rootUser);
+  m_pageDelete.SetRoots(&m_rootSystem, &m_rootUser);
 }
 
 CConfigDB::~CConfigDB() {
@@ -149,11 +153,28 @@ void CConfigDB::SetInputDir(const std::string& folder) {
   if (!RefusedDuringRun()) m_pageInput.SetInputDir(folder);
 }
 
-void CConfigDB::AddConfigPage(plat::gui::PropertySheet& sheet) { sheet.AddPage(&m_pageConfig); }
-void CConfigDB::AddInputPages(plat::gui::PropertySheet& sheet) { sheet.AddPage(&m_pageInput); }
+void CConfigDB::LoadPageIcons() {
+  IConfigAppResources* res = GetAppResources();
+  if (!res) return;
+  m_pageInput.SetTabIcon(res->GetSmallImageList(), res->GetSmallImagePos(kInputPageIcon));
+  m_pageConfig.SetTabIcon(res->GetSmallImageList(), res->GetSmallImagePos(kConfigPageIcon));
+  m_pageDelete.SetTabIcon(res->GetSmallImageList(), res->GetSmallImagePos(kDeletePageIcon));
+}
+
+void CConfigDB::AddConfigPage(plat::gui::PropertySheet& sheet) {
+  LoadPageIcons();
+  sheet.AddPage(&m_pageConfig);
+}
+void CConfigDB::AddInputPages(plat::gui::PropertySheet& sheet) {
+  LoadPageIcons();
+  sheet.AddPage(&m_pageInput);
+  sheet.AddPage(&m_pageDelete);
+}
 void CConfigDB::AddAllPages(plat::gui::PropertySheet& sheet) {
+  LoadPageIcons();
   sheet.AddPage(&m_pageInput);
   sheet.AddPage(&m_pageConfig);
+  sheet.AddPage(&m_pageDelete);
 }
 
 // ---- Keys and statistics ----

@@ -17,6 +17,7 @@
 #include "database/db_config.h"
 #include "database/key_stat.h"
 #include "database/page_db_config.h"
+#include "database/page_db_delete.h"
 #include "database/page_db_input.h"
 #include "profiles/config.h"
 
@@ -59,6 +60,7 @@ class CConfigDB : public CConfig, public IKeyStatSource {
   virtual int AddAllDiscoveredKeys();
   virtual void SetInputPageDisabled(bool disabled) { m_pageInput.SetDisabled(disabled); }
   virtual void SetConfigPageDisabled(bool disabled) { m_pageConfig.SetDisabled(disabled); }
+  virtual void SetDeletePageDisabled(bool disabled) { m_pageDelete.SetDisabled(disabled); }
   virtual int GetCatalogType() const { return m_pageInput.GetCatalogType(); }
   virtual bool IsAllSections() const { return m_pageInput.IsAllSections(); }
   virtual std::string GetCatalogSection() const { return m_pageInput.GetCatalogSection(); }
@@ -115,6 +117,7 @@ class CConfigDB : public CConfig, public IKeyStatSource {
   CCatalogItem* GetKey(int index) const;
   CPageDBInput& InputPage() { return m_pageInput; }
   CPageDBConfig& ConfigPage() { return m_pageConfig; }
+  CPageDBDelete& DeletePage() { return m_pageDelete; }
   // Set by the view for the length of a database run.
   void SetRunInProgress(bool running) { m_bRunInProgress = running; }
   bool IsRunInProgress() const { return m_bRunInProgress; }
@@ -122,9 +125,12 @@ class CConfigDB : public CConfig, public IKeyStatSource {
  private:
   // Refuses a change during a run (ERROR_BUSY).
   bool RefusedDuringRun() const;
+  // The tab icons of the three pages, from the application's icon table once it exists.
+  void LoadPageIcons();
 
   CPageDBInput m_pageInput;
   CPageDBConfig m_pageConfig;
+  CPageDBDelete m_pageDelete;
   CDBSys m_rootUser;
   CDBSys m_rootSystem;
   std::vector<std::unique_ptr<CKeyStat>> m_aKeyStats;

@@ -1,12 +1,22 @@
 #include "database/page_db_config.h"
 
+#include <algorithm>
+
 #include "database/db_config.h"
 #include "database/db_nodes.h"
 #include "platform/cp932.h"
+#include "platform/message_format.h"
 #include "platform/string_table.h"
 
 namespace {
 constexpr UINT IDS_CONFIG_PAGE = 178;
+constexpr UINT IDS_NO_FOLDER = 176;
+constexpr UINT IDS_NO_TABLE = 177;
+constexpr UINT IDS_NO_DSN = 204;
+constexpr UINT IDS_OFFERED_TABLE = 205;
+constexpr UINT IDS_FOLDER_USED_SYSTEM = 206;
+constexpr UINT IDS_FOLDER_USED_USER = 207;
+constexpr UINT IDS_TABLE_NAME_REFUSED = 51040;
 constexpr const char* kSection = "DB";
 
 // Writes the value, or removes the key when it is not to be written.
@@ -80,4 +90,72 @@ bool CPageDBConfig::ReadProfile(const plat::IniFile& ini) {
   m_bSystem = ini.GetInt(kSection, "System", 0) != 0;
   m_bCreate = !m_strOutputDir.empty();
   return true;
+}
+
+void CPageDBConfig::ReloadRoots() {
+  for (CDBSys* root : {m_pUserRoot, m_pSystemRoot}) {
+    if (!root) continue;
+    root->RemoveAllChildren();
+    root->LoadChildren();
+    for (int i = 0; i < root->GetChildCount(); ++i) root->GetChild(i)->LoadChildren();
+  }
+}
+
+bool CPageDBConfig::CheckTableName(const std::string& table, std::string& message) {
+  if (CDBTable::IsPlainFileName(table)) return true;
+  message = plat::FormatMessage(plat::LoadString(IDS_TABLE_NAME_REFUSED), {table});
+  return false;
+}
+
+bool CPageDBConfig::CheckFolderNotUsed(const std::string& folder, const std::string& dsn, std::string& message) {
+  ReloadRoots();
+  std::string other;
+  if (FindDataSourceUsingDir(m_pUserRoot, folder, dsn, other)) {
+    message = plat::FormatMessage(plat::LoadString(IDS_FOLDER_USED_USER), {other});
+    return false;
+  }
+  if (FindDataSourceUsingDir(m_pSystemRoot, folder, dsn, other)) {
+    message = plat::FormatMessage(plat::LoadString(IDS_FOLDER_USED_SYSTEM), {other});
+    return false;
+  }
+  return true;
+}
+
+bool CPageDBConfig::CheckCreateSettings(const std::string& folder, const std::string& table, const std::string& dsn,
+                                        std::string& message, int& control) {
+  control = IDC_FOLDER;
+  if (folder.empty()) {
+    message = plat::LoadString(IDS_NO_FOLDER);
+    return false;
+  }
+  control = IDC_TABLE;
+  if (table.empty()) {
+    message = plat::LoadString(IDS_NO_TABLE);
+    return false;
+  }
+  if (!CheckTableName(table, message)) return false;
+  control = IDC_DSN;
+  if (dsn.empty()) {
+    message = plat::LoadString(IDS_NO_DSN);
+    return false;
+  }
+  if (!CDBDs::CheckName(dsn, message)) return false;
+  control = IDC_FOLDER;
+  return CheckFolderNotUsed(folder, dsn, message);
+}
+
+std::vector<std::string> CPageDBConfig::TablesOffered(const std::string& dsn, bool system) {
+  std::vector<std::string> tables;
+  CDBSys* root = system ? m_pSystemRoot : m_pUserRoot;
+  if (root && !dsn.empty()) {
+    for (int i = 0; i < root->GetChildCount(); ++i) {
+      CDBConfig* ds = root->GetChild(i);
+      if (!plat::cp932::EqualsNoCase(ds->GetName(), dsn)) continue;
+      for (int t = 0; t < ds->GetChildCount(); ++t) tables.push_back(ds->GetChild(t)->GetName());
+      break;
+    }
+  }
+  const std::string offered = plat::LoadString(IDS_OFFERED_TABLE);
+  if (std::find(tables.begin(), tables.end(), offered) == tables.end()) tables.push_back(offered);
+  return tables;
 }

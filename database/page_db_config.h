@@ -5,6 +5,7 @@
 // to section "DB" of the profile file. It looks at the registry catalog through the profile's two
 // roots. Its window comes with the database profile pages.
 #include <string>
+#include <vector>
 
 #include "platform/gui/property_page.h"
 #include "platform/private_profile.h"
@@ -14,6 +15,21 @@ class CDBSys;
 class CPageDBConfig : public plat::gui::PropertyPage {
  public:
   enum : unsigned { IDD = 1063 };
+  enum : int {
+    IDC_CREATE = 1200,
+    IDC_USER_DS = 1216,
+    IDC_SYSTEM_DS = 1217,
+    IDC_DSN_LABEL = 1205,
+    IDC_DSN = 1207,
+    IDC_FOLDER_LABEL = 1203,
+    IDC_FOLDER = 1196,
+    IDC_BROWSE = 1197,
+    IDC_DESCRIPTION_LABEL = 1219,
+    IDC_DESCRIPTION = 1220,
+    IDC_TABLE_LABEL = 1204,
+    IDC_TABLE = 1218,
+    IDC_NO_HEADER = 1202,
+  };
 
   CPageDBConfig();
 
@@ -50,7 +66,32 @@ class CPageDBConfig : public plat::gui::PropertyPage {
   virtual bool FindDataSourceUsingDir(CDBSys* root, const std::string& folder, const std::string& name,
                                       std::string& other);
 
-  bool OnSetActive() override { return m_bDisabled ? false : plat::gui::PropertyPage::OnSetActive(); }
+  // The checks of the creation settings, in the page's order: folder, table file name (also one
+  // that would leave the folder), data source name (also one ODBC refuses), a folder that another
+  // user or system data source uses. False with the message and the control to focus.
+  virtual bool CheckCreateSettings(const std::string& folder, const std::string& table, const std::string& dsn,
+                                   std::string& message, int& control);
+  // A table file name that names a file in the output folder; else false with the message.
+  static bool CheckTableName(const std::string& table, std::string& message);
+  // No other data source of either root uses the folder; else false with the message. The roots'
+  // data sources are read again from the registry first.
+  virtual bool CheckFolderNotUsed(const std::string& folder, const std::string& dsn, std::string& message);
+  // Both roots read again from the registry, the user root first, with every data source's tables.
+  void ReloadRoots();
+
+  // ---- The window ----
+  void CreateControls(wxWindow* parent) override;
+  bool DoDataExchange(bool saveAndValidate) override;
+  bool OnSetActive() override;
+  void OnDestroyWindow() override { m_bExistingDs = false; }
+  virtual void EnableControls(bool on);
+  // Fills the table list for a data source name of the checked root (Algorithms of the page).
+  void SelectDataSource(const std::string& name);
+  void OnUserDataSource() { FillDataSources(m_pUserRoot); }
+  void OnSystemDataSource() { FillDataSources(m_pSystemRoot); }
+  void OnBrowseOutputDir();
+  // Tables offered for a data source: its tables, and "catalog.tab" when missing (for tests).
+  std::vector<std::string> TablesOffered(const std::string& dsn, bool system);
 
  private:
   bool m_bCreate = false;
@@ -65,4 +106,8 @@ class CPageDBConfig : public plat::gui::PropertyPage {
   CDBSys* m_pSystemRoot = nullptr;
   CDBSys* m_pUserRoot = nullptr;
   bool m_bDisabled = false;
+  bool m_bExistingDs = false;  // the window shows a data source of the catalog: its folder is fixed
+
+  void FillDataSources(CDBSys* root);
+  CDBSys* CheckedRoot() const;
 };

@@ -5,6 +5,9 @@
 
 namespace {
 constexpr UINT IDS_INPUT_PAGE = 215;
+constexpr UINT IDS_NO_FOLDER = 174;
+constexpr UINT IDS_NO_FILE = 175;
+constexpr UINT IDS_NO_SECTION = 214;
 constexpr const char* kSection = "DB";
 }  // namespace
 
@@ -32,5 +35,23 @@ bool CPageDBInput::ReadProfile(const plat::IniFile& ini) {
   m_strInputFile = ini.GetString(kSection, "InputFile");
   m_nCatalogType = ini.GetInt(kSection, "CatalogType", 0);
   m_strSection = ini.GetString(kSection, "CatalogSection");
+  return true;
+}
+
+bool CPageDBInput::CheckInput(const std::string& folder, const std::string& file, int type,
+                              const std::string& section, std::string& message, int& control) {
+  const struct {
+    bool missing;
+    UINT text;
+    int control;
+  } checks[] = {{folder.empty(), IDS_NO_FOLDER, IDC_FOLDER},
+                {file.empty(), IDS_NO_FILE, IDC_FILE},
+                {type == 1 && section.empty(), IDS_NO_SECTION, IDC_SECTION}};
+  for (const auto& c : checks) {
+    if (!c.missing) continue;
+    message = plat::LoadString(c.text);
+    control = c.control;
+    return false;
+  }
   return true;
 }

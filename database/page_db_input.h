@@ -10,6 +10,16 @@
 class CPageDBInput : public plat::gui::PropertyPage {
  public:
   enum : unsigned { IDD = 1076 };
+  enum : int {
+    IDC_FOLDER = 1192,
+    IDC_BROWSE = 1193,
+    IDC_FILE = 1221,
+    IDC_CATALOG_FORMAT = 1235,
+    IDC_INI_FORMAT = 1236,
+    IDC_SECTION = 1237,
+    IDC_SECTION_LABEL = 1238,
+    IDC_ALL_SECTIONS = 1239,
+  };
 
   CPageDBInput();
 
@@ -32,7 +42,19 @@ class CPageDBInput : public plat::gui::PropertyPage {
   // Never fails.
   virtual bool ReadProfile(const plat::IniFile& ini);
 
+  // The checks of the page: folder, file name, the section of type 1. False with the message
+  // and the control to focus.
+  static bool CheckInput(const std::string& folder, const std::string& file, int type, const std::string& section,
+                         std::string& message, int& control);
+
   bool OnSetActive() override { return m_bDisabled ? false : plat::gui::PropertyPage::OnSetActive(); }
+  void CreateControls(wxWindow* parent) override;
+  bool OnInitDialog() override;
+  bool DoDataExchange(bool saveAndValidate) override;
+  void OnCatalogProfileFormat();
+  void OnIniFileFormat();
+  void OnAllSections();
+  void OnBrowseInputDir();
 
  private:
   std::string m_strInputDir;

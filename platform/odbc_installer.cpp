@@ -1,5 +1,7 @@
 #include "platform/odbc_installer.h"
 
+#include <sql.h>
+#include <sqlext.h>
 #include <odbcinst.h>
 
 #include <strings.h>
@@ -60,5 +62,48 @@ bool IsValidDataSourceName(const std::string& name) {
   // A trail byte of a double-byte character may equal one of the refused characters; ODBC
   // checks bytes, so it is refused too.
   return name.find_first_of(kInvalidDsnChars) == std::string::npos;
+}
+
+namespace {
+std::string DescriptionOf(bool system, const std::string& name) {
+  SQLSetConfigMode(system ? ODBC_SYSTEM_DSN : ODBC_USER_DSN);
+  char buf[1024] = {};
+  SQLGetPrivateProfileString(name.c_str(), "Description", "", buf, sizeof buf, "ODBC.INI");
+  SQLSetConfigMode(ODBC_BOTH_DSN);
+  return buf;
+}
+}  // namespace
+
+std::vector<DataSourceInfo> ListDataSources() {
+  std::vector<DataSourceInfo> out;
+  SQLHENV env = SQL_NULL_HENV;
+  if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env))) return out;
+  SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
+  for (const bool system : {false, true}) {
+    SQLUSMALLINT direction = system ? SQL_FETCH_FIRST_SYSTEM : SQL_FETCH_FIRST_USER;
+    for (;;) {
+      SQLCHAR name[SQL_MAX_DSN_LENGTH * 4 + 1] = {};
+      SQLCHAR driver[512] = {};
+      SQLSMALLINT nameLen = 0;
+      SQLSMALLINT driverLen = 0;
+      const SQLRETURN rc =
+          SQLDataSources(env, direction, name, sizeof name, &nameLen, driver, sizeof driver, &driverLen);
+      if (!SQL_SUCCEEDED(rc)) break;
+      direction = SQL_FETCH_NEXT;
+      DataSourceInfo info;
+      info.name = reinterpret_cast<const char*>(name);
+      info.driver = reinterpret_cast<const char*>(driver);
+      info.system = system;
+      info.description = DescriptionOf(system, info.name);
+      out.push_back(std::move(info));
+    }
+  }
+  SQLFreeHandle(SQL_HANDLE_ENV, env);
+  return out;
+}
+
+bool RemoveDataSource(const DataSourceInfo& source) {
+  return ConfigDataSource(source.system ? kRemoveSysDsn : kRemoveDsn, source.driver,
+                          MakeAttributes({{"DSN", source.name}}));
 }
 }  // namespace plat::odbc

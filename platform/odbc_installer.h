@@ -30,6 +30,18 @@ std::string ErrorText();
 // True when the user (system == false) or system odbc.ini holds a data source of that name.
 bool DataSourceExists(bool system, const std::string& name);
 
+// One data source of the user or system odbc.ini, as the driver manager lists it.
+struct DataSourceInfo {
+  std::string name;
+  std::string driver;
+  std::string description;
+  bool system = false;
+};
+// The user data sources, then the system ones (SQLDataSources; the description from odbc.ini).
+std::vector<DataSourceInfo> ListDataSources();
+// Removes a data source of the user or system odbc.ini through its driver's setup library.
+bool RemoveDataSource(const DataSourceInfo& source);
+
 // Characters ODBC refuses in a data source name: "[]{}(),;?*=!@\".
 constexpr const char* kInvalidDsnChars = "[]{}(),;?*=!@\\";
 // A name ODBC accepts: not empty, none of kInvalidDsnChars, no control character.

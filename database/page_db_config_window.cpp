@@ -1,0 +1,206 @@
+// The window of the creation-definition page (dialog 1063).
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/combobox.h>
+#include <wx/dirdlg.h>
+#include <wx/radiobut.h>
+#include <wx/sizer.h>
+#include <wx/statbox.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+
+#include "database/db_config.h"
+#include "database/db_nodes.h"
+#include "database/db_window_support.h"
+#include "database/page_db_config.h"
+#include "platform/cp932.h"
+#include "platform/gui/message_box.h"
+#include "platform/gui/wx_text.h"
+#include "platform/string_table.h"
+
+namespace {
+constexpr unsigned IDS_BROWSE_TITLE = 200;
+constexpr unsigned IDS_TEXT_NOT_CP932 = 50001;
+
+using dbwin::Find;
+using dbwin::W;
+}  // namespace
+
+void CPageDBConfig::CreateControls(wxWindow* parent) {
+  auto* top = new wxBoxSizer(wxVERTICAL);
+  top->Add(new wxCheckBox(parent, IDC_CREATE, W("データベースを作成(&C)")), 0, wxALL, 8);
+
+  auto* ds = new wxStaticBoxSizer(wxVERTICAL, parent, W("データソース"));
+  wxWindow* dbox = ds->GetStaticBox();
+  ds->Add(new wxRadioButton(dbox, IDC_USER_DS, W("ユーザーデータソース(&U)"), wxDefaultPosition, wxDefaultSize,
+                            wxRB_GROUP),
+          0, wxALL, 3);
+  ds->Add(new wxRadioButton(dbox, IDC_SYSTEM_DS, W("システムデータソース(&Y)")), 0, wxALL, 3);
+  auto* grid = new wxFlexGridSizer(3, 4, 4);
+  grid->AddGrowableCol(1);
+  grid->Add(new wxStaticText(dbox, IDC_DSN_LABEL, W("データソース名(&D) :")), 0, wxALIGN_CENTER_VERTICAL);
+  grid->Add(new wxComboBox(dbox, IDC_DSN, wxEmptyString, wxDefaultPosition, wxSize(230, -1), 0, nullptr,
+                           wxCB_DROPDOWN | wxCB_SORT),
+            1, wxEXPAND);
+  grid->AddSpacer(1);
+  grid->Add(new wxStaticText(dbox, IDC_FOLDER_LABEL, W("出力ディレクトリ(&O) :")), 0, wxALIGN_CENTER_VERTICAL);
+  grid->Add(new wxTextCtrl(dbox, IDC_FOLDER), 1, wxEXPAND);
+  grid->Add(new wxButton(dbox, IDC_BROWSE, W("参照(&C)...")));
+  grid->Add(new wxStaticText(dbox, IDC_DESCRIPTION_LABEL, W("説明(&P) :")), 0, wxALIGN_CENTER_VERTICAL);
+  grid->Add(new wxTextCtrl(dbox, IDC_DESCRIPTION), 1, wxEXPAND);
+  grid->AddSpacer(1);
+  ds->Add(grid, 0, wxEXPAND | wxALL, 4);
+  top->Add(ds, 0, wxEXPAND | wxLEFT | wxRIGHT, 8);
+
+  auto* table = new wxStaticBoxSizer(wxVERTICAL, parent, W("テーブル"));
+  wxWindow* tbox = table->GetStaticBox();
+  auto* row = new wxBoxSizer(wxHORIZONTAL);
+  row->Add(new wxStaticText(tbox, IDC_TABLE_LABEL, W("テーブル名(&T) :")), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 4);
+  row->Add(new wxComboBox(tbox, IDC_TABLE, wxEmptyString, wxDefaultPosition, wxSize(230, -1), 0, nullptr,
+                          wxCB_DROPDOWN | wxCB_SORT),
+           1);
+  table->Add(row, 0, wxEXPAND | wxALL, 4);
+  table->Add(new wxCheckBox(tbox, IDC_NO_HEADER, W("ヘッダの記述を抑止(&H)")), 0, wxALL, 4);
+  auto* note = new wxStaticText(tbox, wxID_ANY,
+                                W("catalog.tab以外のテーブル名を付けると、インベントリ参照プログラムからは使用すること"
+                                  "ができなくなります。"));
+  note->Wrap(420);
+  table->Add(note, 0, wxALL, 4);
+  top->Add(table, 0, wxEXPAND | wxALL, 8);
+  parent->SetSizer(top);
+
+  parent->Bind(wxEVT_CHECKBOX, [this](wxCommandEvent& e) { EnableControls(e.IsChecked()); }, IDC_CREATE);
+  parent->Bind(wxEVT_RADIOBUTTON, [this](wxCommandEvent&) { OnUserDataSource(); }, IDC_USER_DS);
+  parent->Bind(wxEVT_RADIOBUTTON, [this](wxCommandEvent&) { OnSystemDataSource(); }, IDC_SYSTEM_DS);
+  parent->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnBrowseOutputDir(); }, IDC_BROWSE);
+  // Every edit of the name, a choice from the list included, shows that data source.
+  parent->Bind(wxEVT_TEXT, [this](wxCommandEvent& e) {
+    SelectDataSource(plat::gui::FromWx(e.GetString()).value_or(std::string()));
+  }, IDC_DSN);
+}
+
+CDBSys* CPageDBConfig::CheckedRoot() const {
+  auto* system = Find<wxRadioButton>(GetWindow(), IDC_SYSTEM_DS);
+  return system && system->GetValue() ? m_pSystemRoot : m_pUserRoot;
+}
+
+void CPageDBConfig::FillDataSources(CDBSys* root) {
+  auto* combo = Find<wxComboBox>(GetWindow(), IDC_DSN);
+  if (!combo) return;
+  combo->Clear();
+  combo->ChangeValue(wxEmptyString);
+  if (root) {
+    for (int i = 0; i < root->GetChildCount(); ++i) combo->Append(plat::gui::ToWx(root->GetChild(i)->GetName()));
+  }
+  SelectDataSource("");
+}
+
+void CPageDBConfig::SelectDataSource(const std::string& name) {
+  wxWindow* w = GetWindow();
+  auto* folder = Find<wxTextCtrl>(w, IDC_FOLDER);
+  auto* tables = Find<wxComboBox>(w, IDC_TABLE);
+  auto* description = Find<wxTextCtrl>(w, IDC_DESCRIPTION);
+  if (!folder || !tables || !description) return;
+  tables->Clear();
+  tables->ChangeValue(wxEmptyString);
+  folder->ChangeValue(wxEmptyString);
+  description->ChangeValue(wxEmptyString);
+  m_bExistingDs = false;
+  CDBSys* root = CheckedRoot();
+  const bool system = root == m_pSystemRoot;
+  if (!name.empty() && root) {
+    for (int i = 0; i < root->GetChildCount(); ++i) {
+      auto* ds = static_cast<CDBDs*>(root->GetChild(i));
+      if (!plat::cp932::EqualsNoCase(ds->GetName(), name)) continue;
+      folder->ChangeValue(plat::gui::ToWx(ds->GetPath()));
+      description->ChangeValue(plat::gui::ToWx(ds->GetDescription()));
+      m_bExistingDs = true;
+      if (ds->GetChildCount() > 0) tables->ChangeValue(plat::gui::ToWx(ds->GetChild(0)->GetName()));
+      break;
+    }
+  }
+  for (const std::string& t : TablesOffered(name, system)) tables->Append(plat::gui::ToWx(t));
+  auto* create = Find<wxCheckBox>(w, IDC_CREATE);
+  EnableControls(create && create->GetValue());
+}
+
+void CPageDBConfig::EnableControls(bool on) {
+  wxWindow* w = GetWindow();
+  if (!w) return;
+  for (int id : {IDC_TABLE, IDC_FOLDER, IDC_BROWSE, IDC_NO_HEADER, IDC_TABLE_LABEL, IDC_FOLDER_LABEL, IDC_DSN_LABEL,
+                 IDC_DSN, IDC_SYSTEM_DS, IDC_USER_DS, IDC_DESCRIPTION_LABEL, IDC_DESCRIPTION}) {
+    if (wxWindow* c = w->FindWindow(id)) c->Enable(on);
+  }
+  // The folder of a data source of the catalog stays as it is.
+  if (auto* folder = Find<wxTextCtrl>(w, IDC_FOLDER)) folder->SetEditable(!m_bExistingDs);
+  if (wxWindow* browse = w->FindWindow(IDC_BROWSE)) browse->Enable(on && !m_bExistingDs);
+}
+
+void CPageDBConfig::OnBrowseOutputDir() {
+  wxWindow* w = GetWindow();
+  wxDirDialog chooser(w, plat::gui::ToWx(plat::LoadString(IDS_BROWSE_TITLE)), wxEmptyString,
+                      wxDD_DEFAULT_STYLE | wxDD_DIR_MUST_EXIST);
+  if (chooser.ShowModal() != wxID_OK) return;
+  if (auto* folder = Find<wxTextCtrl>(w, IDC_FOLDER)) folder->ChangeValue(chooser.GetPath());
+}
+
+bool CPageDBConfig::OnSetActive() {
+  ReloadRoots();
+  wxWindow* w = GetWindow();
+  if (w) {
+    if (auto* radio = Find<wxRadioButton>(w, m_bSystem ? IDC_SYSTEM_DS : IDC_USER_DS)) radio->SetValue(true);
+    FillDataSources(m_bSystem ? m_pSystemRoot : m_pUserRoot);
+    if (!m_strDSN.empty()) SelectDataSource(m_strDSN);
+    const bool existing = m_bExistingDs;
+    if (auto* c = Find<wxTextCtrl>(w, IDC_FOLDER)) c->ChangeValue(plat::gui::ToWx(m_strOutputDir));
+    if (auto* c = Find<wxComboBox>(w, IDC_TABLE)) c->ChangeValue(plat::gui::ToWx(m_strTableName));
+    if (auto* c = Find<wxComboBox>(w, IDC_DSN)) c->ChangeValue(plat::gui::ToWx(m_strDSN));
+    if (auto* c = Find<wxTextCtrl>(w, IDC_DESCRIPTION)) c->ChangeValue(plat::gui::ToWx(m_strDescription));
+    if (auto* c = Find<wxCheckBox>(w, IDC_CREATE)) c->SetValue(m_bCreate);
+    if (auto* c = Find<wxCheckBox>(w, IDC_NO_HEADER)) c->SetValue(m_bNoHeader);
+    m_bExistingDs = existing;
+    EnableControls(m_bCreate);
+  }
+  return m_bDisabled ? false : true;
+}
+
+bool CPageDBConfig::DoDataExchange(bool save) {
+  wxWindow* w = GetWindow();
+  auto* folderCtl = Find<wxTextCtrl>(w, IDC_FOLDER);
+  auto* tableCtl = Find<wxComboBox>(w, IDC_TABLE);
+  auto* dsnCtl = Find<wxComboBox>(w, IDC_DSN);
+  auto* descriptionCtl = Find<wxTextCtrl>(w, IDC_DESCRIPTION);
+  auto* create = Find<wxCheckBox>(w, IDC_CREATE);
+  if (!folderCtl || !tableCtl || !dsnCtl || !descriptionCtl || !create) return true;
+  if (!save) return true;  // OnSetActive fills the controls each time the page is shown
+  auto fail = [&](const std::string& message, int control) {
+    plat::gui::MessageBox(w, message, GetTitle(), MB_OK | MB_ICONERROR);
+    if (wxWindow* c = w->FindWindow(control)) c->SetFocus();
+    return false;
+  };
+  const std::pair<wxWindow*, wxString> fields[] = {{folderCtl, folderCtl->GetValue()},
+                                                   {tableCtl, tableCtl->GetValue()},
+                                                   {dsnCtl, dsnCtl->GetValue()},
+                                                   {descriptionCtl, descriptionCtl->GetValue()}};
+  std::string text[4];
+  for (int i = 0; i < 4; ++i) {
+    std::optional<std::string> t = plat::gui::FromWx(fields[i].second);
+    if (!t) return fail(plat::LoadString(IDS_TEXT_NOT_CP932), fields[i].first->GetId());
+    text[i] = *t;
+  }
+  if (create->GetValue()) {
+    std::string message;
+    int control = 0;
+    if (!CheckCreateSettings(text[0], text[1], text[2], message, control)) return fail(message, control);
+    m_bCreate = true;
+  } else {
+    m_bCreate = false;
+  }
+  if (auto* c = Find<wxCheckBox>(w, IDC_NO_HEADER)) m_bNoHeader = c->GetValue();
+  if (auto* c = Find<wxRadioButton>(w, IDC_SYSTEM_DS)) m_bSystem = c->GetValue();
+  m_strOutputDir = text[0];
+  m_strTableName = text[1];
+  m_strDSN = text[2];
+  m_strDescription = text[3];
+  return true;
+}

@@ -1,0 +1,154 @@
+// The window of the input page (dialog 1076).
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/combobox.h>
+#include <wx/dirdlg.h>
+#include <wx/radiobut.h>
+#include <wx/sizer.h>
+#include <wx/statbox.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+
+#include "database/db_window_support.h"
+#include "database/page_db_input.h"
+#include "platform/gui/message_box.h"
+#include "platform/gui/wx_text.h"
+#include "platform/string_table.h"
+
+namespace {
+constexpr unsigned IDS_BROWSE_TITLE = 201;
+constexpr unsigned IDS_TEXT_NOT_CP932 = 50001;
+
+using dbwin::Find;
+using dbwin::W;
+
+void EnableAll(wxWindow* w, std::initializer_list<int> ids, bool on) {
+  for (int id : ids)
+    if (wxWindow* c = w ? w->FindWindow(id) : nullptr) c->Enable(on);
+}
+}  // namespace
+
+void CPageDBInput::CreateControls(wxWindow* parent) {
+  auto* top = new wxBoxSizer(wxVERTICAL);
+  auto* grid = new wxFlexGridSizer(3, 4, 4);
+  grid->AddGrowableCol(1);
+  grid->Add(new wxStaticText(parent, wxID_ANY, W("ディレクトリ(&D) :")), 0, wxALIGN_CENTER_VERTICAL);
+  grid->Add(new wxTextCtrl(parent, IDC_FOLDER, wxEmptyString, wxDefaultPosition, wxSize(240, -1)), 1, wxEXPAND);
+  grid->Add(new wxButton(parent, IDC_BROWSE, W("参照(&R)...")));
+  grid->Add(new wxStaticText(parent, wxID_ANY, W("ファイル名(&F) :")), 0, wxALIGN_CENTER_VERTICAL);
+  wxArrayString files;
+  files.Add("catalog.ini");
+  grid->Add(new wxComboBox(parent, IDC_FILE, wxEmptyString, wxDefaultPosition, wxSize(240, -1), files,
+                           wxCB_DROPDOWN | wxCB_SORT),
+            1, wxEXPAND);
+  grid->AddSpacer(1);
+  top->Add(grid, 0, wxEXPAND | wxALL, 10);
+
+  auto* format = new wxStaticBoxSizer(wxVERTICAL, parent, W("ファイルの形式"));
+  wxWindow* box = format->GetStaticBox();
+  format->Add(new wxStaticText(box, wxID_ANY, W("入力するファイルの形式をして指定することができます。")), 0, wxALL, 6);
+  format->Add(new wxRadioButton(box, IDC_CATALOG_FORMAT, W("カタログプロファイル(catalog.ini)形式(&G)"),
+                                wxDefaultPosition, wxDefaultSize, wxRB_GROUP),
+              0, wxALL, 4);
+  format->Add(new wxRadioButton(box, IDC_INI_FORMAT, W("INIファイル形式(&I)")), 0, wxALL, 4);
+  format->Add(new wxCheckBox(box, IDC_ALL_SECTIONS, W("全てのセクションを対象(&A)")), 0, wxLEFT | wxALL, 4);
+  auto* row = new wxBoxSizer(wxHORIZONTAL);
+  row->Add(new wxStaticText(box, IDC_SECTION_LABEL, W("対象セクション名(&S) :")), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 4);
+  row->Add(new wxTextCtrl(box, IDC_SECTION, wxEmptyString, wxDefaultPosition, wxSize(200, -1)), 1);
+  format->Add(row, 0, wxLEFT | wxALL, 10);
+  top->Add(format, 0, wxEXPAND | wxALL, 6);
+  parent->SetSizer(top);
+
+  parent->Bind(wxEVT_RADIOBUTTON, [this](wxCommandEvent&) { OnCatalogProfileFormat(); }, IDC_CATALOG_FORMAT);
+  parent->Bind(wxEVT_RADIOBUTTON, [this](wxCommandEvent&) { OnIniFileFormat(); }, IDC_INI_FORMAT);
+  parent->Bind(wxEVT_CHECKBOX, [this](wxCommandEvent&) { OnAllSections(); }, IDC_ALL_SECTIONS);
+  parent->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnBrowseInputDir(); }, IDC_BROWSE);
+}
+
+bool CPageDBInput::OnInitDialog() {
+  wxWindow* w = GetWindow();
+  if (auto* c = Find<wxTextCtrl>(w, IDC_SECTION)) c->ChangeValue(plat::gui::ToWx(m_strSection));
+  if (auto* c = Find<wxTextCtrl>(w, IDC_FOLDER)) c->ChangeValue(plat::gui::ToWx(m_strInputDir));
+  if (auto* c = Find<wxComboBox>(w, IDC_FILE)) c->ChangeValue(plat::gui::ToWx(m_strInputFile));
+  auto* catalog = Find<wxRadioButton>(w, IDC_CATALOG_FORMAT);
+  auto* ini = Find<wxRadioButton>(w, IDC_INI_FORMAT);
+  auto* all = Find<wxCheckBox>(w, IDC_ALL_SECTIONS);
+  if (!catalog || !ini || !all) return true;
+  switch (m_nCatalogType) {
+    case 0:
+      catalog->SetValue(true);
+      OnCatalogProfileFormat();
+      break;
+    case 1:
+    case 2:
+      ini->SetValue(true);
+      all->SetValue(m_nCatalogType == 2);
+      OnIniFileFormat();
+      break;
+    default:
+      catalog->SetValue(false);
+      ini->SetValue(false);
+      break;
+  }
+  return true;
+}
+
+void CPageDBInput::OnCatalogProfileFormat() {
+  wxWindow* w = GetWindow();
+  EnableAll(w, {IDC_SECTION, IDC_SECTION_LABEL, IDC_ALL_SECTIONS}, false);
+  auto* file = Find<wxComboBox>(w, IDC_FILE);
+  if (file && file->GetValue().empty() && file->GetCount() > 0) file->SetSelection(0);
+}
+
+void CPageDBInput::OnIniFileFormat() {
+  wxWindow* w = GetWindow();
+  EnableAll(w, {IDC_ALL_SECTIONS}, true);
+  OnAllSections();
+}
+
+void CPageDBInput::OnAllSections() {
+  wxWindow* w = GetWindow();
+  auto* all = Find<wxCheckBox>(w, IDC_ALL_SECTIONS);
+  EnableAll(w, {IDC_SECTION, IDC_SECTION_LABEL}, all && !all->GetValue());
+}
+
+void CPageDBInput::OnBrowseInputDir() {
+  wxWindow* w = GetWindow();
+  wxDirDialog chooser(w, plat::gui::ToWx(plat::LoadString(IDS_BROWSE_TITLE)), wxEmptyString,
+                      wxDD_DEFAULT_STYLE | wxDD_DIR_MUST_EXIST);
+  if (chooser.ShowModal() != wxID_OK) return;
+  if (auto* folder = Find<wxTextCtrl>(w, IDC_FOLDER)) folder->ChangeValue(chooser.GetPath());
+}
+
+bool CPageDBInput::DoDataExchange(bool save) {
+  wxWindow* w = GetWindow();
+  auto* folder = Find<wxTextCtrl>(w, IDC_FOLDER);
+  auto* file = Find<wxComboBox>(w, IDC_FILE);
+  auto* section = Find<wxTextCtrl>(w, IDC_SECTION);
+  if (!save || !folder || !file || !section) return true;
+  auto fail = [&](const std::string& message, int control) {
+    plat::gui::MessageBox(w, message, GetTitle(), MB_OK | MB_ICONERROR);
+    if (wxWindow* c = w->FindWindow(control)) c->SetFocus();
+    return false;
+  };
+  std::string text[3];
+  const std::pair<int, wxString> fields[] = {
+      {IDC_FOLDER, folder->GetValue()}, {IDC_FILE, file->GetValue()}, {IDC_SECTION, section->GetValue()}};
+  for (int i = 0; i < 3; ++i) {
+    std::optional<std::string> t = plat::gui::FromWx(fields[i].second);
+    if (!t) return fail(plat::LoadString(IDS_TEXT_NOT_CP932), fields[i].first);
+    text[i] = *t;
+  }
+  int type = 0;
+  auto* ini = Find<wxRadioButton>(w, IDC_INI_FORMAT);
+  auto* all = Find<wxCheckBox>(w, IDC_ALL_SECTIONS);
+  if (ini && ini->GetValue()) type = (all && all->GetValue()) ? 2 : 1;
+  std::string message;
+  int control = 0;
+  if (!CheckInput(text[0], text[1], type, text[2], message, control)) return fail(message, control);
+  m_strInputDir = text[0];
+  m_strInputFile = text[1];
+  m_strSection = text[2];
+  m_nCatalogType = type;
+  return true;
+}
