@@ -137,6 +137,12 @@ bool CCopyConsoleWnd::CreateWnd(wxWindow* parent, const wxRect& rect, const std:
   images.large = &theApp.m_imlLarge;
   images.smallPos = [](int entry) { return theApp.SmallImagePos(entry); };
   m_wndResultList = new CServerResultListWnd(m_pWindow, IDC_RESULT_LIST, m_listModel, images);
+  // 5. The database pane, shown in the database console.
+  m_wndDatabasePane = new CDBTabView(m_pWindow, CDBTabView::IDC_PANE);
+  m_wndDatabasePane->SetOwner(this);
+  m_wndDatabasePane->SetProfile(&m_pageDatabase);
+  m_wndDatabasePane->Rebuild();
+  m_wndDatabasePane->Hide();
   // 6. The server profile named before the window existed, the general page's last profile, the
   // status bar's source of the server count.
   if (!m_strServerProfile.empty()) m_pageServer.OpenProfile(m_strServerProfile);
@@ -164,6 +170,7 @@ void CCopyConsoleWnd::DestroyWnd() {
   Window* window = m_pWindow;
   m_pWindow = nullptr;
   m_wndResultList = nullptr;
+  m_wndDatabasePane = nullptr;
   window->Destroy();
 }
 
@@ -179,9 +186,13 @@ void CCopyConsoleWnd::MoveWnd(const wxRect& rect) {
   if (m_wndResultList) {
     m_wndResultList->SetSize(1, top + 1, std::max(0, client.GetWidth() - 2), std::max(0, bottom + 2 - (top + 1)));
   }
+  if (m_wndDatabasePane) {
+    m_wndDatabasePane->SetSize(1, top + 1, std::max(0, client.GetWidth() - 2), std::max(0, bottom + 2 - (top + 1)));
+  }
 }
 
 bool CCopyConsoleWnd::OnCommand(int id) {
+  if (OnDatabaseCommand(id)) return true;
   if (id == ID_STOP) {
     OnStop();
     return true;
@@ -390,7 +401,9 @@ void CCopyConsoleWnd::CloseConsole() {
 
 void CCopyConsoleWnd::ShowConsoleWindow(int mode) {
   if (m_wndResultList) m_wndResultList->Show(mode == 0);
+  if (m_wndDatabasePane) m_wndDatabasePane->Show(mode == 1);
   if (mode == 0) UpdateTransferStatus();
+  if (mode == 1) UpdateDatabaseStatus();
 }
 
 void CCopyConsoleWnd::ShowRunError(const std::string& text) {

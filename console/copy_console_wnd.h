@@ -12,6 +12,7 @@
 #include "console/frame_view.h"
 #include "console/run_control.h"
 #include "database/config_db.h"
+#include "database/db_pane.h"
 #include "database/db_builder.h"
 #include "platform/gui/ui_dispatcher.h"
 #include "platform/shutdown_inhibitor.h"
@@ -28,7 +29,10 @@ class CHideWindowDlg;
 class CServerItem;
 class CServerResultListWnd;
 
-class CCopyConsoleWnd : public CRunControl, public IFrameView, public IServerResultListObserver {
+class CCopyConsoleWnd : public CRunControl,
+                        public IFrameView,
+                        public IServerResultListObserver,
+                        public IDBPaneOwner {
  public:
   enum : int { IDC_RESULT_LIST = 1000, IDC_STATUS_BAR = 1001 };
   static constexpr int kTopBand = 112;
@@ -103,6 +107,38 @@ class CCopyConsoleWnd : public CRunControl, public IFrameView, public IServerRes
   void EditSelectedServers() override {}
   void OnContextMenu() override {}
 
+  // ---- The database console (copy_console_wnd_database.cpp) ----
+  // A database command by id; false for any other id.
+  bool OnDatabaseCommand(int id);
+  void OnDatabaseProfileNew();
+  void OnDatabaseProfileOpen();
+  void OnDatabaseProfileSave();
+  void OnKeyAdd();
+  void OnKeyDelete();
+  void OnKeyEdit() { EditSelectedKeys(); }
+  void OnDatabaseCreate();
+  void OnDatabaseSettings();
+  void OnIndexSearch();
+  void OnOdbcAdministrator();
+  void OnItemSearch();
+  void OnDatabaseWizard();
+  // The pane rebuilds its tabs from the database page.
+  int RefreshDatabasePane();
+  // The status bar shows the database page's key count and profile path.
+  void UpdateDatabaseStatus();
+  // IDBPaneOwner: the pane's double click and the key edit command.
+  void EditSelectedKeys() override;
+  CDBTabView* GetDatabasePane() const { return m_wndDatabasePane; }
+  // The database profile or its keys cannot change now (a run reads them); says so when a
+  // window can show it.
+  bool RefuseDatabaseChange();
+  // The window the database dialogs belong to (the frame, else the view's window).
+  wxWindow* DatabaseDialogParent() const;
+  void OnDatabaseCreationStarting() override;
+  void OnRecordRead(const CCatalogRecord& record) override;
+  void OnFileFinished() override;
+  void OnDatabaseCreationFinished() override;
+
   CConfigServer& ServerPage() { return m_pageServer; }
   CConfigDest& TransferPage() { return m_pageTransfer; }
   CConfigDB& DatabasePage() { return m_pageDatabase; }
@@ -166,6 +202,8 @@ class CCopyConsoleWnd : public CRunControl, public IFrameView, public IServerRes
   CCopyFrame* m_pFrame = nullptr;
   Window* m_pWindow = nullptr;
   CServerResultListWnd* m_wndResultList = nullptr;
+  CDBTabView* m_wndDatabasePane = nullptr;
+  int m_nPaneFiles = 0;  // files of the database run so far (the builder's worker)
   CConfigServer m_pageServer;
   CConfigDest m_pageTransfer;
   CConfigDB m_pageDatabase;

@@ -122,17 +122,17 @@ class CRunControl {
 
   // ---- Database builder callbacks (the builder reaches them through DatabaseObserver()) ----
   // User-interface thread, inside the builder's start.
-  void OnDatabaseCreationStarting();
+  virtual void OnDatabaseCreationStarting();
   // The worker's: each hands its window work to the user-interface thread without waiting.
   void ShowFoundCount(int count);
   void OnCountingFiles();
   void OnCreatingDatabase();
   void OnFileStarted();
-  void OnRecordRead(const CCatalogRecord& record);
-  void OnFileFinished();
+  virtual void OnRecordRead(const CCatalogRecord& record);
+  virtual void OnFileFinished();
   // User-interface thread, after the worker has ended its run: registers the table of a
   // completed run, reports a failed one, and ends the run.
-  void OnDatabaseCreationFinished();
+  virtual void OnDatabaseCreationFinished();
   IDBBuilderObserver& DatabaseObserver() { return m_dbObserver; }
   // The last database run failed (not stopped): the console's result says so.
   // The last run failed, or a log of it could not be saved.

@@ -118,6 +118,8 @@ class CConfigDB : public CConfig, public IKeyStatSource {
   CPageDBInput& InputPage() { return m_pageInput; }
   CPageDBConfig& ConfigPage() { return m_pageConfig; }
   CPageDBDelete& DeletePage() { return m_pageDelete; }
+  CDBSys* SystemRoot() { return &m_rootSystem; }
+  CDBSys* UserRoot() { return &m_rootUser; }
   // Set by the view for the length of a database run.
   void SetRunInProgress(bool running) { m_bRunInProgress = running; }
   bool IsRunInProgress() const { return m_bRunInProgress; }

@@ -3,6 +3,8 @@
 #include <wx/string.h>
 #include <wx/window.h>
 
+#include "profiles/config.h"
+
 namespace dbwin {
 // A fixed UTF-8 text of a window.
 inline wxString W(const char* utf8) { return wxString::FromUTF8(utf8); }
@@ -11,5 +13,15 @@ inline wxString W(const char* utf8) { return wxString::FromUTF8(utf8); }
 template <class T>
 T* Find(wxWindow* w, int id) {
   return w ? dynamic_cast<T*>(w->FindWindow(id)) : nullptr;
+}
+// The application's 16x16 image list and an icon-table entry's place in it (none before the
+// application has made them).
+inline wxImageList* AppSmallImages() {
+  IConfigAppResources* res = CConfig::GetAppResources();
+  return res ? res->GetSmallImageList() : nullptr;
+}
+inline int AppImage(int entry) {
+  IConfigAppResources* res = CConfig::GetAppResources();
+  return res ? res->GetSmallImagePos(entry) : -1;
 }
 }  // namespace dbwin

@@ -7,6 +7,7 @@
 #include "console/delete_items_dlg.h"
 #include "database/db_config.h"
 #include "database/db_nodes.h"
+#include "database/db_window_support.h"
 #include "database/odbc_admin_dlg.h"
 #include "platform/gui/message_box.h"
 #include "platform/gui/wx_text.h"
@@ -37,10 +38,7 @@ class NodeData : public wxTreeItemData {
   CDBConfig* m_node;
 };
 
-int Image(int entry) {
-  IConfigAppResources* res = CConfig::GetAppResources();
-  return res ? res->GetSmallImagePos(entry) : -1;
-}
+using dbwin::AppImage;
 
 void DescribeDataSource(CDBDs* ds, std::vector<std::string>& out) {
   out.push_back(plat::FormatMessage(plat::LoadString(IDS_DATA_SOURCE), {ds->GetName()}));
@@ -127,7 +125,7 @@ void CPageDBDelete::RefreshTree() {
   if (!m_pTree) return;
   if (IConfigAppResources* res = CConfig::GetAppResources()) m_pTree->SetImageList(res->GetSmallImageList());
   m_pTree->DeleteAllItems();
-  const wxTreeItemId title = m_pTree->AddRoot(plat::gui::ToWx(GetTitle()), Image(kIconTitle));
+  const wxTreeItemId title = m_pTree->AddRoot(plat::gui::ToWx(GetTitle()), AppImage(kIconTitle));
   if (m_pSystemRoot) AddRootToTree(m_pSystemRoot, title);
   if (m_pUserRoot) AddRootToTree(m_pUserRoot, title);
   m_pTree->Expand(title);
@@ -135,7 +133,7 @@ void CPageDBDelete::RefreshTree() {
 
 void CPageDBDelete::AddRootToTree(CDBSys* root, const wxTreeItemId& parent) {
   auto add = [this](const wxTreeItemId& under, CDBConfig* node, const std::string& text, int entry) {
-    return m_pTree->AppendItem(under, plat::gui::ToWx(text), Image(entry), -1, new NodeData(node));
+    return m_pTree->AppendItem(under, plat::gui::ToWx(text), AppImage(entry), -1, new NodeData(node));
   };
   const wxTreeItemId rootItem = add(parent, root, root->GetName(), kIconRoot);
   for (int d = 0; d < root->GetChildCount(); ++d) {

@@ -59,7 +59,11 @@ BOOL CStartCopyDlg::RunModal(int serverCount, CConfigDest* profile) {
   if (serverCount == 0 || profile == nullptr) return FALSE;
   m_nServerCount = serverCount;
   m_pProfile = profile;
-  wxDialog dialog(m_pParent, wxID_ANY, W("ファイル転送の開始"));
+  return ShowDialog();
+}
+
+BOOL CStartCopyDlg::ShowDialog() {
+  wxDialog dialog(m_pParent, wxID_ANY, Caption());
   plat::gui::ApplyDialogFont(&dialog);
   m_window = &dialog;
   BuildWindow(dialog);
@@ -79,8 +83,7 @@ void CStartCopyDlg::BuildWindow(wxDialog& dialog) {
             wxRIGHT, 2 * kGap);
   head->Add(new wxStaticText(&dialog, IDC_TEXT, wxString()), 1, wxALIGN_CENTER_VERTICAL);
   left->Add(head, 0, wxEXPAND | wxBOTTOM, kGap);
-  left->Add(new wxCheckBox(&dialog, IDC_EXIT_WHEN_DONE, W("転送終了時にアプリケーションを終了(&A)")), 0, wxBOTTOM,
-            kGap);
+  left->Add(new wxCheckBox(&dialog, IDC_EXIT_WHEN_DONE, ExitLabel()), 0, wxBOTTOM, kGap);
   left->Add(new wxCheckBox(&dialog, IDC_DETAILS, W("詳細(&D)")), 0);
   upper->Add(left, 1, wxEXPAND | wxRIGHT, 2 * kGap);
   auto* buttons = new wxBoxSizer(wxVERTICAL);
@@ -106,19 +109,7 @@ void CStartCopyDlg::BuildWindow(wxDialog& dialog) {
               wxALIGN_CENTER_VERTICAL);
   when->Add(atTime, 0, wxALL, 4);
   inner->Add(when, 0, wxEXPAND | wxBOTTOM, kGap);
-  auto* transfer = new wxStaticBoxSizer(wxVERTICAL, details, W("ファイル転送の設定"));
-  auto* threads = new wxBoxSizer(wxHORIZONTAL);
-  threads->Add(new wxStaticText(details, wxID_ANY, W("同時接続数(&T) : ")), 0, wxALIGN_CENTER_VERTICAL);
-  threads->Add(new wxTextCtrl(details, IDC_THREADS, wxString(), wxDefaultPosition, wxSize(80, -1), 0,
-                              wxTextValidator(wxFILTER_DIGITS)),
-               0, wxALIGN_CENTER_VERTICAL);
-  transfer->Add(threads, 0, wxALL, 4);
-  auto* stopRow = new wxBoxSizer(wxHORIZONTAL);
-  stopRow->Add(new wxCheckBox(details, IDC_STOP_ON_ERROR, W("エラー発生時に処理を中止(&E)")), 1,
-               wxALIGN_CENTER_VERTICAL);
-  stopRow->Add(new wxButton(details, IDC_PROFILE_SETTINGS, W("詳細設定(&C)...")), 0, wxLEFT, kGap);
-  transfer->Add(stopRow, 0, wxEXPAND | wxALL, 4);
-  inner->Add(transfer, 0, wxEXPAND);
+  AddSettingsGroup(details, inner);
   details->SetSizer(inner);
   top->Add(details, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, kGap);
   dialog.SetSizerAndFit(top);
@@ -138,6 +129,25 @@ void CStartCopyDlg::BuildWindow(wxDialog& dialog) {
     else if (e.GetId() == IDC_PROFILE_SETTINGS) OnProfileSettings();
     else e.Skip();
   });
+}
+
+wxString CStartCopyDlg::Caption() const { return W("ファイル転送の開始"); }
+wxString CStartCopyDlg::ExitLabel() const { return W("転送終了時にアプリケーションを終了(&A)"); }
+
+void CStartCopyDlg::AddSettingsGroup(wxWindow* details, wxSizer* inner) {
+  auto* transfer = new wxStaticBoxSizer(wxVERTICAL, details, W("ファイル転送の設定"));
+  auto* threads = new wxBoxSizer(wxHORIZONTAL);
+  threads->Add(new wxStaticText(details, wxID_ANY, W("同時接続数(&T) : ")), 0, wxALIGN_CENTER_VERTICAL);
+  threads->Add(new wxTextCtrl(details, IDC_THREADS, wxString(), wxDefaultPosition, wxSize(80, -1), 0,
+                              wxTextValidator(wxFILTER_DIGITS)),
+               0, wxALIGN_CENTER_VERTICAL);
+  transfer->Add(threads, 0, wxALL, 4);
+  auto* stopRow = new wxBoxSizer(wxHORIZONTAL);
+  stopRow->Add(new wxCheckBox(details, IDC_STOP_ON_ERROR, W("エラー発生時に処理を中止(&E)")), 1,
+               wxALIGN_CENTER_VERTICAL);
+  stopRow->Add(new wxButton(details, IDC_PROFILE_SETTINGS, W("詳細設定(&C)...")), 0, wxLEFT, kGap);
+  transfer->Add(stopRow, 0, wxEXPAND | wxALL, 4);
+  inner->Add(transfer, 0, wxEXPAND);
 }
 
 void CStartCopyDlg::OnInitDialog() {

@@ -6,11 +6,14 @@
 #include <memory>
 #include <string>
 
+#include <wx/string.h>
+
 #include "platform/win_types.h"
 
 class CConfigDest;
 class CPageSkdBase;
 class wxDialog;
+class wxSizer;
 class wxWindow;
 
 class CStartCopyDlg {
@@ -55,13 +58,21 @@ class CStartCopyDlg {
   wxDialog* GetWindow() const { return m_window; }
   // The start-time sheet (opens it); true when a time was chosen.
   bool OnChooseTime();
-  void OnProfileSettings();
+  virtual void OnProfileSettings();
 
  protected:
   // Moves the members into the controls (false) or takes them, checking (true).
   virtual bool DoDataExchange(bool save);
   // OK: the values, and a time when "at a time" is chosen without one.
   virtual void OnOK();
+  // Builds and runs the dialog; whether it ended with OK.
+  BOOL ShowDialog();
+  virtual wxString Caption() const;
+  virtual wxString ExitLabel() const;
+  // The group below the start time in the details: the transfer's number of servers handled at
+  // once, stop-on-error and the profile's pages (1150, 1152, 1148).
+  virtual void AddSettingsGroup(wxWindow* details, wxSizer* inner);
+  virtual void OnInitDialog();
 
   wxWindow* m_pParent;
   UINT m_nTemplateId;
@@ -80,7 +91,6 @@ class CStartCopyDlg {
 
  private:
   void BuildWindow(wxDialog& dialog);
-  void OnInitDialog();
 
   int m_nShownThreads = 0;    // the number first shown, so an untouched number leaves the profile's
   bool m_bTimeChosen = false;  // a start time was chosen in this dialog
