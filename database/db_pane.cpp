@@ -233,6 +233,7 @@ bool CDBTabView::Rebuild() {
   m_listItems->FillItems();
   AddPage(m_listItems, plat::gui::ToWx(plat::LoadString(IDS_TAB_ITEMS)), true);
   if (m_listRecords->RebuildColumns()) {
+    m_listRecords->Show();  // GTK shows no tab for a hidden page
     AddPage(m_listRecords, plat::gui::ToWx(plat::LoadString(IDS_TAB_RECORDS)), false);
   } else {
     m_listItems->Show();

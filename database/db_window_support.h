@@ -1,6 +1,7 @@
 #pragma once
 // Small pieces the database windows share.
 #include <wx/string.h>
+#include <wx/settings.h>
 #include <wx/window.h>
 
 #include "profiles/config.h"
@@ -14,6 +15,12 @@ template <class T>
 T* Find(wxWindow* w, int id) {
   return w ? dynamic_cast<T*>(w->FindWindow(id)) : nullptr;
 }
+// A page paints its whole area: one shown where another was must not let the other show through.
+inline void PaintWholePage(wxWindow* page) {
+  page->SetBackgroundColour(page->GetParent() ? page->GetParent()->GetBackgroundColour()
+                                              : wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE));
+}
+
 // The application's 16x16 image list and an icon-table entry's place in it (none before the
 // application has made them).
 inline wxImageList* AppSmallImages() {

@@ -27,6 +27,7 @@ using dbwin::W;
 }  // namespace
 
 void CPageDBConfig::CreateControls(wxWindow* parent) {
+  dbwin::PaintWholePage(parent);
   auto* top = new wxBoxSizer(wxVERTICAL);
   top->Add(new wxCheckBox(parent, IDC_CREATE, W("データベースを作成(&C)")), 0, wxALL, 8);
 

@@ -96,6 +96,7 @@ bool CPageDBDelete::ConfirmAndDelete(CDBConfig* node, const std::string& text) {
 // ---- The window ----
 
 void CPageDBDelete::CreateControls(wxWindow* parent) {
+  dbwin::PaintWholePage(parent);
   auto* top = new wxBoxSizer(wxVERTICAL);
   m_pTree = new wxTreeCtrl(parent, IDC_TREE, wxDefaultPosition, wxSize(420, 330),
                            wxTR_HAS_BUTTONS | wxTR_LINES_AT_ROOT | wxTR_SINGLE | wxBORDER_SUNKEN);

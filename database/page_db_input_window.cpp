@@ -29,6 +29,7 @@ void EnableAll(wxWindow* w, std::initializer_list<int> ids, bool on) {
 }  // namespace
 
 void CPageDBInput::CreateControls(wxWindow* parent) {
+  dbwin::PaintWholePage(parent);
   auto* top = new wxBoxSizer(wxVERTICAL);
   auto* grid = new wxFlexGridSizer(3, 4, 4);
   grid->AddGrowableCol(1);

@@ -208,6 +208,8 @@ TEST_F(DatabaseConsoleGuiTest,
   EXPECT_EQ(Utf8(pane->Records().GetItemText(0, 0)), "host1");
   EXPECT_EQ(Utf8(pane->Records().GetItemText(2, 0)), "");
   EXPECT_EQ(Utf8(pane->Records().GetItemText(2, 1)), "1536");
+  EXPECT_EQ(pane->GetPageCount(), 2u);
+  EXPECT_EQ(Utf8(pane->GetPageText(1)), "一覧");
   testenv::SaveScreenshot("db_pane_statistics.png");
   pane->SetSelection(1);
   testenv::SaveScreenshot("db_pane_records.png");
@@ -229,6 +231,8 @@ TEST_F(DatabaseConsoleGuiTest,
                                "db_page_config.png", "db_page_installed.png"};
         for (int i = 0; i < shown && i < 4; ++i) {
           tabs->SetSelection(static_cast<size_t>(i));
+          d->Refresh();
+          d->Update();
           testenv::SaveScreenshot(names[i]);
         }
         d->EndModal(wxID_CANCEL);
