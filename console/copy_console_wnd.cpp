@@ -11,6 +11,7 @@
 
 #include "console/command_ids.h"
 #include "console/console_app.h"
+#include "console/console_help.h"
 #include "console/copy_frame.h"
 #include "platform/cp932.h"
 #include "platform/gui/message_box.h"
@@ -171,19 +172,6 @@ void CCopyConsoleWnd::MoveWnd(const wxRect& rect) {
   if (m_wndResultList) {
     m_wndResultList->SetSize(1, top + 1, std::max(0, client.GetWidth() - 2), std::max(0, bottom + 2 - (top + 1)));
   }
-}
-
-bool CCopyConsoleWnd::OnCommand(int id) {
-  if (id == ID_STOP) {
-    OnStop();
-    return true;
-  }
-  if (id == ID_SHOW_STATUSBAR) {
-    m_dwViewFlags ^= VIEW_STATUSBAR_HIDDEN;
-    ShowStatusBar((m_dwViewFlags & VIEW_STATUSBAR_HIDDEN) ? FALSE : TRUE);
-    return true;
-  }
-  return false;
 }
 
 FrameViewState CCopyConsoleWnd::GetState() const {

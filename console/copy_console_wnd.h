@@ -6,6 +6,7 @@
 // dispatcher, which it shuts down before it waits for them at its end.
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "console/console_status_bar.h"
 #include "console/frame_view.h"
@@ -19,6 +20,7 @@
 #include "transfer/server_result_list.h"
 #include "transfer/transfer_pool.h"
 
+class CConsoleHelp;
 class CCopyFrame;
 class CServerItem;
 class CServerResultListWnd;
@@ -77,9 +79,45 @@ class CCopyConsoleWnd : public CRunControl, public IFrameView, public IServerRes
   // A command's tip is asked for: the status bar shows it.
   void OnToolTipText(int commandId) override;
 
-  // IServerResultListObserver: the list's commands come with the view's commands.
-  void EditSelectedServers() override {}
+  // IServerResultListObserver: the double-click edits the selected servers; the right-click
+  // shows nothing.
+  void EditSelectedServers() override;
   void OnContextMenu() override {}
+
+  // ---- Commands (routed by OnCommand from the command table) ----
+  void OnServerProfileNew();
+  void OnServerProfileOpen();
+  void OnServerProfileSave();
+  void OnServerAdd();
+  void OnServerDelete();
+  void OnServerEdit() { EditSelectedServers(); }
+  void OnExcludeSelected();
+  void OnIncludeAll();
+  void OnConfigure();
+  void OnTransferSettings();
+  // Stop during a run, cancels an armed start, else the start dialog.
+  void OnTransferStart();
+  void OnListLargeIcons();
+  void OnListSmallIcons();
+  void OnListList();
+  void OnListDetails();
+  void OnViewTopBand();
+  void OnViewStatusBar();
+  void OnHide();
+  void OnTransferConsole();
+  void OnDatabaseConsole();
+  void OnConsoleMenu() {}
+  void OnTransferWizard();
+  void OnScheduleAdd();
+  void OnScheduleDelete();
+  void OnNtConsole();
+  void OnHelp();
+  void OnInventoryViewer();
+  // Shows or hides the space above the lists and lays the view out again.
+  void ShowTopBand(BOOL show);
+  // The selected rows of the result list, top to bottom (none without a window).
+  std::vector<int> GetSelectedRows() const;
+  CConsoleHelp* GetHelp() const { return m_help.get(); }
 
   CConfigServer& ServerPage() { return m_pageServer; }
   CConfigDest& TransferPage() { return m_pageTransfer; }
@@ -124,6 +162,12 @@ class CCopyConsoleWnd : public CRunControl, public IFrameView, public IServerRes
   class Window;
   class ModalCounter;
   void OnWindowTimer(int id);
+  // The list style of a view-state bit (0x10, 0x20, 0x40, 0x80).
+  void SetListStyle(DWORD styleBit);
+  // The window the command dialogs belong to (the frame, else the view's window).
+  wxWindow* DialogParent() const;
+  // After the rows were rebuilt: the finished count shows 0 and the servers are recounted.
+  void ResetServerCounts();
 
   // The view's own dispatcher; the run control keeps a reference from its construction on.
   plat::gui::WxUiDispatcher m_dispatcher;
@@ -144,4 +188,5 @@ class CCopyConsoleWnd : public CRunControl, public IFrameView, public IServerRes
   std::unique_ptr<CTransferPool> m_pool;
   std::unique_ptr<CDBBuilder> m_builder;
   std::unique_ptr<ModalCounter> m_modalCounter;
+  std::unique_ptr<CConsoleHelp> m_help;  // the help window of the help command
 };

@@ -14,6 +14,7 @@
 #include "platform/win_types.h"
 
 class wxEventLoopBase;
+class CMyRibbonBar;
 
 // Show commands of ShowParent.
 enum : int { SW_HIDE = 0, SW_SHOWNORMAL = 1, SW_SHOWMINIMIZED = 2, SW_SHOW = 5, SW_MINIMIZE = 6, SW_RESTORE = 9 };
@@ -71,6 +72,10 @@ class CCopyFrame : public wxFrame {
 
   // The commands of the command bar.
   static bool IsCommandBarCommand(int id);
+  // Builds the ribbon (tabs, groups, large buttons with their images); false when it cannot be
+  // added.
+  bool CreateRibbon();
+  CMyRibbonBar* GetRibbon() const { return m_pRibbon; }
 
  protected:
   // The application object's commands (the About box); true when handled.
@@ -85,7 +90,8 @@ class CCopyFrame : public wxFrame {
   virtual void OnOK() {}
 
  private:
-  void CreateCommandBar();
+  void OnRibbonButton(int id);
+  void OnRibbonMotion(class wxMouseEvent& event);
   void OnCloseWindow(class wxCloseEvent& event);
   void OnSizeWindow(class wxSizeEvent& event);
   void OnIconizeWindow(class wxIconizeEvent& event);
@@ -105,4 +111,6 @@ class CCopyFrame : public wxFrame {
   bool m_bRouting = false;
   bool m_bConsoleHidden = false;
   std::thread m_startupThread;
+  CMyRibbonBar* m_pRibbon = nullptr;
+  int m_nTipCommand = 0;  // the command whose tip the status bar shows
 };

@@ -15,6 +15,7 @@
 
 #include "console/command_ids.h"
 #include "console/copy_frame.h"
+#include "console/my_ribbon_bar.h"
 #include "platform/gui/message_box.h"
 #include "platform/registry.h"
 
@@ -242,8 +243,8 @@ TEST_F(CopyFrameTest, CommandsGoToTheViewFirstThenFrameThenApplication) {
   int result = Run({[&] {
                       for (int id : std::vector<int>{ID_SERVER_ADD, ID_APP_ABOUT, 12345}) {
                         wxCommandEvent cmd(wxEVT_MENU, id);
-                        cmd.SetEventObject(frame_->GetToolBar());
-                        frame_->GetToolBar()->GetEventHandler()->ProcessEvent(cmd);
+                        cmd.SetEventObject(frame_);
+                        frame_->GetEventHandler()->ProcessEvent(cmd);
                       }
                     },
                     [&] { frame_->RouteCommand(ID_EXIT); }});
@@ -260,9 +261,9 @@ TEST_F(CopyFrameTest, CommandBarFollowsTheViewsFlags) {
   std::vector<Probe> probes;
   auto probe = [&] {
     frame_->UpdateCommandBars();
-    wxToolBar* bar = frame_->GetToolBar();
-    probes.push_back({bar->GetToolEnabled(ID_EXIT), bar->GetToolEnabled(ID_STOP), bar->GetToolState(ID_LIST_SMALLICON),
-                      bar->GetToolState(ID_SHOW_STATUSBAR)});
+    CMyRibbonBar* bar = frame_->GetRibbon();
+    probes.push_back({bar->FindButton(ID_EXIT)->enabled, bar->FindButton(ID_STOP)->enabled,
+                      bar->FindButton(ID_LIST_SMALLICON)->checked, bar->FindButton(ID_SHOW_STATUSBAR)->checked});
   };
   Run({probe,
        [&] {
