@@ -115,7 +115,11 @@ BOOL CCopyFrame::OnInitDialog() {
   m_view->SetCommandsEnabled(TRUE);
   m_view->SetStopEnabled(FALSE);
   if (!m_view->CreateWnd(this, GetClientRect(), kViewText, kViewId)) return FALSE;
-  if (m_pRibbon != nullptr) m_pRibbon->Raise();
+  // The ribbon lies in the band the view keeps free above its lists.
+  if (m_pRibbon != nullptr) {
+    m_pRibbon->Reparent(m_view->GetWnd());
+    LayoutRibbon();
+  }
   m_view->AddTrayIcon();
   IFrameView* view = m_view.get();
   m_startupThread = std::thread([view] { view->HideAtStartup(); });
@@ -247,7 +251,6 @@ bool CCopyFrame::CreateRibbon() {
     }
   }
   m_pRibbon->Realize();
-  m_pRibbon->SetSize(0, 0, GetClientSize().GetWidth(), m_pRibbon->GetBestSize().GetHeight());
   return true;
 }
 
@@ -260,6 +263,7 @@ void CCopyFrame::OnRibbonButton(int id) {
   if (m_pRibbon != nullptr && m_view) {
     const CommandUiState ui = ::GetCommandUiState(id, m_view->GetState());
     m_pRibbon->SetButtonState(id, ui.enabled, ui.checked, true);
+    UpdateCommandBars();
   }
 }
 
@@ -275,6 +279,7 @@ void CCopyFrame::OnRibbonMotion(wxMouseEvent& event) {
 
 void CCopyFrame::UpdateCommandBars() {
   if (m_pRibbon == nullptr || !m_view) return;
+  LayoutRibbon();  // the band may have been hidden or shown
   const FrameViewState state = m_view->GetState();
   for (int id : m_pRibbon->CommandOrder()) {
     const CommandUiState ui = ::GetCommandUiState(id, state);
@@ -339,9 +344,18 @@ void CCopyFrame::OnUpdateCommand(wxUpdateUIEvent& event) {
 // ---- Window messages ----
 
 void CCopyFrame::OnSizeWindow(wxSizeEvent& event) {
-  // The view fills the client area; the ribbon lies over its top band.
-  if (m_pRibbon != nullptr) m_pRibbon->SetSize(0, 0, GetClientSize().GetWidth(), m_pRibbon->GetBestSize().GetHeight());
+  // The view fills the client area; the ribbon lies in its top band.
   if (m_view->GetWnd() != nullptr) m_view->MoveWnd(GetClientRect());
+  LayoutRibbon();
+}
+
+void CCopyFrame::LayoutRibbon() {
+  if (m_pRibbon == nullptr) return;
+  const bool shown = (m_view->GetViewFlags() & VIEW_TOPBAND_HIDDEN) == 0;
+  if (m_pRibbon->IsShown() != shown) m_pRibbon->Show(shown);
+  const int height = std::min(m_pRibbon->GetBestSize().GetHeight(), kRibbonBand);
+  const wxSize size(GetClientSize().GetWidth(), height);
+  if (m_pRibbon->GetSize() != size) m_pRibbon->SetSize(wxRect(wxPoint(0, 0), size));
 }
 
 void CCopyFrame::OnIconizeWindow(wxIconizeEvent& event) {
@@ -414,5 +428,7 @@ void CCopyFrame::JoinStartupThread() {
 }
 
 void CCopyFrame::DestroyView() {
+  // The ribbon belongs to the frame: it leaves the view's band before the view goes.
+  if (m_pRibbon != nullptr && m_pRibbon->GetParent() != this) m_pRibbon->Reparent(this);
   if (m_view && m_view->GetWnd() != nullptr) m_view->DestroyWnd();
 }

@@ -27,6 +27,8 @@ class CCopyFrame : public wxFrame {
   // Control id and text of the view's window.
   static constexpr int kViewId = 1000;
   static constexpr const char* kViewText = "KORV";
+  // The band above the view's lists that holds the ribbon.
+  static constexpr int kRibbonBand = 112 + 5;
 
   // parent: the caller's window or null. view: the console view the frame owns.
   CCopyFrame(wxWindow* parent, std::unique_ptr<IFrameView> view);
@@ -90,6 +92,8 @@ class CCopyFrame : public wxFrame {
   virtual void OnOK() {}
 
  private:
+  // The ribbon across the top band of the view, hidden with the band.
+  void LayoutRibbon();
   void OnRibbonButton(int id);
   void OnRibbonMotion(class wxMouseEvent& event);
   void OnCloseWindow(class wxCloseEvent& event);

@@ -6,9 +6,11 @@
 #include <wx/filefn.h>
 #include <wx/log.h>
 #include <wx/ribbon/bar.h>
+#include <wx/ribbon/panel.h>
 #include <wx/settings.h>
 
 #include "console/console_app.h"
+#include "console/ribbon_layout.h"
 #include "platform/cp932.h"
 #include "platform/gui/dialog_font.h"
 #include "platform/private_profile.h"
@@ -140,8 +142,16 @@ void DrawRibbonStateImage(wxDC& dc, const wxImage& strip, int state, const wxRec
 
 CRibbonTheme::CRibbonTheme(const CRibbonStyle& style) : wxRibbonMSWArtProvider(true), m_style(style) {
   const RibbonStyleColours& c = m_style.Colours();
-  // Office 2007 black: a dark tab row over light groups.
-  SetColourScheme(wxColour(70, 70, 70), wxColour(200, 200, 200), c.ribbonFace);
+  // Office 2007 black: a dark tab row and dark group captions over light groups.
+  SetColourScheme(wxColour(205, 208, 213), wxColour(255, 200, 110), c.ribbonFace);
+  SetColour(wxRIBBON_ART_PAGE_BACKGROUND_COLOUR, wxColour(235, 236, 238));
+  SetColour(wxRIBBON_ART_PAGE_BACKGROUND_GRADIENT_COLOUR, wxColour(215, 217, 221));
+  SetColour(wxRIBBON_ART_PAGE_BACKGROUND_TOP_COLOUR, wxColour(245, 246, 247));
+  SetColour(wxRIBBON_ART_PAGE_BACKGROUND_TOP_GRADIENT_COLOUR, wxColour(235, 236, 238));
+  SetColour(wxRIBBON_ART_TAB_ACTIVE_BACKGROUND_COLOUR, wxColour(235, 236, 238));
+  SetColour(wxRIBBON_ART_TAB_ACTIVE_BACKGROUND_GRADIENT_COLOUR, wxColour(235, 236, 238));
+  SetColour(wxRIBBON_ART_TAB_ACTIVE_BACKGROUND_TOP_COLOUR, wxColour(250, 250, 250));
+  SetColour(wxRIBBON_ART_TAB_ACTIVE_BACKGROUND_TOP_GRADIENT_COLOUR, wxColour(240, 240, 240));
   SetColour(wxRIBBON_ART_TAB_LABEL_COLOUR, c.tabNormalText);
   SetColour(wxRIBBON_ART_TAB_ACTIVE_LABEL_COLOUR, c.ribbonText);
   SetColour(wxRIBBON_ART_TAB_HOVER_LABEL_COLOUR, c.tabSelectedText);
@@ -206,6 +216,31 @@ void CRibbonTheme::DrawButtonBarButton(wxDC& dc, wxWindow* wnd, const wxRect& re
   dc.SetTextForeground(enabled ? m_style.Colours().groupClientText : wxColour(160, 160, 160));
   const wxSize extent = dc.GetTextExtent(label);
   dc.DrawText(label, rect.x + (rect.width - extent.x) / 2, y);
+}
+
+bool CRibbonTheme::GetButtonBarButtonSize(wxDC& dc, wxWindow* wnd, wxRibbonButtonKind kind,
+                                          wxRibbonButtonBarButtonState size, const wxString& label,
+                                          wxCoord textMinWidth, wxSize bitmapSizeLarge, wxSize bitmapSizeSmall,
+                                          wxSize* buttonSize, wxRect* normalRegion, wxRect* dropdownRegion) {
+  if (!wxRibbonMSWArtProvider::GetButtonBarButtonSize(dc, wnd, kind, size, label, textMinWidth, bitmapSizeLarge,
+                                                      bitmapSizeSmall, buttonSize, normalRegion, dropdownRegion))
+    return false;
+  if (size == wxRIBBON_BUTTONBAR_BUTTON_LARGE) {
+    // The caption is drawn on one line, with a few pixels beside it.
+    dc.SetFont(GetFont(wxRIBBON_ART_BUTTON_BAR_LABEL_FONT));
+    buttonSize->x = std::max({kRibbonButtonWidth, buttonSize->x, dc.GetTextExtent(label).x + 8});
+    normalRegion->width = buttonSize->x;
+  }
+  return true;
+}
+
+wxSize CRibbonTheme::GetPanelSize(wxDC& dc, const wxRibbonPanel* wnd, wxSize clientSize, wxPoint* clientOffset) {
+  wxSize size = wxRibbonMSWArtProvider::GetPanelSize(dc, wnd, clientSize, clientOffset);
+  if (wnd != nullptr) {
+    dc.SetFont(GetFont(wxRIBBON_ART_PANEL_LABEL_FONT));
+    size.x = std::max(size.x, dc.GetTextExtent(wnd->GetLabel()).x + 12);
+  }
+  return size;
 }
 
 // ---- CConsoleRibbonTheme ----

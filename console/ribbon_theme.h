@@ -68,6 +68,13 @@ class CRibbonTheme : public wxRibbonMSWArtProvider {
   void DrawTab(wxDC& dc, wxWindow* wnd, const wxRibbonPageTabInfo& tab) override;
   void DrawButtonBarButton(wxDC& dc, wxWindow* wnd, const wxRect& rect, wxRibbonButtonKind kind, long state,
                            const wxString& label, const wxBitmap& bitmapLarge, const wxBitmap& bitmapSmall) override;
+  // Large buttons are at least the ribbon's button width.
+  bool GetButtonBarButtonSize(wxDC& dc, wxWindow* wnd, wxRibbonButtonKind kind, wxRibbonButtonBarButtonState size,
+                              const wxString& label, wxCoord textMinWidth, wxSize bitmapSizeLarge,
+                              wxSize bitmapSizeSmall, wxSize* buttonSize, wxRect* normalRegion,
+                              wxRect* dropdownRegion) override;
+  // A group is at least as wide as its caption.
+  wxSize GetPanelSize(wxDC& dc, const wxRibbonPanel* wnd, wxSize clientSize, wxPoint* clientOffset) override;
   const CRibbonStyle& Style() const { return m_style; }
 
  protected:

@@ -2,6 +2,10 @@
 //   png_tool strip OUT SIZE IN...   the images side by side, each SIZE x SIZE
 //   png_tool states OUT W H         a button drawn in its 6 states, one above the other
 //   png_tool tab OUT W H            a tab background in 6 states, one above the other
+//   png_tool badge OUT SIZE BASE BADGE   BASE with a badge in its lower right corner: BADGE is a
+//                                        picture, or "check" for a green check mark drawn here
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -69,6 +73,53 @@ int States(const char* file, int w, int h, bool tab) {
   }
   return out.SaveFile(file, wxBITMAP_TYPE_PNG) ? 0 : 1;
 }
+// Distance from point p to the segment a-b.
+double SegmentDistance(double px, double py, double ax, double ay, double bx, double by) {
+  const double dx = bx - ax, dy = by - ay;
+  const double t = std::clamp(((px - ax) * dx + (py - ay) * dy) / (dx * dx + dy * dy), 0.0, 1.0);
+  return std::hypot(px - (ax + t * dx), py - (ay + t * dy));
+}
+
+// A green disc with a white check mark, anti-aliased.
+wxImage CheckBadge(int size) {
+  wxImage image(size, size);
+  image.InitAlpha();
+  const double r = size / 2.0, stroke = size / 7.0;
+  for (int y = 0; y < size; ++y) {
+    for (int x = 0; x < size; ++x) {
+      const double px = x + 0.5, py = y + 0.5;
+      const double disc = std::clamp(r - std::hypot(px - r, py - r), 0.0, 1.0);
+      const double check = std::clamp(
+          stroke - std::min(SegmentDistance(px, py, size * 0.25, size * 0.52, size * 0.43, size * 0.70),
+                            SegmentDistance(px, py, size * 0.43, size * 0.70, size * 0.76, size * 0.32)),
+          0.0, 1.0);
+      const int g = 150 + static_cast<int>(30 * (1 - py / size));
+      image.SetRGB(x, y, static_cast<unsigned char>(40 + (255 - 40) * check),
+                   static_cast<unsigned char>(g + (255 - g) * check), static_cast<unsigned char>(40 + (255 - 40) * check));
+      image.SetAlpha(x, y, static_cast<unsigned char>(255 * disc));
+    }
+  }
+  return image;
+}
+
+int Badge(char** argv) {
+  const int size = std::atoi(argv[3]);
+  wxImage base;
+  if (!base.LoadFile(argv[4], wxBITMAP_TYPE_PNG)) return 1;
+  if (base.GetWidth() != size) base.Rescale(size, size, wxIMAGE_QUALITY_HIGH);
+  if (!base.HasAlpha()) base.InitAlpha();
+  const int badgeSize = size * 5 / 8;
+  wxImage badge;
+  if (std::string(argv[5]) == "check") {
+    badge = CheckBadge(badgeSize);
+  } else {
+    if (!badge.LoadFile(argv[5], wxBITMAP_TYPE_PNG)) return 1;
+    badge.Rescale(badgeSize, badgeSize, wxIMAGE_QUALITY_HIGH);
+    if (!badge.HasAlpha()) badge.InitAlpha();
+  }
+  base.Paste(badge, size - badgeSize, size - badgeSize, wxIMAGE_ALPHA_BLEND_COMPOSE);
+  return base.SaveFile(argv[2], wxBITMAP_TYPE_PNG) ? 0 : 1;
+}
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -76,8 +127,9 @@ int main(int argc, char** argv) {
   wxImage::AddHandler(new wxPNGHandler);
   const std::string mode = argc > 1 ? argv[1] : "";
   if (mode == "strip" && argc >= 5) return Strip(argc, argv);
+  if (mode == "badge" && argc == 6) return Badge(argv);
   if ((mode == "states" || mode == "tab") && argc == 5)
     return States(argv[2], std::atoi(argv[3]), std::atoi(argv[4]), mode == "tab");
-  std::fprintf(stderr, "usage: png_tool strip OUT SIZE IN... | states OUT W H | tab OUT W H\n");
+  std::fprintf(stderr, "usage: png_tool strip OUT SIZE IN... | states OUT W H | tab OUT W H | badge OUT SIZE BASE BADGE\n");
   return 2;
 }

@@ -121,7 +121,7 @@ TEST_F(ConsoleViewTest, AnArmedStartFiresOnItsTimerAndWaitsForAModalDialog) {
 
 TEST_F(ConsoleViewTest, StopCommandAsksAndStopsTheRun) {
   CreateView();
-  EXPECT_FALSE(view->OnCommand(32771));
+  EXPECT_FALSE(view->OnCommand(4242));  // none of the view's
   EXPECT_TRUE(view->OnCommand(32777));  // no run: nothing asked
   EXPECT_TRUE(boxes.empty());
   EXPECT_TRUE(view->GetState().styleReport);
