@@ -5,6 +5,7 @@
 
 #include <wx/utils.h>
 
+#include "console/hide_window_dlg.h"
 #include "platform/cp932.h"
 #include "platform/gui/property_sheet.h"
 #include "platform/last_error.h"
@@ -13,6 +14,8 @@
 #include "profiles/config_server.h"
 #include "profiles/server_list_dlg.h"
 #include "transfer/server_item.h"
+#include "transfer/start_copy_dlg.h"
+#include "wizards/task_delete_dlg.h"
 #include "wizards/wiz_sht_task.h"
 
 namespace {
@@ -64,7 +67,17 @@ class WindowConsoleDialogs : public IConsoleDialogs {
     return result;
   }
 
-  int RunStartDialog(wxWindow*, int, CConfigDest&, std::time_t*, StartChoice&) override { return IDCANCEL; }
+  int RunStartDialog(wxWindow* parent, int serverCount, CConfigDest& transfer, std::time_t* startTime,
+                     StartChoice& choice) override {
+    CStartCopyDlg dialog(parent);
+    dialog.SetStartTimeTarget(startTime);
+    if (!dialog.RunModal(serverCount, &transfer)) return IDCANCEL;
+    choice.exitWhenDone = dialog.GetExitWhenDone();
+    choice.runAtTime = dialog.GetRunAtTime();
+    return IDOK;
+  }
+
+  int RunHideDialog(CHideWindowDlg& dialog, wxWindow* parent) override { return dialog.DoModal(parent); }
 
   bool HasServerWizard() const override { return false; }
   int RunServerWizard(wxWindow*, CConfigServer&, CConfigGeneral&, CConfigDest&, CConfigDB&) override { return -1; }
@@ -73,7 +86,10 @@ class WindowConsoleDialogs : public IConsoleDialogs {
     CWizShtTask wizard(IDS_SCHEDULE_CAPTION, parent);
     return wizard.DoModal();
   }
-  int RunScheduleDelete(wxWindow*) override { return -1; }
+  int RunScheduleDelete(wxWindow* parent) override {
+    CTaskDeleteDlg dialog(parent);
+    return dialog.DoModal();
+  }
   int RunNtConsoleWizard(wxWindow*, const std::string&, const std::string&) override { return -1; }
 
   bool StartProgram(const std::vector<std::string>& argv, DWORD& error) override {

@@ -14,6 +14,7 @@ class CConfigDB;
 class CConfigDest;
 class CConfigGeneral;
 class CConfigServer;
+class CHideWindowDlg;
 class CServerItem;
 
 class IConsoleDialogs {
@@ -40,13 +41,15 @@ class IConsoleDialogs {
   virtual int RunStartDialog(wxWindow* parent, int serverCount, CConfigDest& transfer, std::time_t* startTime,
                              StartChoice& choice) = 0;
 
+  // The hide dialog of the hide command (its result: IDOK hides the console).
+  virtual int RunHideDialog(CHideWindowDlg& dialog, wxWindow* parent) = 0;
+
   // The console-setup wizard in its server mode, given the four pages; ID_WIZFINISH or IDCANCEL.
   // Until the wizard is part of the library HasServerWizard is false and the command does nothing.
   virtual bool HasServerWizard() const = 0;
   virtual int RunServerWizard(wxWindow* parent, CConfigServer& server, CConfigGeneral& general,
                               CConfigDest& transfer, CConfigDB& database) = 0;
-  // The Task Scheduler wizard and the deletion dialog of scheduled tasks (-1 while that dialog
-  // is not part of the library).
+  // The Task Scheduler wizard and the deletion dialog of scheduled tasks.
   virtual int RunScheduleWizard(wxWindow* parent) = 0;
   virtual int RunScheduleDelete(wxWindow* parent) = 0;
   // The NT-console wizard with the server profile's path and the database input folder (-1 while

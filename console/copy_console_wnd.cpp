@@ -12,20 +12,25 @@
 #include "console/command_ids.h"
 #include "console/console_app.h"
 #include "console/console_help.h"
+#include "console/console_tray_icon.h"
 #include "console/copy_frame.h"
+#include "console/hide_window_dlg.h"
 #include "platform/cp932.h"
 #include "platform/gui/message_box.h"
 #include "platform/message_format.h"
 #include "platform/gui/wx_text.h"
 #include "platform/last_error.h"
+#include "platform/share_connections.h"
 #include "platform/string_table.h"
 #include "transfer/server_item.h"
 #include "transfer/server_result_list_wnd.h"
+#include "transfer/start_copy_dlg.h"
 
 namespace {
 constexpr UINT IDS_STOP_QUESTION = 236;
 constexpr int kCloseDelay = 1000;
 constexpr int kCloseTimerId = 22;
+constexpr int kCloseRetry = 200;
 constexpr int kHideDelay = 500;
 }  // namespace
 
@@ -99,6 +104,9 @@ CCopyConsoleWnd::~CCopyConsoleWnd() {
   // Workers waiting for the user-interface thread are released first; then the run is stopped
   // and waited for. The user-interface thread never waits for a worker that waits for it.
   m_dispatcher.Shutdown();
+  m_pHideDlg.reset();
+  RemoveTrayIcon();
+  m_pTrayIcon.reset();
   if (m_pWindow) DestroyWnd();
   m_pool.reset();
   m_builder.reset();
@@ -254,6 +262,13 @@ void CCopyConsoleWnd::KillStartTimerWindow(int id) {
 
 void CCopyConsoleWnd::OnWindowTimer(int id) {
   if (id == kCloseTimerId) {
+    // A password prompt of the hidden console gives way to the close; any other open dialog is
+    // waited for, so the console never goes from under it.
+    if (m_pHideDlg && m_pHideDlg->IsOpen()) m_pHideDlg->Cancel();
+    if (GetOpenModalCount() > 0) {
+      if (m_pWindow) m_pWindow->Timer(kCloseTimerId).StartOnce(kCloseRetry);
+      return;
+    }
     if (m_pFrame) m_pFrame->PostClose();
     return;
   }
@@ -329,7 +344,8 @@ void CCopyConsoleWnd::RefreshCommandBars() {
 
 void CCopyConsoleWnd::CloseConsole() {
   if (!HasFrame() || !m_pWindow) return;
-  m_pFrame->Raise();
+  if (m_dwRunFlags & RUN_AUTO) m_bClosingUnattended = TRUE;
+  if (!m_pFrame->IsConsoleHidden()) m_pFrame->Raise();  // a hidden console stays hidden
   m_pWindow->Timer(kCloseTimerId).StartOnce(kCloseDelay);  // a second later, without blocking
 }
 
@@ -338,18 +354,15 @@ void CCopyConsoleWnd::ShowConsoleWindow(int mode) {
   if (mode == 0) UpdateTransferStatus();
 }
 
-int CCopyConsoleWnd::ShowHideWindow(BOOL hide, const char* /*password*/) {
-  if (m_pFrame) {
-    if (!m_pFrame->GetHandle()) return 1;
-    if (hide) {
-      m_pFrame->HideConsole();
-    } else {
-      m_pFrame->ShowConsole();
-    }
-    return 1;
-  }
-  if (m_pWindow) m_pWindow->Show(!hide);
-  return 1;
+void CCopyConsoleWnd::ShowRunError(const std::string& text) {
+  const std::string caption =
+      m_pWindow ? plat::gui::FromWx(m_pWindow->GetLabel()).value_or(std::string()) : std::string();
+  plat::gui::MessageBox(m_pWindow, text, caption, MB_OK | MB_ICONERROR);
+}
+
+bool CCopyConsoleWnd::CredentialsForShareOf(const std::string& path, std::optional<std::string>& password,
+                                            std::optional<std::string>& account) const {
+  return CServerItem::CredentialsForShareOf(&m_pageServer, path, password, account);
 }
 
 int CCopyConsoleWnd::AskStop() {

@@ -14,14 +14,18 @@
 #include "database/config_db.h"
 #include "database/db_builder.h"
 #include "platform/gui/ui_dispatcher.h"
+#include "platform/shutdown_inhibitor.h"
 #include "profiles/config_dest.h"
 #include "profiles/config_general.h"
 #include "profiles/config_server.h"
 #include "transfer/server_result_list.h"
 #include "transfer/transfer_pool.h"
 
+class CConfig;
 class CConsoleHelp;
+class CConsoleTrayIcon;
 class CCopyFrame;
+class CHideWindowDlg;
 class CServerItem;
 class CServerResultListWnd;
 
@@ -56,13 +60,28 @@ class CCopyConsoleWnd : public CRunControl, public IFrameView, public IServerRes
   bool OnCommand(int id) override;
   FrameViewState GetState() const override;
 
-  // ---- IFrameView: tray, hiding, close (their least form until the tray comes) ----
-  BOOL AddTrayIcon() override { return FALSE; }
-  BOOL RemoveTrayIcon() override { return FALSE; }
+  // ---- IFrameView: tray, hiding, session end, close ----
+  // The tray icon with the current tip; only for a frame whose window exists.
+  BOOL AddTrayIcon() override;
+  BOOL RemoveTrayIcon() override;
   void HideAtStartup() override;
-  BOOL QueryEndSession(BOOL logOff) override { return IsRunning() ? FALSE : TRUE; }
-  int PromptSaveProfiles() override { return 1; }
+  // The left button on the tray icon (or a restore of a console minimised in place of hidden)
+  // shows the console, asking the password of a protected one.
+  void OnTrayNotify(UINT mouseMessage) override;
+  BOOL QueryEndSession(BOOL logOff) override;
+  // The save questions of the changed profiles; 0 when a save the user asked for did not happen.
+  int PromptSaveProfiles() override;
   BOOL IsRunning() const override { return CRunControl::IsRunning(); }
+  // The hide command: the hide dialog, then the console goes to the tray.
+  void OnHide();
+  // An automatic run is under way (running, armed, a stage pending, or its close coming).
+  bool IsUnattended() const;
+  bool IsTrayIconAdded() const { return m_bTrayIconAdded != FALSE; }
+  CConsoleTrayIcon* GetTrayIconObject() const { return m_pTrayIcon.get(); }
+  // The kept hide dialog of a protected hidden console, else null.
+  CHideWindowDlg* GetHideDialog() const { return m_pHideDlg.get(); }
+  bool IsShowWhenFinished() const { return m_bShowWhenFinished != FALSE; }
+  bool IsShutdownInhibited() const { return m_inhibitor.IsHeld(); }
   BOOL HasRunFailed() const override { return CRunControl::HasRunFailed() ? TRUE : FALSE; }
 
   int OpenDefaultDocument();
@@ -103,7 +122,6 @@ class CCopyConsoleWnd : public CRunControl, public IFrameView, public IServerRes
   void OnListDetails();
   void OnViewTopBand();
   void OnViewStatusBar();
-  void OnHide();
   void OnTransferConsole();
   void OnDatabaseConsole();
   void OnConsoleMenu() {}
@@ -157,10 +175,19 @@ class CCopyConsoleWnd : public CRunControl, public IFrameView, public IServerRes
   void CloseConsole() override;
   int ShowHideWindow(BOOL hide, const char* password) override;
   int AskStop() override;
+  void ApplyTrayTip() override;
+  void BeginRun() override;
+  void OnRunFinished() override;
+  // The profile pages whose changes the close and the session end offer to save.
+  virtual std::vector<CConfig*> ProfilePagesToSave();
+  void ShowRunError(const std::string& text) override;
+  bool CredentialsForShareOf(const std::string& path, std::optional<std::string>& password,
+                             std::optional<std::string>& account) const override;
 
  private:
   class Window;
   class ModalCounter;
+  class SessionHost;
   void OnWindowTimer(int id);
   // The list style of a view-state bit (0x10, 0x20, 0x40, 0x80).
   void SetListStyle(DWORD styleBit);
@@ -189,4 +216,9 @@ class CCopyConsoleWnd : public CRunControl, public IFrameView, public IServerRes
   std::unique_ptr<CDBBuilder> m_builder;
   std::unique_ptr<ModalCounter> m_modalCounter;
   std::unique_ptr<CConsoleHelp> m_help;  // the help window of the help command
+  std::unique_ptr<CHideWindowDlg> m_pHideDlg;
+  std::unique_ptr<CConsoleTrayIcon> m_pTrayIcon;
+  BOOL m_bTrayIconAdded = FALSE;
+  BOOL m_bClosingUnattended = FALSE;  // the close at the end of an automatic run is coming
+  plat::ShutdownInhibitor m_inhibitor;
 };

@@ -259,11 +259,6 @@ void CCopyConsoleWnd::OnViewStatusBar() {
   ShowStatusBar((m_dwViewFlags & VIEW_STATUSBAR_HIDDEN) ? FALSE : TRUE);
 }
 
-void CCopyConsoleWnd::OnHide() {
-  std::lock_guard<std::recursive_mutex> lock(m_csView);
-  ShowHideWindow(TRUE, nullptr);
-}
-
 // ---- Console switch ----
 
 namespace {

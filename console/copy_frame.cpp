@@ -270,9 +270,12 @@ void CCopyFrame::OnRibbonButton(int id) {
 void CCopyFrame::OnRibbonMotion(wxMouseEvent& event) {
   event.Skip();
   auto* bar = wxDynamicCast(event.GetEventObject(), wxRibbonButtonBar);
-  if (bar == nullptr) return;
-  wxRibbonButtonBarButtonBase* item = bar->GetHoveredItem();
-  const int id = item ? bar->GetItemId(item) : 0;
+  if (bar == nullptr || m_pRibbon == nullptr) return;
+  // The button under the pointer (the bar's own hover state is updated after this handler).
+  int id = 0;
+  for (const auto& [commandId, button] : m_pRibbon->Buttons()) {
+    if (button.bar == bar && bar->GetItemRect(commandId).Contains(event.GetPosition())) id = commandId;
+  }
   if (id != 0 && id != m_nTipCommand) m_view->OnToolTipText(id);
   m_nTipCommand = id;
 }
@@ -361,6 +364,9 @@ void CCopyFrame::LayoutRibbon() {
 void CCopyFrame::OnIconizeWindow(wxIconizeEvent& event) {
   event.Skip();
   if (auto* top = dynamic_cast<wxTopLevelWindow*>(m_pParent)) top->Iconize(event.IsIconized());
+  // Without a tray the hidden console is only minimised: restoring it is showing it, which asks
+  // the password of a protected console as a click on the tray icon would.
+  if (!event.IsIconized() && m_bConsoleHidden) CallAfter([this] { m_view->OnTrayNotify(WM_LBUTTONDOWN); });
 }
 
 void CCopyFrame::OnCharHook(wxKeyEvent& event) {
@@ -385,7 +391,11 @@ void CCopyFrame::OnCloseWindow(wxCloseEvent& event) {
     return;
   }
   SaveWindowPlacement();
-  m_view->PromptSaveProfiles();
+  // A profile the user chose to save but that was not saved keeps the console open.
+  if (!m_view->PromptSaveProfiles() && event.CanVeto()) {
+    event.Veto();
+    return;
+  }
   m_view->RemoveTrayIcon();
   JoinStartupThread();
   DestroyView();
@@ -411,6 +421,7 @@ void CCopyFrame::HideConsole() {
 }
 
 void CCopyFrame::ShowConsole() {
+  m_bConsoleHidden = false;
   if (IsIconized()) {
     Iconize(false);
     Show();
@@ -420,7 +431,6 @@ void CCopyFrame::ShowConsole() {
     ShowParent(SW_SHOW);
   }
   Raise();
-  m_bConsoleHidden = false;
 }
 
 void CCopyFrame::JoinStartupThread() {

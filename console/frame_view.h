@@ -25,6 +25,9 @@ enum : DWORD {
   VIEW_STATUSBAR_HIDDEN = 0x2000,
 };
 
+// The mouse message of the tray icon that shows the console.
+enum : UINT { WM_LBUTTONDOWN = 0x0201 };
+
 // The view's flags that the frame's command bar shows.
 struct FrameViewState {
   BOOL commandsEnabled = TRUE;  // the profile-changing commands are available
@@ -72,6 +75,8 @@ class IFrameView {
   // Runs on the frame's start-up thread: for a console started hidden, waits 500 ms and then has
   // the user-interface thread hide the console; otherwise returns at once.
   virtual void HideAtStartup() = 0;
+  // A mouse message of the tray icon (WM_LBUTTONDOWN shows the console).
+  virtual void OnTrayNotify(UINT mouseMessage) {}
   virtual BOOL QueryEndSession(BOOL logOff) = 0;
   virtual int PromptSaveProfiles() = 0;
   virtual BOOL IsRunning() const = 0;

@@ -27,6 +27,7 @@ class CMyRibbonBar : public wxRibbonBar {
   void SetButtonState(int commandId, bool enabled, bool checked, bool force = false);
   // The button of a command (null when the ribbon has none).
   const Button* FindButton(int commandId) const;
+  const std::map<int, Button>& Buttons() const { return m_buttons; }
   // The commands in the order their buttons were added.
   const std::vector<int>& CommandOrder() const { return m_order; }
   // True only while a double-click is being handled.

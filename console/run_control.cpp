@@ -7,10 +7,13 @@
 
 #include "console/system_helpers.h"
 #include "platform/cp932.h"
+#include "platform/file_system.h"
 #include "platform/gui/message_box.h"
 #include "platform/gui/ui_dispatcher.h"
 #include "platform/message_format.h"
+#include "platform/last_error.h"
 #include "platform/private_profile.h"
+#include "platform/share_connections.h"
 #include "platform/string_table.h"
 #include "transfer/server_result_list.h"
 
@@ -27,6 +30,7 @@ constexpr UINT IDS_CREATING_DATABASE = 173;
 constexpr UINT IDS_TRANSFER_CONSOLE = 181;
 constexpr UINT IDS_DATABASE_CONSOLE = 182;
 constexpr UINT IDS_DATABASE_FAILED = 51030;
+constexpr UINT IDS_RUN_LOG_SAVE_FAILED = 50182;  // "実行ログ%1を保存できません: %2"
 constexpr int ICON_COUNTING = 25;
 constexpr int ICON_CREATING = 26;
 
@@ -236,7 +240,8 @@ std::string CRunControl::RunLogPath(const std::string& folder, std::time_t t) {
   if (folder.empty()) return std::string();  // never the root folder
   std::string base = folder;
   const std::size_t last = plat::cp932::LastCharPos(base);
-  if (last == std::string::npos || base[last] != '/') base += '/';
+  const bool share = plat::fs::IsSharePath(base);
+  if (last == std::string::npos || (base[last] != '/' && !(share && base[last] == '\\'))) base += share ? '\\' : '/';
   const std::string stem = FormatLocal(t, "%m%d%H%M");
   std::string path = base + stem + ".log";
   for (int n = 2; PathExists(path) && n < 10000; ++n) path = base + stem + "_" + std::to_string(n) + ".log";
@@ -259,8 +264,28 @@ void CRunControl::OnRunFinished() {
     if (m_bShowWhenFinished) ShowHideWindow(FALSE, nullptr);
     if (GetLogAutoSave()) {
       const std::string path = RunLogPath(GetLogDirectory(), Now());
-      if (!path.empty()) m_list.SaveToFile(path);  // a failure is ignored
+      if (!path.empty()) {
+        // Every job has disconnected: a log folder on a share gets a connection for the write.
+        std::optional<std::string> password, account;
+        CredentialsForShareOf(path, password, account);
+        const plat::shares::ConnectionForWrite connection(path, password, account);
+        if (!m_list.SaveToFile(path)) {
+          std::string reason;
+          FormatSystemError(plat::GetLastError(), reason);
+          ReportLogFailure(plat::FormatMessage(plat::LoadString(IDS_RUN_LOG_SAVE_FAILED), {path, reason}));
+        }
+      }
     }
+  }
+  {
+    // The logs that could not be saved, told once at the end of an interactive run.
+    std::string texts;
+    {
+      std::lock_guard<std::mutex> lock(m_logFailureLock);
+      for (const std::string& t : m_logFailures) texts += (texts.empty() ? "" : "\n") + t;
+      m_logFailures.clear();
+    }
+    if (!texts.empty() && !(m_dwRunFlags & RUN_AUTO)) ShowRunError(texts);
   }
   if ((m_dwRunFlags & RUN_AUTO) && (m_dwRunFlags & RUN_STAGE_TRANSFER)) {
     m_dwRunFlags &= ~RUN_STAGE_TRANSFER;
@@ -338,6 +363,8 @@ void CRunControl::OnUiThread(const std::function<void()>& fn) { m_dispatcher.Sen
 void CRunControl::OnPoolStarted() {
   OnUiThread([this] {
     BeginRun();
+    // A new run (the first stage of an automatic chain) starts without failed logs.
+    if (!(m_dwRunFlags & RUN_AUTO) || (m_dwRunFlags & RUN_STAGE_TRANSFER)) m_bLogSaveFailed = false;
     m_nFinished.exchange(0);
     m_nActive.exchange(0);
     std::lock_guard<std::recursive_mutex> lock(m_csView);
@@ -488,6 +515,13 @@ void CRunControl::OnDatabaseCreationFinished() {
   m_bLastRunFailed = failed;
   OnRunFinished();
   if (failed) ReportDatabaseFailure(error);
+}
+
+void CRunControl::ReportLogFailure(const std::string& text) {
+  m_bLogSaveFailed = true;
+  std::fprintf(stderr, "ostrel2: %s\n", plat::cp932::ToUtf8Lossy(text).c_str());
+  std::lock_guard<std::mutex> lock(m_logFailureLock);
+  m_logFailures.push_back(text);
 }
 
 void CRunControl::ReportDatabaseFailure(DWORD error) {

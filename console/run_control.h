@@ -13,7 +13,9 @@
 #include <ctime>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "console/console_status_bar.h"
 #include "database/db_builder.h"
@@ -133,7 +135,8 @@ class CRunControl {
   void OnDatabaseCreationFinished();
   IDBBuilderObserver& DatabaseObserver() { return m_dbObserver; }
   // The last database run failed (not stopped): the console's result says so.
-  bool HasRunFailed() const { return m_bLastRunFailed; }
+  // The last run failed, or a log of it could not be saved.
+  bool HasRunFailed() const { return m_bLastRunFailed || m_bLogSaveFailed; }
 
   // ---- State ----
   DWORD GetRunFlags() const { return m_dwRunFlags; }
@@ -206,6 +209,16 @@ class CRunControl {
   virtual int ShowHideWindow(BOOL hide, const char* password) { return 1; }
   // Stop's question: IDYES or IDNO.
   virtual int AskStop() = 0;
+  // A message for the user of an interactive run (never shown in an unattended one).
+  virtual void ShowRunError(const std::string& text) {}
+  // The account and password of a server of the server list whose share is on the same server
+  // as path; false when there is none (a log written to a share after the jobs disconnected).
+  virtual bool CredentialsForShareOf(const std::string& path, std::optional<std::string>& password,
+                                     std::optional<std::string>& account) const {
+    return false;
+  }
+  // A log that could not be saved: a line on the standard error, and the run counts as failed.
+  void ReportLogFailure(const std::string& text);
   // The tray icon shows the current tip and icon.
   virtual void ApplyTrayTip() {}
 
@@ -251,6 +264,7 @@ class CRunControl {
     void OnServerStatusId(int row, UINT id) override { m_rc.OnServerStatusId(row, id); }
     void OnServerSituation(int row, const std::string& t) override { m_rc.OnServerSituation(row, t); }
     void OnServerDetail(int row, const std::string& t) override { m_rc.OnServerDetail(row, t); }
+    void OnServerLogFailed(int, const std::string& t) override { m_rc.ReportLogFailure(t); }
     void OnServerDiskSpace(int row, const std::string& f, const std::string& t) override {
       m_rc.OnServerDiskSpace(row, f, t);
     }
@@ -285,6 +299,10 @@ class CRunControl {
   TransferObserver m_observer{*this};
   DBObserver m_dbObserver{*this};
   std::atomic<bool> m_bLastRunFailed{false};
+  // Logs of this run (or automatic chain) that could not be saved, and why.
+  std::atomic<bool> m_bLogSaveFailed{false};
+  std::mutex m_logFailureLock;
+  std::vector<std::string> m_logFailures;
   CServerResultList& m_list;
   plat::gui::IUiDispatcher& m_dispatcher;
   CConsoleStatusBar* m_pStatusBar = nullptr;

@@ -71,7 +71,8 @@ BOOL MakeOneFolder(const std::string& path) {
 
 BOOL CreateDirectoryTree(const std::string& path) {
   switch (ClassifyShare(path)) {
-    case ShareLevel::kShareRoot: return TRUE;
+    // A share is never made, but it must be there (the last error tells why it is not).
+    case ShareLevel::kShareRoot: return IsFolder(path) ? TRUE : FALSE;
     case ShareLevel::kAboveShare: return plat::Fail(ERROR_BAD_NETPATH);
     case ShareLevel::kNone: break;
   }

@@ -29,7 +29,7 @@ Writer& Writer::Str(std::string_view s) {
 }
 
 Writer& Writer::Find(const fs::FindData& d) {
-  return U32(d.attributes).U64(d.size).U64(d.lastWriteTime).Str(d.name);
+  return U32(d.attributes).U64(d.size).U64(d.lastWriteTime).Str(d.name).U64(d.fileId);
 }
 
 std::string Writer::Frame() const {
@@ -85,6 +85,7 @@ fs::FindData Reader::Find() {
   d.size = U64();
   d.lastWriteTime = U64();
   d.name = Str();
+  d.fileId = U64();
   return d;
 }
 

@@ -14,7 +14,7 @@ enum class Op : std::uint8_t {
   Hello = 1,       // server (UTF-8), workgroup, user, password, client timeout in ms
   Connect,         // share path: logs on and checks the share, replies with a Windows code
   Stat,            // path, tell-missing-folder flag -> find data
-  List,            // folder -> count, find data...
+  List,            // folder -> count, find data..., refused count, (find data, reason)...
   SetAttributes,   // path, attributes
   MakeDirectory,   // path
   RemoveFile,      // path

@@ -41,6 +41,34 @@ bool IsUnsafeName(const std::string& name) {
   return false;
 }
 
+bool TakeListedName(const std::string& utf8, std::string& out, RefusedName& refusal) {
+  refusal = RefusedName{};
+  if (utf8 == "." || utf8 == "..") return false;
+  if (!IsUnsafeName(utf8)) {
+    if (auto cp = cp932::FromUtf8(utf8)) {
+      out = std::move(*cp);
+      return true;
+    }
+    refusal.reason = ERROR_NO_UNICODE_TRANSLATION;
+  } else {
+    refusal.reason = ERROR_INVALID_NAME;
+  }
+  // Shown with '?' for every character that code page 932 cannot hold or that is no name's.
+  std::string shown;
+  for (std::size_t i = 0; i < utf8.size();) {
+    const unsigned char c = static_cast<unsigned char>(utf8[i]);
+    std::size_t len = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 1;
+    if (i + len > utf8.size()) len = 1;
+    const std::string one = utf8.substr(i, len);
+    std::optional<std::string> cp;
+    if (!(len == 1 && (c < 0x20 || c == 0x7F || c == '/' || c == '\\'))) cp = cp932::FromUtf8(one);
+    shown += cp ? *cp : "?";
+    i += len;
+  }
+  refusal.data.name = shown;
+  return false;
+}
+
 std::string RandomHex(int digits) {
   static thread_local std::mt19937_64 rng{std::random_device{}()};
   char buf[32];
@@ -249,7 +277,8 @@ std::string TemporaryNameFor(Backend& b, const std::string& path) {
   return Join(b, folder, tail);
 }
 
-BOOL CopyWith(const std::string& from, const std::string& to, bool failIfExists, const CopyOptions& options) {
+BOOL CopyWith(const std::string& from, const std::string& requested, bool failIfExists, const CopyOptions& options) {
+  std::string to = requested;  // the destination as its folder spells it, once looked up
   Backend& src = BackendFor(from);
   Backend& dst = BackendFor(to);
   FindData source;
@@ -271,6 +300,9 @@ BOOL CopyWith(const std::string& from, const std::string& to, bool failIfExists,
       FindData existing;
       // A missing folder is told from a missing file when the temporary file cannot be made.
       if (dst.Lookup(to, existing)) {
+        std::string name;
+        const std::string folder = ParentOf(to, &name);
+        if (existing.name != name && !existing.name.empty()) to = Join(dst, folder, existing.name);
         if (failIfExists) return Fail(ERROR_FILE_EXISTS);
         if (!CheckReplaceable(existing, newAttributes)) return FALSE;
       } else if (GetLastError() != ERROR_FILE_NOT_FOUND) {
@@ -383,6 +415,10 @@ bool MatchPattern(std::string_view pattern, std::string_view name) {
 }
 
 std::unique_ptr<FindHandle> FindFirst(const std::string& pattern, FindData& first) {
+  return FindFirst(pattern, first, nullptr);
+}
+
+std::unique_ptr<FindHandle> FindFirst(const std::string& pattern, FindData& first, std::vector<RefusedName>* refused) {
   std::size_t sep = path::LastSeparator(pattern);
   std::string folder = sep == std::string::npos ? "" : (sep == 0 ? pattern.substr(0, 1) : pattern.substr(0, sep));
   std::string namePattern = sep == std::string::npos ? pattern : pattern.substr(sep + 1);
@@ -403,7 +439,13 @@ std::unique_ptr<FindHandle> FindFirst(const std::string& pattern, FindData& firs
     return nullptr;
   }
   std::vector<FindData> all;
-  if (!b.List(listed, all)) return nullptr;
+  std::vector<RefusedName> left;
+  if (!b.List(listed, all, refused ? &left : nullptr)) return nullptr;
+  if (refused) {
+    for (RefusedName& r : left) {
+      if (MatchPattern(namePattern, r.data.name)) refused->push_back(std::move(r));
+    }
+  }
   std::sort(all.begin(), all.end(),
             [](const FindData& x, const FindData& y) { return cp932::CompareNoCase(x.name, y.name) < 0; });
   if (!HasWildcard(namePattern)) {

@@ -34,6 +34,7 @@ struct FindData {
   std::uint64_t size = 0;
   std::uint64_t lastWriteTime = 0;
   std::string name;  // CP932
+  std::uint64_t fileId = 0;  // the file's number on its volume, as the server tells it; 0 unknown
 };
 
 // True for "\\server\share..." and "//server/share...".
@@ -55,6 +56,13 @@ class FindHandle {
   virtual ~FindHandle() = default;
   virtual bool Next(FindData& out) = 0;  // false at the end (last error ERROR_NO_MORE_FILES)
 };
+// A listed entry that cannot be named in code page 932 or that could leave its folder: its name
+// in a form fit for showing ('?' for what cannot be shown) and why (ERROR_NO_UNICODE_TRANSLATION,
+// ERROR_INVALID_NAME).
+struct RefusedName {
+  FindData data;
+  DWORD reason = ERROR_SUCCESS;
+};
 // pattern is "folder\*.txt" (or with '/'); nullptr with the last error set when nothing matches
 // (ERROR_FILE_NOT_FOUND) or the folder is missing (ERROR_PATH_NOT_FOUND). Entries come "." and
 // ".." first (every folder but a local root has them), then by name ignoring case. Names that
@@ -62,6 +70,8 @@ class FindHandle {
 // names that code page 932 cannot hold are never listed. A pattern without wildcards finds
 // that one name ignoring case, as the folder spells it.
 std::unique_ptr<FindHandle> FindFirst(const std::string& pattern, FindData& first);
+// The same, telling also the entries matching the pattern that were left out (refused).
+std::unique_ptr<FindHandle> FindFirst(const std::string& pattern, FindData& first, std::vector<RefusedName>* refused);
 
 DWORD GetFileAttributes(const std::string& path);  // INVALID_FILE_ATTRIBUTES on failure
 BOOL SetFileAttributes(const std::string& path, DWORD attributes);

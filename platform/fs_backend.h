@@ -39,8 +39,9 @@ struct CopyOptions {
 class Backend {
  public:
   virtual ~Backend() = default;
-  // Every entry of a folder but "." and "..", names already CP932 and safe to join to a path.
-  virtual BOOL List(const std::string& folder, std::vector<FindData>& out) = 0;
+  // Every entry of a folder but "." and "..", names already CP932 and safe to join to a path;
+  // entries whose names cannot be named that way go to refused (when given).
+  virtual BOOL List(const std::string& folder, std::vector<FindData>& out, std::vector<RefusedName>* refused) = 0;
   // Find data of one path; name is its last component.
   virtual BOOL Stat(const std::string& path, FindData& out) = 0;
   // Stat that may fail with ERROR_FILE_NOT_FOUND for a missing folder too (one request fewer
@@ -98,5 +99,8 @@ std::string RandomHex(int digits);
 // A UTF-8 name that must never come back from a listing: empty, "." or "..", or holding a
 // separator or a control character.
 bool IsUnsafeName(const std::string& name);
+// Sorts a UTF-8 name listed from a folder: false for "." and ".."; else either out gets its CP932
+// form, or the refusal (a form fit for showing, its reason) is set.
+bool TakeListedName(const std::string& utf8, std::string& out, RefusedName& refusal);
 
 }  // namespace plat::fs::detail

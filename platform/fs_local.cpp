@@ -71,6 +71,7 @@ FindData DataOf(const std::string& os, const struct stat& st, std::string name) 
   d.size = S_ISDIR(st.st_mode) ? 0 : static_cast<std::uint64_t>(st.st_size);
   d.lastWriteTime = FileTimeFromUnix(st.st_mtim.tv_sec, st.st_mtim.tv_nsec);
   d.name = std::move(name);
+  d.fileId = (static_cast<std::uint64_t>(st.st_dev) << 40) ^ static_cast<std::uint64_t>(st.st_ino);
   return d;
 }
 
@@ -160,7 +161,7 @@ const char* FileSystemName(long type) {
 
 class LocalFs : public Backend {
  public:
-  BOOL List(const std::string& folder, std::vector<FindData>& out) override {
+  BOOL List(const std::string& folder, std::vector<FindData>& out, std::vector<RefusedName>* refused) override {
     std::string os;
     if (!ToOsPath(folder, os)) return FALSE;
     DIR* dir = opendir(os.c_str());
@@ -168,13 +169,23 @@ class LocalFs : public Backend {
     std::string prefix = os == "/" ? "/" : os + "/";
     while (struct dirent* e = readdir(dir)) {
       std::string name = e->d_name;
-      if (IsUnsafeName(name)) continue;
-      auto cpName = cp932::FromUtf8(name);
-      if (!cpName) continue;  // a name code page 932 cannot hold cannot be named by the caller
+      std::string cpName;
+      RefusedName refusal;
+      const bool named = TakeListedName(name, cpName, refusal);
+      if (!named && refusal.reason == ERROR_SUCCESS) continue;  // "." and ".."
       std::string full = prefix + name;
       struct stat st;
       if (stat(full.c_str(), &st) != 0) continue;  // vanished, or a dangling link
-      FindData d = DataOf(full, st, *cpName);
+      if (!named) {
+        // A name the caller cannot name: told, never handed on.
+        if (refused) {
+          const std::string shown = refusal.data.name;
+          refusal.data = DataOf(full, st, shown);
+          refused->push_back(std::move(refusal));
+        }
+        continue;
+      }
+      FindData d = DataOf(full, st, cpName);
       struct stat lst;
       const bool link = e->d_type == DT_LNK || (e->d_type == DT_UNKNOWN && lstat(full.c_str(), &lst) == 0 && S_ISLNK(lst.st_mode));
       if (link && S_ISDIR(st.st_mode)) d.attributes |= FILE_ATTRIBUTE_REPARSE_POINT;
@@ -191,6 +202,26 @@ class LocalFs : public Backend {
     if (stat(os.c_str(), &st) != 0) return FailMissing(os, errno);
     out = DataOf(os, st, LastComponent(path));
     return TRUE;
+  }
+
+  // A destination's look-up as Windows makes it: a name that differs only in case is the same
+  // file, found under the spelling its folder has.
+  BOOL Lookup(const std::string& path, FindData& out) override {
+    if (Stat(path, out)) return TRUE;
+    if (GetLastError() != ERROR_FILE_NOT_FOUND) return FALSE;
+    std::string name;
+    const std::size_t sep = path::LastSeparator(path);
+    name = sep == std::string::npos ? path : path.substr(sep + 1);
+    const std::string folder = sep == std::string::npos ? "." : (sep == 0 ? path.substr(0, 1) : path.substr(0, sep));
+    std::vector<FindData> all;
+    if (name.empty() || !List(folder, all, nullptr)) return Fail(ERROR_FILE_NOT_FOUND);
+    for (FindData& d : all) {
+      if (cp932::EqualsNoCase(d.name, name)) {
+        out = std::move(d);
+        return TRUE;
+      }
+    }
+    return Fail(ERROR_FILE_NOT_FOUND);
   }
 
   BOOL SetAttributes(const std::string& path, DWORD attributes) override {

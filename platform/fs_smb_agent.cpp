@@ -73,13 +73,20 @@ class AgentStream : public Stream {
 
 class AgentFs : public Backend {
  public:
-  BOOL List(const std::string& folder, std::vector<FindData>& out) override {
+  BOOL List(const std::string& folder, std::vector<FindData>& out, std::vector<RefusedName>* refused) override {
     std::string reply;
     smb::wire::Reader* r = nullptr;
     std::optional<smb::wire::Reader> storage;
     if (!Ask(folder, Request(Op::List).Str(folder), reply, r, storage)) return FALSE;
     const std::uint32_t n = r->U32();
     for (std::uint32_t i = 0; i < n && r->ok(); ++i) out.push_back(r->Find());
+    const std::uint32_t left = r->U32();
+    for (std::uint32_t i = 0; i < left && r->ok(); ++i) {
+      RefusedName one;
+      one.data = r->Find();
+      one.reason = r->U32();
+      if (refused) refused->push_back(std::move(one));
+    }
     return r->ok() ? TRUE : Fail(ERROR_INVALID_DATA);
   }
 
@@ -146,11 +153,7 @@ class AgentFs : public Backend {
 
   bool IsRoot(const std::string&) override { return false; }
   char Separator() const override { return '\\'; }
-  bool SameVolume(const std::string& a, const std::string& b) override {
-    smb::SharePath x, y;
-    if (!smb::ParseSharePath(a, x) || !smb::ParseSharePath(b, y)) return false;
-    return smb::ServerKey(x.server) == smb::ServerKey(y.server) && smb::ServerKey(x.share) == smb::ServerKey(y.share);
-  }
+  bool SameVolume(const std::string& a, const std::string& b) override { return smb::SameShare(a, b); }
 
   bool ReadAll(const std::string& path, std::string& out, std::uint64_t maxBytes) override {
     std::string reply;

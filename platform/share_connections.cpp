@@ -163,3 +163,32 @@ bool CredentialsFor(const std::string& serverUtf8, Credentials& out) {
 }
 
 }  // namespace plat::smb
+
+namespace plat::shares {
+
+std::string ShareOf(const std::string& path) {
+  smb::SharePath sp;
+  if (!smb::ParseSharePath(path, sp)) return {};
+  return "\\\\" + sp.server + "\\" + sp.share;
+}
+
+ConnectionForWrite::ConnectionForWrite(const std::string& path, const std::optional<std::string>& password,
+                                       const std::optional<std::string>& account) {
+  const std::string share = ShareOf(path);
+  if (share.empty()) return;
+  const DWORD keep = GetLastError();
+  DWORD rc = AddConnection(share, password, account);
+  // Another connection to the server with other credentials: write with those.
+  if (rc == ERROR_SESSION_CREDENTIAL_CONFLICT) rc = AddConnection(share, std::nullopt, std::nullopt);
+  if (rc == ERROR_SUCCESS) share_ = share;
+  SetLastError(keep);
+}
+
+ConnectionForWrite::~ConnectionForWrite() {
+  if (share_.empty()) return;
+  const DWORD keep = GetLastError();
+  CancelConnection(share_);
+  SetLastError(keep);
+}
+
+}  // namespace plat::shares

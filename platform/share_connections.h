@@ -29,4 +29,22 @@ DWORD CancelConnection(const std::string& share);
 // True while share has a connection.
 bool IsConnected(const std::string& share);
 
+// A use of the connection of path's share for the span of one write (a log saved to a share
+// folder after the jobs have disconnected): made with the credentials given, or with those of a
+// connection the server already has, else anonymously; ended with the object. Nothing for a
+// local path.
+class ConnectionForWrite {
+ public:
+  ConnectionForWrite(const std::string& path, const std::optional<std::string>& password,
+                     const std::optional<std::string>& account);
+  ~ConnectionForWrite();
+  ConnectionForWrite(const ConnectionForWrite&) = delete;
+  ConnectionForWrite& operator=(const ConnectionForWrite&) = delete;
+
+ private:
+  std::string share_;  // "\\server\share" while a use is held
+};
+// "\\server\share" of a share path; empty for a local path.
+std::string ShareOf(const std::string& path);
+
 }  // namespace plat::shares

@@ -83,4 +83,10 @@ std::string ServerKey(const std::string& server) {
   return key;
 }
 
+bool SameShare(const std::string& a, const std::string& b) {
+  SharePath x, y;
+  if (!ParseSharePath(a, x) || !ParseSharePath(b, y)) return false;
+  return ServerKey(x.server) == ServerKey(y.server) && ServerKey(x.share) == ServerKey(y.share);
+}
+
 }  // namespace plat::smb

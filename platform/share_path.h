@@ -21,6 +21,9 @@ bool BuildUrl(const SharePath& path, std::string& url, std::size_t parts = stati
 // table keys it.
 std::string ServerKey(const std::string& server);
 
+// True when both paths lie on one share of one server (names compared ignoring case).
+bool SameShare(const std::string& a, const std::string& b);
+
 struct Credentials {
   std::string workgroup, user, password;  // UTF-8; an empty user means an anonymous logon
   bool operator==(const Credentials&) const = default;

@@ -44,6 +44,9 @@ constexpr UINT IDS_SKIPPED = 115;
 constexpr UINT IDS_FAILED = 85;
 constexpr UINT IDS_SIZE = 69;
 constexpr UINT IDS_SECONDS = 72;
+constexpr UINT IDS_LOG_NAME_UNUSABLE = 50180;  // "サーバー名「%1」はログ ファイル名に使用できないため、..."
+constexpr UINT IDS_LOG_SAVE_FAILED = 50181;
+constexpr UINT IDS_FOLDER_VISITED = 50183;  // "このフォルダーはこの転送で既に転送されています。"    // "サーバー ログ%1を保存できません: %2"
 
 std::string Format1(UINT id, const std::string& path) { return plat::FormatMessage(plat::LoadString(id), {path}); }
 
@@ -222,9 +225,60 @@ BOOL CServerItem::Run(CConfigDest* pProfile) {
   report(IDS_SIZE, m_nBytes);
   report(IDS_SECONDS, m_nMilliseconds / 1000);
 
-  if (pProfile && pProfile->GetLogAutoSave() && m_pPageLog) m_pPageLog->AutoSave();
+  if (pProfile && pProfile->GetLogAutoSave() && m_pPageLog) SaveLogAfterRun();
   m_pProfile = nullptr;
   return result;
+}
+
+namespace {
+std::string ServerPartOf(const std::string& path) {
+  const std::string share = plat::shares::ShareOf(path);
+  return share.substr(0, plat::cp932::Find(share, '\\', 2));
+}
+bool SameServer(const std::string& a, const std::string& b) {
+  const std::string x = ServerPartOf(a), y = ServerPartOf(b);
+  return !x.empty() && plat::cp932::EqualsNoCase(x, y);
+}
+}  // namespace
+
+bool CServerItem::CredentialsForShareOf(const CConfig* list, const std::string& path,
+                                        std::optional<std::string>& password, std::optional<std::string>& account) {
+  if (!list) return false;
+  for (int i = 0; i < list->GetItemCount(); ++i) {
+    const auto* server = dynamic_cast<const CServerItem*>(list->GetItemAt(i));
+    if (!server || !SameServer(path, server->GetShare())) continue;
+    password.reset();
+    account.reset();
+    if (!server->m_strPassword.empty()) password = server->m_strPassword;
+    if (!server->m_strAccount.empty()) account = server->m_strAccount;
+    return true;
+  }
+  return false;
+}
+
+void CServerItem::SaveLogAfterRun() {
+  const std::string folder = m_pPageLog->GetLogFolder();
+  if (folder.empty()) return;
+  std::string text;
+  const std::string path = m_pPageLog->AutoSavePath();
+  if (path.empty()) {
+    text = Format1(IDS_LOG_NAME_UNUSABLE, GetName());
+  } else {
+    // The job has disconnected: the folder's server is logged on to with the account of a
+    // server of the list on it (this job's own first), else with a connection it already has.
+    std::optional<std::string> password, account;
+    if (SameServer(path, GetShare())) {
+      if (!m_strPassword.empty()) password = m_strPassword;
+      if (!m_strAccount.empty()) account = m_strAccount;
+    } else {
+      CredentialsForShareOf(GetOwnerPage(), path, password, account);
+    }
+    const plat::shares::ConnectionForWrite connection(path, password, account);
+    if (m_pPageLog->SaveToFile(path)) return;
+    text = plat::FormatMessage(plat::LoadString(IDS_LOG_SAVE_FAILED), {path, LastErrorText()});
+  }
+  NotifyDetail(text);
+  if (CanNotify()) m_pOwnerView->OnServerLogFailed(m_nRow, text);
 }
 
 bool CServerItem::QueryShareInformation() {
@@ -300,6 +354,7 @@ BOOL CServerItem::TransferAll() {
       }
       const copy_rules::EntryFolders folders =
           copy_rules::BuildEntryFolders(send, GetShare(), GetName(), sourceDir, entry->GetTargetDir());
+      m_visitedFolders.clear();
       result = CopyDirectory(folders.source, folders.destination, entry->GetSubdirectories(),
                              entry->GetFilePattern(), entry->GetFlags());
       if (!result) break;
@@ -384,7 +439,8 @@ BOOL CServerItem::CopyDirectory(const std::string& source, const std::string& de
   std::optional<DestinationListing> listing;  // made when the first file needs it
   try {
     fs::FindData found;
-    if (auto found_listing = fs::FindFirst(S + pattern, found)) {
+    std::vector<fs::RefusedName> refused;  // listed names that cannot be copied
+    if (auto found_listing = fs::FindFirst(S + pattern, found, &refused)) {
       do {
         if (StopCheck()) return FALSE;
         const std::string sourceFile = S + found.name;
@@ -401,17 +457,28 @@ BOOL CServerItem::CopyDirectory(const std::string& source, const std::string& de
       } while (found_listing->Next(found));
     }
     if (!SettleCopies()) return FALSE;
+    if (!ReportRefused(refused, S, D, false)) return FALSE;
 
     if (bSubdirectories) {
-      auto subfolders = fs::FindFirst(S + "*.*", found);
-      if (!subfolders) {
+      refused.clear();
+      auto subfolders = fs::FindFirst(S + "*.*", found, &refused);
+      if (!subfolders && refused.empty()) {
         FailStep("DIR", S, IDS_CANNOT_FIND, S);
         return FALSE;
       }
+      if (!ReportRefused(refused, S, D, true)) return FALSE;
+      if (!subfolders) return TRUE;
       do {
         if (StopCheck()) return FALSE;
+        // This folder, as its "." entry names it, is not walked again below itself.
+        if (found.name == "." && found.fileId != 0) m_visitedFolders.insert(found.fileId);
         if (!(found.attributes & fs::FILE_ATTRIBUTE_DIRECTORY) || found.name.empty() || found.name[0] == '.') continue;
         destinationFile = D + found.name;
+        // A folder this walk has been in already (a link back up the tree) is not walked again.
+        if (found.fileId != 0 && !m_visitedFolders.insert(found.fileId).second) {
+          LogEvent(LOG_NOTICE, "LOOP", S + found.name, plat::LoadString(IDS_FOLDER_VISITED));
+          continue;
+        }
         if (!CopyDirectory(S + found.name, D + found.name, bSubdirectories, pattern, flags)) return FALSE;
       } while (subfolders->Next(found));
     }
@@ -424,6 +491,16 @@ BOOL CServerItem::CopyDirectory(const std::string& source, const std::string& de
     return FALSE;
   }
   return TRUE;
+}
+
+bool CServerItem::ReportRefused(const std::vector<fs::RefusedName>& refused, const std::string& S,
+                                const std::string& D, bool folders) {
+  for (const fs::RefusedName& r : refused) {
+    if (((r.data.attributes & fs::FILE_ATTRIBUTE_DIRECTORY) != 0) != folders) continue;
+    plat::SetLastError(r.reason);
+    if (!FileFailed("COPY", S + r.data.name, IDS_CANNOT_COPY, D + r.data.name)) return false;
+  }
+  return true;
 }
 
 CServerItem::DestinationListing CServerItem::ListDestination(const std::string& destinationFolder) const {
@@ -578,7 +655,9 @@ void CServerItem::DescrambleIfCatalog(const std::string& destinationFile) {
   if (!g_pfnTranslate || IsSending() || !received_catalog::IsCatalogName(destinationFile)) return;
   const received_catalog::Translator translator{g_pfnTranslate, g_programKey.data()};
   LastErrorKeeper keep;
-  if (received_catalog::DescrambleReceived(translator, destinationFile) == received_catalog::Outcome::kNoTempFile)
+  // The file stays as received; the log says why it could not be descrambled.
+  const received_catalog::Outcome outcome = received_catalog::DescrambleReceived(translator, destinationFile);
+  if (outcome == received_catalog::Outcome::kNoTempFile || outcome == received_catalog::Outcome::kFailed)
     LogEvent(LOG_ERROR, "DESCRAMBLE", destinationFile, LastErrorText());
 }
 

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <unordered_map>
+#include <unordered_set>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -98,6 +99,11 @@ class CServerItem : public CItemDlg, public ITransferJob {
   virtual void NotifyTotals(std::int64_t bytes, std::int64_t milliseconds, int copied);
   virtual void NotifyStatusId(UINT stringId);
 
+  // The account and password of the first server of list whose share is on the same server as
+  // path (a share path); false when there is none.
+  static bool CredentialsForShareOf(const CConfig* list, const std::string& path, std::optional<std::string>& password,
+                                    std::optional<std::string>& account);
+
   // The first failed check of the dialog's texts, in the order ValidateAndStore makes them.
   struct Refusal {
     UINT stringId;
@@ -167,8 +173,15 @@ class CServerItem : public CItemDlg, public ITransferJob {
   // Waits for the copies in flight (a stop request ends them at once) and records them; false
   // when a recorded failure ends the walk.
   bool SettleCopies();
+  // Listed names that cannot be copied (not representable, or unsafe), files or folders: each
+  // a failed copy; false when the profile stops on errors.
+  bool ReportRefused(const std::vector<plat::fs::RefusedName>& refused, const std::string& S, const std::string& D,
+                     bool folders);
   // The stop check of a walk: copies in flight are settled first.
   bool StopCheck();
+  // Step 9 of a job: the log saved into the profile's log folder, over a connection made for
+  // the write when the folder is on a share; a log that cannot be saved is reported.
+  void SaveLogAfterRun();
   // The received-catalog step after a copy.
   void DescrambleIfCatalog(const std::string& destinationFile);
   // Reads the volume and disk information of the share after connecting; false when a stop
@@ -208,5 +221,7 @@ class CServerItem : public CItemDlg, public ITransferJob {
   std::unique_ptr<plat::fs::CopyQueue> m_pCopies;
   std::deque<PendingRecord> m_pending;
   std::uint64_t m_nNextCopy = 0;
-  bool m_bWalkEnds = false;  // a recorded copy failure ends the walk (stop on errors)
+  bool m_bWalkEnds = false;
+  // File ids of the source folders the current entry's walk has been in (worker thread only).
+  std::unordered_set<std::uint64_t> m_visitedFolders;  // a recorded copy failure ends the walk (stop on errors)
 };

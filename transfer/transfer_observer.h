@@ -27,6 +27,8 @@ class ITransferObserver {
   virtual void OnServerStatusId(int row, UINT stringId) = 0;
   virtual void OnServerSituation(int row, const std::string& text) = 0;
   virtual void OnServerDetail(int row, const std::string& text) = 0;
+  // The server's log could not be saved where the profile asks (text says why).
+  virtual void OnServerLogFailed(int row, const std::string& text) {}
   virtual void OnServerDiskSpace(int row, const std::string& freeText, const std::string& totalText) = 0;
   virtual void OnServerFolders(int row, const std::string& source, const std::string& destination) = 0;
   virtual void OnServerTotals(int row, std::int64_t bytes, std::int64_t milliseconds, int copied) = 0;

@@ -117,6 +117,16 @@ void ParseStartTime(TASK_TRIGGER& trigger, const std::string& text) {
   for (std::size_t i = 0; i < 2 && i < f.size(); ++i) *members[i] = Number(f[i]);
 }
 
+std::string WorkstationUserName() {
+  char host[256] = {};
+  gethostname(host, sizeof host - 1);
+  const std::string user = plat::CurrentUserName();
+  auto full = plat::cp932::FromUtf8(std::string(host) + "\\" + user);
+  if (host[0] && full && full->size() <= 64) return *full;
+  auto alone = plat::cp932::FromUtf8(user);
+  return alone ? *alone : std::string();
+}
+
 void FormatLastError(std::string& out) {
   const DWORD code = plat::GetLastError();
   std::string text = plat::SystemMessageText(code);

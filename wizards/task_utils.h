@@ -29,6 +29,10 @@ void AddComboItem(wxItemContainer* combo, unsigned id, std::uintptr_t itemData);
 void ParseBeginDate(TASK_TRIGGER& trigger, const std::string& text);
 void ParseStartTime(TASK_TRIGGER& trigger, const std::string& text);
 
+// The logged-on user as "computer\user" (CP932); the user alone when that does not fit in 64
+// characters or cannot be written in code page 932; "" when neither can.
+std::string WorkstationUserName();
+
 // "[%05d]:%s" with the thread's last error and its system text (with its line break), or
 // string 263 when the code has no text.
 void FormatLastError(std::string& out);

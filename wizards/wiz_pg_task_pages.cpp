@@ -1,87 +1,46 @@
 #include "wizards/wiz_pg_task_pages.h"
 
-#include <ctime>
-
-#include <wx/radiobox.h>
+#include <wx/button.h>
+#include <wx/combobox.h>
+#include <wx/radiobut.h>
 #include <wx/sizer.h>
+#include <wx/statbmp.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
-#include <wx/window.h>
 
 #include "console/console_app.h"
 #include "platform/cp932.h"
+#include "platform/gui/file_dialog.h"
 #include "platform/gui/message_box.h"
-#include "platform/gui/property_sheet.h"
 #include "platform/gui/wx_text.h"
 #include "platform/message_format.h"
 #include "platform/private_profile.h"
 #include "platform/string_table.h"
-#include "platform/task_scheduler.h"
+#include "wizards/task_page_layout.h"
 #include "wizards/task_utils.h"
 #include "wizards/wiz_sht_task.h"
 
 namespace {
-enum : int {
-  IDC_TASK_PATH = 1262,
-  IDC_TASK_NAME = 2502,
-  IDC_TASK_KIND = 2503,
-  IDC_TASK_DATE = 2608,
-  IDC_TASK_TIME = 2601,
-  IDC_TASK_USER = 3001,
-  IDC_TASK_PASSWORD = 3002,
-  IDC_TASK_CONFIRM = 3003,
-  IDC_TASK_FIN_NAME = 3101,
-  IDC_TASK_FIN_SCHEDULE = 3102,
-};
+constexpr int kTextWidth = 330;       // pixels of the wrapped notes
+constexpr int kScheduleWidth = 600;   // and of the schedule summary
+constexpr int kGap = 8;
+constexpr int kHiddenKind = 2508;  // the group's unshown first button: no kind chosen
 
-wxString Utf8(const char* text) { return wxString::FromUTF8(text); }
+wxString U(const char* utf8) { return wxString::FromUTF8(utf8); }
 
-// A label and a text box below it; returns the box.
-wxTextCtrl* AddTextRow(wxWindow* parent, wxSizer* sizer, const char* labelUtf8, int id, long style = 0) {
-  sizer->Add(new wxStaticText(parent, wxID_ANY, Utf8(labelUtf8)), 0, wxLEFT | wxRIGHT | wxTOP, 8);
-  auto* box = new wxTextCtrl(parent, id, wxEmptyString, wxDefaultPosition, wxDefaultSize, style);
-  sizer->Add(box, 0, wxEXPAND | wxLEFT | wxRIGHT, 8);
-  return box;
-}
-
-// Moves text between a member and a text box of the page's window.
-bool Exchange(wxWindow* page, int id, std::string& member, bool save) {
-  auto* box = page ? dynamic_cast<wxTextCtrl*>(page->FindWindow(id)) : nullptr;
-  if (!box) return true;
-  if (!save) {
-    box->ChangeValue(plat::gui::ToWx(member));
-    return true;
-  }
-  auto text = plat::gui::FromWx(box->GetValue());
-  if (!text) {
-    plat::gui::MessageBox(page, plat::LoadString(50001), g_strAppTitle, MB_OK | MB_ICONERROR);
-    box->SetFocus();
-    return false;
-  }
-  member = *text;
-  return true;
-}
-
-void FocusAll(wxWindow* page, int id) {
-  auto* box = page ? dynamic_cast<wxTextCtrl*>(page->FindWindow(id)) : nullptr;
-  if (!box) return;
-  box->SetFocus();
-  box->SelectAll();
-}
-
-std::string Now(const char* format) {
-  std::time_t t = std::time(nullptr);
-  std::tm tm{};
-  localtime_r(&t, &tm);
-  char buf[32];
-  std::strftime(buf, sizeof buf, format, &tm);
-  return buf;
+wxTextCtrl* AddEdit(wxWindow* parent, wxBoxSizer* column, int id, long style = 0) {
+  auto* edit = new wxTextCtrl(parent, id, wxString(), wxDefaultPosition, wxDefaultSize, style | wxTE_NOHIDESEL);
+  edit->SetMaxLength(64);
+  column->Add(edit, 0, wxEXPAND | wxBOTTOM, kGap);
+  return edit;
 }
 }  // namespace
 
-CWizPgTaskPage::CWizPgTaskPage(unsigned templateId, unsigned titleId) : PropertyPage(templateId) {
+CWizPgTaskPage::CWizPgTaskPage(unsigned templateId, unsigned titleId, int widthDu, int heightDu)
+    : PropertyPage(templateId) {
   m_strTitle = plat::LoadString(titleId);
   SetTitle(m_strTitle);
+  SetTemplateSize(widthDu, heightDu);
 }
 
 bool CWizPgTaskPage::OnInitDialog() {
@@ -89,187 +48,264 @@ bool CWizPgTaskPage::OnInitDialog() {
   return PropertyPage::OnInitDialog();
 }
 
-// ---- page 0 ----
+// ---- page 0: the console task file ----
 CWizPgTaskProfile::CWizPgTaskProfile() : CWizPgTaskPage(IDD_WIZ_TASK_PROFILE, 253) {}
 
+void CWizPgTaskProfile::CreateControls(wxWindow* parent) {
+  wxBoxSizer* column = BeginTaskPage(parent);
+  AddLabel(parent, column, "コンソールタスクを選択してください(&F)");
+  auto* row = new wxBoxSizer(wxHORIZONTAL);
+  auto* combo = new wxComboBox(parent, IDC_TASK_PATH, wxString(), wxDefaultPosition, wxDefaultSize, 0, nullptr,
+                               wxCB_DROPDOWN);
+  row->Add(combo, 1, wxALIGN_CENTER_VERTICAL | wxRIGHT, kGap / 2);
+  auto* browse = new wxButton(parent, IDC_TASK_BROWSE, U("参照(&R)..."));
+  row->Add(browse, 0, wxALIGN_CENTER_VERTICAL);
+  column->Add(row, 0, wxEXPAND | wxBOTTOM, 2 * kGap);
+  AddLabel(parent, column,
+           "コンソールタスクとは、サーバープロファイル、Generalプロファイルおよび転送プロファイルの関連付けを行うファイルです。"
+           "\n\nコンソールタスクを作成していない場合は「転送」メニューの「ウィザード」より作成してください。",
+           kTextWidth);
+  combo->Bind(wxEVT_TEXT, [this](wxCommandEvent&) { UpdateWizardButtons(); });
+  combo->Bind(wxEVT_COMBOBOX, [this](wxCommandEvent&) { UpdateWizardButtons(); });
+  browse->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnBrowse(); });
+}
+
 bool CWizPgTaskProfile::OnInitDialog() {
+  m_recentList = CRecentProfileList();
+  m_recentList.SetName("ServerConsole");
+  m_recentList.Load();
+  if (auto* combo = dynamic_cast<wxComboBox*>(GetWindow()->FindWindow(IDC_TASK_PATH))) {
+    combo->Clear();
+    for (int i = 0; i < m_recentList.GetCount(); ++i) combo->Append(plat::gui::ToWx(m_recentList.GetAt(i)));
+  }
   m_strPath = plat::GetPrivateProfileString("WizShtTask", "ProfileName", "", "win.ini");
   return CWizPgTaskPage::OnInitDialog();
 }
 
-void CWizPgTaskProfile::CreateControls(wxWindow* parent) {
-  auto* top = new wxBoxSizer(wxVERTICAL);
-  AddTextRow(parent, top, "コンソールタスクを選択してください(&F)", IDC_TASK_PATH, wxTE_NOHIDESEL);
-  parent->SetSizer(top);
+bool CWizPgTaskProfile::DoDataExchange(bool save) {
+  wxWindow* page = GetWindow();
+  auto* combo = page ? dynamic_cast<wxComboBox*>(page->FindWindow(IDC_TASK_PATH)) : nullptr;
+  if (!combo) return true;
+  if (save) return ReadCp932(page, IDC_TASK_PATH, m_strPath);
+  // The entry that is the path, else the first that begins with it (ignoring case); else the
+  // path as text. An empty path leaves the box empty.
+  int match = -1;
+  if (!m_strPath.empty()) {
+    for (int i = 0; i < m_recentList.GetCount() && match < 0; ++i)
+      if (plat::cp932::EqualsNoCase(m_recentList.GetAt(i), m_strPath)) match = i;
+    for (int i = 0; i < m_recentList.GetCount() && match < 0; ++i) {
+      const std::string entry = m_recentList.GetAt(i);
+      if (entry.size() >= m_strPath.size() && plat::cp932::EqualsNoCase(entry.substr(0, m_strPath.size()), m_strPath))
+        match = i;
+    }
+  }
+  if (match >= 0 && match < static_cast<int>(combo->GetCount()))
+    combo->SetSelection(match);
+  else
+    combo->ChangeValue(plat::gui::ToWx(m_strPath));
+  return true;
 }
-
-bool CWizPgTaskProfile::DoDataExchange(bool save) { return Exchange(GetWindow(), IDC_TASK_PATH, m_strPath, save); }
 
 bool CWizPgTaskProfile::OnSetActive() {
   CWizPgTaskPage::OnSetActive();
-  SetWizardButtons(PSWIZB_NEXT);
+  UpdateWizardButtons();
   return true;
+}
+
+void CWizPgTaskProfile::UpdateWizardButtons() {
+  wxWindow* page = GetWindow();
+  if (auto* combo = page ? dynamic_cast<wxComboBox*>(page->FindWindow(IDC_TASK_PATH)) : nullptr) {
+    if (auto text = plat::gui::FromWx(combo->GetValue())) m_strPath = *text;
+  }
+  std::string trimmed = m_strPath;
+  TrimSpaces(trimmed);
+  SetWizardButtons(trimmed.empty() ? 0u : static_cast<unsigned>(PSWIZB_NEXT));
+}
+
+void CWizPgTaskProfile::OnBrowse() {
+  plat::gui::FileDialog dialog(true, "vrj", "", plat::LoadString(232), GetWindow());
+  dialog.SetOverwritePrompt(false);
+  dialog.SetInitialDir(theApp.m_strProfileDir);
+  if (dialog.DoModal() != IDOK) return;
+  m_strPath = dialog.GetPathName();
+  if (auto* combo = dynamic_cast<wxComboBox*>(GetWindow()->FindWindow(IDC_TASK_PATH)))
+    combo->ChangeValue(plat::gui::ToWx(m_strPath));
+  UpdateWizardButtons();
+}
+
+bool CWizPgTaskProfile::HasConsoleTaskExtension(const std::string& path) {
+  const std::size_t dot = plat::cp932::ReverseFind(path, '.');
+  return dot != std::string::npos && plat::cp932::EqualsNoCase(path.substr(dot + 1), "vrj");
 }
 
 long CWizPgTaskProfile::OnWizardNext() {
   if (!UpdateData(true)) return plat::gui::kWizardStay;
-  const std::size_t dot = plat::cp932::ReverseFind(m_strPath, '.');
-  if (dot != std::string::npos && plat::cp932::EqualsNoCase(m_strPath.substr(dot + 1), "vrj")) return IDD_WIZ_TASK_MAIN;
-  plat::gui::MessageBox(GetWindow(), plat::LoadString(264), g_strAppTitle, MB_OK | MB_ICONERROR);
-  FocusAll(GetWindow(), IDC_TASK_PATH);
+  if (HasConsoleTaskExtension(m_strPath)) return IDD_WIZ_TASK_MAIN;
+  g_strTaskError = plat::LoadString(264);
+  plat::gui::MessageBox(GetWindow(), g_strTaskError, g_strAppTitle, MB_OK | MB_ICONERROR);
+  FocusAndSelectAll(GetWindow(), IDC_TASK_PATH);
   return plat::gui::kWizardStay;
 }
 
-// ---- page 1 ----
+// ---- page 1: the task's name and kind ----
 CWizPgTaskMain::CWizPgTaskMain() : CWizPgTaskPage(IDD_WIZ_TASK_MAIN, 245) {}
+
+void CWizPgTaskMain::CreateControls(wxWindow* parent) {
+  wxBoxSizer* column = BeginTaskPage(parent);
+  AddLabel(parent, column, "タスク名を入力してください(&T)");
+  wxTextCtrl* name = AddEdit(parent, column, IDC_TASK_NAME);
+  AddLabel(parent, column, "このタスクの実行:");
+  // A group's first radio button is always on: an unshown one stands for "no kind yet".
+  auto* none = new wxRadioButton(parent, kHiddenKind, wxString(), wxDefaultPosition, wxDefaultSize, wxRB_GROUP);
+  none->Hide();
+  const char* kinds[] = {"日単位(&D)", "週単位(&W)", "月単位(&M)", "一回だけ実行(&O)", "今すぐ実行(&C)"};
+  for (int kind = 0; kind < 5; ++kind) {
+    auto* radio = new wxRadioButton(parent, IDC_TASK_DAILY + kind, U(kinds[kind]));
+    column->Add(radio, 0, wxLEFT | wxBOTTOM, kGap / 2);
+    radio->Bind(wxEVT_RADIOBUTTON, [this, kind](wxCommandEvent&) {
+      m_nKind = kind;
+      UpdateWizardButtons();
+    });
+  }
+  none->SetValue(true);
+  name->Bind(wxEVT_TEXT, [this](wxCommandEvent&) { UpdateWizardButtons(); });
+}
 
 bool CWizPgTaskMain::OnInitDialog() {
   m_strName = plat::LoadString(252);
   return CWizPgTaskPage::OnInitDialog();
 }
 
-void CWizPgTaskMain::CreateControls(wxWindow* parent) {
-  auto* top = new wxBoxSizer(wxVERTICAL);
-  AddTextRow(parent, top, "タスク名を入力してください(&T)", IDC_TASK_NAME)->SetMaxLength(64);
-  const wxString kinds[] = {Utf8("日単位(&D)"), Utf8("週単位(&W)"), Utf8("月単位(&M)"), Utf8("一回だけ実行(&O)"),
-                            Utf8("今すぐ実行(&C)")};
-  top->Add(new wxRadioBox(parent, IDC_TASK_KIND, Utf8("このタスクの実行:"), wxDefaultPosition, wxDefaultSize, 5, kinds, 1),
-           0, wxEXPAND | wxALL, 8);
-  parent->SetSizer(top);
-}
-
 bool CWizPgTaskMain::DoDataExchange(bool save) {
-  wxWindow* w = GetWindow();
-  if (auto* kind = w ? dynamic_cast<wxRadioBox*>(w->FindWindow(IDC_TASK_KIND)) : nullptr) {
-    if (save)
-      m_nKind = kind->GetSelection();
-    else if (m_nKind >= 0)
-      kind->SetSelection(m_nKind);
+  wxWindow* page = GetWindow();
+  if (!page) return true;
+  if (!save) {
+    if (auto* edit = dynamic_cast<wxTextCtrl*>(page->FindWindow(IDC_TASK_NAME))) edit->ChangeValue(plat::gui::ToWx(m_strName));
+    if (auto* radio = dynamic_cast<wxRadioButton*>(page->FindWindow(m_nKind >= 0 ? IDC_TASK_DAILY + m_nKind : kHiddenKind)))
+      radio->SetValue(true);
+    return true;
   }
-  return Exchange(w, IDC_TASK_NAME, m_strName, save);
+  if (!ReadCp932(page, IDC_TASK_NAME, m_strName)) return false;
+  TrimSpaces(m_strName);
+  return true;
 }
 
 bool CWizPgTaskMain::OnSetActive() {
   CWizPgTaskPage::OnSetActive();
-  SetWizardButtons(PSWIZB_BACK | PSWIZB_NEXT);
+  UpdateWizardButtons();
+  return true;
+}
+
+void CWizPgTaskMain::UpdateWizardButtons() {
+  wxWindow* page = GetWindow();
+  if (auto* edit = page ? dynamic_cast<wxTextCtrl*>(page->FindWindow(IDC_TASK_NAME)) : nullptr) {
+    if (auto text = plat::gui::FromWx(edit->GetValue())) m_strName = *text;
+  }
+  TrimSpaces(m_strName);
+  SetWizardButtons(m_nKind >= 0 && !m_strName.empty() ? PSWIZB_BACK | PSWIZB_NEXT : PSWIZB_BACK);
+}
+
+bool CWizPgTaskMain::IsUsableTaskName(const std::string& name) {
+  if (name.empty() || name.find("..") != std::string::npos) return false;
+  const std::wstring wide = AnsiToWide(name);
+  if (wide.empty()) return false;
+  for (wchar_t c : wide)
+    if (c == L'/' || c == L'\\' || c < 0x20 || c == 0x7F) return false;
   return true;
 }
 
 long CWizPgTaskMain::OnWizardNext() {
   if (!UpdateData(true)) return plat::gui::kWizardStay;
-  std::string trimmed = m_strName;
-  TrimSpaces(trimmed);
-  if (trimmed.empty() || m_nKind < 0) return plat::gui::kWizardStay;
+  if (m_nKind < 0 || m_strName.empty()) return plat::gui::kWizardStay;
   if (m_nKind <= 3) {
-    if (m_pSheet && m_pSheet->TaskExists(trimmed + ".job")) {
-      plat::gui::MessageBox(GetWindow(), plat::LoadString(266), g_strAppTitle, MB_OK | MB_ICONERROR);
-      FocusAll(GetWindow(), IDC_TASK_NAME);
+    if (!IsUsableTaskName(m_strName)) {
+      g_strTaskError = plat::FormatMessage(plat::LoadString(51013), {m_strName});
+      plat::gui::MessageBox(GetWindow(), g_strTaskError, g_strAppTitle, MB_OK | MB_ICONERROR);
+      FocusAndSelectAll(GetWindow(), IDC_TASK_NAME);
+      return plat::gui::kWizardStay;
+    }
+    if (m_pSheet && m_pSheet->TaskExists(m_strName + ".job")) {
+      g_strTaskError = plat::LoadString(266);
+      plat::gui::MessageBox(GetWindow(), g_strTaskError, g_strAppTitle, MB_OK | MB_ICONERROR);
+      FocusAndSelectAll(GetWindow(), IDC_TASK_NAME);
       return plat::gui::kWizardStay;
     }
     return CWizShtTask::TriggerPageTemplate(m_nKind);
   }
-  if (plat::gui::MessageBox(GetWindow(), plat::LoadString(267), g_strAppTitle, MB_YESNO | MB_ICONINFORMATION) != IDYES)
+  g_strTaskError = plat::LoadString(267);
+  if (plat::gui::MessageBox(GetWindow(), g_strTaskError, g_strAppTitle, MB_YESNO | MB_ICONINFORMATION) != IDYES)
     return plat::gui::kWizardStay;
   if (m_pSheet && m_pSheet->RunNow()) m_pSheet->EndDialog(IDCANCEL);
   return plat::gui::kWizardStay;
 }
 
-// ---- pages 2 to 5 ----
-CWizPgTaskTrigger::CWizPgTaskTrigger(unsigned templateId, unsigned titleId) : CWizPgTaskPage(templateId, titleId) {
-  m_strDate = Now("%Y/%m/%d");
-  m_strTime = Now("%H:%M");
-}
-
-void CWizPgTaskTrigger::CreateControls(wxWindow* parent) {
-  auto* top = new wxBoxSizer(wxVERTICAL);
-  top->Add(new wxStaticText(parent, wxID_ANY, Utf8("このタスクを開始する日時を選択してください。")), 0, wxALL, 8);
-  AddTextRow(parent, top, "開始日(&D):", IDC_TASK_DATE);
-  AddTextRow(parent, top, "開始時刻(&T):", IDC_TASK_TIME);
-  parent->SetSizer(top);
-}
-
-bool CWizPgTaskTrigger::DoDataExchange(bool save) {
-  return Exchange(GetWindow(), IDC_TASK_DATE, m_strDate, save) && Exchange(GetWindow(), IDC_TASK_TIME, m_strTime, save);
-}
-
-bool CWizPgTaskTrigger::OnSetActive() {
-  CWizPgTaskPage::OnSetActive();
-  SetWizardButtons(PSWIZB_BACK | PSWIZB_NEXT);
-  return true;
-}
-
-long CWizPgTaskTrigger::OnWizardNext() {
-  if (!UpdateData(true)) return plat::gui::kWizardStay;
-  if (!m_pSheet) return plat::gui::kWizardStay;
-  TASK_TRIGGER& t = m_pSheet->m_trigger;
-  t = TASK_TRIGGER{};
-  ParseBeginDate(t, m_strDate);
-  ParseStartTime(t, m_strTime);
-  t.cbTriggerSize = sizeof(TASK_TRIGGER);
-  switch (GetTemplateId()) {
-    case IDD_WIZ_TASK_DAY:
-      t.TriggerType = TASK_TIME_TRIGGER_DAILY;
-      t.Type.Daily.DaysInterval = 1;
-      break;
-    case IDD_WIZ_TASK_WEEK:
-      t.TriggerType = TASK_TIME_TRIGGER_WEEKLY;
-      t.Type.Weekly.WeeksInterval = 1;
-      t.Type.Weekly.rgfDaysOfTheWeek = TASK_MONDAY;
-      break;
-    case IDD_WIZ_TASK_MONTH:
-      t.TriggerType = TASK_TIME_TRIGGER_MONTHLYDATE;
-      t.Type.MonthlyDate.rgfDays = 1;
-      t.Type.MonthlyDate.rgfMonths = TASK_ALL_MONTHS;
-      break;
-    default:
-      t.TriggerType = TASK_TIME_TRIGGER_ONCE;
-      break;
-  }
-  m_pSheet->m_strSummary = plat::FormatMessage(plat::LoadString(257), {m_strDate, m_strTime});
-  return IDD_WIZ_TASK_ACCOUNT;
-}
-
-long CWizPgTaskTrigger::OnWizardBack() { return IDD_WIZ_TASK_MAIN; }
-
-CWizPgTaskDay::CWizPgTaskDay() : CWizPgTaskTrigger(IDD_WIZ_TASK_DAY, 246) {}
-CWizPgTaskWeek::CWizPgTaskWeek() : CWizPgTaskTrigger(IDD_WIZ_TASK_WEEK, 247) {}
-CWizPgTaskMonth::CWizPgTaskMonth() : CWizPgTaskTrigger(IDD_WIZ_TASK_MONTH, 248) {}
-CWizPgTaskOnce::CWizPgTaskOnce() : CWizPgTaskTrigger(IDD_WIZ_TASK_ONCE, 249) {}
-
-// ---- page 6 ----
+// ---- page 6: the run-as account ----
 CWizPgTaskAccount::CWizPgTaskAccount() : CWizPgTaskPage(IDD_WIZ_TASK_ACCOUNT, 250) {}
 
+void CWizPgTaskAccount::CreateControls(wxWindow* parent) {
+  wxBoxSizer* column = BeginTaskPage(parent);
+  AddLabel(parent, column, "ユーザー名とパスワードを入力してください。このユーザーが開始したものとしてタスクが実行されます。",
+           kTextWidth);
+  column->AddSpacer(kGap / 2);
+  AddLabel(parent, column, "ユーザー名(&A):");
+  AddEdit(parent, column, IDC_TASK_USER);
+  AddLabel(parent, column, "パスワード(&P):");
+  AddEdit(parent, column, IDC_TASK_PASSWORD, wxTE_PASSWORD);
+  AddLabel(parent, column, "パスワードの確認入力(&C):");
+  AddEdit(parent, column, IDC_TASK_CONFIRM, wxTE_PASSWORD);
+  AddLabel(parent, column, "パスワードが入力されないと、スケジュールタスクが実行されない場合があります。", kTextWidth);
+  for (int id : {IDC_TASK_USER, IDC_TASK_PASSWORD, IDC_TASK_CONFIRM})
+    parent->FindWindow(id)->Bind(wxEVT_TEXT, [this](wxCommandEvent&) { UpdateWizardButtons(); });
+}
+
 bool CWizPgTaskAccount::OnInitDialog() {
-  // The logged-on user; tasks run under the account that owns the crontab.
-  if (auto user = plat::cp932::FromUtf8(plat::CurrentUserName())) m_strUser = *user;
+  m_strUser = WorkstationUserName();
   return CWizPgTaskPage::OnInitDialog();
 }
 
-void CWizPgTaskAccount::CreateControls(wxWindow* parent) {
-  auto* top = new wxBoxSizer(wxVERTICAL);
-  AddTextRow(parent, top, "ユーザー名(&A):", IDC_TASK_USER)->SetMaxLength(64);
-  AddTextRow(parent, top, "パスワード(&P):", IDC_TASK_PASSWORD, wxTE_PASSWORD)->SetMaxLength(64);
-  AddTextRow(parent, top, "パスワードの確認入力(&C):", IDC_TASK_CONFIRM, wxTE_PASSWORD)->SetMaxLength(64);
-  parent->SetSizer(top);
-}
-
 bool CWizPgTaskAccount::DoDataExchange(bool save) {
-  wxWindow* w = GetWindow();
-  return Exchange(w, IDC_TASK_USER, m_strUser, save) && Exchange(w, IDC_TASK_PASSWORD, m_strPassword, save) &&
-         Exchange(w, IDC_TASK_CONFIRM, m_strConfirm, save);
+  wxWindow* page = GetWindow();
+  if (!page) return true;
+  std::string* members[3] = {&m_strUser, &m_strPassword, &m_strConfirm};
+  const int ids[3] = {IDC_TASK_USER, IDC_TASK_PASSWORD, IDC_TASK_CONFIRM};
+  for (int i = 0; i < 3; ++i) {
+    if (save) {
+      if (!ReadCp932(page, ids[i], *members[i])) return false;
+    } else if (auto* edit = dynamic_cast<wxTextCtrl*>(page->FindWindow(ids[i]))) {
+      edit->ChangeValue(plat::gui::ToWx(*members[i]));
+    }
+  }
+  return true;
 }
 
 bool CWizPgTaskAccount::OnSetActive() {
   CWizPgTaskPage::OnSetActive();
-  SetWizardButtons(PSWIZB_BACK | PSWIZB_NEXT);
+  UpdateWizardButtons();
   return true;
 }
 
-long CWizPgTaskAccount::OnWizardNext() {
-  if (!UpdateData(true)) return plat::gui::kWizardStay;
+bool CWizPgTaskAccount::CanGoOn() const {
   std::string user = m_strUser;
   TrimSpaces(user);
-  if (user.empty() || !plat::cp932::EqualsNoCase(m_strPassword, m_strConfirm)) return plat::gui::kWizardStay;
+  return !user.empty() && m_strPassword == m_strConfirm;
+}
+
+void CWizPgTaskAccount::UpdateWizardButtons() {
+  wxWindow* page = GetWindow();
+  std::string* members[3] = {&m_strUser, &m_strPassword, &m_strConfirm};
+  const int ids[3] = {IDC_TASK_USER, IDC_TASK_PASSWORD, IDC_TASK_CONFIRM};
+  for (int i = 0; i < 3 && page; ++i) {
+    auto* edit = dynamic_cast<wxTextCtrl*>(page->FindWindow(ids[i]));
+    if (!edit) continue;
+    auto text = plat::gui::FromWx(edit->GetValue());
+    *members[i] = text ? *text : std::string();
+  }
+  TrimSpaces(m_strUser);
+  SetWizardButtons(CanGoOn() ? PSWIZB_BACK | PSWIZB_NEXT : PSWIZB_BACK);
+}
+
+long CWizPgTaskAccount::OnWizardNext() {
+  if (!UpdateData(true) || !CanGoOn()) return plat::gui::kWizardStay;
   return IDD_WIZ_TASK_FIN;
 }
 
@@ -278,25 +314,30 @@ long CWizPgTaskAccount::OnWizardBack() {
   return page ? static_cast<long>(page) : plat::gui::kWizardGoOn;
 }
 
-// ---- page 7 ----
-CWizPgTaskFin::CWizPgTaskFin() : CWizPgTaskPage(IDD_WIZ_TASK_FIN, 251) {}
+// ---- page 7: confirmation ----
+CWizPgTaskFin::CWizPgTaskFin() : CWizPgTaskPage(IDD_WIZ_TASK_FIN, 251, 291, 135) {}
 
 void CWizPgTaskFin::CreateControls(wxWindow* parent) {
-  auto* top = new wxBoxSizer(wxVERTICAL);
-  top->Add(new wxStaticText(parent, wxID_ANY, Utf8("スケジュールされたタスク:")), 0, wxALL, 8);
-  top->Add(new wxStaticText(parent, IDC_TASK_FIN_NAME, wxEmptyString), 0, wxLEFT | wxRIGHT, 16);
-  top->Add(new wxStaticText(parent, wxID_ANY, Utf8("このタスクの実行予定時間は次のとおりです:")), 0, wxALL, 8);
-  top->Add(new wxStaticText(parent, IDC_TASK_FIN_SCHEDULE, wxEmptyString), 0, wxLEFT | wxRIGHT, 16);
-  top->Add(new wxStaticText(parent, wxID_ANY, Utf8("[完了]をクリックすると、このタスクがスケジュールに追加されます。")), 0,
-           wxALL, 8);
-  parent->SetSizer(top);
+  wxBoxSizer* column = BeginTaskPage(parent);
+  AddLabel(parent, column, "スケジュールされたタスク:");
+  auto* row = new wxBoxSizer(wxHORIZONTAL);
+  row->Add(new wxStaticBitmap(parent, IDC_TASK_FIN_ICON, AppIconBitmap(1026)), 0, wxRIGHT, kGap);
+  row->Add(new wxStaticText(parent, IDC_TASK_FIN_NAME, wxString()), 1, wxALIGN_CENTER_VERTICAL);
+  column->Add(row, 0, wxEXPAND | wxBOTTOM, kGap);
+  AddLabel(parent, column, "このタスクの実行予定時間は次のとおりです:");
+  auto* schedule = new wxStaticText(parent, IDC_TASK_FIN_SCHEDULE, wxString(), wxDefaultPosition,
+                                    wxSize(kScheduleWidth, parent->FromDIP(48)));
+  column->Add(schedule, 0, wxEXPAND | wxLEFT | wxBOTTOM, kGap);
+  AddLabel(parent, column, "[完了]をクリックすると、このタスクがスケジュールに追加されます。", kTextWidth);
 }
 
 bool CWizPgTaskFin::DoDataExchange(bool save) {
-  wxWindow* w = GetWindow();
-  if (!save && w) {
-    if (auto* name = w->FindWindow(IDC_TASK_FIN_NAME)) name->SetLabel(plat::gui::ToWx(m_strTaskName));
-    if (auto* schedule = w->FindWindow(IDC_TASK_FIN_SCHEDULE)) schedule->SetLabel(plat::gui::ToWx(m_strSchedule));
+  wxWindow* page = GetWindow();
+  if (save || !page) return true;
+  if (auto* name = page->FindWindow(IDC_TASK_FIN_NAME)) name->SetLabel(plat::gui::ToWx(m_strTaskName));
+  if (auto* schedule = dynamic_cast<wxStaticText*>(page->FindWindow(IDC_TASK_FIN_SCHEDULE))) {
+    schedule->SetLabel(plat::gui::ToWx(m_strSchedule));
+    schedule->Wrap(kScheduleWidth);
   }
   return true;
 }

@@ -1,8 +1,10 @@
 #pragma once
-// The pages of the Task Scheduler wizard, in their simple form: each keeps the members the sheet
-// reads and steers the flow between pages; the trigger pages make a basic trigger of their kind.
+// Pages 0, 1, 6 and 7 of the Task Scheduler wizard: the console task file, the task's name and
+// kind, the run-as account, and the confirmation whose Finish registers the task. The trigger
+// pages (2 to 5) are in wiz_pg_task_triggers.h.
 #include <string>
 
+#include "console/recent_profile_list.h"
 #include "platform/gui/property_page.h"
 
 class CWizShtTask;
@@ -19,9 +21,25 @@ enum : unsigned {
   IDD_WIZ_TASK_FIN = 3100,
 };
 
+// Controls of the pages.
+enum : int {
+  IDC_TASK_PATH = 1262,
+  IDC_TASK_BROWSE = 1256,
+  IDC_TASK_NAME = 2502,
+  IDC_TASK_DAILY = 2503,  // kinds 0 to 4: 2503 to 2507
+  IDC_TASK_RUN_NOW = 2507,
+  IDC_TASK_USER = 3001,
+  IDC_TASK_PASSWORD = 3002,
+  IDC_TASK_CONFIRM = 3003,
+  IDC_TASK_FIN_NAME = 3101,
+  IDC_TASK_FIN_SCHEDULE = 3102,
+  IDC_TASK_FIN_ICON = 3103,
+};
+
+// Base of the wizard's pages: its title in the caption, the sheet remembered when first shown.
 class CWizPgTaskPage : public plat::gui::PropertyPage {
  public:
-  CWizPgTaskPage(unsigned templateId, unsigned titleId);
+  CWizPgTaskPage(unsigned templateId, unsigned titleId, int widthDu = 291, int heightDu = 136);
   bool OnInitDialog() override;
 
   std::string m_strTitle;
@@ -32,69 +50,54 @@ class CWizPgTaskPage : public plat::gui::PropertyPage {
 class CWizPgTaskProfile : public CWizPgTaskPage {
  public:
   CWizPgTaskProfile();
-  bool OnInitDialog() override;
   void CreateControls(wxWindow* parent) override;
+  bool OnInitDialog() override;
   bool DoDataExchange(bool save) override;
   bool OnSetActive() override;
   long OnWizardNext() override;
+  void UpdateWizardButtons();
+  void OnBrowse();
+
+  // Whether a console task path may be taken: a "." and after the last one "vrj" (any case).
+  static bool HasConsoleTaskExtension(const std::string& path);
 
   std::string m_strPath;
+  CRecentProfileList m_recentList;
 };
 
 // Page 1: the task's name and the kind of schedule.
 class CWizPgTaskMain : public CWizPgTaskPage {
  public:
   CWizPgTaskMain();
-  bool OnInitDialog() override;
   void CreateControls(wxWindow* parent) override;
+  bool OnInitDialog() override;
+  // Reads the name trimmed: the duplicate check and the registration use the same name.
   bool DoDataExchange(bool save) override;
   bool OnSetActive() override;
   long OnWizardNext() override;
+  void UpdateWizardButtons();
+
+  // Whether a (trimmed) name can name a task file in the task store: no separator, no control
+  // character, no "..".
+  static bool IsUsableTaskName(const std::string& name);
 
   std::string m_strName;
   int m_nKind = -1;  // -1 none, 0 daily, 1 weekly, 2 monthly, 3 once, 4 run now
-};
-
-// Pages 2 to 5: when the task starts (begin date "yyyy/MM/dd" and start time "HH:mm").
-class CWizPgTaskTrigger : public CWizPgTaskPage {
- public:
-  CWizPgTaskTrigger(unsigned templateId, unsigned titleId);
-  void CreateControls(wxWindow* parent) override;
-  bool DoDataExchange(bool save) override;
-  bool OnSetActive() override;
-  long OnWizardNext() override;
-  long OnWizardBack() override;
-
-  std::string m_strDate;
-  std::string m_strTime;
-};
-class CWizPgTaskDay : public CWizPgTaskTrigger {
- public:
-  CWizPgTaskDay();
-};
-class CWizPgTaskWeek : public CWizPgTaskTrigger {
- public:
-  CWizPgTaskWeek();
-};
-class CWizPgTaskMonth : public CWizPgTaskTrigger {
- public:
-  CWizPgTaskMonth();
-};
-class CWizPgTaskOnce : public CWizPgTaskTrigger {
- public:
-  CWizPgTaskOnce();
 };
 
 // Page 6: the run-as account.
 class CWizPgTaskAccount : public CWizPgTaskPage {
  public:
   CWizPgTaskAccount();
-  bool OnInitDialog() override;
   void CreateControls(wxWindow* parent) override;
+  bool OnInitDialog() override;
   bool DoDataExchange(bool save) override;
   bool OnSetActive() override;
   long OnWizardNext() override;
   long OnWizardBack() override;
+  void UpdateWizardButtons();
+  // A user name and a password typed the same twice (compared exactly).
+  bool CanGoOn() const;
 
   std::string m_strUser;
   std::string m_strPassword;

@@ -7,6 +7,7 @@
 #include "platform/gui/wizard_sheet.h"
 #include "platform/task_scheduler.h"
 #include "wizards/wiz_pg_task_pages.h"
+#include "wizards/wiz_pg_task_triggers.h"
 
 class CWizShtTask : public plat::gui::WizardSheet {
  public:

@@ -97,17 +97,24 @@ std::vector<std::string> SplitFields(const std::string& line, const TableLayout&
   return fields;
 }
 
-// The file's lines without their line ends (CR LF, CR CR LF or LF); empty lines are skipped.
-bool ReadLines(const fs::path& file, std::vector<std::string>& lines) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return false;
-  std::string line;
-  while (std::getline(in, line)) {
-    while (!line.empty() && line.back() == '\r') line.pop_back();
-    if (!line.empty()) lines.push_back(line);
+// Reads a table file a line at a time, without its line ends (CR LF, CR CR LF or LF); empty
+// lines are skipped. The file is never held in memory whole.
+class LineReader {
+ public:
+  explicit LineReader(const fs::path& file) : in_(file, std::ios::binary) {}
+  bool ok() const { return static_cast<bool>(in_) || in_.eof(); }
+  bool failed() const { return in_.bad(); }
+  bool Next(std::string& line) {
+    while (std::getline(in_, line)) {
+      while (!line.empty() && line.back() == '\r') line.pop_back();
+      if (!line.empty()) return true;
+    }
+    return false;
   }
-  return !in.bad();
-}
+
+ private:
+  std::ifstream in_;
+};
 
 TableLayout ReadLayout(const plat::IniFile& schema, const std::string& table) {
   TableLayout layout;
@@ -170,21 +177,32 @@ class Database {
 bool AddTable(Database& db, const std::string& table, const fs::path& file, const plat::IniFile& schema,
               std::string& error) {
   TableLayout layout = ReadLayout(schema, table);
-  std::vector<std::string> lines;
-  if (!ReadLines(file, lines)) {
+  LineReader reader(file);
+  if (!reader.ok()) {
     error = "cannot read " + file.string();
     return false;
   }
-  std::size_t first = 0;
-  if (layout.header && !lines.empty()) {
+  std::string line;
+  bool pending = reader.Next(line);  // the first data line, once the header is taken
+  if (layout.header && pending) {
     if (layout.columns.empty()) {
-      for (const std::string& name : SplitFields(lines[0], layout)) layout.columns.push_back({name, "TEXT"});
+      for (const std::string& name : SplitFields(line, layout)) layout.columns.push_back({name, "TEXT"});
     }
-    first = 1;
+    pending = reader.Next(line);
   }
   if (layout.columns.empty()) {
+    // No column is named: as many as the widest line has, found in a pass of its own.
     std::size_t widest = 1;
-    for (const std::string& line : lines) widest = std::max(widest, SplitFields(line, layout).size());
+    LineReader count(file);
+    std::string each;
+    bool skipHeader = layout.header;
+    while (count.Next(each)) {
+      if (skipHeader) {
+        skipHeader = false;
+        continue;
+      }
+      widest = std::max(widest, SplitFields(each, layout).size());
+    }
     for (std::size_t i = 1; i <= widest; ++i) layout.columns.push_back({"F" + std::to_string(i), "TEXT"});
   }
   for (Column& c : layout.columns) {
@@ -208,8 +226,8 @@ bool AddTable(Database& db, const std::string& table, const fs::path& file, cons
     return false;
   }
   std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> stmt(raw, sqlite3_finalize);
-  for (std::size_t l = first; l < lines.size(); ++l) {
-    const std::vector<std::string> fields = SplitFields(lines[l], layout);
+  for (; pending; pending = reader.Next(line)) {
+    const std::vector<std::string> fields = SplitFields(line, layout);
     sqlite3_reset(stmt.get());
     sqlite3_clear_bindings(stmt.get());
     for (std::size_t i = 0; i < layout.columns.size() && i < fields.size(); ++i) {
@@ -221,6 +239,10 @@ bool AddTable(Database& db, const std::string& table, const fs::path& file, cons
       error = "cannot insert into " + table + ": " + db.Error();
       return false;
     }
+  }
+  if (reader.failed()) {
+    error = "cannot read " + file.string();
+    return false;
   }
   return true;
 }

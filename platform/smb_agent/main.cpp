@@ -70,11 +70,14 @@ void Handle(wire::Reader& r) {
     case Op::List: {
       const std::string folder = r.Str();
       std::vector<fs::FindData> items;
-      const BOOL ok = smb.List(folder, items);
+      std::vector<fs::RefusedName> refused;
+      const BOOL ok = smb.List(folder, items, &refused);
       wire::Writer w = Outcome(ok);
       if (ok) {
         w.U32(static_cast<std::uint32_t>(items.size()));
         for (const auto& d : items) w.Find(d);
+        w.U32(static_cast<std::uint32_t>(refused.size()));
+        for (const auto& r : refused) w.Find(r.data).U32(r.reason);
       }
       Send(w);
       return;

@@ -120,7 +120,7 @@ class SmbStream : public Stream {
 
 class SmbFs : public Backend {
  public:
-  BOOL List(const std::string& folder, std::vector<FindData>& out) override {
+  BOOL List(const std::string& folder, std::vector<FindData>& out, std::vector<RefusedName>* refused) override {
     Target t;
     if (!Resolve(folder, t)) return FALSE;
     errno = 0;
@@ -135,15 +135,26 @@ class SmbFs : public Backend {
     while (const struct libsmb_file_info* info = readdir(t.ctx, dir, &st)) {
       if (!info->name) continue;
       std::string name = info->name;
-      // A name that could leave its folder is never handed on, whatever the server sends.
-      if (IsUnsafeName(name)) continue;
-      auto cpName = cp932::FromUtf8(name);
-      if (!cpName) continue;
+      // A name that could leave its folder, or that code page 932 cannot hold, is never handed
+      // on, whatever the server sends: it is told as refused.
+      std::string cpName;
+      RefusedName refusal;
+      const bool named = TakeListedName(name, cpName, refusal);
+      if (!named && refusal.reason == ERROR_SUCCESS) continue;
       FindData d;
       d.attributes = AttributesFromDos(info->attrs);
       d.size = (d.attributes & FILE_ATTRIBUTE_DIRECTORY) ? 0 : info->size;
       d.lastWriteTime = FileTimeFromUnix(info->mtime_ts.tv_sec, info->mtime_ts.tv_nsec);
-      d.name = *cpName;
+      d.fileId = static_cast<std::uint64_t>(st.st_ino);
+      if (!named) {
+        if (refused) {
+          d.name = refusal.data.name;
+          refusal.data = d;
+          refused->push_back(std::move(refusal));
+        }
+        continue;
+      }
+      d.name = cpName;
       out.push_back(std::move(d));
     }
     smbc_getFunctionClosedir(t.ctx)(t.ctx, dir);
@@ -166,6 +177,7 @@ class SmbFs : public Backend {
     out.attributes = AttributesFromMode(st.st_mode);
     out.size = S_ISDIR(st.st_mode) ? 0 : static_cast<std::uint64_t>(st.st_size);
     out.lastWriteTime = FileTimeFromUnix(st.st_mtim.tv_sec, st.st_mtim.tv_nsec);
+    out.fileId = static_cast<std::uint64_t>(st.st_ino);
     out.name = LastName(t);
     return t.Done();
   }
@@ -353,11 +365,7 @@ class SmbFs : public Backend {
 
   char Separator() const override { return '\\'; }
 
-  bool SameVolume(const std::string& a, const std::string& b) override {
-    smb::SharePath x, y;
-    if (!smb::ParseSharePath(a, x) || !smb::ParseSharePath(b, y)) return false;
-    return smb::ServerKey(x.server) == smb::ServerKey(y.server) && smb::ServerKey(x.share) == smb::ServerKey(y.share);
-  }
+  bool SameVolume(const std::string& a, const std::string& b) override { return smb::SameShare(a, b); }
 
  private:
   BOOL StatVfs(const std::string& path, struct statvfs& v) {

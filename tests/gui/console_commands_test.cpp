@@ -69,6 +69,10 @@ class FakeDialogs : public IConsoleDialogs {
     choice = startChoice;
     return startResult;
   }
+  int RunHideDialog(CHideWindowDlg&, wxWindow*) override {
+    calls.push_back("hide");
+    return IDOK;
+  }
   bool HasServerWizard() const override { return hasWizard; }
   int RunServerWizard(wxWindow*, CConfigServer&, CConfigGeneral&, CConfigDest&, CConfigDB&) override {
     calls.push_back("server-wizard");
@@ -190,7 +194,10 @@ TEST_F(ConsoleCommandsTest, EveryCommandOfTheTableReachesItsHandler) {
       {ID_SERVER_DELETE, [&] { Select({0}); }, [&] { EXPECT_EQ(ui.calls.back(), "delete 1"); }},
       {ID_SERVER_EDIT, [&] { Select({0}); }, [&] { EXPECT_EQ(dialogs.calls.back(), "edit 1"); }},
       {ID_SHOW_STATUSBAR, [] {}, [&] { EXPECT_FALSE(view->GetState().statusBarShown); }},
-      {ID_HIDE, [] {}, [&] { EXPECT_FALSE(view->GetWnd()->IsShown()); }},
+      {ID_HIDE, [] {}, [&] {
+         EXPECT_EQ(dialogs.calls.back(), "hide");
+         EXPECT_FALSE(view->GetWnd()->IsShown());
+       }},
       {ID_LIST_LARGEICON, [] {}, [&] { EXPECT_EQ(view->GetViewFlags() & 0xF0, 0x10u); }},
       {ID_LIST_SMALLICON, [] {}, [&] { EXPECT_EQ(view->GetViewFlags() & 0xF0, 0x20u); }},
       {ID_LIST_LIST, [] {}, [&] { EXPECT_EQ(view->GetViewFlags() & 0xF0, 0x40u); }},
@@ -250,13 +257,13 @@ TEST_F(ConsoleCommandsTest, AvailabilityFollowsTheRunState) {
   ASSERT_EQ(view->OnRunRequest(1, 0), 0);  // armed: the profile commands stay
   expect("scheduled", true, false);
   view->CancelScheduledStart();
-  view->BeginRun();
+  static_cast<CRunControl&>(*view).BeginRun();
   expect("running", false, true);
   boxAnswer = IDYES;
   view->OnStop();
   ASSERT_TRUE(view->IsStopping());
   expect("stopping", false, true);
-  view->OnRunFinished();
+  static_cast<CRunControl&>(*view).OnRunFinished();
   expect("idle again", true, false);
   // The check marks follow the view.
   view->OnCommand(ID_LIST_SMALLICON);
@@ -267,7 +274,7 @@ TEST_F(ConsoleCommandsTest, AvailabilityFollowsTheRunState) {
 
 TEST_F(ConsoleCommandsTest, ProfileCommandsAreRefusedDuringARun) {
   dialogs.newServers = {"delta"};
-  view->BeginRun();
+  static_cast<CRunControl&>(*view).BeginRun();
   Select({0});
   for (int id : {ID_SERVER_NEW, ID_SERVER_OPEN, ID_SERVER_SAVE, ID_SERVER_ADD, ID_SERVER_DELETE, ID_SERVER_EDIT,
                  ID_EXCLUDE, ID_INCLUDE_ALL, ID_CONFIGURE, ID_TRANSFER_SETTINGS, ID_TRANSFER_WIZARD})
@@ -281,7 +288,7 @@ TEST_F(ConsoleCommandsTest, ProfileCommandsAreRefusedDuringARun) {
   view->OnCommand(ID_TRANSFER_START);
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0], plat::LoadString(236));
-  view->OnRunFinished();
+  static_cast<CRunControl&>(*view).OnRunFinished();
 }
 
 TEST_F(ConsoleCommandsTest, AFailedSaveKeepsTheChangesMarkedAndASaveLeavesTheRecentList) {

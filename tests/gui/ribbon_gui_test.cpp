@@ -76,6 +76,7 @@ class StartAtOnceDialogs : public IConsoleDialogs {
     choice = StartChoice{};
     return count > 0 ? IDOK : IDCANCEL;
   }
+  int RunHideDialog(CHideWindowDlg& d, wxWindow* p) override { return m_real.RunHideDialog(d, p); }
   bool HasServerWizard() const override { return false; }
   int RunServerWizard(wxWindow*, CConfigServer&, CConfigGeneral&, CConfigDest&, CConfigDB&) override { return -1; }
   int RunScheduleWizard(wxWindow* p) override { return m_real.RunScheduleWizard(p); }
@@ -188,7 +189,7 @@ TEST_F(RibbonTest, ButtonStatesFollowTheRunStateAndCheckMarks) {
          EXPECT_FALSE(Enabled(ID_STOP));
          View().CancelScheduledStart();
          // Running and stopping: only Stop and the always-available commands.
-         View().BeginRun();
+         static_cast<CRunControl&>(View()).BeginRun();
          frame->UpdateCommandBars();
          for (int id : frame->GetRibbon()->CommandOrder()) {
            const ConsoleCommand* c = FindConsoleCommand(id);
@@ -199,7 +200,7 @@ TEST_F(RibbonTest, ButtonStatesFollowTheRunStateAndCheckMarks) {
          frame->UpdateCommandBars();
          EXPECT_TRUE(Enabled(ID_STOP));
          EXPECT_FALSE(Enabled(ID_TRANSFER_START));
-         View().OnRunFinished();
+         static_cast<CRunControl&>(View()).OnRunFinished();
          frame->UpdateCommandBars();
          EXPECT_TRUE(Enabled(ID_SERVER_OPEN));
          // A click on a check button: the view's mark, one of four list styles.
@@ -210,6 +211,14 @@ TEST_F(RibbonTest, ButtonStatesFollowTheRunStateAndCheckMarks) {
          EXPECT_FALSE(Checked(ID_SHOW_STATUSBAR));
          Click(ID_SHOW_STATUSBAR);
          Click(ID_LIST_DETAILS);
+         // The pointer over a button: the status bar shows its tip.
+         const CMyRibbonBar::Button* open = frame->GetRibbon()->FindButton(ID_SERVER_OPEN);
+         wxMouseEvent move(wxEVT_MOTION);
+         move.SetPosition(open->bar->GetItemRect(ID_SERVER_OPEN).GetPosition() + wxPoint(5, 5));
+         move.SetEventObject(open->bar);
+         open->bar->ProcessWindowEvent(move);
+         const std::string text = plat::LoadString(ID_SERVER_OPEN);
+         EXPECT_EQ(View().StatusBar().GetCommandTip(), text.substr(0, text.find('\n')));
        },
        [&] { frame->PostClose(); }});
 }

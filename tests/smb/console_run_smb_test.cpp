@@ -14,6 +14,11 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/cp932.h"
+#include "platform/file_system.h"
+#include "platform/private_profile.h"
+#include "platform/share_connections.h"
+#include "profiles/transfer_profile_io.h"
 #include "tests/support/samba_fixture.h"
 #include "tests/support/test_env.h"
 
@@ -100,4 +105,54 @@ INSTANTIATE_TEST_SUITE_P(Options, ConsoleRunTest,
                          ::testing::Values(std::vector<std::string>{"-a", "-e"},
                                            std::vector<std::string>{"-a", "-e", "-h"}),
                          [](const auto& info) { return info.index == 0 ? "Shown" : "StartedHidden"; });
+// The transfer profile's log folder on a share: every server log and the run log are written
+// there although the jobs have disconnected; a log folder that cannot be written is reported on
+// the standard error and the run ends with 3, not as a success.
+TEST(ConsoleRunLogsOnShare, LogsReachAShareFolderAndAFailedLogWriteIsReported) {
+  static int runs = 0;
+  const std::string targetDir = "console_logs_" + std::to_string(getpid()) + "_" + std::to_string(++runs);
+  const std::string demo = testenv::MakeTempDir("console-logs");
+  ASSERT_EQ(RunProgram({Bin("varnel-demo-files"), "--target=\\" + targetDir, demo, kUser, "S1=" + Unc(kServer1),
+                        "S2=" + Unc(kServer2)},
+                       std::string(kPassword) + "\n"),
+            0);
+  const std::string profile = demo + "/profiles/transfer.ini";
+  auto setLogFolder = [&](const std::string& folder) {
+    plat::IniFile ini;
+    ASSERT_TRUE(ini.Load(profile));
+    ASSERT_TRUE(transfer_profile::WriteLog(ini, {folder, 1, 1, 1, 1, 1}));
+    ASSERT_TRUE(ini.Save(profile));
+  };
+  std::vector<std::string> base;
+  const char* display = std::getenv("DISPLAY");
+  if (display == nullptr || *display == '\0') base = {"xvfb-run", "-a"};
+  base.insert(base.end(), {"timeout", "-k", "5", "180", Bin("ostrel2"), "-p", demo + "/demo.vrj", "-a", "-e"});
+
+  // The log folder is made on the share as its account (the test's connection ends again).
+  ASSERT_EQ(plat::shares::AddConnection(Unc(kServer1), std::string(kPassword), std::string(kUser)), ERROR_SUCCESS);
+  ASSERT_TRUE(plat::fs::CreateDirectory(Unc(kServer1) + "\\" + targetDir));
+  ASSERT_TRUE(plat::fs::CreateDirectory(Unc(kServer1) + "\\" + targetDir + "\\logs"));
+  ASSERT_EQ(plat::shares::CancelConnection(Unc(kServer1)), ERROR_SUCCESS);
+  setLogFolder(Unc(kServer1) + "\\" + targetDir + "\\logs");
+  EXPECT_EQ(RunProgram(base), 2);
+  const std::string logs = BackingDir(kServer1) + "/" + targetDir + "/logs";
+  EXPECT_NE(testenv::ReadFileBytes(logs + "/S1.log").find("TERMINATE"), std::string::npos);
+  EXPECT_NE(testenv::ReadFileBytes(logs + "/S2.log").find("REPORT"), std::string::npos);
+  int runLogs = 0;
+  for (const auto& e : fs::directory_iterator(logs)) {
+    if (std::regex_match(e.path().filename().string(), std::regex(R"(\d{8}(_\d+)?\.log)"))) ++runLogs;
+  }
+  EXPECT_EQ(runLogs, 1);
+
+  setLogFolder(Unc(kServer1, "no-such-share") + "\\logs");
+  const std::string errors = demo + "/stderr.txt";
+  std::vector<std::string> withErrors = {"sh", "-c", "exec \"$@\" 2>" + errors, "sh"};
+  withErrors.insert(withErrors.end(), base.begin(), base.end());
+  EXPECT_EQ(RunProgram(withErrors), 3);
+  const std::string said = testenv::ReadFileBytes(errors);
+  EXPECT_NE(said.find("S1.log"), std::string::npos) << said;
+  EXPECT_NE(said.find(plat::cp932::ToUtf8Lossy(Unc(kServer1, "no-such-share"))), std::string::npos) << said;
+  for (const char* server : {kServer1, kServer2}) fs::remove_all(BackingDir(server) + "/" + targetDir);
+}
+
 }  // namespace

@@ -172,6 +172,34 @@ TEST_F(ServerItemSmbTest, ReceivedNamesDifferingOnlyInCaseAreTheSameLocalFile) {
   EXPECT_FALSE(std::filesystem::exists(out + "/Abc.txt"));
 }
 
+// A link on the share back to its own folder is not followed round and round: the folder is
+// walked once and the loop logged.
+TEST_F(ServerItemSmbTest, AFolderLoopOnTheShareIsWalkedOnce) {
+  jobtest::InitProfile(profile, 0);
+  ShareFile(folder + "\\Data\\a.txt", "a", kT0);
+  std::filesystem::create_directory_symlink(".", backing + "/Data/loop");
+  const std::string in = local + "/In";
+  AddEntry(profile, folder + "\\Data", in, 1, "*.*", 1);
+  ASSERT_EQ(server.Run(&profile), 1) << ::testing::PrintToString(LogEvents(server, true));
+  EXPECT_EQ(server.GetCopiedCount(), 1);
+  EXPECT_THAT(LogEventNames(server), Contains("LOOP"));
+  EXPECT_FALSE(std::filesystem::exists(in + "/S1/" + name + "/Data/loop/loop"));
+}
+
+// Received names that code page 932 cannot hold are failed copies, not quietly left out.
+TEST_F(ServerItemSmbTest, ReceivedNamesCodePage932CannotHoldAreFailedCopies) {
+  jobtest::InitProfile(profile, 0);
+  ShareFile(folder + "\\ok.txt", "ok", kT0);
+  testenv::WriteFileBytes(backing + "/caf\xc3\xa9.txt", "c");
+  testenv::WriteFileBytes(backing + "/x\xf0\x9f\x98\x80.txt", "e");
+  const std::string in = local + "/In";
+  AddEntry(profile, folder, in);
+  ASSERT_EQ(server.Run(&profile), 1);
+  EXPECT_EQ(server.GetCopiedCount(), 1);
+  EXPECT_EQ(server.GetFailedCount(), 2);
+  EXPECT_THAT(LogEventNames(server), Contains("COPY"));
+}
+
 // Two rows on one server, one with a wrong password: the other row connects while the failed
 // one ends, and the failed row's end must not cancel that connection.
 TEST_F(ServerItemSmbTest, AFailedLogonLeavesAnotherRowsConnection) {

@@ -38,6 +38,12 @@ TEST_F(ShareLogTest, TreeBelowShareStopsClimbingAtTheShare) {
   EXPECT_TRUE(std::filesystem::is_directory(backing_ + "/b/c"));
 }
 
+TEST_F(ShareLogTest, TreeOnAMissingShareFails) {
+  EXPECT_EQ(CreateDirectoryTree(Unc(kServer1, "no-such-share")), 0);
+  EXPECT_EQ(plat::GetLastError(), static_cast<DWORD>(ERROR_BAD_NET_NAME));
+  EXPECT_EQ(CreateDirectoryTree(Unc(kServer1, "no-such-share") + "\\a\\b"), 0);
+}
+
 TEST_F(ShareLogTest, TreeOnAFileFails) {
   ASSERT_NE(CreateDirectoryTree(unc_), 0);
   testenv::WriteFileBytes(backing_ + "/file", "x");

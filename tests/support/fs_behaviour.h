@@ -136,6 +136,17 @@ TEST_P(FsBehaviour, CopyOverwritesAndKeepsTheLastWriteTime) {
   EXPECT_EQ(List(P("*.tmp")), std::vector<std::string>{"error 2"});
 }
 
+// A destination named in other case is the existing file, which keeps its spelling.
+TEST_P(FsBehaviour, CopyOntoANameInOtherCaseReplacesTheExistingFile) {
+  Write("src.txt", "new");
+  Write("abc.txt", "old");
+  ASSERT_TRUE(fs::CopyFile(P("src.txt"), P("ABC.txt"), false)) << plat::GetLastError();
+  EXPECT_EQ(Read("abc.txt"), "new");
+  EXPECT_EQ(List(P("a*.txt")), std::vector<std::string>{"abc.txt"});
+  EXPECT_FALSE(fs::CopyFile(P("src.txt"), P("Abc.TXT"), true));
+  EXPECT_EQ(plat::GetLastError(), ERROR_FILE_EXISTS);
+}
+
 TEST_P(FsBehaviour, ReadOnlyDestinationIsRefusedUntilCleared) {
   Write("src.txt", "fresh");
   Write("dst.txt", "kept");

@@ -38,6 +38,7 @@ class Recorder : public ITransferObserver {
   }
   void OnServerFailed(int, int n) override { Add("failed " + std::to_string(n)); }
   void OnServerSkipped(int, int n) override { Add("skipped " + std::to_string(n)); }
+  void OnServerLogFailed(int, const std::string& text) override { Add("log-failed " + text); }
 
   std::vector<std::string> Calls() {
     std::lock_guard<std::mutex> g(m_);

@@ -103,6 +103,60 @@ TEST_F(ServerItemTest, SendOneFileReportsEveryStepInOrder) {
   EXPECT_FALSE(server.IsRunning());
 }
 
+// Names that cannot be copied (code page 932 cannot hold them, or they hold a separator or a
+// control character) are failed copies, never silently missing: a "COPY" line each, the failed
+// count, and the job's end as for any failed copy.
+TEST_F(ServerItemTest, NamesThatCannotBeCopiedAreFailedCopies) {
+  File(src + "/a.txt", "a");
+  WriteFileBytes(src + "/caf\xc3\xa9.txt", "c");   // café
+  WriteFileBytes(src + "/x\xf0\x9f\x98\x80.txt", "e");  // an emoji
+  WriteFileBytes(src + "/back\\slash.txt", "b");
+  WriteFileBytes(src + "/ctl\x01.txt", "t");
+  std::filesystem::create_directories(src + "/dir\xc3\xa9");  // a folder, walked only with subfolders
+  AddEntry(profile, src, "/in", 1, "*.txt", 1);
+  ASSERT_EQ(server.Run(&profile), 1);
+  EXPECT_EQ(server.GetCopiedCount(), 1);
+  EXPECT_EQ(server.GetFailedCount(), 5);
+  EXPECT_EQ(view.Calls().back(), "status 49");
+  const auto rows = server.GetLogPage()->GetRows();
+  int copyErrors = 0;
+  for (const auto& row : rows) {
+    if (row.event != "COPY") continue;
+    ++copyErrors;
+    EXPECT_FALSE(row.detail.empty());
+    EXPECT_EQ(row.subject.find('\x01'), std::string::npos);  // shown without the control character
+  }
+  EXPECT_EQ(copyErrors, 5);
+
+  profile.SetContinueOnError(false);
+  EXPECT_EQ(server.Run(&profile), 0);
+  EXPECT_EQ(server.GetFailedCount(), 1);
+  EXPECT_TRUE(view.Has("status 50"));
+}
+
+// A log that cannot be saved is said: a server name that cannot be a file name, and a log
+// folder that cannot be written.
+TEST_F(ServerItemTest, ALogThatCannotBeSavedIsReported) {
+  profile.LogPage().m_bAutoSave = 1;
+  profile.LogPage().m_strFolder = root + "/logs";
+  std::filesystem::create_directories(root + "/logs");
+  server.SetName("a/b");
+  ASSERT_EQ(server.Run(&profile), 1);
+  EXPECT_TRUE(view.Has("log-failed " + plat::FormatMessage(plat::LoadString(50180), {"a/b"})));
+  EXPECT_TRUE(std::filesystem::is_empty(root + "/logs"));
+
+  server.SetName("S1");
+  profile.LogPage().m_strFolder = root + "/no-such-folder";
+  ASSERT_EQ(server.Run(&profile), 1);
+  bool said = false;
+  for (const auto& call : view.Calls()) said = said || call.rfind("log-failed " + plat::FormatMessage(plat::LoadString(50181), {root + "/no-such-folder/S1.log", ""}).substr(0, 20), 0) == 0;
+  EXPECT_TRUE(said);
+
+  profile.LogPage().m_strFolder = root + "/logs";
+  ASSERT_EQ(server.Run(&profile), 1);
+  EXPECT_NE(ReadFileBytes(root + "/logs/S1.log").find("TERMINATE"), std::string::npos);
+}
+
 TEST_F(ServerItemTest, NoEntriesConnectsAndFinishes) {
   ASSERT_EQ(server.Run(&profile), 1);
   EXPECT_EQ(view.Calls().back(), "status 49");
@@ -418,6 +472,21 @@ TEST_F(ServerItemCatalogTest, NoTemporaryFileLeavesTheCatalogAsReceivedAndSaysWh
   EXPECT_EQ(ReadFileBytes(in + "/S1/Data/Catalog.ini"), blob);
   EXPECT_EQ(server.GetCopiedCount(), 1);
   EXPECT_THAT(LogEvents(server), ::testing::Contains("DESCRAMBLE " + in + "/S1/Data/Catalog.ini"));
+}
+
+TEST_F(ServerItemCatalogTest, ACatalogInACodePageTheSystemLacksStaysAsReceivedAndSaysWhy) {
+  jobtest::InitProfile(profile, 0);
+  const std::string blob = jobtest::Scramble("[A]\r\nB=\x80\r\n", 54936999);  // no such code page
+  File(share + "/Data/Catalog.ini", blob);
+  const std::string in = root + "/In";
+  AddEntry(profile, "/Data", in);
+  EXPECT_EQ(server.Run(&profile), 1);
+  EXPECT_EQ(ReadFileBytes(in + "/S1/Data/Catalog.ini"), blob);
+  EXPECT_EQ(server.GetCopiedCount(), 1);
+  const auto rows = server.GetLogPage()->GetRows();
+  bool said = false;
+  for (const auto& row : rows) said = said || (row.event == "DESCRAMBLE" && !row.detail.empty());
+  EXPECT_TRUE(said);
 }
 
 TEST_F(ServerItemCatalogTest, OversizedCatalogIsNotRead) {

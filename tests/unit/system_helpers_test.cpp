@@ -129,10 +129,14 @@ TEST_F(CreateDirectoryTreeTest, MissingParentOfMissingFolderIsMadeFirst) {
   EXPECT_TRUE(stdfs::is_directory(base_ + "/p/q/r/s"));
 }
 
-TEST(CreateDirectoryTreeShareTest, ShareRootCountsAsExistingFolder) {
-  EXPECT_NE(CreateDirectoryTree("\\\\server\\share"), 0);
-  EXPECT_NE(CreateDirectoryTree("\\\\server\\share\\"), 0);
-  EXPECT_NE(CreateDirectoryTree("//server/share"), 0);
+// A share is never made, but it must be there: one that cannot be reached is no folder tree
+// (nothing listens on 127.0.0.9). The share tests check a present and a missing share.
+TEST(CreateDirectoryTreeShareTest, AShareRootMustBeThere) {
+  for (const char* share : {"\\\\127.0.0.9\\share", "\\\\127.0.0.9\\share\\", "//127.0.0.9/share"}) {
+    plat::SetLastError(0);
+    EXPECT_EQ(CreateDirectoryTree(share), 0) << share;
+    EXPECT_EQ(plat::GetLastError(), ERROR_BAD_NETPATH) << share;
+  }
   plat::SetLastError(0);
   EXPECT_EQ(CreateDirectoryTree("\\\\server"), 0);
   EXPECT_EQ(plat::GetLastError(), ERROR_BAD_NETPATH);

@@ -1,0 +1,125 @@
+// A scheduled run that really fires: the wizard's registration puts a one-time task for a coming
+// minute into the task store and the runner's line into the crontab; cron starts the runner,
+// which starts ostrel2 unattended on a console task that sends a folder to both test Samba
+// servers. The files arrive and the logs are written. Takes up to two minutes; skipped (with
+// the reason) only where cron cannot run.
+#include <unistd.h>
+
+#include <chrono>
+#include <ctime>
+#include <filesystem>
+#include <regex>
+#include <string>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "console/console_app.h"
+#include "platform/cp932.h"
+#include "platform/task_scheduler.h"
+#include "platform/task_scheduler_cron.h"
+#include "tests/support/samba_fixture.h"
+#include "tests/support/test_env.h"
+#include "tests/unit/task_test_support.h"
+#include "wizards/task_utils.h"
+#include "wizards/wiz_sht_task.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+using namespace sambatest;
+
+std::string Bin(const char* name) { return std::string(VARNEL_BIN_DIR) + "/" + name; }
+
+bool RunOk(const std::vector<std::string>& argv, const std::string& input = "", std::string* out = nullptr) {
+  std::string o, e;
+  int code = -1;
+  return plat::RunProgramCapture(argv, input, out ? out : &o, &e, &code) && code == 0;
+}
+
+// Whether cron runs, starting it when it does not.
+bool CronRuns() {
+  if (RunOk({"pgrep", "-x", "cron"})) return true;
+  RunOk({"service", "cron", "start"}) || RunOk({"/usr/sbin/cron"});
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  return RunOk({"pgrep", "-x", "cron"});
+}
+
+class ScheduledRunTest : public tasktest::CrontabTest {
+ protected:
+  void SetUp() override {
+    CrontabTest::SetUp();
+    plat::SetTaskSchedulerFactory([this](std::shared_ptr<plat::ITaskScheduler>* out) {
+      *out = plat::OpenTaskScheduler(m_store);
+      return S_OK;
+    });
+    m_savedModuleDir = g_strModuleDir;
+    g_strModuleDir = *plat::cp932::FromUtf8(VARNEL_BIN_DIR);
+  }
+  void TearDown() override {
+    g_strModuleDir = m_savedModuleDir;
+    plat::SetTaskSchedulerFactory({});
+    CrontabTest::TearDown();
+  }
+  std::string m_savedModuleDir;
+};
+
+TEST_F(ScheduledRunTest, CronStartsTheRegisteredTaskWhichSendsToBothServers) {
+  if (!CronRuns()) GTEST_SKIP() << "cron is not running and cannot be started here: scheduled tasks cannot fire";
+
+  const std::string targetDir = "scheduled_run_" + std::to_string(getpid());
+  const std::string demo = testenv::MakeTempDir("scheduled-run");
+  ASSERT_TRUE(RunOk({Bin("varnel-demo-files"), "--target=\\" + targetDir, demo, kUser, "S1=" + Unc(kServer1),
+                   "S2=" + Unc(kServer2)},
+                  std::string(kPassword) + "\n"));
+  ASSERT_TRUE(fs::exists(demo + "/demo.vrj"));
+
+  // The next minute, or the one after when this one is nearly over, so that cron has read the
+  // new crontab before the minute comes.
+  std::time_t start = std::time(nullptr);
+  start += 60 - start % 60;
+  if (start - std::time(nullptr) < 15) start += 60;
+  const plat::LocalMinute at = plat::ToLocalMinute(static_cast<long long>(start));
+
+  CWizShtTask sheet(253);
+  sheet.m_pgProfile.m_strPath = *plat::cp932::FromUtf8(demo + "/demo.vrj");
+  sheet.m_pgMain.m_strName = "Scheduled run";
+  sheet.m_pgAccount.m_strUser = WorkstationUserName();
+  TASK_TRIGGER& t = sheet.m_trigger;
+  t = TASK_TRIGGER{};
+  t.cbTriggerSize = sizeof t;
+  t.TriggerType = TASK_TIME_TRIGGER_ONCE;
+  t.wBeginYear = static_cast<WORD>(at.year), t.wBeginMonth = static_cast<WORD>(at.month);
+  t.wBeginDay = static_cast<WORD>(at.day);
+  t.wStartHour = static_cast<WORD>(at.hour), t.wStartMinute = static_cast<WORD>(at.minute);
+  ASSERT_TRUE(sheet.RegisterTask()) << plat::cp932::ToUtf8Lossy(g_strTaskError);
+  ASSERT_TRUE(HasRunnerLine());
+
+  // Wait for the run's end (the runner notes the launcher's exit code), at most 90 s past the minute.
+  const std::string result = m_store + "/.state/Scheduled run.job.result";
+  while (!fs::exists(result) && std::time(nullptr) < start + 90) std::this_thread::sleep_for(std::chrono::seconds(1));
+  ASSERT_TRUE(fs::exists(result)) << "no run by " << at.hour << ":" << at.minute << "; log: "
+                                  << testenv::ReadFileBytes(m_store + "/.state/Scheduled run.job.log");
+  EXPECT_EQ(testenv::ReadFileBytes(result), "exit 2\n")
+      << testenv::ReadFileBytes(m_store + "/.state/Scheduled run.job.log");
+
+  for (const char* server : {kServer1, kServer2}) {
+    const std::string arrived = BackingDir(server) + "/" + targetDir;
+    EXPECT_EQ(testenv::ReadFileBytes(arrived + "/readme.txt"), testenv::ReadFileBytes(demo + "/source/readme.txt"))
+        << server;
+    EXPECT_EQ(testenv::ReadFileBytes(arrived + "/docs/guide.txt"),
+              testenv::ReadFileBytes(demo + "/source/docs/guide.txt"))
+        << server;
+    fs::remove_all(arrived);
+  }
+  EXPECT_FALSE(testenv::ReadFileBytes(demo + "/logs/S1.log").empty());
+  EXPECT_FALSE(testenv::ReadFileBytes(demo + "/logs/S2.log").empty());
+  int runLogs = 0;
+  for (const auto& e : fs::directory_iterator(demo + "/logs"))
+    if (std::regex_match(e.path().filename().string(), std::regex(R"(\d{8}(_\d+)?\.log)"))) ++runLogs;
+  EXPECT_EQ(runLogs, 1);
+
+  EXPECT_EQ(plat::OpenTaskScheduler(m_store)->Delete(L"Scheduled run"), S_OK);
+  EXPECT_FALSE(HasRunnerLine());
+}
+}  // namespace

@@ -1,0 +1,180 @@
+// The scheduled-task deletion dialog without its window: which work items it lists, how it names
+// them and their triggers, and how it deletes them (over the real task store and crontab).
+#include "wizards/task_delete_dlg.h"
+
+#include <algorithm>
+#include <array>
+#include <set>
+
+#include <gtest/gtest.h>
+
+#include "platform/cp932.h"
+#include "platform/string_table.h"
+#include "tests/unit/task_test_support.h"
+#include "wizards/task_utils.h"
+
+namespace {
+std::string Cp(const char* utf8) { return *plat::cp932::FromUtf8(utf8); }
+
+// The real store, with Delete refused for the names in refuse and Activate for activateFails.
+class RefusingScheduler : public plat::ITaskScheduler {
+ public:
+  explicit RefusingScheduler(std::shared_ptr<plat::ITaskScheduler> real) : m_real(std::move(real)) {}
+  HRESULT Enum(std::shared_ptr<plat::IEnumWorkItems>* items) override { return m_real->Enum(items); }
+  HRESULT Activate(const std::wstring& n, std::shared_ptr<plat::ITask>* t) override {
+    return activateFails ? E_FAIL : m_real->Activate(n, t);
+  }
+  HRESULT Delete(const std::wstring& n) override { return refuse.count(n) ? E_ACCESSDENIED : m_real->Delete(n); }
+  HRESULT NewWorkItem(const std::wstring& n, std::shared_ptr<plat::ITask>* t) override { return m_real->NewWorkItem(n, t); }
+  std::set<std::wstring> refuse;
+  bool activateFails = false;
+
+ private:
+  std::shared_ptr<plat::ITaskScheduler> m_real;
+};
+
+class TaskDeleteDlgTest : public tasktest::CrontabTest {
+ protected:
+  void SetUp() override {
+    CrontabTest::SetUp();
+    m_real = plat::OpenTaskScheduler(m_store);
+    m_sched = std::make_shared<RefusingScheduler>(m_real);
+    plat::SetTaskSchedulerFactory([this](std::shared_ptr<plat::ITaskScheduler>* out) {
+      if (m_noScheduler) return E_FAIL;
+      *out = m_sched;
+      return S_OK;
+    });
+  }
+  void TearDown() override {
+    plat::SetTaskSchedulerFactory({});
+    CrontabTest::TearDown();
+  }
+  // A saved work item running program, with a trigger per (date, hour, minute).
+  void Add(const std::wstring& name, const std::wstring& program, std::vector<std::array<int, 5>> triggers) {
+    std::shared_ptr<plat::ITask> task;
+    ASSERT_EQ(m_real->NewWorkItem(name, &task), S_OK);
+    ASSERT_EQ(task->SetApplicationName(program), S_OK);
+    ASSERT_EQ(task->SetAccountInformation(AnsiToWide(*plat::cp932::FromUtf8(plat::CurrentUserName())), L""), S_OK);
+    for (const auto& v : triggers) {
+      std::shared_ptr<plat::ITaskTrigger> trigger;
+      WORD index = 0;
+      ASSERT_EQ(task->CreateTrigger(&index, &trigger), S_OK);
+      TASK_TRIGGER t{};
+      t.cbTriggerSize = sizeof t;
+      t.TriggerType = TASK_TIME_TRIGGER_DAILY;
+      t.Type.Daily.DaysInterval = 1;
+      t.wBeginYear = static_cast<WORD>(v[0]), t.wBeginMonth = static_cast<WORD>(v[1]), t.wBeginDay = static_cast<WORD>(v[2]);
+      t.wStartHour = static_cast<WORD>(v[3]), t.wStartMinute = static_cast<WORD>(v[4]);
+      ASSERT_EQ(trigger->SetTrigger(&t), S_OK);
+    }
+    std::shared_ptr<plat::IPersistFile> persist;
+    ASSERT_EQ(task->QueryPersistFile(&persist), S_OK);
+    ASSERT_EQ(persist->Save(nullptr, FALSE), S_OK);
+  }
+  bool Exists(const std::wstring& name) {
+    std::shared_ptr<plat::ITask> task;
+    return m_real->Activate(name, &task) == S_OK;
+  }
+
+  std::shared_ptr<plat::ITaskScheduler> m_real;
+  std::shared_ptr<RefusingScheduler> m_sched;
+  bool m_noScheduler = false;
+};
+
+TEST_F(TaskDeleteDlgTest, ListsTheLaunchersTasksWithTheirTriggers) {
+  Add(L"Nightly", L"\"/opt/varnel/ostrel2\"", {{2024, 5, 1, 9, 0}});
+  Add(L"Twice", L"/opt/varnel/OSTREL2", {{2024, 5, 1, 9, 0}, {2025, 12, 31, 23, 5}});
+  Add(L"Bare", L"\"/opt/varnel/ostrel2\"", {});
+  Add(L"backup.job.old", L"\"/opt/ostrel2\"", {{2024, 1, 2, 3, 4}});
+  Add(L"Other", L"\"/usr/bin/backup\"", {{2024, 5, 1, 9, 0}});
+  Add(L"Lookalike", L"\"/opt/not-ostrel2\"", {{2024, 5, 1, 9, 0}});
+  Add(L"InFolder", L"\"/opt/ostrel2/run\"", {{2024, 5, 1, 9, 0}});
+
+  CTaskDeleteDlg dlg;
+  ASSERT_TRUE(dlg.EnumConsoleTasks()) << plat::cp932::ToUtf8Lossy(g_strTaskError);
+  const std::string v = "\x0B";
+  const std::vector<std::string> expected = {
+      "Bare",
+      "Nightly" + v + Cp("開始日: 2024/05/01, 開始時刻: 09:00"),
+      "Twice" + v + Cp("開始日: 2024/05/01, 開始時刻: 09:00") + v + Cp("開始日: 2025/12/31, 開始時刻: 23:05"),
+      "backup.job.old" + v + Cp("開始日: 2024/01/02, 開始時刻: 03:04"),
+  };
+  std::vector<std::string> got = dlg.m_entries;
+  std::sort(got.begin(), got.end());
+  EXPECT_EQ(got, expected);
+
+  std::string name, schedule;
+  CTaskDeleteDlg::SplitEntry(expected[2], &name, &schedule);
+  EXPECT_EQ(name, "Twice");
+  EXPECT_EQ(schedule, Cp("開始日: 2024/05/01, 開始時刻: 09:00") + v + Cp("開始日: 2025/12/31, 開始時刻: 23:05"));
+  CTaskDeleteDlg::SplitEntry("Bare", &name, &schedule);
+  EXPECT_EQ(name, "Bare");
+  EXPECT_EQ(schedule, "");
+}
+
+TEST_F(TaskDeleteDlgTest, NamesAndProgramsAreJudgedWhole) {
+  EXPECT_EQ(CTaskDeleteDlg::TaskNameOf("backup.job.old.job"), "backup.job.old");
+  EXPECT_EQ(CTaskDeleteDlg::TaskNameOf("x.job.job"), "x.job");
+  EXPECT_EQ(CTaskDeleteDlg::TaskNameOf(Cp("夜間ソ.job")), Cp("夜間ソ"));
+  struct Case {
+    const char* program;
+    bool launcher;
+  } cases[] = {
+      {"\"/opt/varnel/ostrel2\"", true}, {"/opt/varnel/ostrel2", true},   {"\"/OPT/OSTREL2\"", true},
+      {"ostrel2", true},                 {"\"/opt/ostrel2.sh\"", false}, {"\"/opt/my-ostrel2\"", false},
+      {"\"/opt/ostrel2/x\"", false},     {"\"/opt/a b/ostrel2\"", true},  {"/opt/a b/ostrel2", false},
+      {"", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(CTaskDeleteDlg::IsLauncherProgram(c.program), c.launcher) << c.program;
+}
+
+// Deleting goes top down and stops at the first failure; the last task takes the crontab line.
+TEST_F(TaskDeleteDlgTest, DeletesTheSelectedRowsUntilOneFails) {
+  Add(L"A", L"\"/opt/ostrel2\"", {{2024, 5, 1, 9, 0}});
+  Add(L"B", L"\"/opt/ostrel2\"", {{2024, 5, 1, 9, 0}});
+  Add(L"C", L"\"/opt/ostrel2\"", {{2024, 5, 1, 9, 0}});
+  Add(L"backup", L"\"/opt/ostrel2\"", {{2024, 5, 1, 9, 0}});
+  Add(L"backup.job.x", L"\"/opt/ostrel2\"", {{2024, 5, 1, 9, 0}});
+  ASSERT_TRUE(HasRunnerLine());
+  m_sched->refuse = {L"B.job"};
+
+  CTaskDeleteDlg dlg;
+  dlg.Refresh();  // no window: the rows are the entries, in the store's order
+  ASSERT_EQ(dlg.m_entries.size(), 5u);
+  dlg.m_selectedRows = {0, 1, 2};  // A, B, C
+  EXPECT_FALSE(dlg.DeleteSelected());
+  EXPECT_EQ(g_strTaskError, Cp("タスク削除失敗 : [Delete()]"));
+  EXPECT_FALSE(Exists(L"A.job"));
+  EXPECT_TRUE(Exists(L"B.job"));
+  EXPECT_TRUE(Exists(L"C.job"));
+
+  dlg.Refresh();
+  ASSERT_EQ(dlg.m_entries.size(), 4u);  // B, C, backup, backup.job.x
+  dlg.m_selectedRows = {3};             // backup.job.x, never "backup"
+  EXPECT_TRUE(dlg.DeleteSelected());
+  EXPECT_TRUE(Exists(L"backup.job"));
+  EXPECT_FALSE(Exists(L"backup.job.x.job"));
+
+  m_sched->refuse.clear();
+  dlg.Refresh();
+  dlg.m_selectedRows = {0, 1, 2};
+  EXPECT_TRUE(dlg.DeleteSelected());
+  dlg.Refresh();
+  EXPECT_TRUE(dlg.m_entries.empty());
+  EXPECT_FALSE(HasRunnerLine()) << "the crontab line goes with the last task";
+}
+
+TEST_F(TaskDeleteDlgTest, FailingCallsNameThemselves) {
+  Add(L"A", L"\"/opt/ostrel2\"", {{2024, 5, 1, 9, 0}});
+  {
+    CTaskDeleteDlg dlg;
+    m_sched->activateFails = true;
+    EXPECT_FALSE(dlg.EnumConsoleTasks());
+    EXPECT_EQ(g_strTaskError, Cp("タスク列挙失敗 : [Activate()]"));
+  }
+  m_noScheduler = true;
+  CTaskDeleteDlg dlg;
+  EXPECT_FALSE(dlg.EnumConsoleTasks());
+  EXPECT_EQ(g_strTaskError, Cp("タスク列挙失敗 : [Enum()]"));
+}
+}  // namespace

@@ -1,0 +1,210 @@
+#include "wizards/task_delete_dlg.h"
+
+#include <wx/button.h>
+#include <wx/dialog.h>
+#include <wx/listctrl.h>
+#include <wx/sizer.h>
+
+#include "console/console_app.h"
+#include "platform/command_line_tokens.h"
+#include "platform/cp932.h"
+#include "platform/gui/dialog_font.h"
+#include "platform/gui/message_box.h"
+#include "platform/gui/wx_text.h"
+#include "platform/message_format.h"
+#include "platform/string_table.h"
+#include "wizards/task_utils.h"
+
+namespace {
+enum : int { IDC_TASK_LIST = 1286, IDC_TASK_DELETE = 3203, IDC_TASK_REFRESH = 3204, IDC_TASK_CLOSE = 3205 };
+constexpr char kSeparator = 0x0B;
+const wxSize kSizeDu(263, 154);
+constexpr int kGap = 7;
+constexpr int kNameWidth = 200;
+constexpr int kScheduleWidth = 212;
+
+wxString U(const char* utf8) { return wxString::FromUTF8(utf8); }
+
+std::string StepFailure(unsigned baseId, const char* step) {
+  return plat::FormatMessage(plat::LoadString(262), {plat::LoadString(baseId), std::string(step)});
+}
+}  // namespace
+
+CTaskDeleteDlg::CTaskDeleteDlg(wxWindow* parent) : m_parent(parent) {
+  std::shared_ptr<plat::ITaskScheduler> scheduler;
+  if (SUCCEEDED(plat::CreateTaskScheduler(&scheduler))) m_pScheduler = std::move(scheduler);
+}
+
+CTaskDeleteDlg::~CTaskDeleteDlg() = default;
+
+std::string CTaskDeleteDlg::TaskNameOf(const std::string& fileName) {
+  if (fileName.size() >= 4 && plat::cp932::EqualsNoCase(fileName.substr(fileName.size() - 4), ".job"))
+    return fileName.substr(0, fileName.size() - 4);
+  return fileName;
+}
+
+bool CTaskDeleteDlg::IsLauncherProgram(const std::string& program) {
+  const std::vector<std::string> tokens = plat::SplitCommandLine(program.c_str());
+  if (tokens.size() != 1) return false;
+  const std::string& path = tokens[0];
+  const std::size_t slash = plat::cp932::ReverseFind(path, '/');
+  const std::string file = slash == std::string::npos ? path : path.substr(slash + 1);
+  return plat::cp932::EqualsNoCase(file, "ostrel2");
+}
+
+std::string CTaskDeleteDlg::TriggerText(const TASK_TRIGGER& t) {
+  return plat::StringPrintf(plat::LoadString(312).c_str(), t.wBeginYear, t.wBeginMonth, t.wBeginDay, t.wStartHour,
+                            t.wStartMinute);
+}
+
+void CTaskDeleteDlg::SplitEntry(const std::string& entry, std::string* name, std::string* schedule) {
+  const std::size_t sep = entry.find(kSeparator);
+  *name = entry.substr(0, sep);
+  *schedule = sep == std::string::npos ? std::string() : entry.substr(sep + 1);
+}
+
+bool CTaskDeleteDlg::EnumConsoleTasks() {
+  CWaitCursor wait;
+  m_entries.clear();
+  auto fail = [](const char* step) {
+    g_strTaskError = StepFailure(260, step);
+    return false;
+  };
+  std::shared_ptr<plat::IEnumWorkItems> items;
+  if (!m_pScheduler || FAILED(m_pScheduler->Enum(&items)) || !items) return fail("Enum");
+  std::wstring wideName;
+  while (items->Next(&wideName) == S_OK) {
+    std::shared_ptr<plat::ITask> task;
+    if (FAILED(m_pScheduler->Activate(wideName, &task)) || !task) return fail("Activate");
+    std::wstring program;
+    if (FAILED(task->GetApplicationName(&program))) return fail("GetApplicationName");
+    if (!IsLauncherProgram(WideToAnsi(program))) continue;
+    std::string entry = TaskNameOf(WideToAnsi(wideName));
+    WORD count = 0;
+    if (FAILED(task->GetTriggerCount(&count))) return fail("GetTriggerCount");
+    for (WORD i = 0; i < count; ++i) {
+      std::shared_ptr<plat::ITaskTrigger> trigger;
+      TASK_TRIGGER t{};
+      if (FAILED(task->GetTrigger(i, &trigger)) || !trigger || FAILED(trigger->GetTrigger(&t))) return fail("GetTrigger");
+      entry += kSeparator;
+      entry += TriggerText(t);
+    }
+    m_entries.push_back(entry);
+  }
+  return true;
+}
+
+void CTaskDeleteDlg::Refresh() {
+  CWaitCursor wait;
+  if (!EnumConsoleTasks()) {
+    plat::gui::MessageBox(m_window, g_strTaskError, g_strAppTitle, MB_OK | MB_ICONERROR);
+    return;
+  }
+  FillList();
+}
+
+void CTaskDeleteDlg::FillList() {
+  m_rowNames.clear();
+  m_selectedRows.clear();
+  for (const std::string& entry : m_entries) {
+    std::string name, schedule;
+    SplitEntry(entry, &name, &schedule);
+    m_rowNames.push_back(name);
+  }
+  if (!m_list) {
+    if (!m_rowNames.empty()) m_selectedRows = {0};
+    return;
+  }
+  m_list->DeleteAllItems();
+  for (std::size_t i = 0; i < m_entries.size(); ++i) {
+    std::string name, schedule;
+    SplitEntry(m_entries[i], &name, &schedule);
+    const long row = m_list->InsertItem(static_cast<long>(i), plat::gui::ToWx(name));
+    m_list->SetItem(row, 1, plat::gui::ToWx(schedule));
+  }
+  // The schedule column keeps its width, or widens to show its longest text whole.
+  m_list->SetColumnWidth(1, wxLIST_AUTOSIZE);
+  if (m_list->GetColumnWidth(1) < kScheduleWidth) m_list->SetColumnWidth(1, kScheduleWidth);
+  if (m_list->GetItemCount() > 0) {
+    m_list->SetItemState(0, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED,
+                         wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);
+    m_btnDelete->Enable();
+  } else {
+    m_btnDelete->Disable();
+    if (wxWindow* close = m_window->FindWindow(IDC_TASK_CLOSE)) close->SetFocus();
+  }
+}
+
+std::vector<int> CTaskDeleteDlg::SelectedRows() const {
+  if (!m_list) return m_selectedRows;
+  std::vector<int> rows;
+  for (long row = m_list->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED); row >= 0;
+       row = m_list->GetNextItem(row, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED))
+    rows.push_back(static_cast<int>(row));
+  return rows;
+}
+
+bool CTaskDeleteDlg::DeleteSelected() {
+  CWaitCursor wait;
+  for (int row : SelectedRows()) {
+    if (row < 0 || row >= static_cast<int>(m_rowNames.size())) continue;
+    if (!m_pScheduler || FAILED(m_pScheduler->Delete(AnsiToWide(m_rowNames[row] + ".job")))) {
+      g_strTaskError = StepFailure(261, "Delete");
+      return false;
+    }
+  }
+  return true;
+}
+
+void CTaskDeleteDlg::OnDelete() {
+  if (DeleteSelected())
+    Refresh();
+  else
+    plat::gui::MessageBox(m_window, g_strTaskError, g_strAppTitle, MB_OK | MB_ICONERROR);
+}
+
+void CTaskDeleteDlg::InitColumns() {
+  m_list->DeleteAllItems();
+  m_list->AppendColumn(plat::gui::ToWx(plat::LoadString(313)), wxLIST_FORMAT_LEFT, kNameWidth);
+  m_list->AppendColumn(plat::gui::ToWx(plat::LoadString(314)), wxLIST_FORMAT_LEFT, kScheduleWidth);
+}
+
+int CTaskDeleteDlg::DoModal() {
+  wxDialog dialog(m_parent, wxID_ANY, U("スケジュール削除"), wxDefaultPosition, wxDefaultSize,
+                  wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX);
+  plat::gui::ApplyDialogFont(&dialog);
+  m_window = &dialog;
+  auto* top = new wxBoxSizer(wxVERTICAL);
+  m_list = new wxListCtrl(&dialog, IDC_TASK_LIST, wxDefaultPosition, wxDefaultSize, wxLC_REPORT | wxBORDER_SUNKEN);
+  top->Add(m_list, 1, wxEXPAND | wxALL, kGap);
+  auto* buttons = new wxBoxSizer(wxHORIZONTAL);
+  m_btnDelete = new wxButton(&dialog, IDC_TASK_DELETE, U("削除(&D)"));
+  auto* refresh = new wxButton(&dialog, IDC_TASK_REFRESH, U("ﾘﾌﾚｯｼｭ(&R)"));
+  auto* close = new wxButton(&dialog, IDC_TASK_CLOSE, U("閉じる(&C)"));
+  buttons->Add(m_btnDelete, 0, wxRIGHT, kGap);
+  buttons->Add(refresh);
+  buttons->AddStretchSpacer();
+  buttons->Add(close);
+  top->Add(buttons, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, kGap);
+  close->SetDefault();
+  dialog.SetEscapeId(wxID_CANCEL);
+  dialog.SetAffirmativeId(IDC_TASK_CLOSE);
+  m_btnDelete->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnDelete(); });
+  refresh->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { Refresh(); });
+  close->Bind(wxEVT_BUTTON, [&dialog](wxCommandEvent&) { dialog.EndModal(wxID_OK); });
+  dialog.SetSizer(top);
+  dialog.SetSize(dialog.ConvertDialogToPixels(kSizeDu));
+  dialog.Layout();
+
+  InitColumns();
+  Refresh();
+  // Wide enough for both columns as filled.
+  const int wanted = m_list->GetColumnWidth(0) + m_list->GetColumnWidth(1) + 2 * kGap + dialog.FromDIP(24);
+  if (dialog.GetSize().x < wanted) dialog.SetSize(wanted, dialog.GetSize().y);
+  dialog.CentreOnParent();
+  const int result = dialog.ShowModal();
+  m_window = nullptr;
+  m_list = nullptr;
+  m_btnDelete = nullptr;
+  return result == wxID_OK ? IDOK : IDCANCEL;
+}

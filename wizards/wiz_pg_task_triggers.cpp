@@ -1,0 +1,477 @@
+#include "wizards/wiz_pg_task_triggers.h"
+
+#include <ctime>
+
+#include <wx/checkbox.h>
+#include <wx/choice.h>
+#include <wx/radiobut.h>
+#include <wx/sizer.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+
+#include "console/console_app.h"
+#include "platform/cp932.h"
+#include "platform/gui/message_box.h"
+#include "platform/message_format.h"
+#include "platform/string_table.h"
+#include "wizards/task_page_layout.h"
+#include "wizards/task_utils.h"
+#include "wizards/wiz_sht_task.h"
+
+namespace {
+constexpr int kGap = 8;
+
+enum : int {
+  IDC_DAY_START = 2601, IDC_DAY_DAILY = 2602, IDC_DAY_WEEKDAYS = 2603, IDC_DAY_INTERVAL = 2604,
+  IDC_DAY_EDIT = 2605, IDC_DAY_SPIN = 2606, IDC_DAY_UNIT = 2607, IDC_DAY_BEGIN = 2608,
+  IDC_WEEK_START = 2701, IDC_WEEK_EDIT = 2702, IDC_WEEK_SPIN = 2703, IDC_WEEK_MONDAY = 2704,  // 2704..2710 Mon..Sun
+  IDC_MONTH_START = 2801, IDC_MONTH_BY_DAY = 2802, IDC_MONTH_EDIT = 2803, IDC_MONTH_SPIN = 2804,
+  IDC_MONTH_BY_WEEK = 2805, IDC_MONTH_WEEK = 2806, IDC_MONTH_WEEKDAY = 2807, IDC_MONTH_JANUARY = 2808,  // ..2819
+  IDC_ONCE_START = 2901, IDC_ONCE_BEGIN = 2902,
+};
+
+// Day bits in the order of the week page's boxes and of the summaries: Monday to Sunday.
+constexpr WORD kMondayFirst[7] = {TASK_MONDAY, TASK_TUESDAY, TASK_WEDNESDAY, TASK_THURSDAY,
+                                  TASK_FRIDAY, TASK_SATURDAY, TASK_SUNDAY};
+
+wxString U(const char* utf8) { return wxString::FromUTF8(utf8); }
+
+// A label followed by a control's sizer on one line.
+void AddLabelled(wxWindow* parent, wxBoxSizer* column, const char* label, wxSizer* control) {
+  auto* row = new wxBoxSizer(wxHORIZONTAL);
+  row->Add(new wxStaticText(parent, wxID_ANY, U(label)), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, kGap);
+  row->Add(control, 0, wxALIGN_CENTER_VERTICAL);
+  column->Add(row, 0, wxBOTTOM, kGap);
+}
+
+wxRadioButton* Radio(wxWindow* parent, int id, const char* label, long style = 0) {
+  return new wxRadioButton(parent, id, U(label), wxDefaultPosition, wxDefaultSize, style);
+}
+
+bool IsChecked(wxWindow* page, int id) {
+  auto* box = page ? dynamic_cast<wxCheckBox*>(page->FindWindow(id)) : nullptr;
+  return box && box->GetValue();
+}
+
+void SetChecked(wxWindow* page, int id, bool on) {
+  if (auto* box = page ? dynamic_cast<wxCheckBox*>(page->FindWindow(id)) : nullptr) box->SetValue(on);
+}
+
+void EnableControl(wxWindow* page, int id, bool on) {
+  if (wxWindow* w = page ? page->FindWindow(id) : nullptr) w->Enable(on);
+}
+}  // namespace
+
+// ---- common ----
+CWizPgTaskTrigger::CWizPgTaskTrigger(unsigned templateId, unsigned titleId, int heightDu)
+    : CWizPgTaskPage(templateId, titleId, 291, heightDu), m_strDate(TodayText()), m_strTime(NowTimeText()) {}
+
+bool CWizPgTaskTrigger::OnInitDialog() {
+  // The pickers show the date and time the page was made.
+  m_strDate = TodayText();
+  m_strTime = NowTimeText();
+  return CWizPgTaskPage::OnInitDialog();
+}
+
+wxBoxSizer* CWizPgTaskTrigger::BeginControls(wxWindow* parent) {
+  wxBoxSizer* column = BeginTaskPage(parent);
+  AddLabel(parent, column, "このタスクを開始する日時を選択してください。");
+  column->AddSpacer(kGap);
+  return column;
+}
+
+void CWizPgTaskTrigger::ExchangeDateTime(bool save) {
+  if (save) {
+    if (m_dtBegin.Edit()) m_strDate = m_dtBegin.GetText();
+    if (m_dtStart.Edit()) m_strTime = m_dtStart.GetText();
+  } else {
+    m_dtBegin.SetText(m_strDate);
+    m_dtStart.SetText(m_strTime);
+  }
+}
+
+void CWizPgTaskTrigger::OnDestroyWindow() {
+  m_dtBegin.Destroyed();
+  m_dtStart.Destroyed();
+}
+
+TASK_TRIGGER CWizPgTaskTrigger::BeginTrigger() const {
+  TASK_TRIGGER t{};
+  ParseBeginDate(t, m_strDate);
+  ParseStartTime(t, m_strTime);
+  t.cbTriggerSize = sizeof(TASK_TRIGGER);
+  return t;
+}
+
+long CWizPgTaskTrigger::OnWizardNext() {
+  if (!UpdateData(true) || !m_pSheet || !IsComplete()) return plat::gui::kWizardStay;
+  MakeTrigger(m_pSheet->m_trigger, m_pSheet->m_strSummary);
+  return IDD_WIZ_TASK_ACCOUNT;
+}
+
+long CWizPgTaskTrigger::OnWizardBack() { return IDD_WIZ_TASK_MAIN; }
+
+// ---- page 2: daily ----
+CWizPgTaskDay::CWizPgTaskDay() : CWizPgTaskTrigger(IDD_WIZ_TASK_DAY, 246, 136) {}
+
+void CWizPgTaskDay::CreateControls(wxWindow* parent) {
+  wxBoxSizer* column = BeginControls(parent);
+  AddLabelled(parent, column, "開始日(&D):", m_dtBegin.Create(parent, IDC_DAY_BEGIN));
+  AddLabelled(parent, column, "開始時刻(&T):", m_dtStart.Create(parent, IDC_DAY_START));
+  AddLabel(parent, column, "このタスクの実行:");
+  auto* daily = Radio(parent, IDC_DAY_DAILY, "毎日(&A)", wxRB_GROUP);
+  auto* weekdays = Radio(parent, IDC_DAY_WEEKDAYS, "平日(&W)");
+  auto* interval = Radio(parent, IDC_DAY_INTERVAL, "間隔(&E)");
+  column->Add(daily, 0, wxLEFT | wxBOTTOM, kGap / 2);
+  column->Add(weekdays, 0, wxLEFT | wxBOTTOM, kGap / 2);
+  auto* row = new wxBoxSizer(wxHORIZONTAL);
+  row->Add(interval, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, kGap);
+  row->Add(m_interval.Create(parent, IDC_DAY_EDIT, IDC_DAY_SPIN), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, kGap);
+  row->Add(new wxStaticText(parent, IDC_DAY_UNIT, U("日に 1 回")), 0, wxALIGN_CENTER_VERTICAL);
+  column->Add(row, 0, wxLEFT, kGap / 2);
+  daily->Bind(wxEVT_RADIOBUTTON, [this](wxCommandEvent&) { m_nChoice = kEveryDay, OnDailyOrWeekdays(); });
+  weekdays->Bind(wxEVT_RADIOBUTTON, [this](wxCommandEvent&) { m_nChoice = kWeekdays, OnDailyOrWeekdays(); });
+  interval->Bind(wxEVT_RADIOBUTTON, [this](wxCommandEvent&) { m_nChoice = kInterval, OnInterval(); });
+}
+
+bool CWizPgTaskDay::OnInitDialog() {
+  m_nChoice = kEveryDay;
+  m_nInterval = 1;
+  bool r = CWizPgTaskTrigger::OnInitDialog();
+  OnDailyOrWeekdays();
+  return r;
+}
+
+bool CWizPgTaskDay::DoDataExchange(bool save) {
+  wxWindow* page = GetWindow();
+  if (!page) return true;
+  ExchangeDateTime(save);
+  m_interval.Exchange(save, m_strInterval, m_nInterval);
+  if (!save) {
+    const int ids[3] = {IDC_DAY_DAILY, IDC_DAY_WEEKDAYS, IDC_DAY_INTERVAL};
+    if (auto* radio = dynamic_cast<wxRadioButton*>(page->FindWindow(ids[m_nChoice]))) radio->SetValue(true);
+  }
+  return true;
+}
+
+void CWizPgTaskDay::OnDestroyWindow() {
+  CWizPgTaskTrigger::OnDestroyWindow();
+  m_interval.Destroyed();
+}
+
+void CWizPgTaskDay::OnDailyOrWeekdays() {
+  m_interval.Enable(false);
+  EnableControl(GetWindow(), IDC_DAY_UNIT, false);
+}
+
+void CWizPgTaskDay::OnInterval() {
+  m_interval.Enable(true);
+  EnableControl(GetWindow(), IDC_DAY_UNIT, true);
+}
+
+bool CWizPgTaskDay::OnSetActive() {
+  CWizPgTaskTrigger::OnSetActive();
+  SetWizardButtons(PSWIZB_BACK | PSWIZB_NEXT);
+  return true;
+}
+
+void CWizPgTaskDay::MakeTrigger(TASK_TRIGGER& t, std::string& summary) const {
+  t = BeginTrigger();
+  summary = plat::FormatMessage(plat::LoadString(256), {m_strDate, m_strTime});
+  if (m_nChoice == kWeekdays) {
+    t.TriggerType = TASK_TIME_TRIGGER_WEEKLY;
+    t.Type.Weekly.WeeksInterval = 1;
+    t.Type.Weekly.rgfDaysOfTheWeek = 0x3E;
+    summary += plat::LoadString(270);
+    return;
+  }
+  const int n = m_nChoice == kInterval ? m_nInterval : 1;
+  t.TriggerType = TASK_TIME_TRIGGER_DAILY;
+  t.Type.Daily.DaysInterval = static_cast<WORD>(n);
+  summary += n == 1 ? plat::LoadString(269) : plat::FormatMessage(plat::LoadString(271), {std::int64_t{n}});
+}
+
+// ---- page 3: weekly ----
+CWizPgTaskWeek::CWizPgTaskWeek() : CWizPgTaskTrigger(IDD_WIZ_TASK_WEEK, 247, 139) {}
+
+void CWizPgTaskWeek::CreateControls(wxWindow* parent) {
+  wxBoxSizer* column = BeginControls(parent);
+  AddLabelled(parent, column, "開始時刻(&T):", m_dtStart.Create(parent, IDC_WEEK_START));
+  auto* row = new wxBoxSizer(wxHORIZONTAL);
+  row->Add(new wxStaticText(parent, wxID_ANY, U("間隔(&E)")), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, kGap);
+  row->Add(m_interval.Create(parent, IDC_WEEK_EDIT, IDC_WEEK_SPIN), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, kGap);
+  row->Add(new wxStaticText(parent, wxID_ANY, U("週間に 1 回")), 0, wxALIGN_CENTER_VERTICAL);
+  column->Add(row, 0, wxBOTTOM, kGap);
+  AddLabel(parent, column, "曜日を選択してください:");
+  const char* days[7] = {"月(&M)", "火(&Y)", "水(&W)", "木(&H)", "金(&F)", "土(&S)", "日(&U)"};
+  auto* grid = new wxGridSizer(4, kGap / 2, kGap);
+  for (int i = 0; i < 7; ++i) {
+    auto* box = new wxCheckBox(parent, IDC_WEEK_MONDAY + i, U(days[i]));
+    box->Bind(wxEVT_CHECKBOX, [this](wxCommandEvent&) { UpdateWizardButtons(); });
+    grid->Add(box);
+  }
+  column->Add(grid, 0, wxLEFT, kGap / 2);
+}
+
+bool CWizPgTaskWeek::OnInitDialog() {
+  m_nInterval = 1;
+  m_wDays = 0;
+  return CWizPgTaskTrigger::OnInitDialog();
+}
+
+bool CWizPgTaskWeek::DoDataExchange(bool save) {
+  wxWindow* page = GetWindow();
+  if (!page) return true;
+  if (save) {
+    if (m_dtStart.Edit()) m_strTime = m_dtStart.GetText();  // the date stays the day the page was made
+  } else {
+    m_dtStart.SetText(m_strTime);
+  }
+  m_interval.Exchange(save, m_strInterval, m_nInterval);
+  for (int i = 0; i < 7; ++i) {
+    if (save) {
+      if (IsChecked(page, IDC_WEEK_MONDAY + i))
+        m_wDays |= kMondayFirst[i];
+      else
+        m_wDays &= static_cast<WORD>(~kMondayFirst[i]);
+    } else {
+      SetChecked(page, IDC_WEEK_MONDAY + i, (m_wDays & kMondayFirst[i]) != 0);
+    }
+  }
+  return true;
+}
+
+void CWizPgTaskWeek::OnDestroyWindow() {
+  CWizPgTaskTrigger::OnDestroyWindow();
+  m_interval.Destroyed();
+}
+
+bool CWizPgTaskWeek::OnSetActive() {
+  CWizPgTaskTrigger::OnSetActive();
+  UpdateWizardButtons();
+  return true;
+}
+
+void CWizPgTaskWeek::UpdateWizardButtons() {
+  bool any = false;
+  for (int i = 0; i < 7; ++i) any = any || IsChecked(GetWindow(), IDC_WEEK_MONDAY + i);
+  SetWizardButtons(any ? PSWIZB_BACK | PSWIZB_NEXT : PSWIZB_BACK);
+}
+
+void CWizPgTaskWeek::MakeTrigger(TASK_TRIGGER& t, std::string& summary) const {
+  t = BeginTrigger();
+  t.TriggerType = TASK_TIME_TRIGGER_WEEKLY;
+  t.Type.Weekly.WeeksInterval = static_cast<WORD>(m_nInterval);
+  t.Type.Weekly.rgfDaysOfTheWeek = m_wDays;
+  summary = plat::FormatMessage(plat::LoadString(256), {m_strDate, m_strTime});
+  summary += m_nInterval == 1 ? plat::LoadString(280)
+                              : plat::FormatMessage(plat::LoadString(279), {std::int64_t{m_nInterval}});
+  std::string days;
+  for (int i = 0; i < 7; ++i) {
+    if (!(m_wDays & kMondayFirst[i])) continue;
+    if (!days.empty()) days += plat::LoadString(258);
+    days += plat::LoadString(272 + static_cast<unsigned>(i));
+  }
+  summary += days + plat::LoadString(281);
+}
+
+// ---- page 4: monthly ----
+CWizPgTaskMonth::CWizPgTaskMonth() : CWizPgTaskTrigger(IDD_WIZ_TASK_MONTH, 248, 141) {}
+
+WORD CWizPgTaskMonth::WeekData(int index) { return static_cast<WORD>(index + 1); }
+WORD CWizPgTaskMonth::WeekdayData(int index) { return index >= 0 && index < 7 ? kMondayFirst[index] : 0; }
+unsigned CWizPgTaskMonth::WeekString(int index) { return 282 + static_cast<unsigned>(index); }
+unsigned CWizPgTaskMonth::WeekdayString(int index) { return 287 + static_cast<unsigned>(index); }
+
+void CWizPgTaskMonth::CreateControls(wxWindow* parent) {
+  wxBoxSizer* column = BeginControls(parent);
+  AddLabelled(parent, column, "開始時刻(&T):", m_dtStart.Create(parent, IDC_MONTH_START));
+  // Neither way is chosen at first: an unshown button holds the group's first place.
+  auto* none = Radio(parent, wxID_ANY, "", wxRB_GROUP);
+  none->Hide();
+  auto* byDay = Radio(parent, IDC_MONTH_BY_DAY, "実行日(&D)");
+  auto* row = new wxBoxSizer(wxHORIZONTAL);
+  row->Add(byDay, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, kGap);
+  row->Add(m_day.Create(parent, IDC_MONTH_EDIT, IDC_MONTH_SPIN), 0, wxALIGN_CENTER_VERTICAL);
+  column->Add(row, 0, wxBOTTOM, kGap / 2);
+  auto* byWeek = Radio(parent, IDC_MONTH_BY_WEEK, "間隔(&H)");
+  auto* week = new wxChoice(parent, IDC_MONTH_WEEK);
+  auto* weekday = new wxChoice(parent, IDC_MONTH_WEEKDAY);
+  for (int i = 0; i < 5; ++i) AddComboItem(week, WeekString(i), WeekData(i));
+  for (int i = 0; i < 7; ++i) AddComboItem(weekday, WeekdayString(i), WeekdayData(i));
+  row = new wxBoxSizer(wxHORIZONTAL);
+  row->Add(byWeek, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, kGap);
+  row->Add(week, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, kGap / 2);
+  row->Add(weekday, 0, wxALIGN_CENTER_VERTICAL);
+  column->Add(row, 0, wxBOTTOM, kGap);
+  AddLabel(parent, column, "実行する月:");
+  auto* grid = new wxGridSizer(6, kGap / 2, kGap);
+  const char* months[12] = {"1月(&J)", "2月(&F)", "3月(&M)", "4月(&A)",  "5月(&Y)",  "6月(&U)",
+                            "7月(&L)", "8月(&G)", "9月(&S)", "10月(&O)", "11月(&V)", "12月(&E)"};
+  for (int i = 0; i < 12; ++i) {
+    auto* box = new wxCheckBox(parent, IDC_MONTH_JANUARY + i, U(months[i]));
+    box->Bind(wxEVT_CHECKBOX, [this](wxCommandEvent&) { UpdateWizardButtons(); });
+    grid->Add(box);
+  }
+  column->Add(grid, 0, wxLEFT, kGap / 2);
+  byDay->Bind(wxEVT_RADIOBUTTON, [this](wxCommandEvent&) { OnDayOfMonth(); });
+  byWeek->Bind(wxEVT_RADIOBUTTON, [this](wxCommandEvent&) { OnWeekOfMonth(); });
+}
+
+bool CWizPgTaskMonth::OnInitDialog() {
+  m_nMode = kNone;
+  m_nDay = 1;
+  m_nWeek = 0;
+  m_nWeekday = 0;
+  m_wMonths = TASK_ALL_MONTHS;
+  bool r = CWizPgTaskTrigger::OnInitDialog();
+  EnableModeControls();
+  return r;
+}
+
+bool CWizPgTaskMonth::DoDataExchange(bool save) {
+  wxWindow* page = GetWindow();
+  if (!page) return true;
+  if (save) {
+    if (m_dtStart.Edit()) m_strTime = m_dtStart.GetText();
+  } else {
+    m_dtStart.SetText(m_strTime);
+  }
+  m_day.Exchange(save, m_strDay, m_nDay);
+  auto* week = dynamic_cast<wxChoice*>(page->FindWindow(IDC_MONTH_WEEK));
+  auto* weekday = dynamic_cast<wxChoice*>(page->FindWindow(IDC_MONTH_WEEKDAY));
+  if (save) {
+    if (week && week->GetSelection() >= 0) m_nWeek = week->GetSelection();
+    if (weekday && weekday->GetSelection() >= 0) m_nWeekday = weekday->GetSelection();
+  } else {
+    if (week) week->SetSelection(m_nWeek);
+    if (weekday) weekday->SetSelection(m_nWeekday);
+    if (m_nMode != kNone) {
+      if (auto* radio = dynamic_cast<wxRadioButton*>(
+              page->FindWindow(m_nMode == kDayOfMonth ? IDC_MONTH_BY_DAY : IDC_MONTH_BY_WEEK)))
+        radio->SetValue(true);
+    }
+  }
+  for (int i = 0; i < 12; ++i) {
+    const WORD bit = static_cast<WORD>(1u << i);
+    if (save) {
+      if (IsChecked(page, IDC_MONTH_JANUARY + i))
+        m_wMonths |= bit;
+      else
+        m_wMonths &= static_cast<WORD>(~bit);
+    } else {
+      SetChecked(page, IDC_MONTH_JANUARY + i, (m_wMonths & bit) != 0);
+    }
+  }
+  return true;
+}
+
+void CWizPgTaskMonth::OnDestroyWindow() {
+  CWizPgTaskTrigger::OnDestroyWindow();
+  m_day.Destroyed();
+}
+
+void CWizPgTaskMonth::EnableModeControls() {
+  const bool byWeek = m_nMode == kWeekOfMonth;
+  m_day.Enable(!byWeek);
+  EnableControl(GetWindow(), IDC_MONTH_WEEK, byWeek);
+  EnableControl(GetWindow(), IDC_MONTH_WEEKDAY, byWeek);
+}
+
+void CWizPgTaskMonth::OnDayOfMonth() {
+  m_nMode = kDayOfMonth;
+  EnableModeControls();
+  UpdateWizardButtons();
+}
+
+void CWizPgTaskMonth::OnWeekOfMonth() {
+  m_nMode = kWeekOfMonth;
+  EnableModeControls();
+  UpdateWizardButtons();
+}
+
+bool CWizPgTaskMonth::OnSetActive() {
+  CWizPgTaskTrigger::OnSetActive();
+  UpdateWizardButtons();
+  return true;
+}
+
+void CWizPgTaskMonth::UpdateWizardButtons() {
+  bool any = false;
+  for (int i = 0; i < 12; ++i) any = any || IsChecked(GetWindow(), IDC_MONTH_JANUARY + i);
+  SetWizardButtons(any && m_nMode != kNone ? PSWIZB_BACK | PSWIZB_NEXT : PSWIZB_BACK);
+}
+
+void CWizPgTaskMonth::MakeTrigger(TASK_TRIGGER& t, std::string& summary) const {
+  t = BeginTrigger();
+  std::string months;
+  for (int i = 0; i < 12; ++i) {
+    if (!(m_wMonths & (1u << i))) continue;
+    if (!months.empty()) months += plat::LoadString(258);
+    months += plat::LoadString(294 + static_cast<unsigned>(i));
+  }
+  const bool everyMonth = plat::cp932::EqualsNoCase(months, plat::LoadString(306));
+  summary = plat::FormatMessage(plat::LoadString(257), {m_strDate, m_strTime}) + "  " + plat::LoadString(309) + " " +
+            (everyMonth ? plat::LoadString(307) : months + " " + plat::LoadString(308));
+  if (m_nMode == kWeekOfMonth) {
+    t.TriggerType = TASK_TIME_TRIGGER_MONTHLYDOW;
+    t.Type.MonthlyDOW.wWhichWeek = WeekData(m_nWeek);
+    t.Type.MonthlyDOW.rgfDaysOfTheWeek = WeekdayData(m_nWeekday);
+    t.Type.MonthlyDOW.rgfMonths = m_wMonths;
+    if (!everyMonth) summary += plat::LoadString(311);
+    summary += plat::LoadString(WeekString(m_nWeek)) + " " + plat::LoadString(WeekdayString(m_nWeekday)) + ".";
+    return;
+  }
+  t.TriggerType = TASK_TIME_TRIGGER_MONTHLYDATE;
+  t.Type.MonthlyDate.rgfDays = 1u << (m_nDay - 1);
+  t.Type.MonthlyDate.rgfMonths = m_wMonths;
+  summary += plat::FormatMessage(plat::LoadString(310), {std::int64_t{m_nDay}});
+}
+
+// ---- page 5: once ----
+CWizPgTaskOnce::CWizPgTaskOnce() : CWizPgTaskTrigger(IDD_WIZ_TASK_ONCE, 249, 136) {}
+
+void CWizPgTaskOnce::CreateControls(wxWindow* parent) {
+  wxBoxSizer* column = BeginControls(parent);
+  AddLabelled(parent, column, "開始時刻(&T):", m_dtStart.Create(parent, IDC_ONCE_START));
+  AddLabelled(parent, column, "開始日(&D):", m_dtBegin.Create(parent, IDC_ONCE_BEGIN));
+}
+
+bool CWizPgTaskOnce::DoDataExchange(bool save) {
+  if (GetWindow()) ExchangeDateTime(save);
+  return true;
+}
+
+bool CWizPgTaskOnce::OnSetActive() {
+  CWizPgTaskTrigger::OnSetActive();
+  SetWizardButtons(PSWIZB_BACK | PSWIZB_NEXT);
+  return true;
+}
+
+bool CWizPgTaskOnce::HasPassed(const TASK_TRIGGER& t, const plat::LocalMinute& now) {
+  const int start[5] = {t.wBeginYear, t.wBeginMonth, t.wBeginDay, t.wStartHour, t.wStartMinute};
+  const int at[5] = {now.year, now.month, now.day, now.hour, now.minute};
+  for (int i = 0; i < 5; ++i)
+    if (start[i] != at[i]) return start[i] < at[i];
+  return true;  // this very minute: its start has gone by
+}
+
+long CWizPgTaskOnce::OnWizardNext() {
+  if (!UpdateData(true) || !m_pSheet) return plat::gui::kWizardStay;
+  TASK_TRIGGER t;
+  std::string summary;
+  MakeTrigger(t, summary);
+  if (HasPassed(t, plat::ToLocalMinute(static_cast<long long>(std::time(nullptr))))) {
+    g_strTaskError = plat::FormatMessage(plat::LoadString(51012), {m_strDate, m_strTime});
+    plat::gui::MessageBox(GetWindow(), g_strTaskError, g_strAppTitle, MB_OK | MB_ICONWARNING);
+    if (m_dtStart.Edit()) m_dtStart.Edit()->SetFocus();
+    return plat::gui::kWizardStay;
+  }
+  return CWizPgTaskTrigger::OnWizardNext();
+}
+
+void CWizPgTaskOnce::MakeTrigger(TASK_TRIGGER& t, std::string& summary) const {
+  t = BeginTrigger();
+  t.TriggerType = TASK_TIME_TRIGGER_ONCE;
+  summary = plat::FormatMessage(plat::LoadString(257), {m_strDate, m_strTime});
+}
