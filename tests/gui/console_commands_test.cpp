@@ -22,6 +22,7 @@
 #include "platform/gui/message_box.h"
 #include "platform/string_table.h"
 #include "profiles/item_dlg.h"
+#include "tests/support/gui_screenshot.h"
 #include "tests/support/test_env.h"
 #include "transfer/server_item.h"
 #include "transfer/server_result_list_wnd.h"
@@ -422,6 +423,8 @@ TEST_F(ConsoleCommandsTest, TheHelpCommandOpensTheBookOnceAndBringsItForward) {
   wxFrame* window = view->GetHelp()->GetWindow();
   ASSERT_NE(window, nullptr) << (boxes.empty() ? "" : boxes[0]);
   EXPECT_TRUE(boxes.empty());
+  window->SetSize(100, 50, 900, 600);
+  testenv::SaveScreenshot("help_window.png");
   window->Iconize(true);
   view->OnCommand(ID_SHOW_HELP);
   EXPECT_EQ(view->GetHelp()->GetWindow(), window);

@@ -169,6 +169,13 @@ TEST_F(RibbonTest, TabsGroupsAndButtonsFollowTheLayoutTable) {
            testenv::SaveScreenshot("ribbon_tab_" + std::to_string(t) + ".png");
          }
          ribbon->SetActivePage(static_cast<size_t>(0));
+         // The band command hides the ribbon with the band and shows it again.
+         frame->RouteCommand(ID_VIEW_BAND);
+         frame->UpdateCommandBars();
+         EXPECT_FALSE(ribbon->IsShown());
+         frame->RouteCommand(ID_VIEW_BAND);
+         frame->UpdateCommandBars();
+         EXPECT_TRUE(ribbon->IsShown());
        },
        [&] { frame->PostClose(); }});
 }
