@@ -53,11 +53,6 @@ bool CCopyConsoleWnd::OnDatabaseCommand(int id) {
   return false;
 }
 
-wxWindow* CCopyConsoleWnd::DatabaseDialogParent() const {
-  if (m_pFrame != nullptr && m_pFrame->GetHandle() != nullptr) return m_pFrame;
-  return GetWnd();
-}
-
 bool CCopyConsoleWnd::RefuseDatabaseChange() {
   if (!m_pageDatabase.IsRunInProgress()) return false;
   plat::gui::MessageBox(GetWnd(), plat::LoadString(IDS_REFUSED_DURING_RUN), plat::LoadString(IDS_DATABASE_CONSOLE),
@@ -135,7 +130,7 @@ void CCopyConsoleWnd::OnKeyDelete() {
 
 void CCopyConsoleWnd::OnDatabaseSettings() {
   std::lock_guard<std::recursive_mutex> lock(m_csView);
-  plat::gui::PropertySheet sheet(IDS_DATABASE_SHEET, DatabaseDialogParent());
+  plat::gui::PropertySheet sheet(IDS_DATABASE_SHEET, DialogParent());
   sheet.SetPropertiesTitle();
   sheet.AddPage(&m_pageDatabase);
   m_pageDatabase.AddAllPages(sheet);
@@ -153,7 +148,7 @@ void CCopyConsoleWnd::OnDatabaseCreate() {
     return;
   }
   if (CancelScheduledStart()) return;
-  CStartCreateDlg dialog(DatabaseDialogParent());
+  CStartCreateDlg dialog(DialogParent());
   dialog.SetStartTimeTarget(&m_timeStart);
   const BOOL ok = dialog.RunModal(&m_pageDatabase);
   RefreshDatabasePane();

@@ -128,7 +128,7 @@ protected:
         view->CreateWnd(host, host->GetClientRect(), "CopyConsole", 1000));
     console = dynamic_cast<CCopyConsoleWnd *>(view.get());
     view->OpenDocument((root + "/db.vrj").c_str());
-    console->SetConsoleMode(1);
+    Send(ID_CONSOLE_DATABASE);
     console->RefreshDatabasePane();
   }
   void TearDown() override {
