@@ -27,7 +27,9 @@ bool SetOrDelete(plat::IniFile& ini, const char* key, bool write, const std::str
 }
 }  // namespace
 
-CPageDBConfig::CPageDBConfig() : plat::gui::PropertyPage(IDD) { SetTitle(plat::LoadString(IDS_CONFIG_PAGE)); }
+CPageDBConfig::CPageDBConfig() : plat::gui::PropertyPage(IDD) { SetTitle(plat::LoadString(IDS_CONFIG_PAGE)); 
+  SetTemplateSize(274, 267);
+}
 
 void CPageDBConfig::Reset() {
   m_bCreate = false;

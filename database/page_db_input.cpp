@@ -11,7 +11,9 @@ constexpr UINT IDS_NO_SECTION = 214;
 constexpr const char* kSection = "DB";
 }  // namespace
 
-CPageDBInput::CPageDBInput() : plat::gui::PropertyPage(IDD) { SetTitle(plat::LoadString(IDS_INPUT_PAGE)); }
+CPageDBInput::CPageDBInput() : plat::gui::PropertyPage(IDD) { SetTitle(plat::LoadString(IDS_INPUT_PAGE)); 
+  SetTemplateSize(274, 267);
+}
 
 void CPageDBInput::Reset() {
   m_strInputDir.clear();

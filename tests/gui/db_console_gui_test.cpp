@@ -15,6 +15,7 @@
 #include <wx/dialog.h>
 #include <wx/frame.h>
 #include <wx/listbox.h>
+#include <wx/listctrl.h>
 #include <wx/notebook.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
@@ -25,6 +26,7 @@
 #include "console/copy_console_wnd.h"
 #include "console/frame_view.h"
 #include "database/db_config.h"
+#include "database/odbc_admin_dlg.h"
 #include "database/page_db_delete.h"
 #include "database/start_create_dlg.h"
 #include "platform/cp932.h"
@@ -297,3 +299,43 @@ TEST_F(DatabaseConsoleGuiTest, InstalledTreeDeletesATableThenItsDataSource) {
   EXPECT_EQ(ReadFileBytes(root + "/out/keep.txt"), "not the console's");
 }
 } // namespace
+
+namespace {
+TEST_F(DatabaseConsoleGuiTest, OdbcDialogListsAndRemovesADataSourceWithItsCatalogEntry) {
+  {
+    testenv::DialogScript start({[](wxDialog* d) {
+      testenv::Type(d, CStartCreateDlg::IDC_TABLE, "catalog.tab");
+      testenv::Click(d, wxID_OK);
+    }});
+    Send(ID_DB_CREATE);
+  }
+  WaitForRunEnd();
+  std::vector<std::string> listed;
+  testenv::DialogScript script({[&](wxDialog* d) {
+    auto* list = dynamic_cast<wxListCtrl*>(d->FindWindow(COdbcAdminDlg::IDC_LIST));
+    for (long i = 0; list && i < list->GetItemCount(); ++i)
+      listed.push_back(Utf8(list->GetItemText(i, 0)) + "|" + Utf8(list->GetItemText(i, 1)));
+    testenv::SaveScreenshot("db_odbc_dialog.png");
+    d->EndModal(wxID_CANCEL);
+  }});
+  Send(ID_ODBC_ADMIN);
+  EXPECT_THAT(listed, ::testing::Contains(std::string("InvGui|") + plat::odbc::kTextDriverName));
+
+  COdbcAdminDlg dialog;
+  dialog.SetRoots(console->DatabasePage().SystemRoot(), console->DatabasePage().UserRoot());
+  dialog.Refill();
+  std::string error;
+  for (const auto& source : dialog.Sources()) {
+    if (source.name == "InvGui") {
+      EXPECT_TRUE(dialog.RemoveSource(source, error)) << error;
+    }
+  }
+  EXPECT_THAT(Command("odbcinst -q -s"), Not(HasSubstr("[InvGui]")));
+  CDBSys catalog;
+  catalog.LoadAll();
+  EXPECT_EQ(catalog.GetChildCount(), 0);
+  EXPECT_TRUE(fs::exists(root + "/out/catalog.tab"));  // the files are the user's to remove
+  plat::odbc::DataSourceInfo gone{"InvGui", plat::odbc::kTextDriverName, "", false};
+  EXPECT_FALSE(dialog.RemoveSource(gone, error));
+}
+}  // namespace
