@@ -12,6 +12,7 @@
 
 #include <wx/app.h>
 #include <wx/button.h>
+#include <wx/combobox.h>
 #include <wx/dialog.h>
 #include <wx/frame.h>
 #include <wx/listbox.h>
@@ -31,6 +32,7 @@
 #include "database/start_create_dlg.h"
 #include "platform/cp932.h"
 #include "platform/gui/message_box.h"
+#include "platform/message_format.h"
 #include "platform/odbc_installer.h"
 #include "platform/private_profile.h"
 #include "platform/registry.h"
@@ -337,5 +339,77 @@ TEST_F(DatabaseConsoleGuiTest, OdbcDialogListsAndRemovesADataSourceWithItsCatalo
   EXPECT_TRUE(fs::exists(root + "/out/catalog.tab"));  // the files are the user's to remove
   plat::odbc::DataSourceInfo gone{"InvGui", plat::odbc::kTextDriverName, "", false};
   EXPECT_FALSE(dialog.RemoveSource(gone, error));
+}
+}  // namespace
+
+namespace {
+TEST_F(DatabaseConsoleGuiTest, ConfigPageFollowsTheCatalogAndRefusesAFolderInUse) {
+  {
+    testenv::DialogScript start({[](wxDialog* d) {
+      testenv::Type(d, CStartCreateDlg::IDC_TABLE, "catalog.tab");
+      testenv::Click(d, wxID_OK);
+    }});
+    Send(ID_DB_CREATE);
+  }
+  WaitForRunEnd();
+  CPageDBConfig& page = console->DatabasePage().ConfigPage();
+  std::vector<std::string> messages;
+  bool lockedForExisting = false, unlockedForNew = false;
+  std::string folderForNew = "?";
+  {
+  testenv::DialogScript script({[&](wxDialog* sheet) {
+    wxNotebook* tabs = TabsOf(sheet);
+    tabs->SetSelection(2);
+    wxWindow* w = page.GetWindow();
+    auto* dsn = dynamic_cast<wxComboBox*>(w->FindWindow(CPageDBConfig::IDC_DSN));
+    auto* folder = dynamic_cast<wxTextCtrl*>(w->FindWindow(CPageDBConfig::IDC_FOLDER));
+    auto* browse = w->FindWindow(CPageDBConfig::IDC_BROWSE);
+    dsn->SetValue("invgui");  // an existing data source, in other case
+    lockedForExisting = !folder->IsEditable() && !browse->IsEnabled() && Utf8(folder->GetValue()) == root + "/out";
+    dsn->SetValue("Other");
+    unlockedForNew = folder->IsEditable() && browse->IsEnabled();
+    folderForNew = Utf8(folder->GetValue());
+    // The folder of InvGui for another data source: refused, the sheet stays.
+    folder->ChangeValue(wxString::FromUTF8(root + "/out"));
+    dynamic_cast<wxComboBox*>(w->FindWindow(CPageDBConfig::IDC_TABLE))->SetValue("catalog.tab");
+    auto hook = plat::gui::SetMessageBoxHook([&](wxWindow*, const std::string& t, const std::string&, long) {
+      messages.push_back(t);
+      return IDOK;
+    });
+    testenv::Click(sheet, wxID_OK);
+    // A table name that would leave the folder: refused too.
+    folder->ChangeValue(wxString::FromUTF8(root + "/other"));
+    dynamic_cast<wxComboBox*>(w->FindWindow(CPageDBConfig::IDC_TABLE))->SetValue("../catalog.tab");
+    testenv::Click(sheet, wxID_OK);
+    plat::gui::SetMessageBoxHook(hook);
+    if (sheet->IsModal()) sheet->EndModal(wxID_CANCEL);
+  }});
+  Send(ID_DB_SETTINGS);
+  }
+  EXPECT_TRUE(lockedForExisting);
+  EXPECT_TRUE(unlockedForNew);
+  EXPECT_EQ(folderForNew, "");
+  ASSERT_EQ(messages.size(), 2u);
+  EXPECT_EQ(messages[0], plat::FormatMessage(plat::LoadString(207), {std::string("InvGui")}));
+  EXPECT_THAT(messages[1], HasSubstr("../catalog.tab"));
+  EXPECT_EQ(console->DatabasePage().GetDSN(), "InvGui");  // nothing taken from a refused page
+
+  // The start dialog refuses the same folder for another data source, and starts nothing.
+  console->DatabasePage().ConfigPage().SetDSN("Other");
+  std::string startMessage;
+  {
+    testenv::DialogScript start({[&](wxDialog* d) {
+      auto hook = plat::gui::SetMessageBoxHook([&](wxWindow*, const std::string& t, const std::string&, long) {
+        startMessage = t;
+        return IDOK;
+      });
+      testenv::Click(d, wxID_OK);
+      plat::gui::SetMessageBoxHook(hook);
+      if (d->IsModal()) d->EndModal(wxID_CANCEL);
+    }});
+    Send(ID_DB_CREATE);
+  }
+  EXPECT_EQ(startMessage, plat::FormatMessage(plat::LoadString(207), {std::string("InvGui")}));
+  EXPECT_FALSE(view->IsRunning());
 }
 }  // namespace
