@@ -148,6 +148,17 @@ protected:
     wxCommandEvent event(wxEVT_MENU, id);
     host->FindWindow(1000)->GetEventHandler()->ProcessEvent(event);
   }
+  // A creation from the start dialog, with the table name the profile lacks, run to its end.
+  void CreateWithTable() {
+    {
+      testenv::DialogScript start({[](wxDialog* d) {
+        testenv::Type(d, CStartCreateDlg::IDC_TABLE, "catalog.tab");
+        testenv::Click(d, wxID_OK);
+      }});
+      Send(ID_DB_CREATE);
+    }
+    WaitForRunEnd();
+  }
   void WaitForRunEnd() {
     for (int i = 0; i < 3000 && view->IsRunning(); ++i) {
       wxTheApp->Yield(true);
@@ -304,14 +315,7 @@ TEST_F(DatabaseConsoleGuiTest, InstalledTreeDeletesATableThenItsDataSource) {
 
 namespace {
 TEST_F(DatabaseConsoleGuiTest, OdbcDialogListsAndRemovesADataSourceWithItsCatalogEntry) {
-  {
-    testenv::DialogScript start({[](wxDialog* d) {
-      testenv::Type(d, CStartCreateDlg::IDC_TABLE, "catalog.tab");
-      testenv::Click(d, wxID_OK);
-    }});
-    Send(ID_DB_CREATE);
-  }
-  WaitForRunEnd();
+  CreateWithTable();
   std::vector<std::string> listed;
   testenv::DialogScript script({[&](wxDialog* d) {
     auto* list = dynamic_cast<wxListCtrl*>(d->FindWindow(COdbcAdminDlg::IDC_LIST));
@@ -344,14 +348,7 @@ TEST_F(DatabaseConsoleGuiTest, OdbcDialogListsAndRemovesADataSourceWithItsCatalo
 
 namespace {
 TEST_F(DatabaseConsoleGuiTest, ConfigPageFollowsTheCatalogAndRefusesAFolderInUse) {
-  {
-    testenv::DialogScript start({[](wxDialog* d) {
-      testenv::Type(d, CStartCreateDlg::IDC_TABLE, "catalog.tab");
-      testenv::Click(d, wxID_OK);
-    }});
-    Send(ID_DB_CREATE);
-  }
-  WaitForRunEnd();
+  CreateWithTable();
   CPageDBConfig& page = console->DatabasePage().ConfigPage();
   std::vector<std::string> messages;
   bool lockedForExisting = false, unlockedForNew = false;
