@@ -44,14 +44,14 @@ void CWizDBSearch::CreateControls(wxWindow* parent) {
   wxBoxSizer* column = BuildWizardPageFrame(
       parent, {0, "インデックスの検出", "インデックスの検出について", "データベースのインデックスを検出します。"}, IDC_STATUS);
   m_status = dynamic_cast<wxStaticText*>(parent->FindWindow(IDC_STATUS));
-  // The icon and the animation share their place at the top left.
-  auto* picture = new wxBoxSizer(wxHORIZONTAL);
+  // The icon and the animation share their place at the top left, before the heading.
   m_icon = new wxStaticBitmap(parent, IDC_ICON, AppIconBitmap(1067));
   m_animate = new wxAnimationCtrl(parent, IDC_ANIMATION, wxNullAnimation, wxDefaultPosition, wxSize(48, 48));
   m_animate->Hide();
-  picture->Add(m_icon, 0, wxRIGHT, kGap);
-  picture->Add(m_animate, 0);
-  parent->GetSizer()->Insert(0, picture, 0, wxLEFT | wxTOP, kGap);
+  if (wxSizer* top = parent->GetSizer()->GetItem(std::size_t{0})->GetSizer()) {
+    top->Insert(0, m_animate, 0, wxRIGHT | wxALIGN_CENTER_VERTICAL, kGap * 2);
+    top->Insert(0, m_icon, 0, wxRIGHT | wxALIGN_CENTER_VERTICAL, kGap * 2);
+  }
   column->AddStretchSpacer();
   auto* buttons = new wxBoxSizer(wxHORIZONTAL);
   auto* search = new wxButton(parent, IDC_SEARCH, wxString::FromUTF8("検索(&S)"));

@@ -32,6 +32,7 @@
 #include "profiles/common_dir_item.h"
 #include "profiles/transfer_file_item.h"
 #include "tests/support/dialog_script.h"
+#include "tests/support/event_pump.h"
 #include "tests/support/gui_screenshot.h"
 #include "tests/support/samba_fixture.h"
 #include "tests/support/test_env.h"
@@ -48,16 +49,7 @@ using testenv::Cp932;
 
 std::string Utf8(const std::string& cp932) { return plat::cp932::ToUtf8Lossy(cp932); }
 
-bool PumpUntil(const std::function<bool()>& done, int limit = 3000) {
-  wxGUIEventLoop loop;
-  wxEventLoopActivator active(&loop);
-  for (int i = 0; i < limit && !done(); ++i) {
-    while (loop.Pending()) loop.Dispatch();
-    wxTheApp->ProcessPendingEvents();
-    if (!done()) loop.DispatchTimeout(10);
-  }
-  return done();
-}
+using testenv::PumpUntil;
 
 int RunProgram(std::vector<std::string> args) {
   std::vector<char*> argv;
@@ -271,7 +263,6 @@ TEST_F(ConsoleWizardWindow, DatabaseConsoleWizardFindsTheKeysOfTheInventoryFiles
     EXPECT_FALSE(sheet.IsButtonEnabled(PSBTN_BACK));
     EXPECT_TRUE(sheet.IsButtonEnabled(PSBTN_CANCEL));
     EXPECT_NE(search->GetPlayingAnimation(), 0);
-    Shot("1093_search_running");
     ASSERT_TRUE(PumpUntil([&] { return !search->m_bSearching; }));
     filesAnnounced = search->GetProgressRange();
     EXPECT_EQ(Utf8(search->m_strStatus), "インデックスの検索");
@@ -315,7 +306,8 @@ TEST_F(ConsoleWizardWindow, DatabaseConsoleWizardFindsTheKeysOfTheInventoryFiles
 // its end has arrived (the wait handles messages), never the full wait.
 TEST_F(ConsoleWizardWindow, CancelDuringTheSearchStopsTheRunWithoutWaitingItOut) {
   const std::string input = m_dir + "/many";
-  for (int i = 0; i < 400; ++i)
+  fs::create_directories(input);
+  for (int i = 0; i < 3000; ++i)
     testenv::WriteFileBytes(input + "/f" + std::to_string(i) + ".ini", "[Catalog]\r\nName=h\r\n");
   answer = IDYES;
   CWizSrvSheet sheet(IDS_CONSOLE_WIZARD, frame);
@@ -333,6 +325,8 @@ TEST_F(ConsoleWizardWindow, CancelDuringTheSearchStopsTheRunWithoutWaitingItOut)
     view->DatabasePage().SetInputFile("*.ini");
     sheet.PressButton(PSBTN_NEXT);
     ASSERT_TRUE(sheet.m_pgDatabase.m_pgSearch.m_bSearching);
+    EXPECT_TRUE(Find<wxWindow>(sheet, CWizDBSearch::IDC_STOP)->IsShown());
+    EXPECT_FALSE(Find<wxWindow>(sheet, CWizDBSearch::IDC_SEARCH)->IsShown());
     const wxLongLong start = wxGetLocalTimeMillis();
     sheet.PressButton(PSBTN_CANCEL);
     cancelTook = wxGetLocalTimeMillis() - start;
@@ -345,14 +339,30 @@ TEST_F(ConsoleWizardWindow, CancelDuringTheSearchStopsTheRunWithoutWaitingItOut)
   EXPECT_LT(cancelTook, 5000);
 }
 
+// The search page while files are read, on screen; its progress takes the whole file count.
 TEST_F(ConsoleWizardWindow, SearchProgressTakesTheWholeFileCount) {
+  plat::gui::WizardSheet sheet(IDS_CONSOLE_WIZARD, frame);
   CWizDBSearch page;
-  page.BeginProgress(70000);
-  EXPECT_EQ(page.GetProgressRange(), 70000);
-  for (int i = 0; i < 65537; ++i) page.StepProgress();
-  EXPECT_EQ(page.GetProgressPos(), 65537);
-  page.EndSearch();
-  EXPECT_EQ(page.GetProgressPos(), 0);
+  sheet.AddPage(&page);
+  wxTheApp->CallAfter([&] {
+    page.EnableWizardButtons(false);
+    page.BeginProgress(10);
+    for (int i = 0; i < 4; ++i) page.StepProgress();
+    EXPECT_EQ(Find<wxGauge>(sheet, CWizDBSearch::IDC_PROGRESS)->GetValue(), 4);
+    EXPECT_TRUE(Find<wxAnimationCtrl>(sheet, CWizDBSearch::IDC_ANIMATION)->IsPlaying());
+    EXPECT_TRUE(Find<wxWindow>(sheet, CWizDBSearch::IDC_STOP)->IsShown());
+    EXPECT_FALSE(sheet.IsButtonEnabled(PSBTN_NEXT));
+    Shot("1093_search_running");
+    page.BeginProgress(70000);
+    for (int i = 0; i < 65537; ++i) page.StepProgress();
+    EXPECT_EQ(page.GetProgressRange(), 70000);
+    EXPECT_EQ(Find<wxGauge>(sheet, CWizDBSearch::IDC_PROGRESS)->GetValue(), 65537);
+    page.EndSearch();
+    EXPECT_EQ(page.GetProgressPos(), 0);
+    EXPECT_TRUE(sheet.IsButtonEnabled(PSBTN_NEXT));
+    sheet.PressButton(PSBTN_CANCEL);
+  });
+  EXPECT_EQ(sheet.DoModal(), IDCANCEL);
 }
 
 // The NT-console wizard: the notice page, the list page whose search finds nothing, and the
