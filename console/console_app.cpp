@@ -41,6 +41,11 @@ std::mutex g_pathMutex;
 std::optional<std::string> g_libraryPathForTest;
 }  // namespace
 
+std::string NormalizePath(const std::string& path) {
+  // Code page 932 trail bytes are never '/' or '.', so the names can be taken byte by byte.
+  return std::filesystem::path(path).lexically_normal().string();
+}
+
 ModulePaths ComposeModulePaths(const std::string& libraryPath) {
   ModulePaths paths;
   const std::size_t slash = plat::cp932::ReverseFind(libraryPath, '/');

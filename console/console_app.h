@@ -89,6 +89,8 @@ struct ModulePaths {
 };
 // Folder and viewer path for the library's full path (code page 932).
 ModulePaths ComposeModulePaths(const std::string& libraryPath);
+// A path with its "." and ".." names resolved as written (no file system access).
+std::string NormalizePath(const std::string& path);
 // The file name of the viewer beside the library.
 inline constexpr const char* kViewerName = "dovuz32";
 // The file name of the descrambling library beside the console library.

@@ -11,6 +11,7 @@
 
 #include "console/command_ids.h"
 #include "console/console_app.h"
+#include "console/console_help.h"
 #include "console/console_tray_icon.h"
 #include "console/copy_frame.h"
 #include "console/hide_window_dlg.h"
@@ -181,31 +182,6 @@ void CCopyConsoleWnd::MoveWnd(const wxRect& rect) {
   }
 }
 
-bool CCopyConsoleWnd::OnCommand(int id) {
-  if (id == ID_STOP) {
-    OnStop();
-    return true;
-  }
-  if (id == ID_HIDE) {
-    OnHide();
-    return true;
-  }
-  if (id == ID_DB_INDEX_SEARCH) {  // the database wizard's search: a database run at once
-    StartDatabaseCreation();
-    return true;
-  }
-  if (id == ID_TRANSFER_START) {
-    OnTransferStart();
-    return true;
-  }
-  if (id == ID_SHOW_STATUSBAR) {
-    m_dwViewFlags ^= VIEW_STATUSBAR_HIDDEN;
-    ShowStatusBar((m_dwViewFlags & VIEW_STATUSBAR_HIDDEN) ? FALSE : TRUE);
-    return true;
-  }
-  return false;
-}
-
 FrameViewState CCopyConsoleWnd::GetState() const {
   FrameViewState s;
   s.commandsEnabled = m_bCommandsEnabled;
@@ -225,25 +201,6 @@ void CCopyConsoleWnd::HideAtStartup() {
     std::lock_guard<std::recursive_mutex> lock(m_csView);
     ShowHideWindow(TRUE, GetHidePassword().c_str());
   });
-}
-
-void CCopyConsoleWnd::OnTransferStart() {
-  if (IsRunning()) {
-    OnStop();
-    return;
-  }
-  if (CancelScheduledStart()) return;
-  CStartCopyDlg dialog(m_pFrame ? static_cast<wxWindow*>(m_pFrame) : m_pWindow);
-  dialog.SetStartTimeTarget(&m_timeStart);
-  const BOOL ok = dialog.RunModal(m_listModel.GetRowCount(), &m_pageTransfer);
-  UpdateTransferStatus();  // the dialog may have changed the servers handled at once
-  if (!ok) return;
-  m_bExitWhenDone = dialog.GetExitWhenDone();
-  if (dialog.GetRunAtTime()) {
-    PostRunRequest(1, 0);
-  } else {
-    StartTransfer();
-  }
 }
 
 int CCopyConsoleWnd::OpenDefaultDocument() {

@@ -22,6 +22,7 @@
 #include "transfer/transfer_pool.h"
 
 class CConfig;
+class CConsoleHelp;
 class CConsoleTrayIcon;
 class CCopyFrame;
 class CHideWindowDlg;
@@ -84,8 +85,6 @@ class CCopyConsoleWnd : public CRunControl, public IFrameView, public IServerRes
   BOOL HasRunFailed() const override { return CRunControl::HasRunFailed() ? TRUE : FALSE; }
 
   int OpenDefaultDocument();
-  // The start command: Stop during a run, cancels an armed start, else the start dialog.
-  void OnTransferStart();
   int AddServerRow(CServerItem* entry);
   // The transfer profile's known directories from the general profile, then the rows.
   int FillServerList();
@@ -99,9 +98,45 @@ class CCopyConsoleWnd : public CRunControl, public IFrameView, public IServerRes
   // A command's tip is asked for: the status bar shows it.
   void OnToolTipText(int commandId) override;
 
-  // IServerResultListObserver: the list's commands come with the view's commands.
-  void EditSelectedServers() override {}
+  // IServerResultListObserver: the double-click edits the selected servers; the right-click
+  // shows nothing.
+  void EditSelectedServers() override;
   void OnContextMenu() override {}
+
+  // ---- Commands (routed by OnCommand from the command table) ----
+  void OnServerProfileNew();
+  void OnServerProfileOpen();
+  void OnServerProfileSave();
+  void OnServerAdd();
+  void OnServerDelete();
+  void OnServerEdit() { EditSelectedServers(); }
+  void OnExcludeSelected();
+  void OnIncludeAll();
+  void OnConfigure();
+  void OnTransferSettings();
+  // Stop during a run, cancels an armed start, else the start dialog.
+  void OnTransferStart();
+  void OnListLargeIcons();
+  void OnListSmallIcons();
+  void OnListList();
+  void OnListDetails();
+  void OnViewTopBand();
+  void OnViewStatusBar();
+  void OnTransferConsole();
+  void OnDatabaseConsole();
+  void OnConsoleMenu() {}
+  void OnTransferWizard();
+  void OnScheduleAdd();
+  void OnScheduleDelete();
+  void OnNtConsole();
+  void OnIndexSearch();
+  void OnHelp();
+  void OnInventoryViewer();
+  // Shows or hides the space above the lists and lays the view out again.
+  void ShowTopBand(BOOL show);
+  // The selected rows of the result list, top to bottom (none without a window).
+  std::vector<int> GetSelectedRows() const;
+  CConsoleHelp* GetHelp() const { return m_help.get(); }
 
   CConfigServer& ServerPage() { return m_pageServer; }
   CConfigDest& TransferPage() { return m_pageTransfer; }
@@ -155,6 +190,12 @@ class CCopyConsoleWnd : public CRunControl, public IFrameView, public IServerRes
   class ModalCounter;
   class SessionHost;
   void OnWindowTimer(int id);
+  // The list style of a view-state bit (0x10, 0x20, 0x40, 0x80).
+  void SetListStyle(DWORD styleBit);
+  // The window the command dialogs belong to (the frame, else the view's window).
+  wxWindow* DialogParent() const;
+  // After the rows were rebuilt: the finished count shows 0 and the servers are recounted.
+  void ResetServerCounts();
 
   // The view's own dispatcher; the run control keeps a reference from its construction on.
   plat::gui::WxUiDispatcher m_dispatcher;
@@ -175,6 +216,7 @@ class CCopyConsoleWnd : public CRunControl, public IFrameView, public IServerRes
   std::unique_ptr<CTransferPool> m_pool;
   std::unique_ptr<CDBBuilder> m_builder;
   std::unique_ptr<ModalCounter> m_modalCounter;
+  std::unique_ptr<CConsoleHelp> m_help;  // the help window of the help command
   std::unique_ptr<CHideWindowDlg> m_pHideDlg;
   std::unique_ptr<CConsoleTrayIcon> m_pTrayIcon;
   BOOL m_bTrayIconAdded = FALSE;

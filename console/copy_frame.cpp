@@ -5,57 +5,23 @@
 #include <wx/taskbar.h>
 #include <wx/toolbar.h>
 
+#include <wx/log.h>
+#include <wx/ribbon/page.h>
+#include <wx/ribbon/panel.h>
+
 #include "console/command_ids.h"
 #include "console/console_app.h"
+#include "console/console_commands.h"
+#include "console/my_ribbon_bar.h"
+#include "console/ribbon_layout.h"
+#include "console/ribbon_theme.h"
+#include "platform/cp932.h"
 #include "platform/gui/message_box.h"
 #include "platform/gui/wx_text.h"
 #include "platform/registry.h"
 #include "platform/string_table.h"
 
 namespace {
-// The command bar in the ribbon's order: tabs and groups, a separator between groups.
-// A check command shows a check mark from the view.
-struct BarCommand {
-  int id;
-  bool check;
-  bool groupStart;
-};
-constexpr BarCommand kBarCommands[] = {
-    {ID_SERVER_NEW, false, true},      {ID_SERVER_OPEN, false, false},    {ID_SERVER_SAVE, false, false},
-    {ID_EXIT, false, true},            {ID_SERVER_ADD, false, true},      {ID_SERVER_DELETE, false, false},
-    {ID_SERVER_EDIT, false, false},    {ID_SHOW_STATUSBAR, true, true},   {ID_HIDE, false, true},
-    {ID_LIST_LARGEICON, true, true},   {ID_LIST_SMALLICON, true, false},  {ID_LIST_LIST, true, false},
-    {ID_LIST_DETAILS, true, false},    {ID_EXCLUDE, false, true},         {ID_INCLUDE_ALL, false, false},
-    {ID_SCHEDULE_ADD, false, true},    {ID_SCHEDULE_DELETE, false, false}, {ID_TRANSFER_START, false, true},
-    {ID_STOP, false, false},           {ID_TRANSFER_WIZARD, false, true}, {ID_TRANSFER_SETTINGS, false, false},
-    {ID_CONFIGURE, false, true},       {ID_SHOW_HELP, false, true},       {ID_APP_ABOUT, false, false},
-};
-
-// The commands available only while no run is in progress.
-constexpr int kIdleCommands[] = {ID_TRANSFER_START, ID_SERVER_NEW,        ID_SERVER_OPEN, ID_SERVER_SAVE, ID_EXIT,
-                                 ID_SERVER_ADD,     ID_SERVER_DELETE,     ID_SERVER_EDIT, ID_TRANSFER_SETTINGS,
-                                 ID_CONFIGURE,      ID_TRANSFER_WIZARD,   ID_EXCLUDE,     ID_INCLUDE_ALL};
-
-template <class Table>
-bool Contains(const Table& table, int id) {
-  for (const auto& e : table) {
-    if constexpr (std::is_same_v<std::decay_t<decltype(e)>, BarCommand>) {
-      if (e.id == id) return true;
-    } else if (e == id) {
-      return true;
-    }
-  }
-  return false;
-}
-
-// A command's label and tip: its string holds the tip, a line break and the label.
-void CommandTexts(int id, wxString& label, wxString& tip) {
-  wxString text = wxString::FromUTF8(plat::LoadStringUtf8(static_cast<unsigned>(id)));
-  tip = text.BeforeFirst('\n');
-  label = text.AfterFirst('\n');
-  label.Trim(true);
-}
-
 constexpr int kDefaultWidth = 1000;
 constexpr int kDefaultHeight = 600;
 
@@ -81,7 +47,10 @@ CCopyFrame::~CCopyFrame() {
   m_view.reset();
 }
 
-bool CCopyFrame::IsCommandBarCommand(int id) { return Contains(kBarCommands, id); }
+bool CCopyFrame::IsCommandBarCommand(int id) {
+  const ConsoleCommand* c = FindConsoleCommand(id);
+  return c != nullptr && c->ribbon;
+}
 
 // ---- Modal run ----
 
@@ -104,9 +73,10 @@ int CCopyFrame::DoModal() {
   Bind(wxEVT_MENU, &CCopyFrame::OnMenuCommand, this);
   Bind(wxEVT_UPDATE_UI, &CCopyFrame::OnUpdateCommand, this);
   Bind(wxEVT_QUERY_END_SESSION, &CCopyFrame::OnQueryEndSession, this);
-  // The command under the pointer: its tip goes to the view's status bar, not to the frame's.
-  Bind(wxEVT_TOOL_ENTER, [this](wxCommandEvent& e) {
-    if (e.GetSelection() >= 0) m_view->OnToolTipText(e.GetSelection());
+  // The ribbon follows the view's run state and check marks.
+  Bind(wxEVT_IDLE, [this](wxIdleEvent& e) {
+    e.Skip();
+    UpdateCommandBars();
   });
   if (OnCreate() != 0) return -1;
 
@@ -138,16 +108,18 @@ void CCopyFrame::EndDialog(int result) {
   if (m_pLoop != nullptr) m_pLoop->Exit(result);
 }
 
-int CCopyFrame::OnCreate() {
-  CreateCommandBar();
-  return GetToolBar() != nullptr ? 0 : -1;
-}
+int CCopyFrame::OnCreate() { return CreateRibbon() ? 0 : -1; }
 
 BOOL CCopyFrame::OnInitDialog() {
   LoadWindowPlacement();
   m_view->SetCommandsEnabled(TRUE);
   m_view->SetStopEnabled(FALSE);
   if (!m_view->CreateWnd(this, GetClientRect(), kViewText, kViewId)) return FALSE;
+  // The ribbon lies in the band the view keeps free above its lists.
+  if (m_pRibbon != nullptr) {
+    m_pRibbon->Reparent(m_view->GetWnd());
+    LayoutRibbon();
+  }
   m_view->AddTrayIcon();
   IFrameView* view = m_view.get();
   m_startupThread = std::thread([view] { view->HideAtStartup(); });
@@ -236,43 +208,92 @@ void CCopyFrame::SaveWindowPlacement() {
 
 // ---- Command bar and routing ----
 
-void CCopyFrame::CreateCommandBar() {
-  wxToolBar* bar = CreateToolBar(wxTB_HORIZONTAL | wxTB_TEXT | wxTB_NOICONS | wxTB_FLAT);
-  if (bar == nullptr) return;
-  bool first = true;
-  for (const BarCommand& c : kBarCommands) {
-    if (c.groupStart && !first) bar->AddSeparator();
-    first = false;
-    wxString label, tip;
-    CommandTexts(c.id, label, tip);
-    bar->AddTool(c.id, label, wxNullBitmap, wxNullBitmap, c.check ? wxITEM_CHECK : wxITEM_NORMAL, label, tip);
+bool CCopyFrame::CreateRibbon() {
+  const std::string moduleDirUtf8 = plat::cp932::ToUtf8Lossy(g_strModuleDir);
+  wxBitmap logo;
+  {
+    wxLogNull quiet;
+    wxImage image;
+    if (!moduleDirUtf8.empty() &&
+        image.LoadFile(wxString::FromUTF8(RibbonImagePath(moduleDirUtf8, kRibbonLogoId)), wxBITMAP_TYPE_PNG))
+      logo = wxBitmap(image);
   }
-  bar->Realize();
+  m_pRibbon = new CMyRibbonBar(this, wxID_ANY);
+  m_pRibbon->SetArtProvider(new CConsoleRibbonTheme(CRibbonStyle::FromSettings(), logo));
+  for (const RibbonTabLayout& tab : RibbonLayout()) {
+    auto* page = new wxRibbonPage(m_pRibbon, wxID_ANY, wxString::FromUTF8(RibbonCaption(tab.caption)));
+    for (const RibbonGroupLayout& group : tab.groups) {
+      auto* panel = new wxRibbonPanel(page, wxID_ANY, wxString::FromUTF8(group.caption), wxNullBitmap,
+                                      wxDefaultPosition, wxDefaultSize, wxRIBBON_PANEL_NO_AUTO_MINIMISE);
+      auto* bar = new wxRibbonButtonBar(panel);
+      wxImage strip;
+      {
+        wxLogNull quiet;
+        if (!moduleDirUtf8.empty())
+          strip.LoadFile(wxString::FromUTF8(RibbonImagePath(moduleDirUtf8, group.imageId)), wxBITMAP_TYPE_PNG);
+      }
+      for (std::size_t i = 0; i < group.commands.size(); ++i) {
+        const int id = group.commands[i];
+        wxBitmap image;
+        const int x = static_cast<int>(i) * kRibbonIconSize;
+        if (strip.IsOk() && strip.GetWidth() >= x + kRibbonIconSize && strip.GetHeight() >= kRibbonIconSize)
+          image = wxBitmap(strip.GetSubImage(wxRect(x, 0, kRibbonIconSize, kRibbonIconSize)));
+        else
+          image = wxBitmap(kRibbonIconSize, kRibbonIconSize);
+        const CommandTexts texts = SplitCommandString(plat::LoadStringUtf8(static_cast<unsigned>(id)));
+        const ConsoleCommand* c = FindConsoleCommand(id);
+        m_pRibbon->AddCommandButton(bar, id, RibbonCaption(texts.label), texts.tip, image,
+                                    c != nullptr && c->availability == CommandAvailability::Check);
+        bar->SetButtonMinSizeClass(id, wxRIBBON_BUTTONBAR_BUTTON_LARGE);
+      }
+      bar->Bind(wxEVT_RIBBONBUTTONBAR_CLICKED, [this](wxRibbonButtonBarEvent& e) { OnRibbonButton(e.GetId()); });
+      bar->Bind(wxEVT_MOTION, &CCopyFrame::OnRibbonMotion, this);
+    }
+  }
+  m_pRibbon->Realize();
+  return true;
+}
+
+void CCopyFrame::OnRibbonButton(int id) {
+  if (m_bRouting) return;
+  m_bRouting = true;
+  RouteCommand(id);
+  m_bRouting = false;
+  // A check button changes its own mark when clicked: the view's state is shown again.
+  if (m_pRibbon != nullptr && m_view) {
+    const CommandUiState ui = ::GetCommandUiState(id, m_view->GetState());
+    m_pRibbon->SetButtonState(id, ui.enabled, ui.checked, true);
+    UpdateCommandBars();
+  }
+}
+
+void CCopyFrame::OnRibbonMotion(wxMouseEvent& event) {
+  event.Skip();
+  auto* bar = wxDynamicCast(event.GetEventObject(), wxRibbonButtonBar);
+  if (bar == nullptr || m_pRibbon == nullptr) return;
+  // The button under the pointer (the bar's own hover state is updated after this handler).
+  int id = 0;
+  for (const auto& [commandId, button] : m_pRibbon->Buttons()) {
+    if (button.bar == bar && bar->GetItemRect(commandId).Contains(event.GetPosition())) id = commandId;
+  }
+  if (id != 0 && id != m_nTipCommand) m_view->OnToolTipText(id);
+  m_nTipCommand = id;
 }
 
 void CCopyFrame::UpdateCommandBars() {
-  if (wxToolBar* bar = GetToolBar()) bar->UpdateWindowUI(wxUPDATE_UI_NONE);
+  if (m_pRibbon == nullptr || !m_view) return;
+  LayoutRibbon();  // the band may have been hidden or shown
+  const FrameViewState state = m_view->GetState();
+  for (int id : m_pRibbon->CommandOrder()) {
+    const CommandUiState ui = ::GetCommandUiState(id, state);
+    m_pRibbon->SetButtonState(id, ui.enabled, ui.checked);
+  }
 }
 
 void CCopyFrame::GetCommandUiState(int id, bool& enabled, bool& checked) const {
-  const FrameViewState s = m_view->GetState();
-  enabled = true;
-  checked = false;
-  if (id == ID_STOP) {
-    enabled = s.stopEnabled != FALSE;
-  } else if (Contains(kIdleCommands, id)) {
-    enabled = s.commandsEnabled != FALSE;
-  } else if (id == ID_SHOW_STATUSBAR) {
-    checked = s.statusBarShown != FALSE;
-  } else if (id == ID_LIST_LARGEICON) {
-    checked = s.styleLargeIcon != FALSE;
-  } else if (id == ID_LIST_SMALLICON) {
-    checked = s.styleSmallIcon != FALSE;
-  } else if (id == ID_LIST_LIST) {
-    checked = s.styleList != FALSE;
-  } else if (id == ID_LIST_DETAILS) {
-    checked = s.styleReport != FALSE;
-  }
+  const CommandUiState ui = ::GetCommandUiState(id, m_view->GetState());
+  enabled = ui.enabled;
+  checked = ui.checked;
 }
 
 bool CCopyFrame::RouteCommand(int id) {
@@ -326,8 +347,18 @@ void CCopyFrame::OnUpdateCommand(wxUpdateUIEvent& event) {
 // ---- Window messages ----
 
 void CCopyFrame::OnSizeWindow(wxSizeEvent& event) {
-  event.Skip();
+  // The view fills the client area; the ribbon lies in its top band.
   if (m_view->GetWnd() != nullptr) m_view->MoveWnd(GetClientRect());
+  LayoutRibbon();
+}
+
+void CCopyFrame::LayoutRibbon() {
+  if (m_pRibbon == nullptr) return;
+  const bool shown = (m_view->GetViewFlags() & VIEW_TOPBAND_HIDDEN) == 0;
+  if (m_pRibbon->IsShown() != shown) m_pRibbon->Show(shown);
+  const int height = std::min(m_pRibbon->GetBestSize().GetHeight(), kRibbonBand);
+  const wxSize size(GetClientSize().GetWidth(), height);
+  if (m_pRibbon->GetSize() != size) m_pRibbon->SetSize(wxRect(wxPoint(0, 0), size));
 }
 
 void CCopyFrame::OnIconizeWindow(wxIconizeEvent& event) {
@@ -407,5 +438,7 @@ void CCopyFrame::JoinStartupThread() {
 }
 
 void CCopyFrame::DestroyView() {
+  // The ribbon belongs to the frame: it leaves the view's band before the view goes.
+  if (m_pRibbon != nullptr && m_pRibbon->GetParent() != this) m_pRibbon->Reparent(this);
   if (m_view && m_view->GetWnd() != nullptr) m_view->DestroyWnd();
 }

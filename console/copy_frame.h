@@ -14,6 +14,7 @@
 #include "platform/win_types.h"
 
 class wxEventLoopBase;
+class CMyRibbonBar;
 
 // Show commands of ShowParent.
 enum : int { SW_HIDE = 0, SW_SHOWNORMAL = 1, SW_SHOWMINIMIZED = 2, SW_SHOW = 5, SW_MINIMIZE = 6, SW_RESTORE = 9 };
@@ -26,6 +27,8 @@ class CCopyFrame : public wxFrame {
   // Control id and text of the view's window.
   static constexpr int kViewId = 1000;
   static constexpr const char* kViewText = "KORV";
+  // The band above the view's lists that holds the ribbon.
+  static constexpr int kRibbonBand = 112 + 5;
 
   // parent: the caller's window or null. view: the console view the frame owns.
   CCopyFrame(wxWindow* parent, std::unique_ptr<IFrameView> view);
@@ -71,6 +74,10 @@ class CCopyFrame : public wxFrame {
 
   // The commands of the command bar.
   static bool IsCommandBarCommand(int id);
+  // Builds the ribbon (tabs, groups, large buttons with their images); false when it cannot be
+  // added.
+  bool CreateRibbon();
+  CMyRibbonBar* GetRibbon() const { return m_pRibbon; }
 
  protected:
   // The application object's commands (the About box); true when handled.
@@ -85,7 +92,10 @@ class CCopyFrame : public wxFrame {
   virtual void OnOK() {}
 
  private:
-  void CreateCommandBar();
+  // The ribbon across the top band of the view, hidden with the band.
+  void LayoutRibbon();
+  void OnRibbonButton(int id);
+  void OnRibbonMotion(class wxMouseEvent& event);
   void OnCloseWindow(class wxCloseEvent& event);
   void OnSizeWindow(class wxSizeEvent& event);
   void OnIconizeWindow(class wxIconizeEvent& event);
@@ -105,4 +115,6 @@ class CCopyFrame : public wxFrame {
   bool m_bRouting = false;
   bool m_bConsoleHidden = false;
   std::thread m_startupThread;
+  CMyRibbonBar* m_pRibbon = nullptr;
+  int m_nTipCommand = 0;  // the command whose tip the status bar shows
 };

@@ -237,11 +237,12 @@ BOOL CheckReplaceable(const FindData& existing, DWORD newAttributes) {
 }
 
 // Copies all bytes from an open source to an open destination through a buffer of up to
-// 8 MiB (kept by the caller between copies when it gives one).
+// 1 MiB (kept by the caller between copies when it gives one): larger buffers made a share
+// agent's memory grow without making copies faster.
 BOOL Pump(detail::Stream& in, detail::Stream& out, std::uint64_t size, const detail::CopyOptions& options) {
   std::vector<char> own;
   std::vector<char>& buffer = options.buffer ? *options.buffer : own;
-  const std::size_t want = static_cast<std::size_t>(std::clamp<std::uint64_t>(size + 1, 64 * 1024, 8u << 20));
+  const std::size_t want = static_cast<std::size_t>(std::clamp<std::uint64_t>(size + 1, 64 * 1024, 1u << 20));
   if (buffer.size() < want) buffer.resize(want);
   std::uint64_t moved = 0;
   for (;;) {

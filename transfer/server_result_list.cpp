@@ -13,6 +13,8 @@
 #include "platform/string_table.h"
 
 namespace {
+constexpr UINT kStatusError = 50;
+constexpr UINT kStatusConnectError = 56;
 constexpr std::size_t kCellBuffer = 260;
 constexpr UINT IDS_SORT_REFUSED = 185;
 constexpr UINT IDS_CONSOLE_NAME = 181;
@@ -59,6 +61,12 @@ void CServerResultList::EndUpdate() {
 
 void CServerResultList::DeleteAllRows() {
   rows_.clear();
+  if (IServerResultListView* view = Notified()) view->OnRowsChanged();
+}
+
+void CServerResultList::DeleteRow(int row) {
+  if (!ValidRow(row)) return;
+  rows_.erase(rows_.begin() + row);
   if (IServerResultListView* view = Notified()) view->OnRowsChanged();
 }
 
@@ -168,7 +176,11 @@ void CServerResultList::MarkStarted(int row) {
 
 void CServerResultList::MarkFinished(int row) {
   if (!ValidRow(row)) return;
-  SetImage(row, ICON_IDLE);
+  // An error status or a failed file marks the row as failed.
+  const std::string& status = rows_[row].cells[COL_STATUS];
+  const bool failed = status == plat::LoadString(kStatusError) || status == plat::LoadString(kStatusConnectError) ||
+                      LeadingInteger(rows_[row].cells[COL_FAILED]) > 0;
+  SetImage(row, failed ? ICON_ERROR : ICON_DONE);
   SetCell(row, COL_END, FormatTime(Now()));
 }
 

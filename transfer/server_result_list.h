@@ -62,8 +62,8 @@ class CServerResultList {
   // The columns in display order.
   static const ColumnInfo kColumns[kColumnCount];
 
-  // Row images: icon-table entries.
-  enum : int { ICON_IDLE = 0, ICON_CONNECT = 8, ICON_RECEIVE = 9, ICON_SEND = 11 };
+  // Row images: icon-table entries. A finished row shows whether its server went well.
+  enum : int { ICON_IDLE = 0, ICON_DONE = 1, ICON_ERROR = 2, ICON_CONNECT = 8, ICON_RECEIVE = 9, ICON_SEND = 11 };
   // Run modes of a transfer run.
   enum : int { MODE_NONE = 0, MODE_SEND = 1, MODE_RECEIVE = 2, MODE_CONNECT = 3 };
 
@@ -105,6 +105,8 @@ class CServerResultList {
   // Appends a row with the name in column 0, image icon 0 and the entry as item data.
   int AppendRow(CServerItem* entry, const std::string& name);
   void DeleteAllRows();
+  // Removes one row (the entry stays where it is owned).
+  void DeleteRow(int row);
   int GetRowCount() const { return static_cast<int>(rows_.size()); }
   CServerItem* GetRowEntry(int row) const;
   std::string GetCellText(int row, int column) const;

@@ -43,6 +43,16 @@ std::vector<int> CServerResultListWnd::GetSelectedRows() const {
   return rows;
 }
 
+void CServerResultListWnd::ClearSelection() {
+  for (int row : GetSelectedRows()) SetItemState(row, 0, wxLIST_STATE_SELECTED);
+}
+
+void CServerResultListWnd::SetLargeImages(bool large) {
+  wxImageList* images = large ? m_images.large : m_images.small;
+  if (images) SetImageList(images, wxIMAGE_LIST_SMALL);
+  Refresh();
+}
+
 int CServerResultListWnd::ListColumn(int windowColumn) {
   if (windowColumn < 0) return -1;
   const int column = windowColumn < CServerResultList::COL_SHARE ? windowColumn : windowColumn + 1;

@@ -26,6 +26,10 @@ class CServerResultListWnd : public wxListCtrl, public IServerResultListView {
 
   // Selected rows, top to bottom.
   std::vector<int> GetSelectedRows() const;
+  void ClearSelection();
+  // The rows show the 32x32 pictures (large icons) or the 16x16 ones; the window stays a report
+  // list, the only form a list of this size can take.
+  void SetLargeImages(bool large);
 
   // The list's column shown in a column of the window, and back (-1: not shown).
   static int ListColumn(int windowColumn);

@@ -144,8 +144,6 @@ void Handle(wire::Reader& r) {
       options.enterCritical = [] { BlockTerm(true); };
       options.leaveCritical = [] { BlockTerm(false); };
       Send(Outcome(fs::detail::CopyWith(from, to, failIfExists, options)));
-      // A big file's buffer goes again: many agents at once would otherwise each keep 8 MiB.
-      if (g_copyBuffer.size() > (1u << 20)) std::vector<char>().swap(g_copyBuffer);
       return;
     }
     case Op::ReadAll: {

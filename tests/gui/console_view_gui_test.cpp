@@ -112,7 +112,7 @@ TEST_F(ConsoleViewTest, AnArmedStartFiresOnItsTimerAndWaitsForAModalDialog) {
 
 TEST_F(ConsoleViewTest, StopCommandAsksAndStopsTheRun) {
   CreateView();
-  EXPECT_FALSE(view->OnCommand(32771));
+  EXPECT_FALSE(view->OnCommand(4242));  // none of the view's
   EXPECT_TRUE(view->OnCommand(32777));  // no run: nothing asked
   EXPECT_TRUE(boxes.empty());
   EXPECT_TRUE(view->GetState().styleReport);
@@ -186,7 +186,7 @@ TEST_F(ConsoleViewSambaTest, ARealTransferShowsARowPerServerWithItsFinalStatus) 
     EXPECT_EQ(Cell(row, CServerResultList::COL_COPIED), "1") << row;
     EXPECT_EQ(Cell(row, CServerResultList::COL_FAILED), "0") << row;
     EXPECT_FALSE(Cell(row, CServerResultList::COL_END).empty()) << row;
-    EXPECT_EQ(view->ResultList().GetRowImage(row), 0);
+    EXPECT_EQ(view->ResultList().GetRowImage(row), CServerResultList::ICON_DONE);
   }
   EXPECT_FALSE(Cell(2, CServerResultList::COL_SITUATION).empty());
   EXPECT_EQ(view->GetFinishedCount(), 3);

@@ -15,6 +15,8 @@
 
 #include "console/command_ids.h"
 #include "console/copy_frame.h"
+#include "console/my_ribbon_bar.h"
+#include "tests/support/console_steps.h"
 #include "platform/gui/message_box.h"
 #include "platform/registry.h"
 
@@ -118,21 +120,7 @@ class CopyFrameTest : public testing::Test {
   // Runs the console; steps run one after another once its loop is running, each after the
   // events of the step before have been handled. A safety stop ends a console that hangs.
   int Run(std::vector<std::function<void()>> steps) {
-    auto next = std::make_shared<std::function<void(std::size_t)>>();
-    *next = [this, steps, next](std::size_t i) {
-      if (i >= steps.size()) return;
-      steps[i]();
-      wxTheApp->CallAfter([next, i] { (*next)(i + 1); });
-    };
-    wxTheApp->CallAfter([next] { (*next)(0); });
-    wxTimer safety;
-    safety.Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
-      ADD_FAILURE() << "the console did not end";
-      view_->running = FALSE;
-      frame_->EndDialog(-99);
-    });
-    safety.StartOnce(20000);
-    return frame_->DoModal();
+    return testenv::RunConsoleSteps(*frame_, std::move(steps), [this] { view_->running = FALSE; }, 20000);
   }
 
   // Handles events until cond holds (bounded by Run's safety stop).
@@ -242,8 +230,8 @@ TEST_F(CopyFrameTest, CommandsGoToTheViewFirstThenFrameThenApplication) {
   int result = Run({[&] {
                       for (int id : std::vector<int>{ID_SERVER_ADD, ID_APP_ABOUT, 12345}) {
                         wxCommandEvent cmd(wxEVT_MENU, id);
-                        cmd.SetEventObject(frame_->GetToolBar());
-                        frame_->GetToolBar()->GetEventHandler()->ProcessEvent(cmd);
+                        cmd.SetEventObject(frame_);
+                        frame_->GetEventHandler()->ProcessEvent(cmd);
                       }
                     },
                     [&] { frame_->RouteCommand(ID_EXIT); }});
@@ -260,9 +248,9 @@ TEST_F(CopyFrameTest, CommandBarFollowsTheViewsFlags) {
   std::vector<Probe> probes;
   auto probe = [&] {
     frame_->UpdateCommandBars();
-    wxToolBar* bar = frame_->GetToolBar();
-    probes.push_back({bar->GetToolEnabled(ID_EXIT), bar->GetToolEnabled(ID_STOP), bar->GetToolState(ID_LIST_SMALLICON),
-                      bar->GetToolState(ID_SHOW_STATUSBAR)});
+    CMyRibbonBar* bar = frame_->GetRibbon();
+    probes.push_back({bar->FindButton(ID_EXIT)->enabled, bar->FindButton(ID_STOP)->enabled,
+                      bar->FindButton(ID_LIST_SMALLICON)->checked, bar->FindButton(ID_SHOW_STATUSBAR)->checked});
   };
   Run({probe,
        [&] {

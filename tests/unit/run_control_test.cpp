@@ -464,7 +464,7 @@ TEST_F(RunControlTest, WorkersReportEveryRowBeforeTheEndOfTheRun) {
     EXPECT_EQ(l.GetCellText(r, CServerResultList::COL_DETAIL), "done" + std::to_string(r));
     EXPECT_EQ(l.GetCellText(r, CServerResultList::COL_SPEED), "4M");
     EXPECT_FALSE(l.GetCellText(r, CServerResultList::COL_END).empty());
-    EXPECT_EQ(l.GetRowImage(r), 0);
+    EXPECT_EQ(l.GetRowImage(r), CServerResultList::ICON_DONE);
   }
   EXPECT_EQ(v.GetFinishedCount(), 3);
   EXPECT_EQ(v.GetActiveCount(), 0);

@@ -90,8 +90,17 @@ TEST_F(ServerResultListTest, MarkStartedAndFinished) {
   EXPECT_EQ(list.GetCellText(row, CServerResultList::COL_FREE), "");
   EXPECT_EQ(list.GetCellText(row, CServerResultList::COL_SHARE), "\\\\a\\s");
   list.MarkFinished(row);
-  EXPECT_EQ(list.GetRowImage(row), CServerResultList::ICON_IDLE);
+  EXPECT_EQ(list.GetRowImage(row), CServerResultList::ICON_DONE);
   EXPECT_EQ(list.GetCellText(row, 2), CServerResultList::FormatTime(1700000000));
+  // A finished row with an error status or a failed file shows the error picture.
+  list.MarkStarted(row);
+  list.SetStatusId(row, 56);
+  list.MarkFinished(row);
+  EXPECT_EQ(list.GetRowImage(row), CServerResultList::ICON_ERROR);
+  list.MarkStarted(row);
+  list.SetFailed(row, 2);
+  list.MarkFinished(row);
+  EXPECT_EQ(list.GetRowImage(row), CServerResultList::ICON_ERROR);
   // A report for a row that does not exist changes nothing.
   list.SetStatus(5, "y");
   list.MarkStarted(-1);

@@ -1,0 +1,65 @@
+#include "console/console_help.h"
+
+#include <wx/filename.h>
+#include <wx/fs_zip.h>
+#include <wx/html/helpctrl.h>
+#include <wx/html/helpfrm.h>
+
+#include "console/console_app.h"
+#include "platform/cp932.h"
+#include "platform/gui/message_box.h"
+#include "platform/message_format.h"
+#include "platform/string_table.h"
+
+namespace {
+constexpr unsigned IDS_CANNOT_OPEN_HELP = 315;
+constexpr unsigned IDS_HELP_CAPTION = 316;
+
+void EnsureZipFileSystem() {
+  static bool added = false;
+  if (added) return;
+  wxFileSystem::AddHandler(new wxZipFSHandler);
+  added = true;
+}
+}  // namespace
+
+CConsoleHelp::CConsoleHelp() = default;
+
+CConsoleHelp::~CConsoleHelp() {
+  if (wxFrame* frame = GetWindow()) frame->Destroy();
+  m_controller.reset();
+}
+
+std::string CConsoleHelp::BookPath() {
+  if (g_strModuleDir.empty()) return {};
+  return g_strModuleDir + "/" + kBookName;
+}
+
+wxFrame* CConsoleHelp::GetWindow() const { return m_controller ? m_controller->GetFrame() : nullptr; }
+
+bool CConsoleHelp::Show(wxWindow* parent) {
+  if (wxFrame* frame = GetWindow()) {
+    if (frame->IsIconized()) frame->Iconize(false);
+    frame->Show();
+    frame->Raise();
+    return true;
+  }
+  const std::string path = BookPath();
+  if (path.empty()) return false;
+  EnsureZipFileSystem();
+  const auto utf8 = plat::cp932::ToUtf8(path);
+  bool opened = false;
+  if (utf8 && wxFileName::FileExists(wxString::FromUTF8(*utf8))) {
+    // No owner window: the help stays when the console is hidden.
+    m_controller = std::make_unique<wxHtmlHelpController>(wxHF_DEFAULT_STYLE);
+    m_controller->SetTitleFormat(wxString::FromUTF8(plat::LoadStringUtf8(IDS_HELP_CAPTION)) + " - %s");
+    opened = m_controller->AddBook(wxFileName(wxString::FromUTF8(*utf8)), false) && m_controller->DisplayContents();
+  }
+  if (!opened) {
+    m_controller.reset();
+    plat::gui::MessageBox(parent, plat::FormatMessage(plat::LoadString(IDS_CANNOT_OPEN_HELP), {path}),
+                          plat::LoadString(IDS_HELP_CAPTION), MB_OK | MB_ICONERROR);
+    return false;
+  }
+  return true;
+}

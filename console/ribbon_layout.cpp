@@ -1,0 +1,40 @@
+#include "console/ribbon_layout.h"
+
+#include "console/command_ids.h"
+
+const std::vector<RibbonTabLayout>& RibbonLayout() {
+  static const std::vector<RibbonTabLayout> layout = {
+      {"ファイル(&F)",
+       {{"ファイル", {ID_SERVER_NEW, ID_SERVER_OPEN, ID_SERVER_SAVE}, 1090}, {"終了", {ID_EXIT}, 1091}}},
+      {"編集(&E)", {{"サーバー", {ID_SERVER_ADD, ID_SERVER_DELETE, ID_SERVER_EDIT}, 1092}}},
+      {"表示(&V)",
+       {{"ステータスバー", {ID_SHOW_STATUSBAR}, 1093},
+        {"ウィンドウ", {ID_HIDE}, 1094},
+        {"リスト", {ID_LIST_LARGEICON, ID_LIST_SMALLICON, ID_LIST_LIST, ID_LIST_DETAILS}, 1095},
+        {"対象", {ID_EXCLUDE, ID_INCLUDE_ALL}, 1103}}},
+      {"転送(&T)",
+       {{"スケジュール", {ID_SCHEDULE_ADD, ID_SCHEDULE_DELETE}, 1098},
+        {"転送", {ID_TRANSFER_START, ID_STOP}, 1097},
+        {"設定", {ID_TRANSFER_WIZARD, ID_TRANSFER_SETTINGS}, 1099},
+        {"構成", {ID_CONFIGURE}, 1101}}},
+      {"ヘルプ(&H)", {{"ヘルプ", {ID_SHOW_HELP, ID_APP_ABOUT}, 1096}}},
+  };
+  return layout;
+}
+
+std::string RibbonCaption(const std::string& text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '&') {
+      if (i + 1 < text.size() && text[i + 1] == '&') out += text[++i];
+      continue;
+    }
+    out += text[i];
+  }
+  while (!out.empty() && out.back() == ' ') out.pop_back();
+  return out;
+}
+
+std::string RibbonImagePath(const std::string& moduleDirUtf8, int imageId) {
+  return moduleDirUtf8 + "/ribbon/ribbon_" + std::to_string(imageId) + ".png";
+}

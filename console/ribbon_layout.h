@@ -1,0 +1,29 @@
+#pragma once
+// The ribbon's tabs, groups and large buttons in order, with the image strip of each group.
+// Buttons take their texts from the string of their command id ("description\nlabel").
+#include <string>
+#include <vector>
+
+struct RibbonGroupLayout {
+  const char* caption;  // UTF-8
+  std::vector<int> commands;
+  int imageId;  // the group's PNG strip: one 32x32 image per command, in order
+};
+
+struct RibbonTabLayout {
+  const char* caption;  // UTF-8, with its "(&X)" key
+  std::vector<RibbonGroupLayout> groups;
+};
+
+const std::vector<RibbonTabLayout>& RibbonLayout();
+
+// The width of every ribbon button, and the band the view keeps free for the ribbon.
+constexpr int kRibbonButtonWidth = 76;
+constexpr int kRibbonIconSize = 32;
+// The picture at the right end of the tab row.
+constexpr int kRibbonLogoId = 1088;
+
+// What a caption shows: the "&" of its key letter dropped, trailing blanks cut (UTF-8).
+std::string RibbonCaption(const std::string& text);
+// The file of a ribbon image beside the library ("<folder>/ribbon/ribbon_<id>.png", UTF-8).
+std::string RibbonImagePath(const std::string& moduleDirUtf8, int imageId);
