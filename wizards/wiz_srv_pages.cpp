@@ -52,7 +52,8 @@ std::string CWizSrvGeneral::FindDefaultProfile(const std::string& settingsFile, 
 
 bool CWizSrvGeneral::OnInitDialog() {
   CWizPage::OnInitDialog();
-  if (!GetListedProfiles().empty()) return true;
+  // A path the console task gave the page stays; so does a recent list to choose from.
+  if (!GetListedProfiles().empty() || !m_strPath.empty()) return true;
   const IConfigAppResources* app = CConfig::GetAppResources();
   const std::string path = FindDefaultProfile("vidiv.ini", app->GetProfileDir(), app->GetLocalProfileDir());
   Fields().SetText(IDC_PROFILE, path);

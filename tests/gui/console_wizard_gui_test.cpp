@@ -21,6 +21,7 @@
 #include <wx/radiobut.h>
 #include <wx/textctrl.h>
 
+#include "console/command_ids.h"
 #include "console/console_app.h"
 #include "console/copy_console_wnd.h"
 #include "console/recent_profile_list.h"
@@ -278,18 +279,14 @@ TEST_F(ConsoleWizardWindow, DatabaseConsoleWizardFindsTheKeysOfTheInventoryFiles
     ASSERT_EQ(ActiveId(sheet), IDD_WIZ_SRV_COMPLETE);
     sheet.PressButton(PSBTN_FINISH);
   };
-  CWizSrvSheet* open = nullptr;
+  // The command's entry point: while it runs, its sheet is the view's open database wizard.
   wxTheApp->CallAfter([&] {
+    auto* open = dynamic_cast<CWizSrvSheet*>(view->GetDatabaseWizard());
     ASSERT_NE(open, nullptr);
     work(*open);
   });
-  CWizSrvSheet sheet(IDS_CONSOLE_WIZARD, frame);
-  open = &sheet;
-  sheet.SetDatabaseMode(true);
-  sheet.BuildPages(view.get(), &view->ServerPage(), &view->GeneralPage(), &view->TransferPage(), &view->DatabasePage());
-  view->SetDatabaseWizard(&sheet);
-  const int result = sheet.DoModal();
-  view->SetDatabaseWizard(nullptr);
+  const int result = RunDatabaseConsoleWizard(frame, *view);
+  EXPECT_EQ(view->GetDatabaseWizard(), nullptr);
   ASSERT_EQ(result, ID_WIZFINISH);
   EXPECT_TRUE(sawSearching);
   EXPECT_EQ(filesAnnounced, 3);
@@ -419,6 +416,24 @@ TEST_F(ConsoleWizardWindow, NtConsoleWizardSearchAndSearchNodes) {
   ASSERT_EQ(sheet.m_pgList.m_dlgNodes.Nodes().size(), 3u);
   EXPECT_TRUE(sheet.m_pgList.m_dlgNodes.Nodes()[2]->IsCatalog());
   EXPECT_EQ(dialogs.Unscripted(), 0);
+}
+
+// The view's commands open the wizards through their entry points.
+TEST_F(ConsoleWizardWindow, ViewCommandsOpenTheWizards) {
+  std::vector<std::string> titles;
+  testenv::DialogScript dialogs({
+      [&](wxDialog* d) {
+        titles.push_back(std::string(d->GetTitle().utf8_str()));
+        d->EndModal(wxID_CANCEL);
+      },
+      [&](wxDialog* d) {
+        titles.push_back(std::string(d->GetTitle().utf8_str()));
+        d->EndModal(wxID_CANCEL);
+      },
+  });
+  EXPECT_TRUE(view->OnCommand(ID_TRANSFER_WIZARD));
+  EXPECT_TRUE(view->OnCommand(ID_NT_CONSOLE));
+  EXPECT_EQ(titles, (std::vector<std::string>{"コンソールタスクの作成", "コンソール for Windows NTの実行"}));
 }
 
 }  // namespace
