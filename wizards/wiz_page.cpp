@@ -27,7 +27,6 @@ constexpr unsigned IDS_COMPLETE_TITLE = 230;     // "設定完了"
 constexpr unsigned IDS_CONSOLE_TASK_FILTER = 232;
 constexpr unsigned IDS_TASK_TITLE = 233;         // "コンソールタスクの作成"
 constexpr int kGap = 7;
-constexpr int kWrapWidth = 380;
 
 wxString U(const char* utf8) { return wxString::FromUTF8(utf8); }
 
@@ -47,18 +46,20 @@ wxBoxSizer* BuildWizardPageFrame(wxWindow* parent, const CWizPageText& text, int
   // Painted in full: a page shown where another was must not let the other show through.
   parent->SetBackgroundColour(parent->GetParent() ? parent->GetParent()->GetBackgroundColour()
                                                   : wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE));
+  // Texts wrap at the page's width (274 dialog units).
+  const int wrap = parent->ConvertDialogToPixels(wxSize(CWizPage::kWidthDu, 0)).x - 6 * kGap;
   auto* page = new wxBoxSizer(wxVERTICAL);
   auto* top = new wxBoxSizer(wxHORIZONTAL);
   if (text.nIconId) top->Add(new wxStaticBitmap(parent, wxID_ANY, AppIconBitmap(text.nIconId)), 0, wxRIGHT, kGap * 2);
   auto* heading = new wxStaticText(parent, headingId, U(text.heading));
-  heading->Wrap(kWrapWidth);
+  heading->Wrap(wrap - 48);
   top->Add(heading, 1, wxALIGN_CENTER_VERTICAL);
   page->Add(top, 0, wxEXPAND | wxALL, kGap);
   auto* column = new wxBoxSizer(wxVERTICAL);
   page->Add(column, 1, wxEXPAND | wxLEFT | wxRIGHT, kGap);
   auto* group = new wxStaticBoxSizer(wxVERTICAL, parent, U(text.groupTitle));
   auto* body = new wxStaticText(group->GetStaticBox(), wxID_ANY, U(text.explanation));
-  body->Wrap(kWrapWidth);
+  body->Wrap(wrap);
   group->Add(body, 0, wxALL, kGap);
   page->Add(group, 0, wxEXPAND | wxALL, kGap);
   parent->SetSizer(page);

@@ -19,6 +19,7 @@
 #include "tests/support/test_env.h"
 #include "transfer/server_item.h"
 #include "wizards/console_task_file.h"
+#include "wizards/wiz_nt.h"
 #include "wizards/wiz_srv_sheet.h"
 
 namespace {
@@ -429,4 +430,41 @@ TEST_F(ConsoleWizardFlow, TaskBrowseAsksForAConsoleTaskFile) {
   EXPECT_TRUE(m_ui.requests[1].bOpen);
 }
 
+}  // namespace
+
+namespace {
+// The NT-console wizard's search nodes without windows.
+TEST(NtConsoleSearchNodes, NodesFromTheViewAndTheNodeChecks) {
+  struct Case {
+    std::string profile, folder;
+    std::vector<std::pair<bool, std::string>> nodes;
+  } cases[] = {{"/p/servers.txt", "/inv", {{false, "/p/servers.txt"}, {true, "/inv"}}},
+               {"", "/inv", {{true, "/inv"}}},
+               {"", "", {}}};
+  for (const Case& c : cases) {
+    CSearchNodeListDlg list;
+    list.AddNodes(c.profile, c.folder);
+    std::vector<std::pair<bool, std::string>> got;
+    for (const CSearchNodeDlg* n : list.Nodes()) got.emplace_back(n->IsCatalog(), n->GetLocation());
+    EXPECT_EQ(got, c.nodes) << c.profile << c.folder;
+  }
+
+  std::vector<std::string> boxes;
+  plat::gui::SetMessageBoxHook([&](wxWindow*, const std::string& text, const std::string&, long) {
+    boxes.push_back(text);
+    return IDOK;
+  });
+  CSearchNodeDlg node;
+  node.OnInitDialog();
+  EXPECT_FALSE(node.OnOK()) << "no location";
+  EXPECT_EQ(boxes, std::vector<std::string>{plat::LoadString(222)});
+  EXPECT_EQ(node.Fields().GetFocusId(), CSearchNodeDlg::IDC_LOCATION);
+  node.Fields().SetCheck(CSearchNodeDlg::IDC_KIND_SERVER, 0);
+  node.Fields().SetCheck(CSearchNodeDlg::IDC_KIND_CATALOG, 1);
+  node.Fields().SetText(CSearchNodeDlg::IDC_LOCATION, "/catalogs");
+  EXPECT_TRUE(node.OnOK());
+  EXPECT_TRUE(node.IsCatalog());
+  EXPECT_EQ(node.GetLocation(), "/catalogs");
+  plat::gui::SetMessageBoxHook({});
+}
 }  // namespace
