@@ -16,7 +16,9 @@
 #include "transfer/server_item.h"
 #include "transfer/start_copy_dlg.h"
 #include "wizards/task_delete_dlg.h"
+#include "wizards/wiz_nt.h"
 #include "wizards/wiz_sht_task.h"
+#include "wizards/wiz_srv_sheet.h"
 
 namespace {
 constexpr UINT IDS_CONFIGURE_CAPTION = 55;
@@ -79,8 +81,11 @@ class WindowConsoleDialogs : public IConsoleDialogs {
 
   int RunHideDialog(CHideWindowDlg& dialog, wxWindow* parent) override { return dialog.DoModal(parent); }
 
-  bool HasServerWizard() const override { return false; }
-  int RunServerWizard(wxWindow*, CConfigServer&, CConfigGeneral&, CConfigDest&, CConfigDB&) override { return -1; }
+  bool HasServerWizard() const override { return true; }
+  int RunServerWizard(wxWindow* parent, CConfigServer& server, CConfigGeneral& general, CConfigDest& transfer,
+                      CConfigDB& database) override {
+    return RunServerConsoleWizard(parent, server, general, transfer, database);
+  }
 
   int RunScheduleWizard(wxWindow* parent) override {
     CWizShtTask wizard(IDS_SCHEDULE_CAPTION, parent);
@@ -90,7 +95,9 @@ class WindowConsoleDialogs : public IConsoleDialogs {
     CTaskDeleteDlg dialog(parent);
     return dialog.DoModal();
   }
-  int RunNtConsoleWizard(wxWindow*, const std::string&, const std::string&) override { return -1; }
+  int RunNtConsoleWizard(wxWindow* parent, const std::string& serverProfile, const std::string& inputFolder) override {
+    return ::RunNtConsoleWizard(parent, serverProfile, inputFolder);
+  }
 
   bool StartProgram(const std::vector<std::string>& argv, DWORD& error) override {
     std::vector<wxString> args;

@@ -45,7 +45,7 @@ class IConsoleDialogs {
   virtual int RunHideDialog(CHideWindowDlg& dialog, wxWindow* parent) = 0;
 
   // The console-setup wizard in its server mode, given the four pages; ID_WIZFINISH or IDCANCEL.
-  // Until the wizard is part of the library HasServerWizard is false and the command does nothing.
+  // When HasServerWizard is false the command does nothing (tests that keep the wizard away).
   virtual bool HasServerWizard() const = 0;
   virtual int RunServerWizard(wxWindow* parent, CConfigServer& server, CConfigGeneral& general,
                               CConfigDest& transfer, CConfigDB& database) = 0;

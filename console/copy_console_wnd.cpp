@@ -218,15 +218,7 @@ int CCopyConsoleWnd::OpenDefaultDocument() {
   return 1;
 }
 
-void CCopyConsoleWnd::UpdateCommonDirectories() {
-  m_pageTransfer.ClearKnownDirectories();
-  for (int i = 0; i < m_pageGeneral.GetItemCount(); ++i) {
-    const std::string dir = m_pageGeneral.GetItemAt(i)->GetValue();
-    m_pageTransfer.AddKnownDirectory(dir.c_str());
-    const std::size_t backslash = plat::cp932::ReverseFind(dir, '\\');
-    if (backslash != std::string::npos) m_pageTransfer.AddKnownDirectory(dir.substr(0, backslash).c_str());
-  }
-}
+void CCopyConsoleWnd::UpdateCommonDirectories() { m_pageTransfer.SetKnownDirectoriesFrom(m_pageGeneral); }
 
 void CCopyConsoleWnd::UpdateTransferStatus() {
   m_wndStatusBar.SetConcurrencyText(plat::FormatMessage("%1!d!", {std::int64_t{m_pageTransfer.GetThreadCount()}}));

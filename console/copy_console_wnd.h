@@ -133,6 +133,7 @@ class CCopyConsoleWnd : public CRunControl,
   void OnScheduleAdd();
   void OnScheduleDelete();
   void OnNtConsole();
+  void OnIndexSearch();
   void OnHelp();
   void OnInventoryViewer();
   // Shows or hides the space above the lists and lays the view out again.

@@ -63,6 +63,7 @@ const Route kRoutes[] = {
     {ID_CONSOLE_MENU, &CCopyConsoleWnd::OnConsoleMenu},
     {ID_INVENTORY_VIEWER, &CCopyConsoleWnd::OnInventoryViewer},
     {ID_NT_CONSOLE, &CCopyConsoleWnd::OnNtConsole},
+    {ID_DB_INDEX_SEARCH, &CCopyConsoleWnd::OnIndexSearch},
 };
 }  // namespace
 
@@ -316,6 +317,9 @@ void CCopyConsoleWnd::OnTransferWizard() {
 void CCopyConsoleWnd::OnScheduleAdd() { ConsoleDialogs().RunScheduleWizard(DialogParent()); }
 
 void CCopyConsoleWnd::OnScheduleDelete() { ConsoleDialogs().RunScheduleDelete(DialogParent()); }
+
+// The database wizard's search: a database run at once (refused during a run).
+void CCopyConsoleWnd::OnIndexSearch() { StartDatabaseCreation(); }
 
 void CCopyConsoleWnd::OnNtConsole() {
   ConsoleDialogs().RunNtConsoleWizard(DialogParent(), m_pageServer.GetProfilePath(), m_pageDatabase.GetInputDir());

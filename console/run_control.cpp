@@ -484,12 +484,14 @@ void CRunControl::OnCreatingDatabase() {
   m_dispatcher.Post([this, found] {
     if (m_pStatusBar) m_pStatusBar->SetMode(found, DatabaseRunMode());
     if (!m_bStopping) SetDatabaseRunTip();
+    if (m_pDatabaseWizard) m_pDatabaseWizard->OnSearchStart(found);
   });
 }
 
 void CRunControl::OnFileStarted() {
   m_dispatcher.Post([this] {
     if (m_pStatusBar) m_pStatusBar->StepProgress();
+    if (m_pDatabaseWizard) m_pDatabaseWizard->OnSearchStep();
   });
 }
 
@@ -513,6 +515,7 @@ void CRunControl::OnDatabaseCreationFinished() {
   // A run that was stopped is no failure: the user asked for it.
   const bool failed = !completed && !m_bStopping;
   m_bLastRunFailed = failed;
+  if (m_pDatabaseWizard) m_pDatabaseWizard->OnSearchEnd();
   OnRunFinished();
   if (failed) ReportDatabaseFailure(error);
 }

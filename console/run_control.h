@@ -27,6 +27,16 @@ namespace plat::gui {
 class IUiDispatcher;
 }
 
+// The database wizard while it is open: it follows the progress and the end of a database run
+// (on the user-interface thread).
+class IDatabaseWizardSink {
+ public:
+  virtual ~IDatabaseWizardSink() = default;
+  virtual void OnSearchStart(int files) = 0;  // the reading of the found files begins
+  virtual void OnSearchStep() = 0;            // one file is begun
+  virtual void OnSearchEnd() = 0;             // the run has ended, finished, failed or stopped
+};
+
 class CRunControl {
  public:
   // Bits of m_dwRunFlags.
@@ -134,6 +144,9 @@ class CRunControl {
   // completed run, reports a failed one, and ends the run.
   virtual void OnDatabaseCreationFinished();
   IDBBuilderObserver& DatabaseObserver() { return m_dbObserver; }
+  // The database wizard open now (null when none); it hears the database run's progress.
+  void SetDatabaseWizard(IDatabaseWizardSink* wizard) { m_pDatabaseWizard = wizard; }
+  IDatabaseWizardSink* GetDatabaseWizard() const { return m_pDatabaseWizard; }
   // The last database run failed (not stopped): the console's result says so.
   // The last run failed, or a log of it could not be saved.
   bool HasRunFailed() const { return m_bLastRunFailed || m_bLogSaveFailed; }
@@ -306,6 +319,7 @@ class CRunControl {
   CServerResultList& m_list;
   plat::gui::IUiDispatcher& m_dispatcher;
   CConsoleStatusBar* m_pStatusBar = nullptr;
+  IDatabaseWizardSink* m_pDatabaseWizard = nullptr;  // user-interface thread only
   // The tray tip, rewritten from several places; serialised by its own lock.
   mutable std::mutex m_tipLock;
   std::string m_strTip;

@@ -78,6 +78,7 @@ class CConfig : public plat::gui::PropertyPage {
   // Asks for a path and saves; 0 when cancelled or failed.
   virtual BOOL SaveProfileAs();
   virtual void SetHideInWizard(bool bHide);
+  BOOL IsHiddenInWizard() const { return m_bHideInWizard; }
   virtual std::string GetRecentProfile(int index) const;
   virtual int GetRecentProfileCount() const;
   virtual BOOL IsModified() const;

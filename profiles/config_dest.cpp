@@ -53,6 +53,16 @@ int CConfigDest::SetContinueOnError(bool continueOnError) {
 int CConfigDest::GetThreadCount() const { return m_pageGeneric.m_nThreadCount; }
 void CConfigDest::SetThreadCount(int count) { m_pageGeneric.m_nThreadCount = count; }
 void CConfigDest::ClearKnownDirectories() { m_aKnownDirs.clear(); }
+
+void CConfigDest::SetKnownDirectoriesFrom(const CConfig& general) {
+  ClearKnownDirectories();
+  for (int i = 0; i < general.GetItemCount(); ++i) {
+    const std::string dir = general.GetItemAt(i)->GetValue();
+    AddKnownDirectory(dir.c_str());
+    const std::size_t backslash = plat::cp932::ReverseFind(dir, '\\');
+    if (backslash != std::string::npos) AddKnownDirectory(dir.substr(0, backslash).c_str());
+  }
+}
 BOOL CConfigDest::GetLogAutoSave() const { return m_pageLog.m_bAutoSave; }
 std::string CConfigDest::GetLogDirectory() const { return m_pageLog.m_strFolder; }
 BOOL CConfigDest::ContinueOnError() const { return !m_pageGeneric.m_bStopOnError; }

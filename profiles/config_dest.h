@@ -33,6 +33,9 @@ class CConfigDest : public CConfig {
   virtual int GetThreadCount() const;
   virtual void SetThreadCount(int count);
   virtual void ClearKnownDirectories();
+  // The known directories anew: each directory of the general profile's entries, and the folder
+  // it is in (the text before its last backslash).
+  void SetKnownDirectoriesFrom(const CConfig& general);
   virtual BOOL GetLogAutoSave() const;
   // The log folder, also when automatic saving is off.
   virtual std::string GetLogDirectory() const;

@@ -19,6 +19,7 @@
 #include "platform/string_table.h"
 #include "profiles/transfer_file_item.h"
 #include "tests/support/samba_fixture.h"
+#include "tests/support/event_pump.h"
 #include "tests/support/test_env.h"
 #include "transfer/server_item.h"
 #include "transfer/server_result_list_wnd.h"
@@ -27,18 +28,8 @@ namespace {
 
 using testenv::Cp932;
 
-// Handles events until done() holds; gives up after limit loop turns so a fault fails the test
-// instead of hanging it.
-bool PumpUntil(const std::function<bool()>& done, int limit = 6000) {
-  wxGUIEventLoop loop;
-  wxEventLoopActivator active(&loop);
-  for (int i = 0; i < limit && !done(); ++i) {
-    while (loop.Pending()) loop.Dispatch();
-    wxTheApp->ProcessPendingEvents();
-    if (!done()) loop.DispatchTimeout(10);
-  }
-  return done();
-}
+// Gives up after limit loop turns so a fault fails the test instead of hanging it.
+inline bool PumpUntil(const std::function<bool()>& done, int limit = 6000) { return testenv::PumpUntil(done, limit); }
 
 class ConsoleViewTest : public ::testing::Test {
  protected:

@@ -29,6 +29,7 @@
 #include "platform/gui/message_box.h"
 #include "platform/string_table.h"
 #include "tests/support/dialog_script.h"
+#include "tests/support/event_pump.h"
 #include "tests/support/gui_screenshot.h"
 #include "tests/support/samba_fixture.h"
 #include "tests/support/test_env.h"
@@ -76,17 +77,7 @@ int RunProgram(std::vector<std::string> args, const std::string& input = "", std
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-// Handles events until done() holds, for at most limit turns of about 10 ms.
-bool PumpUntil(const std::function<bool()>& done, int limit = 3000) {
-  wxGUIEventLoop loop;
-  wxEventLoopActivator active(&loop);
-  for (int i = 0; i < limit && !done(); ++i) {
-    while (loop.Pending()) loop.Dispatch();
-    wxTheApp->ProcessPendingEvents();
-    if (!done()) loop.DispatchTimeout(10);
-  }
-  return done();
-}
+using testenv::PumpUntil;
 
 // Whether the X server shows (maps) the console frame, found by its title.
 bool IsMapped(wxWindow* frame) {

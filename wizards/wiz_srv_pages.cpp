@@ -1,0 +1,182 @@
+#include "wizards/wiz_srv_pages.h"
+
+#include <wx/sizer.h>
+
+#include "platform/private_profile.h"
+#include "platform/string_table.h"
+#include "profiles/config_dest.h"
+#include "profiles/config_general.h"
+
+namespace {
+constexpr unsigned IDS_SERVER_TITLE = 225;   // "サーバープロファイルの作成"
+constexpr unsigned IDS_GENERAL_TITLE = 226;  // "GeneralProfileの作成"
+constexpr unsigned IDS_DEST_TITLE = 227;     // "転送プロファイルの作成"
+constexpr unsigned IDS_DEST2_TITLE = 229;    // "転送ファイルの設定"
+}  // namespace
+
+// ---- CWizSrvWelcome ----
+
+CWizSrvWelcome::CWizSrvWelcome() : CWizPage(IDD_WIZ_SRV_WELCOME, IDS_SERVER_TITLE) {}
+
+CWizPageText CWizSrvWelcome::PageText() const {
+  return {1001, "サーバープロファイルの作成", "サーバープロファイルについて",
+          "サーバープロファイルとは、ファイル転送対象のサーバー情報が記述されている設定ファイルです。\n"
+          "サーバーコンソールは、この設定ファイルの情報をもとに、ファイルサーバーの一覧を作成し、"
+          "表示されているサーバーの共有ディレクトリに接続します。\n\n"
+          "初めてファイル転送を行う場合には、サーバープロファイルを作成してください。"};
+}
+
+// ---- CWizSrvGeneral ----
+
+CWizSrvGeneral::CWizSrvGeneral() : CWizPage(IDD_WIZ_SRV_GENERAL, IDS_GENERAL_TITLE) {}
+
+CWizPageText CWizSrvGeneral::PageText() const {
+  return {1025,
+          "GeneralProfileが設定されていません。GeneralProfileを設定してください。\n"
+          "（通常は「既存のプロファイルを使用」を選択してください）",
+          "GeneralProfileについて",
+          "GeneralProfileとは、Varnel Controlで使用する共通設定ファイルのことです。\n"
+          "この設定ファイルには、Varnel Controlが使用するサーバーのディレクトリ情報などが記述されています。\n\n"
+          "サーバーコンソールは、GeneralProfileに記述されているディレクトリ一覧を使用します。"};
+}
+
+std::string CWizSrvGeneral::FindDefaultProfile(const std::string& settingsFile, const std::string& profileDir,
+                                               const std::string& localProfileDir) {
+  const std::string named = plat::GetPrivateProfileString("Control", "GeneralProfile", "", settingsFile);
+  if (IsProfileFile(named)) return named;
+  const std::string folder = !profileDir.empty() ? profileDir : localProfileDir;
+  if (folder.empty()) return std::string();  // never a profile in the root of the file system
+  const std::string candidate = folder + (folder.back() == '/' ? "" : "/") + "General.ini";
+  return IsProfileFile(candidate) ? candidate : std::string();
+}
+
+bool CWizSrvGeneral::OnInitDialog() {
+  CWizPage::OnInitDialog();
+  // A path the console task gave the page stays; so does a recent list to choose from.
+  if (!GetListedProfiles().empty() || !m_strPath.empty()) return true;
+  const IConfigAppResources* app = CConfig::GetAppResources();
+  const std::string path = FindDefaultProfile("vidiv.ini", app->GetProfileDir(), app->GetLocalProfileDir());
+  Fields().SetText(IDC_PROFILE, path);
+  if (!path.empty()) {
+    m_strPath = path;
+    m_nChoice = IDC_EXISTING;
+  }
+  UpdateChoice();
+  return true;
+}
+
+// ---- CWizSrvDest2 ----
+
+CWizSrvDest2::CWizSrvDest2() : plat::gui::PropertyPage(IDD_WIZ_SRV_DEST2), m_strTitle(plat::LoadString(IDS_DEST2_TITLE)) {
+  SetTitle(m_strTitle);
+  SetTemplateSize(CWizPage::kWidthDu, CWizPage::kHeightDu);
+}
+
+void CWizSrvDest2::CreateControls(wxWindow* parent) {
+  BuildWizardPageFrame(parent, {1076, "転送ファイルの設定", "転送ファイルについて",
+                                "ファイルを転送するためには、転送元ディレクトリと転送先ディレクトリを指定する必要があります。\n\n"
+                                "デフォルトの設定では、転送元の全てのファイルが転送先ディレクトリにコピーされます。\n\n"
+                                "詳細をチェックすると、次のような設定を行うことができます。\n\n"
+                                "1) ファイル名やファイルパターンを指定して転送する\n\n"
+                                "2) 転送先のファイルに状態によって転送するかどうかを判断する\n\n"
+                                "3) 転送先ファイルの属性が、読み込み専用やシステム属性でも強制にコピーする"})
+      ->AddStretchSpacer();
+}
+
+// ---- CWizSrvDest ----
+
+CWizSrvDest::CWizSrvDest() : CWizPage(IDD_WIZ_SRV_DEST, IDS_DEST_TITLE) {
+  m_nChoice = IDC_CHOICE_SEND;
+  SetTemplateSize(kWidthDu, 271);
+}
+
+CWizSrvDest::~CWizSrvDest() {
+  if (CConfigDest* dest = Dest()) {
+    dest->SetHideGenericPage(false);
+    dest->SetHideLogPage(false);
+  }
+}
+
+CConfigDest* CWizSrvDest::Dest() const { return static_cast<CConfigDest*>(m_pConfig); }
+
+CWizPageText CWizSrvDest::PageText() const {
+  return {1026, "転送プロファイルの作成", "転送プロファイルについて",
+          "転送プロファイルとは、次の情報が記述されているファイルです。\n\n"
+          "1) 同時接続ファイルサーバー数\n2) 転送エラー時の処理\n3) 転送ログ情報\n4) 転送元ファイルと転送先ディレクトリの情報"};
+}
+
+std::vector<std::pair<int, const char*>> CWizSrvDest::ChoiceButtons() const {
+  return {{IDC_CHOICE_SEND, "送信用のプロファイルを新規に作成する(&S)"},
+          {IDC_CHOICE_RECEIVE, "受信用のプロファイルを新規に作成する(&R)"},
+          {IDC_NEW, "接続用のプロファイルを新規に作成する(C)"},
+          {IDC_EXISTING, "既存のプロファイルを使用(&O)"}};
+}
+
+void CWizSrvDest::AttachConfigPage(plat::gui::PropertySheet& sheet, CConfig* pConfig) {
+  if (auto* dest = static_cast<CConfigDest*>(pConfig)) dest->AddSettingsPages(sheet);
+  sheet.AddPage(&m_pgDest2);
+  CWizPage::AttachConfigPage(sheet, pConfig);
+}
+
+void CWizSrvDest::SetHideInWizard(bool bHide) {
+  CWizPage::SetHideInWizard(bHide);
+  if (CConfigDest* dest = Dest()) {
+    dest->SetHideGenericPage(bHide);
+    dest->SetHideLogPage(bHide);
+  }
+  m_pgDest2.SetHideInWizard(bHide);
+}
+
+void CWizSrvDest::UpdateChoice() {
+  if (m_nChoice >= IDC_CHOICE_SEND && m_nChoice <= IDC_EXISTING) CheckChoice(IDC_CHOICE_SEND, IDC_EXISTING);
+}
+
+void CWizSrvDest::OnChoiceButton(int id) {
+  if (id == IDC_CHOICE_SEND || id == IDC_CHOICE_RECEIVE) {
+    OnNewProfile();
+    m_nChoice = id;
+    return;
+  }
+  CWizPage::OnChoiceButton(id);
+}
+
+bool CWizSrvDest::OnSetActive() {
+  if (m_bHidden) return false;
+  if (CConfigDest* dest = Dest()) {
+    if (m_pGeneralConfig) dest->SetKnownDirectoriesFrom(*m_pGeneralConfig);
+    else dest->ClearKnownDirectories();
+  }
+  Fields().Enable(IDC_HIDE_WIZARD, IsUseExisting());
+  return CWizPage::OnSetActive();
+}
+
+void CWizSrvDest::ShowPages(bool settings, bool explanation, bool fileList) {
+  CConfigDest* dest = Dest();
+  dest->SetHideGenericPage(!settings);
+  dest->SetHideLogPage(!settings);
+  dest->SetHideInWizard(!fileList);
+  m_pgDest2.SetHideInWizard(!explanation);
+}
+
+long CWizSrvDest::OnWizardNext() {
+  m_bBack = false;
+  if (!DoDataExchange(true)) return plat::gui::kWizardStay;
+  CConfigDest* dest = Dest();
+  if (!dest) return plat::gui::kWizardGoOn;
+  dest->ResetProfile();
+  switch (m_nChoice) {
+    case IDC_CHOICE_SEND:
+    case IDC_CHOICE_RECEIVE:
+      dest->SetDirection(m_nChoice == IDC_CHOICE_SEND ? 1 : 0);
+      ShowPages(true, true, true);
+      break;
+    case IDC_NEW:
+      ShowPages(true, false, false);
+      break;
+    default:
+      if (!OpenExistingProfile()) return plat::gui::kWizardStay;
+      ShowPages(!m_bHideWizard, false, !m_bHideWizard);
+      break;
+  }
+  return plat::gui::kWizardGoOn;
+}
