@@ -87,6 +87,10 @@ class WindowConsoleDialogs : public IConsoleDialogs {
     return RunServerConsoleWizard(parent, server, general, transfer, database);
   }
 
+  int RunDatabaseWizard(wxWindow* parent, CCopyConsoleWnd& view) override {
+    return RunDatabaseConsoleWizard(parent, view);
+  }
+
   int RunScheduleWizard(wxWindow* parent) override {
     CWizShtTask wizard(IDS_SCHEDULE_CAPTION, parent);
     return wizard.DoModal();

@@ -14,6 +14,7 @@ class CConfigDB;
 class CConfigDest;
 class CConfigGeneral;
 class CConfigServer;
+class CCopyConsoleWnd;
 class CHideWindowDlg;
 class CServerItem;
 
@@ -49,6 +50,9 @@ class IConsoleDialogs {
   virtual bool HasServerWizard() const = 0;
   virtual int RunServerWizard(wxWindow* parent, CConfigServer& server, CConfigGeneral& general,
                               CConfigDest& transfer, CConfigDB& database) = 0;
+  // The console-setup wizard in its database mode for the view (ID_WIZFINISH or IDCANCEL); while
+  // it runs it is the view's database wizard. Nothing happens where it is kept away.
+  virtual int RunDatabaseWizard(wxWindow* /*parent*/, CCopyConsoleWnd& /*view*/) { return 2; }  // IDCANCEL
   // The Task Scheduler wizard and the deletion dialog of scheduled tasks.
   virtual int RunScheduleWizard(wxWindow* parent) = 0;
   virtual int RunScheduleDelete(wxWindow* parent) = 0;

@@ -153,7 +153,6 @@ class CCopyConsoleWnd : public CRunControl,
   void OnKeyEdit() { EditSelectedKeys(); }
   void OnDatabaseCreate();
   void OnDatabaseSettings();
-  void OnIndexSearch();
   void OnOdbcAdministrator();
   void OnItemSearch();
   void OnDatabaseWizard();

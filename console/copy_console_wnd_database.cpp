@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "console/command_ids.h"
+#include "console/console_dialogs.h"
 #include "console/copy_console_wnd.h"
 #include "console/copy_frame.h"
 #include "database/catalog_item.h"
@@ -36,7 +37,6 @@ const DatabaseRoute kDatabaseRoutes[] = {
     {ID_KEY_EDIT, &CCopyConsoleWnd::OnKeyEdit, true},
     {ID_DB_CREATE, &CCopyConsoleWnd::OnDatabaseCreate, false},
     {ID_DB_SETTINGS, &CCopyConsoleWnd::OnDatabaseSettings, true},
-    {ID_DB_INDEX_SEARCH, &CCopyConsoleWnd::OnIndexSearch, false},
     {ID_ODBC_ADMIN, &CCopyConsoleWnd::OnOdbcAdministrator, false},
     {ID_ITEM_SEARCH, &CCopyConsoleWnd::OnItemSearch, false},
     {ID_DB_WIZARD, &CCopyConsoleWnd::OnDatabaseWizard, true},
@@ -162,8 +162,6 @@ void CCopyConsoleWnd::OnDatabaseCreate() {
   }
 }
 
-void CCopyConsoleWnd::OnIndexSearch() { StartDatabaseCreation(); }
-
 void CCopyConsoleWnd::OnOdbcAdministrator() {
   COdbcAdminDlg dialog(GetWnd());
   dialog.SetRoots(m_pageDatabase.SystemRoot(), m_pageDatabase.UserRoot());
@@ -181,7 +179,16 @@ void CCopyConsoleWnd::OnDatabaseWizard() {
   if (!m_pageDatabase.SaveModified()) return;
   m_pageDatabase.ResetProfile();
   if (RefreshDatabasePane()) m_wndStatusBar.SetConcurrencyText("0");
+  const bool hadGeneral = m_pageGeneral.HasProfilePath() != FALSE;
+  // While it runs the wizard is the view's database wizard and hears the database run.
+  if (ConsoleDialogs().RunDatabaseWizard(DialogParent(), *this) == IDCANCEL) {
+    m_pageServer.ResetProfile();
+    m_pageTransfer.ResetProfile();
+    if (!hadGeneral) m_pageGeneral.ResetProfile();
+  }
+  RefreshDatabasePane();
   UpdateDatabaseStatus();
+  FillServerList();  // the server page may have dropped its entries
 }
 
 // ---- The database run's events for the pane ----

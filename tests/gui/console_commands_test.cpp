@@ -79,6 +79,10 @@ class FakeDialogs : public IConsoleDialogs {
     calls.push_back("server-wizard");
     return wizardResult;
   }
+  int RunDatabaseWizard(wxWindow*, CCopyConsoleWnd&) override {
+    calls.push_back("database-wizard");
+    return wizardResult;
+  }
   int RunScheduleWizard(wxWindow*) override {
     calls.push_back("schedule-add");
     return IDCANCEL;
@@ -324,6 +328,24 @@ TEST_F(ConsoleCommandsTest, ChangesAreOfferedForSavingBeforeTheyAreDropped) {
   view->OnCommand(ID_SERVER_NEW);
   EXPECT_TRUE(PageNames().empty());
   EXPECT_EQ(view->ResultList().GetRowCount(), 0);
+}
+
+TEST_F(ConsoleCommandsTest, TheDatabaseWizardOffersAChangedDatabaseProfileFirst) {
+  view->DatabasePage().AddItem(view->DatabasePage().CreateItem());
+  view->DatabasePage().SetModifiedFlag(true);
+  // Yes, then the save dialog is cancelled: the profile stays and no wizard opens.
+  ui.yes = true;
+  view->OnCommand(ID_DB_WIZARD);
+  EXPECT_EQ(ui.calls, (std::vector<std::string>{"ask", "browse-save"}));
+  EXPECT_EQ(view->DatabasePage().GetItemCount(), 1);
+  EXPECT_TRUE(dialogs.calls.empty());
+  // No: the profile is dropped and the wizard runs; cancelled, it empties the server page.
+  ui.yes = false;
+  dialogs.wizardResult = IDCANCEL;
+  view->OnCommand(ID_DB_WIZARD);
+  EXPECT_EQ(dialogs.calls, std::vector<std::string>{"database-wizard"});
+  EXPECT_EQ(view->DatabasePage().GetItemCount(), 0);
+  EXPECT_TRUE(PageNames().empty());
 }
 
 TEST_F(ConsoleCommandsTest, ACancelledWizardEmptiesServerAndTransferPagesButKeepsAGeneralProfile) {
