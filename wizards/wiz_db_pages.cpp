@@ -202,6 +202,7 @@ CWizDbWelcome::CWizDbWelcome() : CWizPage(IDD_WIZ_DB_WELCOME, IDS_DB_TITLE) {}
 
 CWizDbWelcome::~CWizDbWelcome() {
   if (CConfigDB* db = Database()) {
+    db->SetDeletePageDisabled(false);
     db->SetHideInWizard(false);
     db->SetConfigPageDisabled(false);
     db->SetInputPageDisabled(false);
@@ -227,6 +228,7 @@ void CWizDbWelcome::AttachConfigPage(plat::gui::PropertySheet& sheet, CConfig* p
 void CWizDbWelcome::SetHideInWizard(bool bHide) {
   CWizPage::SetHideInWizard(bHide);
   if (CConfigDB* db = Database()) {
+    db->SetDeletePageDisabled(true);  // the installed-database page is never shown in the wizard
     db->SetConfigPageDisabled(bHide);
     db->SetInputPageDisabled(bHide);
   }
@@ -244,6 +246,7 @@ long CWizDbWelcome::OnWizardNext() {
   CConfigDB* db = Database();
   if (!db) return plat::gui::kWizardGoOn;
   db->ResetProfile();
+  db->SetDeletePageDisabled(true);
   if (IsUseExisting()) {
     if (!OpenExistingProfile()) return plat::gui::kWizardStay;
     db->SetHideInWizard(m_bHideWizard);

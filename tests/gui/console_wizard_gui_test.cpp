@@ -119,6 +119,14 @@ class ConsoleWizardWindow : public ::testing::Test {
 // by putting the entries into the pages; then the launcher runs the task file it wrote.
 class ConsoleWizardSamba : public ConsoleWizardWindow {};
 
+// The input page takes its fields when it is left: they are typed into its window.
+void TypeInput(CConfigDB& db, const std::string& folder, const char* file) {
+  wxWindow* page = db.InputPage().GetWindow();
+  ASSERT_NE(page, nullptr);
+  dynamic_cast<wxTextCtrl*>(page->FindWindow(CPageDBInput::IDC_FOLDER))->ChangeValue(wxString::FromUTF8(folder));
+  dynamic_cast<wxComboBox*>(page->FindWindow(CPageDBInput::IDC_FILE))->SetValue(file);
+}
+
 TEST_F(ConsoleWizardSamba, ServerConsoleWizardCreatesATaskTheLauncherRuns) {
   const std::string targetDir = "wizard_run_" + std::to_string(getpid());
   const std::string source = m_dir + "/source";
@@ -254,8 +262,7 @@ TEST_F(ConsoleWizardWindow, DatabaseConsoleWizardFindsTheKeysOfTheInventoryFiles
     TypePath(sheet, profile);
     sheet.PressButton(PSBTN_NEXT);
     ASSERT_EQ(ActiveId(sheet), 1076u);
-    view->DatabasePage().SetInputDir(input);
-    view->DatabasePage().SetInputFile("catalog.ini");
+    TypeInput(view->DatabasePage(), input, "catalog.ini");
     sheet.PressButton(PSBTN_NEXT);
     // Entering the search page starts the run at once: no wizard buttons, no close box.
     ASSERT_EQ(ActiveId(sheet), IDD_WIZ_DB_SEARCH);
@@ -318,8 +325,7 @@ TEST_F(ConsoleWizardWindow, CancelDuringTheSearchStopsTheRunWithoutWaitingItOut)
     sheet.PressButton(PSBTN_NEXT);
     TypePath(sheet, m_dir + "/c.ini");
     sheet.PressButton(PSBTN_NEXT);
-    view->DatabasePage().SetInputDir(input);
-    view->DatabasePage().SetInputFile("*.ini");
+    TypeInput(view->DatabasePage(), input, "*.ini");
     sheet.PressButton(PSBTN_NEXT);
     ASSERT_TRUE(sheet.m_pgDatabase.m_pgSearch.m_bSearching);
     EXPECT_TRUE(Find<wxWindow>(sheet, CWizDBSearch::IDC_STOP)->IsShown());
