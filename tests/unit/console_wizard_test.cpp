@@ -148,7 +148,7 @@ TEST_F(ConsoleWizardFlow, PagesOfEachModeInSheetOrder) {
   Build(false);
   std::vector<unsigned> ids;
   for (int i = 0; i < m_sheet->GetPageCount(); ++i) ids.push_back(m_sheet->GetPage(i)->GetTemplateId());
-  EXPECT_EQ(ids, (std::vector<unsigned>{1089, 1092, 1076, 1093, 1061, 1063, 1088}));
+  EXPECT_EQ(ids, (std::vector<unsigned>{1089, 1092, 1076, 1075, 1093, 1061, 1063, 1088}));
   EXPECT_EQ(m_sheet->m_pgTask.m_strRecentName, "DatabaseConsole");
 }
 
