@@ -351,7 +351,6 @@ const Entry kStrings[] = {
 {51060, "データソース「%1」を削除できません。\n\n%2"},
 // The console view's commands.
 {55, "Varnel Control"},
-{74, "ファイル転送"},
 {202, "%1を保存することができません。"},
 {216, "コンソール for Windows NTの実行"},
 {223, "サーバーコンソールウィザード"},
