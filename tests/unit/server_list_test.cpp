@@ -102,8 +102,11 @@ TEST_F(ServerListTest, WriterLinesAndRoundTrip) {
   EXPECT_EQ(lines[0], kHeader);
   for (const std::string& line : lines) EXPECT_EQ(std::count(line.begin(), line.end(), '\t'), 3) << line;
   EXPECT_EQ(lines[2], kHyou + "\t\\\\" + kHyou + "\\x\t\t");  // an empty password is an empty field
-  EXPECT_EQ(lines[1].find("pw"), std::string::npos);
-  EXPECT_TRUE(plat::IsProtectedPassword(lines[1].substr(lines[1].rfind('\t') + 1)));
+  // The password field is the protected form, never the password (whose two letters a random
+  // protected form may well hold somewhere).
+  const std::string stored = lines[1].substr(lines[1].rfind('\t') + 1);
+  EXPECT_NE(stored, "pw");
+  EXPECT_TRUE(plat::IsProtectedPassword(stored));
 
   std::optional<server_list::ParseResult> again = server_list::Parse(*bytes);
   ASSERT_TRUE(again);
