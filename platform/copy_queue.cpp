@@ -25,11 +25,7 @@ std::int64_t MillisecondsSince(Clock::time_point t) {
 // between two servers).
 std::string AgentPathOf(const std::string& from, const std::string& to) {
   const bool a = IsSharePath(from), b = IsSharePath(to);
-  if (a && b) {
-    smb::SharePath x, y;
-    if (!smb::ParseSharePath(from, x) || !smb::ParseSharePath(to, y)) return {};
-    return smb::ServerKey(x.server) == smb::ServerKey(y.server) ? from : std::string();
-  }
+  if (a && b) return smb::SameServer(from, to) ? from : std::string();
   return a ? from : (b ? to : std::string());
 }
 

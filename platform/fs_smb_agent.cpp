@@ -173,7 +173,7 @@ class AgentFs : public Backend {
   std::optional<BOOL> CopyWhole(const std::string& from, const std::string& to, bool failIfExists,
                                 const CopyOptions& options) override {
     const bool fromShare = IsSharePath(from), toShare = IsSharePath(to);
-    if (fromShare && toShare && !SameServer(from, to)) return CopyBetweenServers(from, to, failIfExists);
+    if (fromShare && toShare && !smb::SameServer(from, to)) return CopyBetweenServers(from, to, failIfExists);
     return Simple(fromShare ? from : to, CopyRequest(from, to, failIfExists, options));
   }
 
@@ -195,11 +195,6 @@ class AgentFs : public Backend {
     if (!Ask(path, Request(Op::Stat).Str(path).U8(tellMissingFolder ? 1 : 0), reply, r, storage)) return FALSE;
     out = r->Find();
     return r->ok() ? TRUE : Fail(ERROR_INVALID_DATA);
-  }
-
-  static bool SameServer(const std::string& a, const std::string& b) {
-    smb::SharePath x, y;
-    return smb::ParseSharePath(a, x) && smb::ParseSharePath(b, y) && smb::ServerKey(x.server) == smb::ServerKey(y.server);
   }
 
   // Two servers: through a local temporary file, each half run by its own server's agent.

@@ -89,4 +89,9 @@ bool SameShare(const std::string& a, const std::string& b) {
   return ServerKey(x.server) == ServerKey(y.server) && ServerKey(x.share) == ServerKey(y.share);
 }
 
+bool SameServer(const std::string& a, const std::string& b) {
+  SharePath x, y;
+  return ParseSharePath(a, x) && ParseSharePath(b, y) && cp932::EqualsNoCase(x.server, y.server);
+}
+
 }  // namespace plat::smb

@@ -23,6 +23,9 @@ std::string ServerKey(const std::string& server);
 
 // True when both paths lie on one share of one server (names compared ignoring case).
 bool SameShare(const std::string& a, const std::string& b);
+// True when both are share paths on one server (its name compared ignoring case, double-byte
+// characters whole).
+bool SameServer(const std::string& a, const std::string& b);
 
 struct Credentials {
   std::string workgroup, user, password;  // UTF-8; an empty user means an anonymous logon

@@ -10,6 +10,7 @@
 #include "platform/last_error.h"
 #include "platform/message_format.h"
 #include "platform/share_connections.h"
+#include "platform/share_path.h"
 #include "platform/string_table.h"
 #include "profiles/config.h"
 #include "profiles/config_dest.h"
@@ -230,23 +231,12 @@ BOOL CServerItem::Run(CConfigDest* pProfile) {
   return result;
 }
 
-namespace {
-std::string ServerPartOf(const std::string& path) {
-  const std::string share = plat::shares::ShareOf(path);
-  return share.substr(0, plat::cp932::Find(share, '\\', 2));
-}
-bool SameServer(const std::string& a, const std::string& b) {
-  const std::string x = ServerPartOf(a), y = ServerPartOf(b);
-  return !x.empty() && plat::cp932::EqualsNoCase(x, y);
-}
-}  // namespace
-
 bool CServerItem::CredentialsForShareOf(const CConfig* list, const std::string& path,
                                         std::optional<std::string>& password, std::optional<std::string>& account) {
   if (!list) return false;
   for (int i = 0; i < list->GetItemCount(); ++i) {
     const auto* server = dynamic_cast<const CServerItem*>(list->GetItemAt(i));
-    if (!server || !SameServer(path, server->GetShare())) continue;
+    if (!server || !plat::smb::SameServer(path, server->GetShare())) continue;
     password.reset();
     account.reset();
     if (!server->m_strPassword.empty()) password = server->m_strPassword;
@@ -267,7 +257,7 @@ void CServerItem::SaveLogAfterRun() {
     // The job has disconnected: the folder's server is logged on to with the account of a
     // server of the list on it (this job's own first), else with a connection it already has.
     std::optional<std::string> password, account;
-    if (SameServer(path, GetShare())) {
+    if (plat::smb::SameServer(path, GetShare())) {
       if (!m_strPassword.empty()) password = m_strPassword;
       if (!m_strAccount.empty()) account = m_strAccount;
     } else {
