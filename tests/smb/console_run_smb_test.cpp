@@ -8,7 +8,6 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -19,6 +18,7 @@
 #include "platform/private_profile.h"
 #include "platform/share_connections.h"
 #include "profiles/transfer_profile_io.h"
+#include "tests/support/demo_run_checks.h"
 #include "tests/support/samba_fixture.h"
 #include "tests/support/test_env.h"
 
@@ -83,22 +83,7 @@ TEST_P(ConsoleRunTest, UnattendedRunSendsToBothServersWritesTheLogsAndEndsWith2)
   for (const std::string& a : GetParam()) args.push_back(a);
   EXPECT_EQ(RunProgram(args), 2);
 
-  for (const char* server : {kServer1, kServer2}) {
-    const std::string arrived = BackingDir(server) + "/" + targetDir;
-    EXPECT_EQ(testenv::ReadFileBytes(arrived + "/readme.txt"), testenv::ReadFileBytes(demo + "/source/readme.txt"))
-        << server;
-    EXPECT_EQ(testenv::ReadFileBytes(arrived + "/docs/guide.txt"),
-              testenv::ReadFileBytes(demo + "/source/docs/guide.txt"))
-        << server;
-    fs::remove_all(arrived);
-  }
-  EXPECT_FALSE(testenv::ReadFileBytes(demo + "/logs/S1.log").empty());
-  EXPECT_FALSE(testenv::ReadFileBytes(demo + "/logs/S2.log").empty());
-  int runLogs = 0;
-  for (const auto& e : fs::directory_iterator(demo + "/logs")) {
-    if (std::regex_match(e.path().filename().string(), std::regex(R"(\d{8}(_\d+)?\.log)"))) ++runLogs;
-  }
-  EXPECT_EQ(runLogs, 1);
+  demorun::ExpectDemoDelivered(demo, targetDir);
 }
 
 INSTANTIATE_TEST_SUITE_P(Options, ConsoleRunTest,
@@ -138,11 +123,7 @@ TEST(ConsoleRunLogsOnShare, LogsReachAShareFolderAndAFailedLogWriteIsReported) {
   const std::string logs = BackingDir(kServer1) + "/" + targetDir + "/logs";
   EXPECT_NE(testenv::ReadFileBytes(logs + "/S1.log").find("TERMINATE"), std::string::npos);
   EXPECT_NE(testenv::ReadFileBytes(logs + "/S2.log").find("REPORT"), std::string::npos);
-  int runLogs = 0;
-  for (const auto& e : fs::directory_iterator(logs)) {
-    if (std::regex_match(e.path().filename().string(), std::regex(R"(\d{8}(_\d+)?\.log)"))) ++runLogs;
-  }
-  EXPECT_EQ(runLogs, 1);
+  EXPECT_EQ(demorun::CountRunLogs(logs), 1);
 
   setLogFolder(Unc(kServer1, "no-such-share") + "\\logs");
   const std::string errors = demo + "/stderr.txt";

@@ -8,7 +8,6 @@
 #include <chrono>
 #include <ctime>
 #include <filesystem>
-#include <regex>
 #include <string>
 #include <thread>
 
@@ -18,6 +17,7 @@
 #include "platform/cp932.h"
 #include "platform/task_scheduler.h"
 #include "platform/task_scheduler_cron.h"
+#include "tests/support/demo_run_checks.h"
 #include "tests/support/samba_fixture.h"
 #include "tests/support/test_env.h"
 #include "tests/unit/task_test_support.h"
@@ -103,21 +103,7 @@ TEST_F(ScheduledRunTest, CronStartsTheRegisteredTaskWhichSendsToBothServers) {
   EXPECT_EQ(testenv::ReadFileBytes(result), "exit 2\n")
       << testenv::ReadFileBytes(m_store + "/.state/Scheduled run.job.log");
 
-  for (const char* server : {kServer1, kServer2}) {
-    const std::string arrived = BackingDir(server) + "/" + targetDir;
-    EXPECT_EQ(testenv::ReadFileBytes(arrived + "/readme.txt"), testenv::ReadFileBytes(demo + "/source/readme.txt"))
-        << server;
-    EXPECT_EQ(testenv::ReadFileBytes(arrived + "/docs/guide.txt"),
-              testenv::ReadFileBytes(demo + "/source/docs/guide.txt"))
-        << server;
-    fs::remove_all(arrived);
-  }
-  EXPECT_FALSE(testenv::ReadFileBytes(demo + "/logs/S1.log").empty());
-  EXPECT_FALSE(testenv::ReadFileBytes(demo + "/logs/S2.log").empty());
-  int runLogs = 0;
-  for (const auto& e : fs::directory_iterator(demo + "/logs"))
-    if (std::regex_match(e.path().filename().string(), std::regex(R"(\d{8}(_\d+)?\.log)"))) ++runLogs;
-  EXPECT_EQ(runLogs, 1);
+  demorun::ExpectDemoDelivered(demo, targetDir);
 
   EXPECT_EQ(plat::OpenTaskScheduler(m_store)->Delete(L"Scheduled run"), S_OK);
   EXPECT_FALSE(HasRunnerLine());
