@@ -82,6 +82,8 @@ void CCopyConsoleWnd::EditSelectedKeys() {
 
 void CCopyConsoleWnd::OnDatabaseProfileNew() {
   std::lock_guard<std::recursive_mutex> lock(m_csView);
+  // A changed profile is offered for saving first; declining to save drops it.
+  if (!m_pageDatabase.SaveModified()) return;
   m_pageDatabase.ResetProfile();
   RefreshDatabasePane();
   UpdateDatabaseStatus();
@@ -101,11 +103,13 @@ void CCopyConsoleWnd::OnDatabaseProfileSave() {
   std::lock_guard<std::recursive_mutex> lock(m_csView);
   std::string path;
   if (!m_pageDatabase.BrowseSaveFile(path)) return;
+  const BOOL wasModified = m_pageDatabase.IsModified();
   m_pageDatabase.SetModifiedFlag(false);
-  if (!m_pageDatabase.WriteProfile(path)) {
-    plat::gui::MessageBox(GetWnd(), plat::FormatMessage(plat::LoadString(IDS_CANNOT_SAVE), {path}),
-                          plat::LoadString(IDS_SAVE_PROFILE_CAPTION), MB_OK | MB_ICONERROR);
-  }
+  if (m_pageDatabase.WriteProfile(path)) return;
+  // Nothing of the changes is in a file: the close still asks about them.
+  m_pageDatabase.SetModifiedFlag(wasModified != FALSE);
+  plat::gui::MessageBox(DialogParent(), plat::FormatMessage(plat::LoadString(IDS_CANNOT_SAVE), {path}),
+                        plat::LoadString(IDS_SAVE_PROFILE_CAPTION), MB_OK | MB_ICONERROR);
 }
 
 void CCopyConsoleWnd::OnKeyAdd() {

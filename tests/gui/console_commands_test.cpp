@@ -330,6 +330,38 @@ TEST_F(ConsoleCommandsTest, ChangesAreOfferedForSavingBeforeTheyAreDropped) {
   EXPECT_EQ(view->ResultList().GetRowCount(), 0);
 }
 
+TEST_F(ConsoleCommandsTest, TheDatabaseProfileCommandsKeepUnsavedChangesAsTheServerProfileDoes) {
+  CConfigDB& db = view->DatabasePage();
+  db.AddItem(db.CreateItem());
+  db.GetItemAt(0)->SetName("Name");
+  db.SetModifiedFlag(true);
+  // A failed save leaves the changes marked, so the close still asks about them.
+  ui.savePath = testenv::HomeDir() + "/no-such-folder/Database.ini";
+  view->OnCommand(ID_DB_SAVE);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_NE(boxes[0].find("no-such-folder"), std::string::npos);
+  EXPECT_TRUE(db.IsModified());
+  // New offers the changes first: Yes and a cancelled save dialog keep the profile.
+  ui.yes = true;
+  ui.savePath.clear();
+  ui.calls.clear();
+  view->OnCommand(ID_DB_NEW);
+  EXPECT_EQ(ui.calls, (std::vector<std::string>{"ask", "browse-save"}));
+  EXPECT_EQ(db.GetItemCount(), 1);
+  EXPECT_TRUE(db.IsModified());
+  // No drops them: the page is empty and no longer marked.
+  ui.yes = false;
+  view->OnCommand(ID_DB_NEW);
+  EXPECT_EQ(db.GetItemCount(), 0);
+  EXPECT_FALSE(db.IsModified());
+  // A save that works clears the mark.
+  db.SetModifiedFlag(true);
+  ui.savePath = testenv::MakeTempDir("dbsave") + "/Database.ini";
+  view->OnCommand(ID_DB_SAVE);
+  EXPECT_FALSE(db.IsModified());
+  EXPECT_TRUE(std::filesystem::exists(ui.savePath));
+}
+
 TEST_F(ConsoleCommandsTest, TheDatabaseWizardOffersAChangedDatabaseProfileFirst) {
   view->DatabasePage().AddItem(view->DatabasePage().CreateItem());
   view->DatabasePage().SetModifiedFlag(true);
