@@ -314,6 +314,8 @@ bool CCopyConsoleWnd::FinishBuilderRun(DWORD& error) {
   return true;
 }
 
+std::vector<std::string> CCopyConsoleWnd::GetDatabaseRunNotes() { return m_builder->GetRunNotes(); }
+
 bool CCopyConsoleWnd::HasDatabaseProfile() const { return m_pageDatabase.HasProfilePath() != 0; }
 bool CCopyConsoleWnd::CreatesDatabase() const { return m_pageDatabase.IsCreateDatabase(); }
 

@@ -193,6 +193,7 @@ class CCopyConsoleWnd : public CRunControl,
   void CancelBuilder() override;
   void ResetBuilder() override;
   bool FinishBuilderRun(DWORD& error) override;
+  std::vector<std::string> GetDatabaseRunNotes() override;
   int GetFoundFileCount() const override;
   bool HasDatabaseProfile() const override;
   bool CreatesDatabase() const override;

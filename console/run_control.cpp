@@ -30,6 +30,7 @@ constexpr UINT IDS_CREATING_DATABASE = 173;
 constexpr UINT IDS_TRANSFER_CONSOLE = 181;
 constexpr UINT IDS_DATABASE_CONSOLE = 182;
 constexpr UINT IDS_DATABASE_FAILED = 51030;
+constexpr UINT IDS_INVENTORY_PASSED_OVER = 51082;
 constexpr UINT IDS_RUN_LOG_SAVE_FAILED = 50182;  // "実行ログ%1を保存できません: %2"
 constexpr int ICON_COUNTING = 25;
 constexpr int ICON_CREATING = 26;
@@ -512,12 +513,14 @@ void CRunControl::DBObserver::PostDatabaseCreationFinished() {
 void CRunControl::OnDatabaseCreationFinished() {
   DWORD error = ERROR_SUCCESS;
   const bool completed = FinishBuilderRun(error);
-  // A run that was stopped is no failure: the user asked for it.
-  const bool failed = !completed && !m_bStopping;
+  const std::vector<std::string> notes = GetDatabaseRunNotes();
+  // A run that was stopped is no failure: the user asked for it. A run that passed over
+  // inventory completed without it, which an unattended run must report as a failure.
+  const bool failed = (!completed || !notes.empty()) && !m_bStopping;
   m_bLastRunFailed = failed;
   if (m_pDatabaseWizard) m_pDatabaseWizard->OnSearchEnd();
   OnRunFinished();
-  if (failed) ReportDatabaseFailure(error);
+  if (failed) ReportDatabaseFailure(completed, error, notes);
 }
 
 void CRunControl::ReportLogFailure(const std::string& text) {
@@ -527,11 +530,14 @@ void CRunControl::ReportLogFailure(const std::string& text) {
   m_logFailures.push_back(text);
 }
 
-void CRunControl::ReportDatabaseFailure(DWORD error) {
-  const std::string text = plat::LoadString(IDS_DATABASE_FAILED);
+void CRunControl::ReportDatabaseFailure(bool completed, DWORD error, const std::vector<std::string>& notes) {
+  const std::string text = plat::LoadString(completed ? IDS_INVENTORY_PASSED_OVER : IDS_DATABASE_FAILED);
   SetTrayTip(text.c_str(), ICON_STOPPING);
-  std::string reason;
-  FormatSystemError(error, reason);
-  const std::string line = text + " [" + std::to_string(error) + "] " + reason;
-  std::fprintf(stderr, "ostrel2: %s\n", plat::cp932::ToUtf8Lossy(line).c_str());
+  if (!completed) {
+    std::string reason;
+    FormatSystemError(error, reason);
+    const std::string line = text + " [" + std::to_string(error) + "] " + reason;
+    std::fprintf(stderr, "ostrel2: %s\n", plat::cp932::ToUtf8Lossy(line).c_str());
+  }
+  for (const std::string& note : notes) std::fprintf(stderr, "ostrel2: %s\n", plat::cp932::ToUtf8Lossy(note).c_str());
 }

@@ -201,6 +201,8 @@ class CRunControl {
   // the run completed, its table is registered. False with the reason when the run failed or
   // the registration did.
   virtual bool FinishBuilderRun(DWORD& error) { return true; }
+  // What the builder's last run has to tell besides its result (CDBBuilder::GetRunNotes).
+  virtual std::vector<std::string> GetDatabaseRunNotes() { return {}; }
   // The number of inventory files the builder has found.
   virtual int GetFoundFileCount() const { return 0; }
   virtual bool HasServerProfile() const = 0;
@@ -246,7 +248,9 @@ class CRunControl {
   int DatabaseRunMode() const;
   void SetDatabaseRunTip();
   // A database run that failed: tray tip and a line on the standard error.
-  void ReportDatabaseFailure(DWORD error);
+  // The end of a failed database run on standard error and in the tray tip: the failure (unless
+  // the run completed and only passed inventory over) and each of the run's notes.
+  void ReportDatabaseFailure(bool completed, DWORD error, const std::vector<std::string>& notes);
 
   // Members, as the view declares them.
   BOOL m_bCommandsEnabled = FALSE;

@@ -11,6 +11,8 @@
 namespace {
 // Type 0 remembers only header lines shorter than this.
 constexpr std::size_t kMaxRememberedHeader = 100;
+// What a share's agent keeps of its largest reply for itself.
+constexpr std::uint64_t kShareReadMargin = 64;
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
@@ -35,9 +37,15 @@ CCatalogFile::CCatalogFile(const std::string& folder, const std::string& fileNam
   m_strPath += fileName;
 }
 
-std::unique_ptr<CCatalogRecord> CCatalogFile::Parse(const CConfigDB* profile) const {
+std::unique_ptr<CCatalogRecord> CCatalogFile::Parse(const CConfigDB* profile, bool* tooLarge) const {
   std::string data;
-  if (!plat::fs::ReadWholeFile(m_strPath, data, kMaxFileSize)) return nullptr;
+  if (!plat::fs::ReadWholeFile(m_strPath, data, kMaxFileSize)) {
+    // A share reads a little less in one piece: a file near the limit counts as too large.
+    plat::fs::FindData info;
+    if (tooLarge && plat::fs::GetFileInfo(m_strPath, info) && info.size + kShareReadMargin > kMaxFileSize)
+      *tooLarge = true;
+    return nullptr;
+  }
   return ParseText(data, profile);
 }
 

@@ -23,9 +23,9 @@ class CCatalogFile {
   virtual ~CCatalogFile() = default;
 
   // Reads the file with the profile's catalog type; nullptr when it cannot be read, is larger
-  // than kMaxFileSize or holds no "[". The reading ends at the first zero byte after the start,
-  // as at the end of the file.
-  std::unique_ptr<CCatalogRecord> Parse(const CConfigDB* profile) const;
+  // than kMaxFileSize (then *tooLarge is set) or holds no "[". The reading ends at the first
+  // zero byte after the start, as at the end of the file.
+  std::unique_ptr<CCatalogRecord> Parse(const CConfigDB* profile, bool* tooLarge = nullptr) const;
   // The same for text already in memory (the file's bytes).
   std::unique_ptr<CCatalogRecord> ParseText(const std::string& data, const CConfigDB* profile) const;
 

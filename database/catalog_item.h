@@ -3,6 +3,7 @@
 // is also its own edit dialog 1062 ("アイテムの設定"), built when it is shown; its checks run
 // without a window.
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "database/db_nodes.h"
@@ -38,6 +39,11 @@ class CCatalogItem : public CItemDlg {
   virtual void RemoveExtraValues() { m_exValues.clear(); }
   // Reads the "@" keys of the section named by the key name from the profile file.
   virtual void ReadExtraValues(const std::string& profilePath);
+  // The "@" lines of the key's section as the profile file held them (name with its "@", value
+  // as read), written back when the profile is saved.
+  using ExtraLines = std::vector<std::pair<std::string, std::string>>;
+  const ExtraLines& GetExtraLines() const { return m_aExtraLines; }
+  void SetExtraLines(ExtraLines lines) { m_aExtraLines = std::move(lines); }
   virtual int GetGivenLength() const { return m_nGivenLength; }
   virtual void SetGivenLength(int n) { m_nGivenLength = n; }
   virtual BOOL IsLengthGiven() const { return (m_nFlags & FLAG_LENGTH_GIVEN) != 0; }
@@ -79,4 +85,5 @@ class CCatalogItem : public CItemDlg {
   int m_nPreviousCount = 0;
   CKeyStat* m_pKeyStat = nullptr;
   CExValueArray m_exValues;
+  ExtraLines m_aExtraLines;
 };

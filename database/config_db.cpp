@@ -8,6 +8,7 @@
 #include "platform/message_format.h"
 #include "platform/private_profile.h"
 #include "platform/string_table.h"
+#include "profiles/profile_ini_text.h"
 
 namespace {
 constexpr UINT IDS_FILTER = 163;
@@ -22,6 +23,7 @@ constexpr UINT IDS_COL_MAX_LENGTH = 191;
 constexpr UINT IDS_REPORT_MARK = 193;
 constexpr UINT IDS_COL_REPORT = 194;
 constexpr UINT IDS_CAPTION = 197;
+constexpr UINT IDS_TOO_MANY_KEYS = 212;
 constexpr UINT IDS_REMOVE_REGISTERED = 213;
 constexpr int kIconEntry = 5;
 constexpr int kInputPageIcon = 27;
@@ -93,6 +95,11 @@ BOOL CConfigDB::ReadProfile() {
     item->SetFlags(ini.GetInt(name, "Flags", 0));
     item->SetGivenLength(ini.GetInt(name, "Length", 0));
     if (!registered) item->ReadExtraValues(m_strProfilePath);
+    CCatalogItem::ExtraLines extra;
+    for (const std::string& key : ini.KeyNames(name)) {
+      if (!key.empty() && key[0] == '@') extra.emplace_back(key, ini.GetString(name, key));
+    }
+    item->SetExtraLines(std::move(extra));
     AddItem(item);
   }
   return TRUE;
@@ -114,6 +121,10 @@ BOOL CConfigDB::WriteProfile(const std::string& path) {
       return plat::Fail(ERROR_INVALID_DATA);
     if (key->IsLengthGiven() && !ini.Set(name, "Length", std::to_string(key->GetGivenLength())))
       return plat::Fail(ERROR_INVALID_DATA);
+    // The extra values of the key's catalog column are prepared by other means: kept as read.
+    for (const auto& [extraName, extraValue] : key->GetExtraLines()) {
+      if (!ini.Set(name, extraName, profile_ini::EncodeValue(extraValue))) return plat::Fail(ERROR_INVALID_DATA);
+    }
   }
   if (!m_pageInput.WriteProfile(ini) || !m_pageConfig.WriteProfile(ini)) return plat::Fail(ERROR_INVALID_DATA);
   return ini.Save(path) ? TRUE : FALSE;
@@ -325,5 +336,75 @@ int CConfigDB::CompareItems(int column, CItemDlg* pA, CItemDlg* pB) const {
     case 5: return Difference(a->GetCount(), b->GetCount());
     case 6: return Difference(a->GetPreviousCount(), b->GetPreviousCount());
     default: return 0;
+  }
+}
+
+// ---- The key-list page ----
+
+bool CConfigDB::OnInitDialog() {
+  CConfig::OnInitDialog();
+  Fields().Enable(IDC_ADD_ALL, GetKeyStatCount() > 0);
+  return true;
+}
+
+bool CConfigDB::DoDataExchange(bool bSaveAndValidate) {
+  if (!CConfig::DoDataExchange(bSaveAndValidate)) return false;
+  if (!bSaveAndValidate || GetItemCount() <= kMaxKeys) return true;
+  const std::string text = plat::FormatMessage(plat::LoadString(IDS_TOO_MANY_KEYS),
+                                               {std::int64_t{kMaxKeys}, std::int64_t{GetItemCount()}});
+  return AskPageYesNo(text, IProfileUi::Icon::Question, true);
+}
+
+void CConfigDB::OnRemoveItems() {
+  if (ConfirmRemoveItems()) CConfig::OnButtonDelete();
+}
+
+void CConfigDB::OnAddAllKeys() {
+  if (!SaveModified()) return;  // the changes were to be saved and were not
+  m_ctlList.DeleteAllItems();
+  AddAllDiscoveredKeys();  // also empties the path
+  SetModifiedFlag(true);
+  FillList();
+}
+
+void CConfigDB::MoveRow(int from, int to) {
+  CItemDlg* item = m_ctlList.GetItemData(from);
+  m_ctlList.DeleteItem(from);
+  const int row = InsertItemRow(item, to);
+  m_ctlList.SetItemSelected(row, true);
+  FocusListRow(row);
+}
+
+void CConfigDB::OnMoveUp() {
+  const int rows = m_ctlList.GetItemCount();
+  if (rows == 0 || m_ctlList.IsItemSelected(0)) return;
+  for (int row = 1; row < rows; ++row) {
+    if (m_ctlList.IsItemSelected(row)) MoveRow(row, row - 1);
+  }
+}
+
+void CConfigDB::OnMoveTop() {
+  const int rows = m_ctlList.GetItemCount();
+  if (rows == 0 || m_ctlList.IsItemSelected(0)) return;
+  int place = 0;
+  for (int row = 1; row < rows; ++row) {
+    if (m_ctlList.IsItemSelected(row)) MoveRow(row, place++);
+  }
+}
+
+void CConfigDB::OnMoveDown() {
+  const int rows = m_ctlList.GetItemCount();
+  if (rows == 0 || m_ctlList.IsItemSelected(rows - 1)) return;
+  for (int row = rows - 2; row >= 0; --row) {
+    if (m_ctlList.IsItemSelected(row)) MoveRow(row, row + 1);
+  }
+}
+
+void CConfigDB::OnMoveBottom() {
+  const int rows = m_ctlList.GetItemCount();
+  if (rows == 0 || m_ctlList.IsItemSelected(rows - 1)) return;
+  int place = rows - 1;
+  for (int row = rows - 2; row >= 0; --row) {
+    if (m_ctlList.IsItemSelected(row)) MoveRow(row, place--);
   }
 }

@@ -32,6 +32,8 @@ class CConfigDB : public CConfig, public IKeyStatSource {
  public:
   enum : UINT { IDD = 1061 };
   enum : int { IDC_ADD_ALL = 1191, IDC_MOVE_TOP = 1059, IDC_MOVE_UP = 1057, IDC_MOVE_DOWN = 1058, IDC_MOVE_BOTTOM = 1060 };
+  // More keys than this make applying the page ask first.
+  static constexpr int kMaxKeys = 254;
   enum : int { CATALOG_PROFILE_FORMAT = 0, CATALOG_NAMED_SECTION = 1, CATALOG_ALL_SECTIONS = 2 };
 
   CConfigDB();
@@ -52,6 +54,28 @@ class CConfigDB : public CConfig, public IKeyStatSource {
   void InsertColumns() override;
   CItemDlg* CreateItem() override;
   BOOL ReadProfile() override;
+
+  // ---- The key-list page ----
+  // "全て追加(&V)" is greyed while there are no statistics.
+  bool OnInitDialog() override;
+  // Saving: the keys take the rows' order; with more than kMaxKeys keys the user is asked first
+  // (No keeps the page open).
+  bool DoDataExchange(bool bSaveAndValidate) override;
+  // The base's page with the move buttons beside the list, "全て追加(&V)" below them and the
+  // delete button as "除外(&X)...".
+  void CreateControls(wxWindow* parent) override;
+  void OnButtonDelete() override { OnRemoveItems(); }
+  // After the question of a registered table, the base's removal with its confirmation.
+  virtual void OnRemoveItems();
+  // Offers a changed profile for saving, then makes an unnamed, modified profile of one key per
+  // statistics entry (the settings stay).
+  virtual void OnAddAllKeys();
+  // The selected rows move; nothing moves when a selected row is already at the end it moves
+  // to. The keys take the rows' order when the page's data are saved.
+  virtual void OnMoveTop();
+  virtual void OnMoveUp();
+  virtual void OnMoveDown();
+  virtual void OnMoveBottom();
 
   // ---- The profile's own operations ----
   virtual void AddConfigPage(plat::gui::PropertySheet& sheet);
@@ -97,6 +121,9 @@ class CConfigDB : public CConfig, public IKeyStatSource {
   virtual BOOL WriteRecord(const CCatalogRecord& record);
   virtual BOOL WriteHeader();
   virtual BOOL OpenOutputFile();
+  // Before a run: true when the run makes no table or no other data source of the catalog uses
+  // its output folder; else false with the page's message (ERROR_BUSY).
+  virtual bool CheckOutputFolderFree(std::string& message);
   // One occurrence of a key with a value.
   virtual void AddKeyValue(const std::string& key, const std::string& value);
   virtual int FindKeyStat(const std::string& keyName) const;
@@ -127,6 +154,10 @@ class CConfigDB : public CConfig, public IKeyStatSource {
  private:
   // Refuses a change during a run (ERROR_BUSY).
   bool RefusedDuringRun() const;
+  // Puts the row's entry back at row `to` (after taking it out of row `from`), selected.
+  void MoveRow(int from, int to);
+  // The window's part of a move: the row focused and the list given the focus.
+  void FocusListRow(int row);
   // The tab icons of the three pages, from the application's icon table once it exists.
   void LoadPageIcons();
 

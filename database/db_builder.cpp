@@ -1,10 +1,20 @@
 #include "database/db_builder.h"
 
+#include <algorithm>
+
+#include "console/system_helpers.h"
 #include "database/config_db.h"
 #include "platform/cp932.h"
+#include "platform/message_format.h"
+#include "platform/string_table.h"
 #include "platform/file_system.h"
 #include "platform/last_error.h"
 #include "platform/path_text.h"
+
+namespace {
+constexpr UINT IDS_FILE_TOO_LARGE = 51080;
+constexpr UINT IDS_FOLDER_NOT_SEARCHED = 51081;
+}  // namespace
 
 CDBBuilder::CDBBuilder() = default;
 
@@ -24,6 +34,11 @@ void CDBBuilder::ClearFoundFiles() {
   std::lock_guard<std::recursive_mutex> lock(m_lock);
   m_aFound.clear();
   m_nFound = 0;
+}
+
+std::vector<std::string> CDBBuilder::GetRunNotes() {
+  std::lock_guard<std::recursive_mutex> lock(m_lock);
+  return m_aNotes;
 }
 
 void CDBBuilder::SetProfile(CConfigDB* profile) {
@@ -59,7 +74,14 @@ void CDBBuilder::Run() {
     std::lock_guard<std::recursive_mutex> lock(m_lock);
     m_pProfile->ClearKeyStats();
     ClearFoundFiles();
-    if (!SearchDirectory(m_pProfile->GetInputDir())) {
+    m_aNotes.clear();
+    std::string refusal;
+    if (!m_pProfile->CheckOutputFolderFree(refusal)) {
+      // The table would take another data source's folder: nothing is searched or written.
+      Fail();
+      AddNote(refusal);
+      m_pObserver->ShowFoundCount(m_nFound.load());
+    } else if (!SearchDirectory(m_pProfile->GetInputDir())) {
       Fail();
       m_pObserver->ShowFoundCount(m_nFound.load());
       ClearFoundFiles();
@@ -80,8 +102,19 @@ BOOL CDBBuilder::SearchDirectory(const std::string& folder) {
   if (!plat::path::EndsWithSeparator(prefix)) prefix += '/';
   const std::string inputFile = m_pProfile->GetInputFile();
   plat::fs::FindData found;
-  auto find = plat::fs::FindFirst(prefix + "*.*", found);
+  std::vector<plat::fs::RefusedName> refused;
+  auto find = plat::fs::FindFirst(prefix + "*.*", found, &refused);
   if (!find) return FALSE;
+  // A folder whose name cannot be used may hold inventory files: told, and the search goes on.
+  std::sort(refused.begin(), refused.end(), [](const plat::fs::RefusedName& a, const plat::fs::RefusedName& b) {
+    return plat::cp932::CompareNoCase(a.data.name, b.data.name) < 0;
+  });
+  for (const plat::fs::RefusedName& r : refused) {
+    if (!(r.data.attributes & plat::fs::FILE_ATTRIBUTE_DIRECTORY) || r.data.name.empty() || r.data.name[0] == '.')
+      continue;
+    AddNote(plat::FormatMessage(plat::LoadString(IDS_FOLDER_NOT_SEARCHED),
+                                {prefix + r.data.name, FormatSystemError(r.reason)}));
+  }
   do {
     if (m_nCancel) return plat::Fail(ERROR_CANCELLED);
     if (found.attributes & plat::fs::FILE_ATTRIBUTE_DIRECTORY) {
@@ -121,8 +154,15 @@ BOOL CDBBuilder::BuildPass() {
       m_pProfile->CloseOutputFile();
       return plat::Fail(ERROR_CANCELLED);
     }
-    std::unique_ptr<CCatalogRecord> record = file->Parse(m_pProfile);
-    if (!record) continue;
+    bool tooLarge = false;
+    std::unique_ptr<CCatalogRecord> record = file->Parse(m_pProfile, &tooLarge);
+    if (!record) {
+      if (tooLarge) {
+        AddNote(plat::FormatMessage(plat::LoadString(IDS_FILE_TOO_LARGE),
+                                    {file->GetPath(), std::int64_t{CCatalogFile::kMaxFileSize >> 20}}));
+      }
+      continue;
+    }
     if (!m_pProfile->WriteRecord(*record)) {
       m_pProfile->CloseOutputFile();
       return FALSE;

@@ -69,10 +69,15 @@ class CDBBuilder {
   // Why the last run did not complete: ERROR_CANCELLED, or the error of the failing step
   // (ERROR_SUCCESS after a complete run).
   DWORD GetRunError() const { return m_dwRunError.load(); }
+  // What the last run has to tell besides its result, one message each in the order met: why it
+  // refused to start, and what it passed over that may hold inventory (a folder it cannot name,
+  // a file too large to read). A run that passed something over still completes.
+  std::vector<std::string> GetRunNotes();
 
  private:
   void Run();
   void Fail();
+  void AddNote(std::string text) { m_aNotes.push_back(std::move(text)); }
   BOOL BuildPass();
 
   std::thread m_thread;
@@ -83,5 +88,6 @@ class CDBBuilder {
   std::atomic<int> m_nFound{0};
   CConfigDB* m_pProfile = nullptr;
   std::atomic<DWORD> m_dwRunError{0};
+  std::vector<std::string> m_aNotes;
   std::recursive_mutex m_lock;
 };

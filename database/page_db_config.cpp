@@ -1,11 +1,14 @@
 #include "database/page_db_config.h"
 
 #include <algorithm>
+#include <filesystem>
 
 #include "database/db_config.h"
 #include "database/db_nodes.h"
 #include "platform/cp932.h"
+#include "platform/file_system.h"
 #include "platform/message_format.h"
+#include "platform/path_text.h"
 #include "platform/string_table.h"
 
 namespace {
@@ -18,6 +21,37 @@ constexpr UINT IDS_FOLDER_USED_SYSTEM = 206;
 constexpr UINT IDS_FOLDER_USED_USER = 207;
 constexpr UINT IDS_TABLE_NAME_REFUSED = 51040;
 constexpr const char* kSection = "DB";
+
+// A folder as the file system resolves it: a local folder absolute, with ".", "..", repeated and
+// trailing separators and links resolved as far as the folder exists (names compared as they
+// are spelled); a share folder with '\' separators, "." and ".." resolved and its names
+// upper-cased (a share compares names ignoring case).
+std::string CanonicalFolder(const std::string& folder) {
+  if (plat::fs::IsSharePath(folder)) {
+    std::vector<std::string> parts;
+    for (std::string& part : plat::path::SplitComponents(folder)) {
+      if (part == ".") continue;
+      if (part == "..") {
+        if (parts.size() > 2) parts.pop_back();  // never above the share
+        continue;
+      }
+      parts.push_back(plat::cp932::ToUpper(part));
+    }
+    std::string out;
+    for (const std::string& part : parts) out += "\\" + part;
+    return "\\" + out;
+  }
+  std::string os;
+  if (!plat::fs::ToOsPath(folder, os)) return folder;  // no local name: only the same text matches
+  std::error_code error;
+  const std::filesystem::path absolute = std::filesystem::absolute(os, error);
+  if (error) return os;
+  std::filesystem::path resolved = std::filesystem::weakly_canonical(absolute, error);
+  if (error) resolved = absolute;  // what cannot be looked up is compared as written
+  std::string text = resolved.lexically_normal().string();
+  while (text.size() > 1 && text.back() == '/') text.pop_back();
+  return text;
+}
 
 // Writes the value, or removes the key when it is not to be written.
 bool SetOrDelete(plat::IniFile& ini, const char* key, bool write, const std::string& value) {
@@ -67,12 +101,16 @@ bool CPageDBConfig::FindDataSourceUsingDir(CDBSys* root, const std::string& fold
   for (int i = 0; i < root->GetChildCount(); ++i) {
     auto* ds = static_cast<CDBDs*>(root->GetChild(i));
     if (plat::cp932::EqualsNoCase(ds->GetName(), name)) continue;
-    if (plat::cp932::EqualsNoCase(ds->GetPath(), folder)) {
+    if (!ds->GetPath().empty() && SameFolder(ds->GetPath(), folder)) {
       other = ds->GetName();
       return true;
     }
   }
   return false;
+}
+
+bool CPageDBConfig::SameFolder(const std::string& a, const std::string& b) {
+  return CanonicalFolder(a) == CanonicalFolder(b);
 }
 
 bool CPageDBConfig::WriteProfile(plat::IniFile& ini) const {
@@ -111,12 +149,27 @@ bool CPageDBConfig::CheckTableName(const std::string& table, std::string& messag
 
 bool CPageDBConfig::CheckFolderNotUsed(const std::string& folder, const std::string& dsn, std::string& message) {
   ReloadRoots();
+  return CheckFolderAgainst(m_pUserRoot, m_pSystemRoot, folder, dsn, message);
+}
+
+bool CPageDBConfig::CheckFolderNotUsedInCatalog(const std::string& folder, const std::string& dsn,
+                                                std::string& message) {
+  CDBSys userRoot, systemRoot;
+  userRoot.SetSystem(FALSE);
+  systemRoot.SetSystem(TRUE);
+  userRoot.LoadChildren();
+  systemRoot.LoadChildren();
+  return CheckFolderAgainst(&userRoot, &systemRoot, folder, dsn, message);
+}
+
+bool CPageDBConfig::CheckFolderAgainst(CDBSys* userRoot, CDBSys* systemRoot, const std::string& folder,
+                                       const std::string& dsn, std::string& message) {
   std::string other;
-  if (FindDataSourceUsingDir(m_pUserRoot, folder, dsn, other)) {
+  if (FindDataSourceUsingDir(userRoot, folder, dsn, other)) {
     message = plat::FormatMessage(plat::LoadString(IDS_FOLDER_USED_USER), {other});
     return false;
   }
-  if (FindDataSourceUsingDir(m_pSystemRoot, folder, dsn, other)) {
+  if (FindDataSourceUsingDir(systemRoot, folder, dsn, other)) {
     message = plat::FormatMessage(plat::LoadString(IDS_FOLDER_USED_SYSTEM), {other});
     return false;
   }

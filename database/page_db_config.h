@@ -62,9 +62,13 @@ class CPageDBConfig : public plat::gui::PropertyPage {
   virtual bool WriteProfile(plat::IniFile& ini) const;
   // Never fails; the create switch is on exactly when an output folder is read.
   virtual bool ReadProfile(const plat::IniFile& ini);
-  // The first data source of root, other than name, whose path equals folder (ignoring case).
+  // The first data source of root, other than name, whose path is the same folder (SameFolder).
   virtual bool FindDataSourceUsingDir(CDBSys* root, const std::string& folder, const std::string& name,
                                       std::string& other);
+  // Two texts name the same folder: local folders compared after resolving ".", "..",
+  // separators and links, with names as spelled (this file system tells case apart); share
+  // folders with names ignoring case.
+  static bool SameFolder(const std::string& a, const std::string& b);
 
   // The checks of the creation settings, in the page's order: folder, table file name (also one
   // that would leave the folder), data source name (also one ODBC refuses), a folder that another
@@ -76,6 +80,9 @@ class CPageDBConfig : public plat::gui::PropertyPage {
   // No other data source of either root uses the folder; else false with the message. The roots'
   // data sources are read again from the registry first.
   virtual bool CheckFolderNotUsed(const std::string& folder, const std::string& dsn, std::string& message);
+  // The same check against the catalog as the registry holds it now, read into roots of its own
+  // (for a run, which must not touch the roots the windows show).
+  bool CheckFolderNotUsedInCatalog(const std::string& folder, const std::string& dsn, std::string& message);
   // Both roots read again from the registry, the user root first, with every data source's tables.
   void ReloadRoots();
 
@@ -109,5 +116,7 @@ class CPageDBConfig : public plat::gui::PropertyPage {
   bool m_bExistingDs = false;  // the window shows a data source of the catalog: its folder is fixed
 
   void FillDataSources(CDBSys* root);
+  bool CheckFolderAgainst(CDBSys* userRoot, CDBSys* systemRoot, const std::string& folder, const std::string& dsn,
+                          std::string& message);
   CDBSys* CheckedRoot() const;
 };

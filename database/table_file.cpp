@@ -1,6 +1,8 @@
 // The table file of a database run: one tab-delimited line per inventory file with a value for at
 // least one key, written under a temporary name in the output folder and put in place only when
 // the run completes, so a cancelled or failed run leaves the previous table as it was.
+#include <algorithm>
+
 #include "console/system_helpers.h"
 #include "database/catalog_file.h"
 #include "database/catalog_item.h"
@@ -11,10 +13,27 @@
 #include "platform/last_error.h"
 #include "platform/path_text.h"
 
+namespace {
+// A field of a table line: a TAB inside it (never a trail byte) would start another field, so it
+// becomes a blank.
+void AppendField(std::string& line, const std::string& text) {
+  const std::size_t start = line.size();
+  line += text;
+  std::replace(line.begin() + static_cast<std::ptrdiff_t>(start), line.end(), '\t', ' ');
+}
+}  // namespace
+
 std::string CConfigDB::GetTablePath() const {
   const std::string folder = GetOutputDir();
   if (folder.empty() || plat::path::EndsWithSeparator(folder)) return folder + GetTableName();
   return folder + "/" + GetTableName();
+}
+
+bool CConfigDB::CheckOutputFolderFree(std::string& message) {
+  if (!IsCreateDatabase() || GetOutputDir().empty()) return true;
+  if (m_pageConfig.CheckFolderNotUsedInCatalog(GetOutputDir(), GetDSN(), message)) return true;
+  plat::SetLastError(ERROR_BUSY);
+  return false;
 }
 
 BOOL CConfigDB::OpenOutputFile() {
@@ -53,14 +72,15 @@ BOOL CConfigDB::WriteRecord(const CCatalogRecord& record) {
   if (m_pageConfig.HasUniqueKey()) {
     const std::string& folder = record.GetFolderName();
     m_nLongestFolder = std::max(m_nLongestFolder, static_cast<int>(folder.size()));
-    line = folder + "\t";
+    AppendField(line, folder);
+    line += '\t';
   }
   bool anyValue = false;
   for (int i = 0; i < GetItemCount(); ++i) {
     if (i > 0) line += '\t';
     const int entry = record.FindKey(GetKey(i)->GetName());
     if (entry < 0) continue;
-    line += record.GetValueAt(entry);
+    AppendField(line, record.GetValueAt(entry));
     anyValue = true;
   }
   if (!anyValue) return TRUE;

@@ -1,5 +1,6 @@
 // The profile page base in real sheets: rows, sorting by a header click, deleting through the
-// buttons, leaving with OK, skipping in a wizard; the entry dialog's base window.
+// buttons, leaving with OK, skipping in a wizard; the entry dialog's base window; the database
+// profile's key-list page with its own buttons.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -7,16 +8,20 @@
 #include <vector>
 
 #include <wx/app.h>
+#include <wx/button.h>
 #include <wx/dialog.h>
 #include <wx/listctrl.h>
 #include <wx/sizer.h>
 #include <wx/textctrl.h>
 
+#include "database/catalog_item.h"
+#include "database/config_db.h"
 #include "platform/cp932.h"
 #include "platform/gui/property_sheet.h"
 #include "platform/gui/wizard_sheet.h"
 #include "platform/gui/wx_text.h"
 #include "profiles/config.h"
+#include "tests/support/gui_screenshot.h"
 
 namespace {
 
@@ -188,4 +193,58 @@ TEST_F(ConfigPageWindowTest, ItemDialogShowsItsDataAndKeepsOpenOnAFailedCheck) {
   EXPECT_EQ(item.DoModal(), IDCANCEL);
 }
 
+
+// The database profile's key-list page: its own buttons beside the list, the moves, "全て追加(&V)"
+// greyed without statistics and the removal as "除外(&X)...".
+TEST_F(ConfigPageWindowTest, DatabaseKeyListPageMovesKeysWithItsOwnButtons) {
+  CConfigDB db;
+  for (const char* name : {"A", "B", "C", "D", "E"}) {
+    auto* key = new CCatalogItem();
+    key->SetKeyName(name);
+    db.AddItem(key);
+  }
+  plat::gui::PropertySheet sheet(std::string("sheet"));
+  sheet.AddPage(&db);
+  const int result = RunScripted(sheet, [&] {
+    wxWindow* w = db.GetWindow();
+    ASSERT_NE(w, nullptr);
+    const std::pair<int, const char*> buttons[] = {
+        {CConfigDB::IDC_ADD_ALL, "全て追加(&V)"}, {CConfigDB::IDC_MOVE_TOP, "先頭(&T)"},
+        {CConfigDB::IDC_MOVE_UP, "上(&U)"},       {CConfigDB::IDC_MOVE_DOWN, "下(&D)"},
+        {CConfigDB::IDC_MOVE_BOTTOM, "末尾(&L)"}, {CConfig::IDC_DELETE, "除外(&X)..."},
+    };
+    for (const auto& [id, label] : buttons) {
+      auto* button = dynamic_cast<wxButton*>(w->FindWindow(id));
+      ASSERT_NE(button, nullptr) << id;
+      EXPECT_EQ(std::string(button->GetLabel().utf8_str()), label);
+    }
+    EXPECT_FALSE(w->FindWindow(CConfigDB::IDC_ADD_ALL)->IsEnabled());  // no run yet
+    // The move buttons stand beside the list, to its right.
+    auto* list = dynamic_cast<wxListCtrl*>(w->FindWindow(CConfig::IDC_ITEM_LIST));
+    ASSERT_NE(list, nullptr);
+    EXPECT_GE(w->FindWindow(CConfigDB::IDC_MOVE_TOP)->GetPosition().x, list->GetRect().GetRight());
+    testenv::SaveScreenshot("key_list_page.png");
+
+    list->SetItemState(1, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+    list->SetItemState(3, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+    Click(w, CConfigDB::IDC_MOVE_TOP);
+    EXPECT_EQ(ListNames(list), (std::vector<std::string>{"B", "D", "A", "C", "E"}));
+    Click(w, CConfigDB::IDC_MOVE_BOTTOM);
+    EXPECT_EQ(ListNames(list), (std::vector<std::string>{"A", "C", "E", "B", "D"}));
+    Click(w, CConfigDB::IDC_MOVE_DOWN);  // D is last: nothing moves
+    EXPECT_EQ(ListNames(list), (std::vector<std::string>{"A", "C", "E", "B", "D"}));
+    Click(w, CConfigDB::IDC_MOVE_UP);
+    EXPECT_EQ(ListNames(list), (std::vector<std::string>{"A", "C", "B", "D", "E"}));
+    EXPECT_NE(list->GetItemState(3, wxLIST_STATE_FOCUSED), 0);  // the last row moved
+
+    list->SetItemState(2, 0, wxLIST_STATE_SELECTED);
+    Click(w, CConfig::IDC_DELETE);
+    EXPECT_EQ(ui.deleteAsked, std::vector<std::string>{"D"});
+    sheet.PressButton(PSBTN_OK);
+  });
+  EXPECT_EQ(result, IDOK);
+  std::vector<std::string> keys;
+  for (int i = 0; i < db.GetItemCount(); ++i) keys.push_back(db.GetItemAt(i)->GetName());
+  EXPECT_EQ(keys, (std::vector<std::string>{"A", "C", "B", "E"}));  // the table's column order
+}
 }  // namespace

@@ -8,9 +8,11 @@
 #include <filesystem>
 
 #include "platform/cp932.h"
+#include "platform/message_format.h"
 #include "platform/odbc_installer.h"
 #include "platform/private_profile.h"
 #include "platform/registry.h"
+#include "platform/string_table.h"
 #include "tests/support/test_env.h"
 
 namespace {
@@ -18,6 +20,7 @@ namespace fs = std::filesystem;
 using testenv::ReadFileBytes;
 using testenv::WriteFileBytes;
 using ::testing::HasSubstr;
+using ::testing::Not;
 
 std::string Bin(const char* name) { return std::string(VARNEL_BIN_DIR) + "/" + name; }
 
@@ -57,7 +60,8 @@ class DatabaseConsoleRunTest : public ::testing::Test {
     fs::remove(std::getenv("ODBCINI"));
   }
   // A database profile and a console task file that names only it.
-  std::string TaskFile(const std::string& inputDir) {
+  std::string TaskFile(const std::string& inputDir, const std::string& dsn = "InvConsole",
+                       const std::string& outputDir = "") {
     plat::IniFile profile;
     profile.Set("Column", "Col1", "Name");
     profile.Set("Column", "Col2", "Memory");
@@ -66,14 +70,19 @@ class DatabaseConsoleRunTest : public ::testing::Test {
     profile.Set("DB", "InputDir", inputDir);
     profile.Set("DB", "InputFile", "catalog.ini");
     profile.Set("DB", "CatalogType", "0");
-    profile.Set("DB", "OutputDir", root + "/out");
+    profile.Set("DB", "OutputDir", outputDir.empty() ? root + "/out" : outputDir);
     profile.Set("DB", "OutputFile", "catalog.tab");
-    profile.Set("DB", "DSN", "InvConsole");
-    EXPECT_TRUE(profile.Save(root + "/Database.ini"));
+    profile.Set("DB", "DSN", dsn);
+    EXPECT_TRUE(profile.Save(root + "/" + dsn + ".ini"));
     plat::IniFile task;
-    task.Set("Console", "DatabaseProfile", "\"" + root + "/Database.ini\"");
-    EXPECT_TRUE(task.Save(root + "/db.vrj"));
-    return root + "/db.vrj";
+    task.Set("Console", "DatabaseProfile", "\"" + root + "/" + dsn + ".ini\"");
+    EXPECT_TRUE(task.Save(root + "/" + dsn + ".vrj"));
+    return root + "/" + dsn + ".vrj";
+  }
+  std::string Query(const std::string& dsn, const std::string& sql) {
+    std::string rows;
+    RunCommand("isql -b -d'|' " + dsn, rows, sql + "\n");
+    return rows;
   }
   std::string root;
 };
@@ -93,5 +102,38 @@ TEST_F(DatabaseConsoleRunTest, FailedRunEndsWithItsOwnResult) {
   EXPECT_EQ(RunConsole(TaskFile(root + "/no-such-folder"), out), 3) << out;
   EXPECT_THAT(out, HasSubstr("データベースの作成に失敗しました。"));
   EXPECT_FALSE(fs::exists(root + "/out/catalog.tab"));
+}
+TEST_F(DatabaseConsoleRunTest, ARunRefusesTheFolderOfAnotherDataSource) {
+  std::string out;
+  ASSERT_EQ(RunConsole(TaskFile(root + "/in"), out), 2) << out;
+  const std::string table = ReadFileBytes(root + "/out/catalog.tab");
+  fs::create_directories(root + "/in2/srv9");
+  WriteFileBytes(root + "/in2/srv9/catalog.ini", "[Catalog]\r\nName=other\r\nMemory=1\r\n");
+  // The same folder spelled otherwise is still the folder InvConsole uses.
+  EXPECT_EQ(RunConsole(TaskFile(root + "/in2", "InvOther", root + "/./out/"), out), 3) << out;
+  EXPECT_THAT(out, HasSubstr(plat::cp932::ToUtf8Lossy(
+                       plat::FormatMessage(plat::LoadString(207), {std::string("InvConsole")}))));
+  EXPECT_EQ(ReadFileBytes(root + "/out/catalog.tab"), table);
+  EXPECT_THAT(Query("InvConsole", "SELECT COUNT(*) FROM \"catalog.tab\""), HasSubstr("3\n"));
+  EXPECT_FALSE(plat::odbc::DataSourceExists(false, "InvOther"));
+}
+
+TEST_F(DatabaseConsoleRunTest, InventoryThatCannotBeReadIsReportedAndTheRestRegistered) {
+  // A folder whose name code page 932 cannot hold, one with a separator in its name, a file too
+  // large to read, and a value with a TAB that must stay in its column.
+  for (const std::string& folder : {std::string("srv\xff"), std::string("srv\\x")}) {
+    fs::create_directories(root + "/in/" + folder);
+    WriteFileBytes(root + "/in/" + folder + "/catalog.ini", "[Catalog]\r\nName=lost\r\nMemory=1\r\n");
+  }
+  fs::resize_file(root + "/in/srv3/catalog.ini", (64u << 20) + 1);
+  WriteFileBytes(root + "/in/srv1/catalog.ini", "[Catalog]\r\nName=host\t1\r\nMemory=512\r\n");
+  std::string out;
+  EXPECT_EQ(RunConsole(TaskFile(root + "/in"), out), 3) << out;
+  EXPECT_THAT(out, HasSubstr(root + "/in/srv?"));
+  EXPECT_THAT(out, HasSubstr(root + "/in/srv?x"));
+  EXPECT_THAT(out, HasSubstr(root + "/in/srv3/catalog.ini"));
+  EXPECT_THAT(out, Not(HasSubstr(plat::cp932::ToUtf8Lossy(plat::LoadString(51030)))));
+  EXPECT_THAT(Query("InvConsole", "SELECT \"NAME\", \"MEMORY\" FROM \"catalog.tab\" ORDER BY 2"),
+              HasSubstr("host 1|512\nhost2|1024\n"));
 }
 }  // namespace

@@ -10,6 +10,8 @@
 #include "database/catalog_file.h"
 #include "database/catalog_item.h"
 #include "platform/last_error.h"
+#include "platform/message_format.h"
+#include "platform/string_table.h"
 #include "tests/support/test_env.h"
 
 namespace {
@@ -109,6 +111,24 @@ TEST_F(ConfigDBTest, ReadingStopsAtAGapAndDropsKeysWithoutType) {
   EXPECT_FALSE(db.IsCreateDatabase());
 }
 
+TEST_F(ConfigDBTest, SavingKeepsEachKeySectionsExtraValues) {
+  WriteFileBytes(dir + "/p.ini",
+                 "[Column]\r\nCol1=A\r\nCol2=B\r\n"
+                 "[A]\r\nDataType=Char\r\n@Category=3\r\nCount=0\r\n@Note=\" two blanks \"\r\n"
+                 "[B]\r\nDataType=Char\r\n"
+                 "[DB]\r\nInputDir=/inv\r\n");
+  ASSERT_TRUE(db.OpenProfile(dir + "/p.ini"));
+  ASSERT_TRUE(db.WriteProfile(dir + "/saved.ini"));
+  EXPECT_THAT(ReadFileBytes(dir + "/saved.ini"),
+              ::testing::HasSubstr("[A]\r\nDataType=Char\r\nCount=0\r\nFlags=0\r\n@Category=3\r\n"
+                                   "@Note=\" two blanks \"\r\n[B]\r\nDataType=Char\r\nCount=0\r\nFlags=0\r\n[DB]"));
+  // Read back, the values are those of the first file.
+  CConfigDB again;
+  ASSERT_TRUE(again.OpenProfile(dir + "/saved.ini"));
+  ASSERT_EQ(again.GetKey(0)->GetExtraValues().size(), 2u);
+  EXPECT_EQ(again.GetKey(0)->GetExtraValues()[1]->GetValue(), " two blanks ");
+}
+
 TEST_F(ConfigDBTest, FailedSaveLeavesTheOldFile) {
   AddKey(db, "A");
   ASSERT_TRUE(db.WriteProfile(dir + "/p.ini"));
@@ -156,6 +176,131 @@ TEST_F(ConfigDBTest, ProfileIsNotChangedDuringARun) {
   EXPECT_THAT(KeyNames(db), ElementsAre("B"));
 }
 
+// The questions and dialogs of the key-list page, recorded, with scripted answers.
+class ScriptedUi : public IProfileUi {
+ public:
+  std::vector<std::string> calls;
+  bool yes = false;
+  void ShowMessage(wxWindow*, const std::string& text, const std::string&, Icon) override {
+    calls.push_back("message " + text);
+  }
+  bool AskYesNo(wxWindow*, const std::string& text, const std::string& caption, Icon, bool defaultNo) override {
+    calls.push_back("ask " + text + (defaultNo ? " (No)" : "") + " | " + caption);
+    return yes;
+  }
+  bool BrowseFile(wxWindow*, const CFileDialogRequest&, std::string&) override {
+    calls.push_back("browse");
+    return false;
+  }
+  int ConfirmDelete(wxWindow*, const std::vector<std::string>& names) override {
+    calls.push_back("delete " + std::to_string(names.size()));
+    return IDOK;
+  }
+};
+
+class KeyListPageTest : public ConfigDBTest {
+ protected:
+  // The page as a sheet shows it, with its keys as rows and the named rows selected.
+  void Show(const std::vector<std::string>& keys, const std::vector<std::string>& selected = {}) {
+    for (const std::string& key : keys) AddKey(db, key);
+    db.OnInitDialog();
+    db.OnSetActive();
+    for (int row = 0; row < db.GetListCtrl().GetItemCount(); ++row) {
+      const std::string name = db.GetListCtrl().GetItemText(row, 0);
+      db.GetListCtrl().SetItemSelected(row, std::find(selected.begin(), selected.end(), name) != selected.end());
+    }
+  }
+  std::string Rows() {
+    std::string rows;
+    for (int row = 0; row < db.GetListCtrl().GetItemCount(); ++row) {
+      rows += db.GetListCtrl().GetItemText(row, 0);
+      if (db.GetListCtrl().IsItemSelected(row)) rows += "*";
+    }
+    return rows;
+  }
+  ScriptedUi ui;
+  CProfileUiScope scope{&ui};
+};
+
+TEST_F(KeyListPageTest, MovesChangeTheRowsAndTheKeysTakeTheirOrderWhenSaved) {
+  struct Case {
+    std::vector<std::string> selected;
+    void (CConfigDB::*move)();
+    const char* rows;
+  } cases[] = {
+      {{"B", "D"}, &CConfigDB::OnMoveTop, "B*D*ACE"},
+      {{"B", "D"}, &CConfigDB::OnMoveBottom, "ACEB*D*"},
+      {{"B", "D"}, &CConfigDB::OnMoveUp, "B*AD*CE"},
+      {{"B", "D"}, &CConfigDB::OnMoveDown, "ACB*ED*"},
+      {{"C", "D"}, &CConfigDB::OnMoveUp, "AC*D*BE"},
+      {{"B", "C"}, &CConfigDB::OnMoveDown, "ADB*C*E"},
+      // A selected row at the end it moves to: nothing moves at all.
+      {{"A", "C"}, &CConfigDB::OnMoveUp, "A*BC*DE"},
+      {{"A", "C"}, &CConfigDB::OnMoveTop, "A*BC*DE"},
+      {{"C", "E"}, &CConfigDB::OnMoveDown, "ABC*DE*"},
+      {{"C", "E"}, &CConfigDB::OnMoveBottom, "ABC*DE*"},
+      {{}, &CConfigDB::OnMoveTop, "ABCDE"},
+  };
+  for (const Case& c : cases) {
+    db.RemoveAllItems();
+    Show({"A", "B", "C", "D", "E"}, c.selected);
+    (db.*c.move)();
+    EXPECT_EQ(Rows(), c.rows) << ::testing::PrintToString(c.selected);
+    EXPECT_FALSE(db.IsModified());
+    // The key list follows when the page's data are saved.
+    ASSERT_TRUE(db.UpdateData(TRUE));
+    std::string keys;
+    for (const std::string& name : KeyNames(db)) keys += name;
+    std::string rows = c.rows;
+    rows.erase(std::remove(rows.begin(), rows.end(), '*'), rows.end());
+    EXPECT_EQ(keys, rows);
+  }
+  EXPECT_TRUE(ui.calls.empty());
+}
+
+TEST_F(KeyListPageTest, AddAllMakesAnUnnamedProfileOfTheLastRunsKeysAndIsGreyedWithoutThem) {
+  WriteFileBytes(dir + "/p.ini", "[Column]\r\nCol1=Old\r\n[Old]\r\nDataType=Char\r\n");
+  ASSERT_TRUE(db.OpenProfile(dir + "/p.ini"));
+  db.SetInputDir("/inv");
+  db.OnInitDialog();
+  EXPECT_FALSE(db.Fields().IsEnabled(CConfigDB::IDC_ADD_ALL));
+
+  for (const char* key : {"X", "Y", "x"}) db.AddKeyValue(key, "1");
+  db.OnInitDialog();
+  db.OnSetActive();
+  EXPECT_TRUE(db.Fields().IsEnabled(CConfigDB::IDC_ADD_ALL));
+  // A changed profile is offered for saving first; No drops it.
+  db.SetModifiedFlag(true);
+  db.OnAddAllKeys();
+  ASSERT_EQ(ui.calls.size(), 1u);
+  EXPECT_THAT(KeyNames(db), ElementsAre("X", "Y"));
+  EXPECT_EQ(Rows(), "XY");
+  EXPECT_FALSE(db.HasProfilePath());
+  EXPECT_EQ(db.Fields().GetText(CConfig::IDC_PROFILE_PATH), "");
+  EXPECT_TRUE(db.IsModified());
+  EXPECT_EQ(db.GetKey(0)->GetCount(), 2);
+  EXPECT_EQ(db.GetInputDir(), "/inv");  // the settings stay as they were
+}
+
+TEST_F(KeyListPageTest, ApplyingMoreThan254KeysAsksFirst) {
+  std::vector<std::string> keys;
+  for (int i = 0; i < 254; ++i) keys.push_back("K" + std::to_string(i));
+  Show(keys);
+  EXPECT_TRUE(db.UpdateData(TRUE));
+  EXPECT_TRUE(ui.calls.empty());
+
+  AddKey(db, "K254");
+  db.GetListCtrl().DeleteAllItems();
+  db.FillList();
+  EXPECT_FALSE(db.UpdateData(TRUE));  // No: the page stays as it is
+  ASSERT_EQ(ui.calls.size(), 1u);
+  EXPECT_EQ(ui.calls[0], "ask " + plat::FormatMessage(plat::LoadString(212), {std::int64_t{254}, std::int64_t{255}}) +
+                             " (No) | " + plat::LoadString(197));
+  ui.yes = true;
+  EXPECT_TRUE(db.UpdateData(TRUE));
+  EXPECT_EQ(db.GetItemCount(), 255);
+}
+
 class TableFileTest : public ConfigDBTest {
  protected:
   void SetUp() override {
@@ -179,13 +324,15 @@ TEST_F(TableFileTest, LinesOfAFullRun) {
   EXPECT_TRUE(db.WriteRecord(*Record("\\\\SRV1\\share\\data", "[X]\nB=2\n")));
   EXPECT_TRUE(db.WriteRecord(*Record("/inv/none", "[X]\nC=1\n")));  // no key of the profile: no line
   EXPECT_TRUE(db.WriteRecord(*Record("/inv/s2", "[X]\nb=1\nA=a\tb\nA=second\n")));
-  EXPECT_EQ(db.GetRecordCount(), 2);
+  // A TAB in a value or a folder name becomes a blank: every line keeps its three fields.
+  EXPECT_TRUE(db.WriteRecord(*Record("/inv/s\t3", "[X]\nB=x\t\ty\n")));
+  EXPECT_EQ(db.GetRecordCount(), 3);
   EXPECT_EQ(db.GetLongestFolderLength(), 17);
   // Nothing replaces a table until the run completes.
   EXPECT_FALSE(fs::exists(dir + "/out/catalog.tab"));
   ASSERT_TRUE(db.CommitOutputFile());
   EXPECT_EQ(ReadFileBytes(dir + "/out/catalog.tab"),
-            "UniqueKey\tA\tBee\r\n\\\\SRV1\\SHARE\\DATA\t\t2\r\n/INV/S2\ta\tb\t1\r\n");
+            "UniqueKey\tA\tBee\r\n\\\\SRV1\\SHARE\\DATA\t\t2\r\n/INV/S2\ta b\t1\r\n/INV/S 3\t\tx  y\r\n");
   EXPECT_THAT(FilesIn(dir + "/out"), ElementsAre("catalog.tab"));
 }
 

@@ -10,11 +10,15 @@
 #include <mutex>
 
 #include "console/run_control.h"
+#include "console/system_helpers.h"
 #include "database/catalog_item.h"
 #include "database/config_db.h"
+#include "database/db_nodes.h"
 #include "platform/cp932.h"
 #include "platform/gui/message_box.h"
 #include "platform/gui/ui_dispatcher.h"
+#include "platform/message_format.h"
+#include "platform/registry.h"
 #include "platform/string_table.h"
 #include "tests/support/test_env.h"
 #include "transfer/server_result_list.h"
@@ -171,6 +175,53 @@ TEST_F(DBBuilderTest, StopDuringTheBuildKeepsThePreviousTable) {
   EXPECT_TRUE(builder.IsDone());
 }
 
+TEST_F(DBBuilderTest, InventoryPassedOverIsToldAndTheRunGoesOn) {
+  Inventory("good/catalog.ini", "good");
+  Inventory("bad\xff/catalog.ini", "not cp932");        // a name code page 932 cannot hold
+  Inventory("a\\b/catalog.ini", "separator");          // a name holding a separator
+  Inventory(".hidden\xff/catalog.ini", "never searched");
+  Inventory("big/catalog.ini", "too large");
+  fs::resize_file(in + "/big/catalog.ini", CCatalogFile::kMaxFileSize + 1);
+  Run();
+  ASSERT_TRUE(builder.IsDone()) << builder.GetRunError();
+  EXPECT_EQ(ReadFileBytes(root + "/out/catalog.tab"),
+            "UniqueKey\tName\r\n" + plat::cp932::ToUpper(in) + "/GOOD\tgood\r\n");
+  const std::string prefix = in + "/";
+  EXPECT_THAT(builder.GetRunNotes(),
+              ElementsAre(plat::FormatMessage(plat::LoadString(51081), {prefix + "a?b", FormatSystemError(ERROR_INVALID_NAME)}),
+                          plat::FormatMessage(plat::LoadString(51081),
+                                              {prefix + "bad?", FormatSystemError(ERROR_NO_UNICODE_TRANSLATION)}),
+                          plat::FormatMessage(plat::LoadString(51080), {prefix + "big/catalog.ini", std::int64_t{64}})));
+}
+
+TEST_F(DBBuilderTest, AnOutputFolderAnotherDataSourceUsesIsRefusedBeforeAnythingIsWritten) {
+  fs::remove_all(plat::reg::RootDir(plat::reg::Root::CurrentUser));
+  fs::create_directories(root + "/out");
+  WriteFileBytes(root + "/out/catalog.tab", "the other table\r\n");
+  CDBSys catalog;
+  catalog.SetSystem(FALSE);
+  auto* ds = static_cast<CDBDs*>(catalog.CreateChild("Other"));
+  catalog.AddChild(ds);
+  ASSERT_TRUE(ds->SetPath(root + "/out"));
+  ASSERT_TRUE(catalog.SaveAll());
+  Inventory("s1/catalog.ini", "one");
+  db.ConfigPage().SetDSN("Mine");
+  for (const std::string& folder : {root + "/out", root + "/./out/"}) {
+    db.SetOutputDir(folder);
+    Run();
+    EXPECT_FALSE(builder.IsDone()) << folder;
+    EXPECT_EQ(builder.GetRunError(), static_cast<DWORD>(ERROR_BUSY));
+    EXPECT_THAT(builder.GetRunNotes(), ElementsAre(plat::FormatMessage(plat::LoadString(207), {std::string("Other")})));
+    EXPECT_EQ(ReadFileBytes(root + "/out/catalog.tab"), "the other table\r\n");
+  }
+  // The data source's own folder is its own to write.
+  db.ConfigPage().SetDSN("other");
+  Run();
+  EXPECT_TRUE(builder.IsDone());
+  EXPECT_TRUE(builder.GetRunNotes().empty());
+  fs::remove_all(plat::reg::RootDir(plat::reg::Root::CurrentUser));
+}
+
 // The run control's database stage with the real builder and profile.
 class DatabaseView : public CRunControl {
  public:
@@ -199,6 +250,7 @@ class DatabaseView : public CRunControl {
     registered = builder.IsDone() != 0;
     return registered;
   }
+  std::vector<std::string> GetDatabaseRunNotes() override { return builder.GetRunNotes(); }
   int GetFoundFileCount() const override { return builder.GetFoundFileCount(); }
   bool HasServerProfile() const override { return false; }
   bool HasDatabaseProfile() const override { return true; }
@@ -232,7 +284,17 @@ TEST_F(DBBuilderTest, RunControlDrivesTheBuilderToTheEnd) {
   EXPECT_TRUE(view.HasRunFailed());
   EXPECT_EQ(view.GetTrayTip(), plat::LoadString(51030));
 
+  // A run that passed inventory over completes, registers, and still counts as failed.
   db.SetInputDir(in);
+  fs::resize_file(in + "/s3/catalog.ini", CCatalogFile::kMaxFileSize + 1);
+  view.StartDatabaseCreation();
+  dispatcher.RunUntil([&] { return !view.IsRunning(); });
+  EXPECT_TRUE(view.registered);
+  EXPECT_TRUE(view.HasRunFailed());
+  EXPECT_EQ(view.GetTrayTip(), plat::LoadString(51082));
+  EXPECT_EQ(view.GetFinishedCount(), 19);
+
+  fs::remove(in + "/s3/catalog.ini");
   view.StartDatabaseCreation();
   view.OnStop();
   dispatcher.RunUntil([&] { return !view.IsRunning(); });

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 
+#include "database/catalog_item.h"
 #include "database/config_db.h"
 #include "database/db_nodes.h"
 #include "database/page_db_delete.h"
@@ -57,15 +58,21 @@ TEST_F(DatabasePagesTest, CreationChecksInTheirOrder) {
       {folder + "/new", "..", "New", CPageDBConfig::IDC_TABLE, ".."},
       {folder + "/new", "catalog.tab", "", CPageDBConfig::IDC_DSN, plat::LoadString(204)},
       {folder + "/new", "catalog.tab", "Bad[Name]", CPageDBConfig::IDC_DSN, "[]{}(),;?*=!@\\"},
-      // Another data source's folder, ignoring case, in either root.
-      {folder + "/USER", "catalog.tab", "New", CPageDBConfig::IDC_FOLDER, "UserInv"},
+      // Another data source's folder in either root, however the path spells it.
+      {folder + "/user", "catalog.tab", "New", CPageDBConfig::IDC_FOLDER, "UserInv"},
       {folder + "/sys", "catalog.tab", "New", CPageDBConfig::IDC_FOLDER, "SysInv"},
-      // The data source's own folder, and a new folder, pass.
+      {folder + "/user/", "catalog.tab", "New", CPageDBConfig::IDC_FOLDER, "UserInv"},
+      {folder + "/./user", "catalog.tab", "New", CPageDBConfig::IDC_FOLDER, "UserInv"},
+      {folder + "//sys/../user", "catalog.tab", "New", CPageDBConfig::IDC_FOLDER, "UserInv"},
+      {folder + "\\user", "catalog.tab", "New", CPageDBConfig::IDC_FOLDER, "UserInv"},
+      {folder + "/link", "catalog.tab", "New", CPageDBConfig::IDC_FOLDER, "UserInv"},
+      // The data source's own folder, a new folder and one that differs in case only (another
+      // folder on this file system) pass.
       {folder + "/user", "catalog.tab", "userinv", 0, ""},
       {folder + "/new", "catalog.tab", "New", 0, ""},
-      // No normalisation: a trailing separator is another folder.
-      {folder + "/user/", "catalog.tab", "New", 0, ""},
+      {folder + "/USER", "catalog.tab", "New", 0, ""},
   };
+  std::filesystem::create_directory_symlink(folder + "/user", folder + "/link");
   for (const Case& c : cases) {
     std::string message;
     int control = 0;
@@ -82,6 +89,52 @@ TEST_F(DatabasePagesTest, CreationChecksInTheirOrder) {
   EXPECT_EQ(message, plat::FormatMessage(plat::LoadString(207), {std::string("UserInv")}));
   db.ConfigPage().CheckCreateSettings(folder + "/sys", "catalog.tab", "Other", message, control);
   EXPECT_EQ(message, plat::FormatMessage(plat::LoadString(206), {std::string("SysInv")}));
+}
+
+TEST_F(DatabasePagesTest, RemovingKeysOfARegisteredTableAsksFirst) {
+  struct Ui : IProfileUi {
+    std::vector<std::string> calls;
+    bool yes = false;
+    void ShowMessage(wxWindow*, const std::string&, const std::string&, Icon) override {}
+    bool AskYesNo(wxWindow*, const std::string& text, const std::string&, Icon, bool defaultNo) override {
+      calls.push_back(text + (defaultNo ? " (No)" : ""));
+      return yes;
+    }
+    bool BrowseFile(wxWindow*, const CFileDialogRequest&, std::string&) override { return false; }
+    int ConfirmDelete(wxWindow*, const std::vector<std::string>& names) override {
+      calls.push_back("delete " + std::to_string(names.size()));
+      return IDOK;
+    }
+  } ui;
+  CProfileUiScope scope(&ui);
+  for (const char* name : {"A", "B"}) {
+    auto* key = new CCatalogItem();
+    key->SetKeyName(name);
+    db.AddItem(key);
+  }
+  db.ConfigPage().SetCreateDatabase(true);
+  db.ConfigPage().SetDSN("userinv");
+  db.SetTableName("CATALOG.TAB");
+  db.OnInitDialog();
+  db.OnSetActive();
+  const std::string question = plat::FormatMessage(plat::LoadString(213), {std::string("userinv"), std::string("CATALOG.TAB")});
+  // Asked even with nothing selected; No removes nothing.
+  db.OnButtonDelete();
+  db.GetListCtrl().SetItemSelected(1, true);
+  db.OnButtonDelete();
+  EXPECT_THAT(ui.calls, ElementsAre(question + " (No)", question + " (No)"));
+  EXPECT_EQ(db.GetItemCount(), 2);
+  // Yes: the base's removal with its own confirmation.
+  ui.yes = true;
+  db.OnButtonDelete();
+  EXPECT_EQ(ui.calls.back(), "delete 1");
+  ASSERT_EQ(db.GetItemCount(), 1);
+  EXPECT_EQ(db.GetItemAt(0)->GetName(), "A");
+  // A table that is not registered, or no table made: no question.
+  ui.calls.clear();
+  db.SetTableName("other.tab");
+  db.OnButtonDelete();
+  EXPECT_TRUE(ui.calls.empty());
 }
 
 TEST_F(DatabasePagesTest, InputChecks) {
@@ -131,5 +184,15 @@ TEST_F(DatabasePagesTest, DeletionNamesDataSourcesAndTableFiles) {
   EXPECT_EQ(CPageDBDelete::CountDataSources(&root), 1);
   EXPECT_EQ(CPageDBDelete::DescribeDeletion(root.GetChild(0)->GetChild(0)).size(), 1u);
   EXPECT_EQ(CPageDBDelete::CountDataSources(root.GetChild(0)), 0);
+}
+}  // namespace
+
+namespace {
+TEST(SameFolderTest, ShareFoldersCompareTheirNamesIgnoringCase) {
+  EXPECT_TRUE(CPageDBConfig::SameFolder("\\\\srv1\\share\\db", "//SRV1/Share/./db/"));
+  EXPECT_TRUE(CPageDBConfig::SameFolder("\\\\srv1\\share\\db", "\\\\srv1\\share\\x\\..\\db"));
+  EXPECT_FALSE(CPageDBConfig::SameFolder("\\\\srv1\\share\\db", "\\\\srv1\\share\\db2"));
+  EXPECT_FALSE(CPageDBConfig::SameFolder("\\\\srv1\\share\\db", "\\\\srv2\\share\\db"));
+  EXPECT_FALSE(CPageDBConfig::SameFolder("\\\\srv1\\share\\db", "/srv1/share/db"));
 }
 }  // namespace

@@ -1,0 +1,59 @@
+// The window of the database profile's key-list page (1061): the base's page with the move
+// buttons and "全て追加(&V)" beside the key list, and the delete button as "除外(&X)...".
+#include <wx/button.h>
+#include <wx/listctrl.h>
+#include <wx/sizer.h>
+
+#include "database/config_db.h"
+
+namespace {
+struct SideButton {
+  int id;
+  const char* labelUtf8;
+  void (CConfigDB::*handler)();
+};
+const SideButton kMoveButtons[] = {
+    {CConfigDB::IDC_MOVE_TOP, "先頭(&T)", &CConfigDB::OnMoveTop},
+    {CConfigDB::IDC_MOVE_UP, "上(&U)", &CConfigDB::OnMoveUp},
+    {CConfigDB::IDC_MOVE_DOWN, "下(&D)", &CConfigDB::OnMoveDown},
+    {CConfigDB::IDC_MOVE_BOTTOM, "末尾(&L)", &CConfigDB::OnMoveBottom},
+};
+}  // namespace
+
+void CConfigDB::CreateControls(wxWindow* parent) {
+  CConfig::CreateControls(parent);
+  if (auto* remove = parent->FindWindow(IDC_DELETE)) remove->SetLabel(wxString::FromUTF8("除外(&X)..."));
+
+  wxSizer* top = parent->GetSizer();
+  wxWindow* list = parent->FindWindow(IDC_ITEM_LIST);
+  if (!top || !list) return;
+  // The list and a column of buttons beside it take the list's place.
+  std::size_t index = 0;
+  for (; index < top->GetItemCount(); ++index) {
+    if (top->GetItem(index)->GetWindow() == list) break;
+  }
+  if (index == top->GetItemCount()) return;
+  top->Detach(index);
+  auto* row = new wxBoxSizer(wxHORIZONTAL);
+  row->Add(list, 1, wxEXPAND);
+  auto* side = new wxBoxSizer(wxVERTICAL);
+  for (const SideButton& b : kMoveButtons) {
+    side->Add(new wxButton(parent, b.id, wxString::FromUTF8(b.labelUtf8)), 0, wxEXPAND | wxBOTTOM, 6);
+    parent->Bind(wxEVT_BUTTON, [this, handler = b.handler](wxCommandEvent&) { (this->*handler)(); }, b.id);
+  }
+  side->AddStretchSpacer();
+  side->Add(new wxButton(parent, IDC_ADD_ALL, wxString::FromUTF8("全て追加(&V)")), 0, wxEXPAND);
+  parent->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnAddAllKeys(); }, IDC_ADD_ALL);
+  row->Add(side, 0, wxEXPAND | wxLEFT, 6);
+  top->Insert(index, row, 1, wxEXPAND | wxLEFT | wxRIGHT, 7);
+  // The enabled state held for "全て追加(&V)" goes to the new button.
+  Fields().Attach(parent);
+}
+
+void CConfigDB::FocusListRow(int row) {
+  wxListCtrl* list = m_ctlList.GetCtrl();
+  if (!list) return;
+  list->SetItemState(row, wxLIST_STATE_FOCUSED, wxLIST_STATE_FOCUSED);
+  list->EnsureVisible(row);
+  list->SetFocus();
+}
