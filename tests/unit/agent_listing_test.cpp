@@ -1,5 +1,8 @@
 // The console's reading of an agent's listing: the names are checked again on this side, so a
 // faulty or subverted agent cannot hand on a name that leaves its folder.
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -100,6 +103,15 @@ TEST(AgentListing, ATruncatedReplyIsInvalidData) {
   wire::Reader r(payload);
   std::vector<fs::FindData> out;
   EXPECT_FALSE(fs::detail::ReadAgentListing(r, out, nullptr));
+}
+
+// A request to an agent that has died fails; it does not end the console with SIGPIPE.
+TEST(AgentWire, WritingToAGonePeerFails) {
+  int sv[2];
+  ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv), 0);
+  ::close(sv[1]);
+  EXPECT_FALSE(wire::WriteAll(sv[0], std::string(1024, 'x')));
+  ::close(sv[0]);
 }
 
 TEST(CopyTemporaryName, OnlyTheNamesCopiesMake) {
