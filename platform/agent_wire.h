@@ -68,7 +68,8 @@ class Reader {
   bool ok_ = true;
 };
 
-// Blocking helpers for the agent's side (and the console's sends): false when the peer is gone.
+// Blocking helpers for the agent's side (and the console's sends) on a socket: false when the
+// peer is gone (no SIGPIPE).
 bool WriteAll(int fd, std::string_view data);
 bool ReadFrame(int fd, std::string& payload);
 

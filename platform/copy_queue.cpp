@@ -42,43 +42,31 @@ class CopyQueue::Impl {
   void Submit(std::uint64_t tag, const std::string& from, const std::string& to, DestinationState destination,
               DWORD attributes, std::vector<Outcome>& ready) {
     const std::string agentPath = AgentPathOf(from, to);
+    Item item;
+    item.outcome.tag = tag;
+    if (Interrupted()) {
+      // Nothing starts after a stop.
+      item.outcome.error = ERROR_CANCELLED;
+      item.done = true;
+      items_.push_back(std::move(item));
+      Deliver(ready);
+      return;
+    }
     if (agentPath.empty()) {
       Finish(ready);
       const auto started = Clock::now();
-      Outcome o{tag};
-      o.ok = CopyFile(from, to, false, destination, attributes) != FALSE;
-      o.error = o.ok ? ERROR_SUCCESS : GetLastError();
-      o.milliseconds = MillisecondsSince(started);
-      ready.push_back(o);
+      item.outcome.started = true;
+      item.outcome.ok = CopyFile(from, to, false, destination, attributes) != FALSE;
+      item.outcome.error = item.outcome.ok ? ERROR_SUCCESS : GetLastError();
+      item.outcome.milliseconds = MillisecondsSince(started);
+      busyMs_ += item.outcome.milliseconds;
+      item.outcome.busyMilliseconds = busyMs_;
+      item.done = true;
+      items_.push_back(std::move(item));
+      Deliver(ready);
       return;
     }
-    Item item;
-    item.outcome.tag = tag;
-    smb::Agent* agent = nullptr;
-    for (;;) {
-      Collect(false);
-      Deliver(ready);
-      const int inFlight = InFlight();
-      if (inFlight < width_ && !(inFlight > 0 && extraRefused_)) {
-        agent = smb::AcquireAgent(agentPath, inFlight > 0);
-        if (agent) break;
-        if (inFlight == 0 || Interrupted()) {
-          // No agent at all: the copy fails with the reason.
-          item.outcome.error = GetLastError();
-          item.done = true;
-          items_.push_back(std::move(item));
-          Deliver(ready);
-          return;
-        }
-        // No further agent for now (the process's bound, or the server refuses another
-        // connection): carry on with those there are.
-        if (GetLastError() != ERROR_BUSY) extraRefused_ = true;
-      }
-      WaitAny();
-    }
-    detail::CopyOptions options;
-    options.destination = destination;
-    options.destinationAttributes = attributes;
+    item.to = to;
     smb::wire::Writer request;
     request.U8(static_cast<std::uint8_t>(smb::wire::Op::Copy))
         .Str(from)
@@ -86,13 +74,49 @@ class CopyQueue::Impl {
         .U8(0)
         .U8(static_cast<std::uint8_t>(destination))
         .U32(attributes);
-    item.started = Clock::now();
-    if (!agent->Send(request.Frame())) {
-      item.outcome.error = GetLastError();
-      item.done = true;
-    } else {
-      agent->busy = true;
-      item.agent = agent;
+    // An agent that is found gone when the request goes out (it died between files) is
+    // replaced once.
+    for (int attempt = 0;; ++attempt) {
+      smb::Agent* agent = nullptr;
+      for (;;) {
+        Collect(false);
+        Deliver(ready);
+        const int inFlight = InFlight();
+        if (inFlight < width_ && !(inFlight > 0 && extraRefused_)) {
+          agent = smb::AcquireAgent(agentPath, inFlight > 0);
+          if (agent) break;
+          if (inFlight == 0 || Interrupted()) {
+            // No agent at all: the copy fails with the reason.
+            item.outcome.error = GetLastError();
+            item.done = true;
+            items_.push_back(std::move(item));
+            Deliver(ready);
+            return;
+          }
+          // No further agent for now (the process's bound, or the server refuses another
+          // connection): carry on with those there are.
+          if (GetLastError() != ERROR_BUSY) extraRefused_ = true;
+        }
+        WaitAny();
+      }
+      if (Interrupted()) {
+        item.outcome.error = ERROR_CANCELLED;
+        item.done = true;
+        break;
+      }
+      item.started = Clock::now();
+      item.outcome.started = true;
+      if (agent->Send(request.Frame())) {
+        if (InFlight() == 0) busySince_ = item.started;
+        agent->busy = true;
+        item.agent = agent;
+        break;
+      }
+      if (attempt > 0 || !agent->dead()) {
+        item.outcome.error = GetLastError();
+        item.done = true;
+        break;
+      }
     }
     items_.push_back(std::move(item));
     Deliver(ready);
@@ -101,6 +125,7 @@ class CopyQueue::Impl {
   void Finish(std::vector<Outcome>& ready) {
     while (InFlight() > 0) WaitAny();
     Deliver(ready);
+    RemoveLeftovers();
   }
 
   bool Empty() const { return items_.empty(); }
@@ -110,6 +135,7 @@ class CopyQueue::Impl {
     smb::Agent* agent = nullptr;  // while the copy is in flight
     bool done = false;
     Clock::time_point started;
+    std::string to;
     Outcome outcome;
   };
 
@@ -124,12 +150,52 @@ class CopyQueue::Impl {
     return n;
   }
 
-  void End(Item& item, bool ok, DWORD error) {
+  // agentEnded: the agent was stopped or died in the copy, so its temporary file may be left.
+  void End(Item& item, bool ok, DWORD error, bool agentEnded = false) {
     item.agent = nullptr;
     item.done = true;
     item.outcome.ok = ok;
     item.outcome.error = ok ? ERROR_SUCCESS : error;
     item.outcome.milliseconds = MillisecondsSince(item.started);
+    const auto now = Clock::now();
+    const auto sinceBusy = std::chrono::duration_cast<std::chrono::milliseconds>(now - busySince_).count();
+    if (InFlight() == 0) {
+      busyMs_ += sinceBusy;
+      item.outcome.busyMilliseconds = busyMs_;
+    } else {
+      item.outcome.busyMilliseconds = busyMs_ + sinceBusy;
+    }
+    if (agentEnded) leftovers_.push_back(item.to);
+  }
+
+  // Removes the temporary files of copies whose agents were stopped or died before they could
+  // (over a fresh agent, whatever a stop says). A server that does not answer keeps them until
+  // a later copy to the same name replaces them or a job sending there removes them.
+  void RemoveLeftovers() {
+    if (leftovers_.empty()) return;
+    std::vector<std::string> paths;
+    paths.swap(leftovers_);
+    const DWORD keep = GetLastError();
+    const InterruptScope unstoppable(nullptr);
+    for (const std::string& to : paths) {
+      const bool share = IsSharePath(to);
+      if (share && unanswered_) continue;
+      detail::Backend& b = detail::BackendFor(to);
+      const std::string temp = detail::TemporaryNameFor(b, to);
+      for (int attempt = 0;; ++attempt) {
+        if (b.RemoveFile(temp)) break;
+        const DWORD e = GetLastError();
+        // The server may not have closed yet what the ended connection held open.
+        if (e == ERROR_SHARING_VIOLATION && attempt < 30) {
+          ::poll(nullptr, 0, 100);
+          continue;
+        }
+        if (share && (e == ERROR_BAD_NETPATH || e == ERROR_NETNAME_DELETED || e == ERROR_UNEXP_NET_ERR))
+          unanswered_ = true;
+        break;
+      }
+    }
+    SetLastError(keep);
   }
 
   // Takes the results that have arrived; stops agents past their deadline, or all of them on a
@@ -147,12 +213,14 @@ class CopyQueue::Impl {
           a.busy = false;
           smb::wire::Reader r(result);
           const DWORD code = r.U32();
-          End(item, r.ok() && code == ERROR_SUCCESS, r.ok() ? code : ERROR_INVALID_DATA);
+          // An agent whose connection broke could not remove its temporary file either.
+          const bool broken = code == ERROR_NETNAME_DELETED || code == ERROR_UNEXP_NET_ERR;
+          End(item, r.ok() && code == ERROR_SUCCESS, r.ok() ? code : ERROR_INVALID_DATA, broken);
           ended = true;
           continue;
         }
         case smb::Agent::Got::Lost:
-          End(item, false, a.lostReason());
+          End(item, false, a.lostReason(), true);
           ended = true;
           continue;
         case smb::Agent::Got::Nothing:
@@ -161,7 +229,7 @@ class CopyQueue::Impl {
       if (stop || a.Overdue(now)) {
         const DWORD why = stop ? ERROR_CANCELLED : ERROR_NETNAME_DELETED;
         a.Stop(why);
-        End(item, false, why);
+        End(item, false, why, true);
         ended = true;
       }
     }
@@ -189,6 +257,12 @@ class CopyQueue::Impl {
   const int width_;
   bool extraRefused_ = false;
   std::deque<Item> items_;
+  // Wall time with at least one copy in flight: the total of the spans that ended, and the
+  // start of the current one.
+  std::int64_t busyMs_ = 0;
+  Clock::time_point busySince_;
+  std::vector<std::string> leftovers_;  // destinations whose temporary file may be left
+  bool unanswered_ = false;             // a removal found the server not answering
 };
 
 CopyQueue::CopyQueue(int width) : impl_(std::make_unique<Impl>(width)) {}

@@ -447,8 +447,10 @@ std::unique_ptr<FindHandle> FindFirst(const std::string& pattern, FindData& firs
       if (MatchPattern(namePattern, r.data.name)) refused->push_back(std::move(r));
     }
   }
-  std::sort(all.begin(), all.end(),
-            [](const FindData& x, const FindData& y) { return cp932::CompareNoCase(x.name, y.name) < 0; });
+  std::sort(all.begin(), all.end(), [](const FindData& x, const FindData& y) {
+    const int c = cp932::CompareNoCase(x.name, y.name);
+    return c != 0 ? c < 0 : x.name < y.name;
+  });
   if (!HasWildcard(namePattern)) {
     // One name, ignoring case, under the name it has in the folder; its exact spelling first.
     const FindData* hit = nullptr;
@@ -477,6 +479,20 @@ std::unique_ptr<FindHandle> FindFirst(const std::string& pattern, FindData& firs
   first = items.front();
   SetLastError(ERROR_SUCCESS);
   return std::make_unique<ListFindHandle>(std::move(items));
+}
+
+bool IsCopyTemporaryName(std::string_view name) {
+  auto fold = [](std::string_view s) {
+    std::string out(s);
+    for (char& c : out) c = FoldAscii(c);
+    return out;
+  };
+  if (name.size() < 15 || fold(name.substr(0, 3)) != "~VT" || fold(name.substr(name.size() - 4)) != ".TMP") return false;
+  std::string_view digits = name.substr(3, name.size() - 7);
+  if (digits.size() == 9 && (digits[0] == 'o' || digits[0] == 'O')) digits.remove_prefix(1);
+  return digits.size() == 8 && std::all_of(digits.begin(), digits.end(), [](char c) {
+           return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+         });
 }
 
 DWORD GetFileAttributes(const std::string& path) {

@@ -67,7 +67,8 @@ struct RefusedName {
 // (ERROR_FILE_NOT_FOUND) or the folder is missing (ERROR_PATH_NOT_FOUND). Entries come "." and
 // ".." first (every folder but a local root has them), then by name ignoring case. Names that
 // could leave their folder (a separator, a control character, "." or ".." as a file) and local
-// names that code page 932 cannot hold are never listed. A pattern without wildcards finds
+// names that code page 932 cannot hold are never listed. Names that differ only in case come
+// in byte order. A pattern without wildcards finds
 // that one name ignoring case, as the folder spells it.
 std::unique_ptr<FindHandle> FindFirst(const std::string& pattern, FindData& first);
 // The same, telling also the entries matching the pattern that were left out (refused).
@@ -80,6 +81,9 @@ BOOL CreateDirectory(const std::string& path);  // ERROR_ALREADY_EXISTS when pre
 BOOL DeleteFile(const std::string& path);
 BOOL RemoveDirectory(const std::string& path);
 BOOL MoveFile(const std::string& from, const std::string& to, bool replace);
+// True for the name of a temporary file that a copy makes beside its destination: "~vt" or
+// "~vto", eight hexadecimal digits, ".tmp" (ignoring case). Such a file is never data.
+bool IsCopyTemporaryName(std::string_view name);
 // What a caller knows of a copy's destination from a listing it made: kMissing and kPresent
 // spare the copy its own look-up (a file that appeared meanwhile is still checked before it is
 // replaced).
@@ -96,7 +100,9 @@ BOOL CopyFile(const std::string& from, const std::string& to, bool failIfExists,
 
 // Copies handed over in order and run at once on up to `width` connections of the share's
 // server (local copies run one by one); their outcomes come back in the order handed over.
-// Used by one thread.
+// Nothing starts while the thread's stop flag is set. The temporary file of a copy whose agent
+// was stopped or died is removed before Finish returns when the server answers. Used by one
+// thread.
 class CopyQueue {
  public:
   struct Outcome {
@@ -104,6 +110,9 @@ class CopyQueue {
     bool ok = false;
     DWORD error = ERROR_SUCCESS;
     std::int64_t milliseconds = 0;
+    bool started = false;  // false: a stop came before the copy could start
+    // The queue's wall time with at least one copy in flight, up to this copy's end.
+    std::int64_t busyMilliseconds = 0;
   };
   // width 0: [Network] ConnectionsPerServer of vidiv.ini.
   explicit CopyQueue(int width = 0);

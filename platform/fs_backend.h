@@ -9,6 +9,10 @@
 
 #include "platform/file_system.h"
 
+namespace plat::smb::wire {
+class Reader;
+}
+
 namespace plat::fs::detail {
 
 // An open file; used on the thread that opened it.
@@ -81,6 +85,10 @@ Backend& LocalBackend();
 // which installs it with SetSmbBackend before its first call.
 Backend& SmbBackend();
 Backend& AgentClientBackend();
+// Reads the entries and refused entries of an agent's List reply (after its code), checking
+// every name again as the agent does: a name that could leave its folder or that is no code
+// page 932 text is refused, "." and ".." are dropped.
+BOOL ReadAgentListing(smb::wire::Reader& reply, std::vector<FindData>& out, std::vector<RefusedName>* refused);
 void SetSmbBackend(Backend* backend);
 Backend& BackendFor(const std::string& path);
 

@@ -2,6 +2,7 @@
 // path's server (platform/smb_agent_client.h); copies with a share on one side are one request
 // too, and the agent opens the local file itself.
 #include "platform/agent_wire.h"
+#include "platform/cp932.h"
 #include "platform/fs_backend.h"
 #include "platform/last_error.h"
 #include "platform/smb_agent_client.h"
@@ -71,6 +72,19 @@ class AgentStream : public Stream {
   bool writing_, dirty_ = false;
 };
 
+// A name as the agent listed it, checked again: false for "." and ".."; else either it may be
+// handed on, or refusal gets a form fit for showing and the reason.
+bool TakeAgentName(const std::string& name, RefusedName& refusal) {
+  const std::optional<std::string> utf8 = cp932::ToUtf8(name);
+  std::string checked;
+  if (TakeListedName(utf8 ? *utf8 : cp932::ToUtf8Lossy(name), checked, refusal)) {
+    if (utf8) return true;
+    refusal.reason = ERROR_NO_UNICODE_TRANSLATION;
+    refusal.data.name = checked;
+  }
+  return false;
+}
+
 class AgentFs : public Backend {
  public:
   BOOL List(const std::string& folder, std::vector<FindData>& out, std::vector<RefusedName>* refused) override {
@@ -78,16 +92,7 @@ class AgentFs : public Backend {
     smb::wire::Reader* r = nullptr;
     std::optional<smb::wire::Reader> storage;
     if (!Ask(folder, Request(Op::List).Str(folder), reply, r, storage)) return FALSE;
-    const std::uint32_t n = r->U32();
-    for (std::uint32_t i = 0; i < n && r->ok(); ++i) out.push_back(r->Find());
-    const std::uint32_t left = r->U32();
-    for (std::uint32_t i = 0; i < left && r->ok(); ++i) {
-      RefusedName one;
-      one.data = r->Find();
-      one.reason = r->U32();
-      if (refused) refused->push_back(std::move(one));
-    }
-    return r->ok() ? TRUE : Fail(ERROR_INVALID_DATA);
+    return ReadAgentListing(*r, out, refused);
   }
 
   BOOL Stat(const std::string& path, FindData& out) override { return StatAs(path, out, true); }
@@ -212,6 +217,41 @@ class AgentFs : public Backend {
 };
 
 }  // namespace
+
+BOOL ReadAgentListing(smb::wire::Reader& r, std::vector<FindData>& out, std::vector<RefusedName>* refused) {
+  auto refuse = [refused](FindData d, const RefusedName& refusal) {
+    if (!refused) return;
+    RefusedName one;
+    one.data = std::move(d);
+    one.data.name = refusal.data.name;
+    one.reason = refusal.reason;
+    refused->push_back(std::move(one));
+  };
+  const std::uint32_t n = r.U32();
+  for (std::uint32_t i = 0; i < n && r.ok(); ++i) {
+    FindData d = r.Find();
+    RefusedName refusal;
+    if (TakeAgentName(d.name, refusal))
+      out.push_back(std::move(d));
+    else if (refusal.reason != ERROR_SUCCESS)
+      refuse(std::move(d), refusal);
+  }
+  const std::uint32_t left = r.U32();
+  for (std::uint32_t i = 0; i < left && r.ok(); ++i) {
+    FindData d = r.Find();
+    RefusedName refusal;
+    refusal.reason = r.U32();
+    // Only the form fit for showing goes on.
+    RefusedName shown;
+    if (TakeAgentName(d.name, shown))
+      refusal.data.name = d.name;
+    else
+      refusal.data.name = shown.reason == ERROR_SUCCESS ? std::string("?") : shown.data.name;
+    if (refusal.reason == ERROR_SUCCESS) refusal.reason = ERROR_INVALID_NAME;
+    refuse(std::move(d), refusal);
+  }
+  return r.ok() ? TRUE : Fail(ERROR_INVALID_DATA);
+}
 
 Backend& AgentClientBackend() {
   static AgentFs fs;

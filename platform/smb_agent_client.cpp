@@ -164,7 +164,12 @@ thread_local ThreadAgents t_agents;
 
 void Prune(ServerAgents& sa, const Credentials& want) {
   for (auto it = sa.lanes.begin(); it != sa.lanes.end();) {
-    const bool stale = !it->agent || it->agent->dead() || (!it->agent->busy && !(it->agent->credentials() == want));
+    bool stale = !it->agent || it->agent->dead() || (!it->agent->busy && !(it->agent->credentials() == want));
+    if (!stale && !it->agent->busy) {
+      // An idle agent that ended meanwhile (killed, crashed) is not handed out again.
+      std::string ignored;
+      stale = it->agent->Receive(ignored) == Agent::Got::Lost;
+    }
     it = stale ? sa.lanes.erase(it) : std::next(it);
   }
 }

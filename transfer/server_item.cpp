@@ -1,5 +1,6 @@
 #include "transfer/server_item.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 
@@ -48,6 +49,8 @@ constexpr UINT IDS_SECONDS = 72;
 constexpr UINT IDS_LOG_NAME_UNUSABLE = 50180;  // "サーバー名「%1」はログ ファイル名に使用できないため、..."
 constexpr UINT IDS_LOG_SAVE_FAILED = 50181;
 constexpr UINT IDS_FOLDER_VISITED = 50183;  // "このフォルダーはこの転送で既に転送されています。"    // "サーバー ログ%1を保存できません: %2"
+constexpr UINT IDS_TEMPORARY_NOT_DATA = 50260;  // "中断されたコピーの一時ファイルのため、転送しません。"
+constexpr UINT IDS_CASE_COLLISION = 50261;      // "大文字と小文字だけが異なる名前の「%1」を..."
 
 std::string Format1(UINT id, const std::string& path) { return plat::FormatMessage(plat::LoadString(id), {path}); }
 
@@ -394,7 +397,11 @@ BOOL CServerItem::Disconnect() {
 
 bool CServerItem::FileFailed(const char* event, const std::string& subject, UINT situationId,
                              const std::string& path) {
-  const std::string detail = LastErrorText();
+  return FileFailed(event, subject, situationId, path, LastErrorText());
+}
+
+bool CServerItem::FileFailed(const char* event, const std::string& subject, UINT situationId, const std::string& path,
+                             const std::string& detail) {
   NotifyDetail(detail);
   LogEvent(LOG_ERROR, event, subject, detail);
   NotifySituation(Format1(situationId, path));
@@ -426,7 +433,10 @@ BOOL CServerItem::CopyDirectory(const std::string& source, const std::string& de
     CServerItem* self;
     ~Settle() { self->SettleCopies(); }
   } settle{this};
-  std::optional<DestinationListing> listing;  // made when the first file needs it
+  std::optional<DestinationListing> listing;  // made at the first file
+  // The names this walk has handed over, upper-case: a second name that differs only in case
+  // would land on the same file.
+  std::unordered_map<std::string, std::string> handled;
   try {
     fs::FindData found;
     std::vector<fs::RefusedName> refused;  // listed names that cannot be copied
@@ -438,10 +448,22 @@ BOOL CServerItem::CopyDirectory(const std::string& source, const std::string& de
         if (found.attributes & fs::FILE_ATTRIBUTE_DIRECTORY) {
           if (!destinationMade && !MakeDestinationFolder(destination)) return FALSE;
           destinationMade = true;
+        } else if (fs::IsCopyTemporaryName(found.name)) {
+          // What an interrupted copy left is no data.
+          RecordInOrder([this, sourceFile] {
+            LogEvent(LOG_NOTICE, "TEMPFILE", sourceFile, plat::LoadString(IDS_TEMPORARY_NOT_DATA));
+          });
         } else {
-          if (copy_rules::NeedsDestinationLookup(flags) && !listing) listing = ListDestination(destination);
-          if (!HandleFile(sourceFile, destinationFile, destination, destinationMade, found, flags,
-                          listing ? *listing : DestinationListing{}))
+          if (!listing) {
+            listing = ListDestination(destination);
+            RemoveTemporaries(*listing);
+          }
+          const auto first = handled.emplace(plat::cp932::ToUpper(found.name), found.name);
+          if (!first.second) {
+            if (!CaseCollision(sourceFile, destinationFile, first.first->second)) return FALSE;
+            continue;
+          }
+          if (!HandleFile(sourceFile, destinationFile, destination, destinationMade, found, flags, *listing))
             return FALSE;
         }
       } while (found_listing->Next(found));
@@ -505,10 +527,32 @@ CServerItem::DestinationListing CServerItem::ListDestination(const std::string& 
     return out;
   }
   out.known = true;
+  const std::string folder = WithSeparator(destinationFolder);
   do {
-    if (d.name != "." && d.name != "..") out.files.emplace(plat::cp932::ToUpper(d.name), d);
+    if (d.name == "." || d.name == "..") continue;
+    if (!(d.attributes & fs::FILE_ATTRIBUTE_DIRECTORY) && fs::IsCopyTemporaryName(d.name)) {
+      // An old file stepped aside ("~vto...") may be the only copy of its data: it stays.
+      if (d.name[3] != 'o' && d.name[3] != 'O') out.temporaries.push_back(folder + d.name);
+    } else {
+      out.files.emplace(plat::cp932::ToUpper(d.name), d);
+    }
   } while (listing->Next(d));
   return out;
+}
+
+void CServerItem::RemoveTemporaries(const DestinationListing& listing) {
+  // One that another copy still writes stays: the server refuses to remove an open file.
+  const LastErrorKeeper keep;
+  for (const std::string& path : listing.temporaries) fs::DeleteFile(path);
+}
+
+bool CServerItem::CaseCollision(const std::string& source, const std::string& destination,
+                                const std::string& firstName) {
+  RecordInOrder([this, source, destination, firstName] {
+    const std::string detail = Format1(IDS_CASE_COLLISION, firstName);
+    if (!FileFailed("COPY", source, IDS_CANNOT_COPY, destination, detail)) m_bWalkEnds = true;
+  });
+  return !m_bWalkEnds;
 }
 
 bool CServerItem::HandleFile(const std::string& sourceFile, const std::string& listedDestinationFile,
@@ -583,8 +627,18 @@ bool CServerItem::SubmitCopy(const std::string& source, const std::string& desti
 
 bool CServerItem::RecordCopy(const std::string& source, const std::string& destination, const fs::FindData& sourceData,
                              const fs::CopyQueue::Outcome& outcome) {
-  // A copy that a stop request ended is neither done nor failed: the stop is reported.
-  if (!outcome.ok && outcome.error == ERROR_CANCELLED) return true;
+  if (!outcome.ok && outcome.error == ERROR_CANCELLED) {
+    // A copy that a stop kept from starting is not reported (the stop is); one that it cut
+    // off is a failed copy.
+    if (!outcome.started) return true;
+    plat::SetLastError(ERROR_CANCELLED);
+    const std::string detail = LastErrorText();
+    NotifyDetail(detail);
+    LogEvent(LOG_ERROR, "COPY", source, detail);
+    NotifySituation(Format1(IDS_CANNOT_COPY, destination));
+    NotifyFailed(++m_nFailed);
+    return true;
+  }
   if (!outcome.ok) {
     plat::SetLastError(outcome.error);
     return FileFailed("COPY", source, IDS_CANNOT_COPY, destination);
@@ -592,7 +646,8 @@ bool CServerItem::RecordCopy(const std::string& source, const std::string& desti
   DescrambleIfCatalog(destination);
   ++m_nCopied;
   m_nBytes += static_cast<std::int64_t>(sourceData.size);
-  m_nMilliseconds += outcome.milliseconds;
+  // The wall time of the job's copying: copies that ran at once count once.
+  m_nMilliseconds = std::max(m_nMilliseconds, outcome.busyMilliseconds);
   NotifyTotals(m_nBytes, m_nMilliseconds, m_nCopied);
   LogEvent(LOG_INFO, "COPIED", source, std::string());
   return true;

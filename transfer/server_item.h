@@ -146,6 +146,8 @@ class CServerItem : public CItemDlg, public ITransferJob {
   // A failed copy or attribute change: counted and reported; true when the profile continues
   // on errors, else status 50 and false.
   bool FileFailed(const char* event, const std::string& subject, UINT situationId, const std::string& path);
+  bool FileFailed(const char* event, const std::string& subject, UINT situationId, const std::string& path,
+                  const std::string& detail);
   // Creates the destination folder tree; on failure reports "MKDIR" and returns false.
   bool MakeDestinationFolder(const std::string& folder);
   // The destination folder's files as one listing made at the start of a walk, keyed by the
@@ -153,8 +155,14 @@ class CServerItem : public CItemDlg, public ITransferJob {
   struct DestinationListing {
     bool known = false;
     std::unordered_map<std::string, plat::fs::FindData> files;
+    std::vector<std::string> temporaries;  // paths of what interrupted copies left
   };
   DestinationListing ListDestination(const std::string& destinationFolder) const;
+  // Removes what interrupted copies left in a destination folder.
+  void RemoveTemporaries(const DestinationListing& listing);
+  // A listed file whose name differs only in case from one this walk has handed over
+  // (firstName): a failed copy. False when the profile stops on errors.
+  bool CaseCollision(const std::string& source, const std::string& destination, const std::string& firstName);
   // The flag rules and the copy of one listed file; false ends the walk. The destination
   // folder is made unless destinationMade says this walk has made or found it already.
   bool HandleFile(const std::string& sourceFile, const std::string& destinationFile,

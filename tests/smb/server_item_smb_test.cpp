@@ -1,6 +1,7 @@
 // The server's job and the pool against the test Samba servers.
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 
@@ -74,6 +75,13 @@ class ServerItemSmbTest : public ::testing::Test {
     plat::shares::CancelConnection(Unc(kServer1));
   }
   static std::string ParentOf(const std::string& path) { return path.substr(0, path.rfind('\\')); }
+  // A server of the test share with the test account.
+  static void OnShare(CServerItem& item) {
+    item.SetName("S1");
+    item.SetValue(Unc(kServer1));
+    item.SetAccount(kUser);
+    item.SetPassword(kPassword);
+  }
   std::uint64_t LocalTime(const std::string& path) {
     fs::FindData d;
     EXPECT_TRUE(fs::GetFileInfo(path, d));
@@ -255,10 +263,7 @@ TEST_F(ServerItemSmbTest, CopyConditionsOnAShare) {
     const std::string out = folder + "\\case" + std::to_string(i);
     if (c.exists) ShareFile(out + "\\f.txt", "old", kT0 + c.offsetMs * kMs, c.attributes);
     CServerItem item;
-    item.SetName("S1");
-    item.SetValue(Unc(kServer1));
-    item.SetAccount(kUser);
-    item.SetPassword(kPassword);
+    OnShare(item);
     CConfigDest p;
     jobtest::InitProfile(p, 1);
     p.SetContinueOnError(c.continueOnError);
@@ -292,6 +297,72 @@ TEST_F(ServerItemSmbTest, StopDuringAWalkThenASecondRun) {
   EXPECT_EQ(ReadFileBytes(backing + "/two/b.txt"), "b");
 }
 
+// What an interrupted copy left ("~vt<hash>.tmp") is never data: a receive leaves it on the
+// share and says so, a send to its folder removes it.
+TEST_F(ServerItemSmbTest, TemporaryFilesOfInterruptedCopiesAreNoData) {
+  const std::string leftover = "~vt0123abcd.tmp";
+  ShareFile(folder + "\\a.txt", "a", kT0);
+  testenv::WriteFileBytes(backing + "/" + leftover, std::string(4096, 't'));
+  jobtest::InitProfile(profile, 0);
+  const std::string in = local + "/In";
+  AddEntry(profile, folder, in);
+  ASSERT_EQ(server.Run(&profile), 1);
+  EXPECT_EQ(server.GetCopiedCount(), 1);
+  EXPECT_EQ(server.GetFailedCount(), 0);
+  EXPECT_FALSE(std::filesystem::exists(in + "/S1/" + name + "/" + leftover));
+  EXPECT_TRUE(std::filesystem::exists(backing + "/" + leftover));
+  const auto rows = server.GetLogPage()->GetRows();
+  EXPECT_TRUE(std::any_of(rows.begin(), rows.end(), [&](const LogRow& r) {
+    return r.event == "TEMPFILE" && r.level == CServerItem::LOG_NOTICE &&
+           r.subject == unc + "\\" + leftover && r.detail == plat::LoadString(50260);
+  })) << ::testing::PrintToString(LogEvents(server, true));
+
+  LocalFile(src + "/b.txt", "b");
+  CServerItem sender;
+  OnShare(sender);
+  CConfigDest send;
+  jobtest::InitProfile(send, 1);
+  AddEntry(send, src, folder);
+  ASSERT_EQ(sender.Run(&send), 1);
+  EXPECT_EQ(ReadFileBytes(backing + "/b.txt"), "b");
+  EXPECT_FALSE(std::filesystem::exists(backing + "/" + leftover));
+}
+
+// Two names of one folder that differ only in case land on one file of the destination: the
+// second is a failed copy, in both directions, and the first keeps its data.
+TEST_F(ServerItemSmbTest, NamesDifferingOnlyInCaseAreNotCopiedOverEachOther) {
+  const std::string collision = plat::FormatMessage(plat::LoadString(50261), {"Case.txt"});
+  // Sending to the share, which names files ignoring case.
+  LocalFile(src + "/Case.txt", "upper");
+  LocalFile(src + "/case.txt", "lower");
+  AddEntry(profile, src, folder);
+  ASSERT_EQ(server.Run(&profile), 1);
+  EXPECT_EQ(server.GetCopiedCount(), 1);
+  EXPECT_EQ(server.GetFailedCount(), 1);
+  EXPECT_EQ(ReadFileBytes(backing + "/Case.txt"), "upper");
+  EXPECT_FALSE(std::filesystem::exists(backing + "/case.txt"));
+  EXPECT_THAT(LogEvents(server, true), Contains("COPY " + src + "/case.txt " + collision));
+
+  // Receiving from the share, whose folder holds both names, into a local folder.
+  const std::string both = backing + "/both";
+  std::filesystem::create_directories(both);
+  testenv::WriteFileBytes(both + "/Case.txt", "UPPER");
+  testenv::WriteFileBytes(both + "/case.txt", "LOWER");
+  CServerItem receiver;
+  OnShare(receiver);
+  CConfigDest receive;
+  jobtest::InitProfile(receive, 0);
+  const std::string in = local + "/In";
+  AddEntry(receive, folder + "\\both", in);
+  ASSERT_EQ(receiver.Run(&receive), 1);
+  EXPECT_EQ(receiver.GetCopiedCount(), 1);
+  EXPECT_EQ(receiver.GetFailedCount(), 1);
+  const std::string out = in + "/S1/" + name + "/both";
+  EXPECT_EQ(ReadFileBytes(out + "/Case.txt"), "UPPER");
+  EXPECT_FALSE(std::filesystem::exists(out + "/case.txt"));
+  EXPECT_THAT(LogEvents(receiver, true), Contains("COPY " + unc + "\\both\\case.txt " + collision));
+}
+
 TEST_F(ServerItemSmbTest, ReceivedCatalogIsDescrambledWithItsServerTime) {
   g_pfnTranslate = &VrnTranslate;
   g_programKey = std::to_array(vrn::kKeyCheck);
@@ -310,10 +381,7 @@ TEST_F(ServerItemSmbTest, ReceivedCatalogIsDescrambledWithItsServerTime) {
   // Sending the blob leaves it scrambled on the server.
   LocalFile(src + "/Catalog.ini", blob);
   CServerItem sender;
-  sender.SetName("S1");
-  sender.SetValue(Unc(kServer1));
-  sender.SetAccount(kUser);
-  sender.SetPassword(kPassword);
+  OnShare(sender);
   CConfigDest send;
   jobtest::InitProfile(send, 1);
   AddEntry(send, src, folder + "\\out");
