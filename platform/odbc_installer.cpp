@@ -102,15 +102,6 @@ std::string DiagnosticText(SQLSMALLINT type, SQLHANDLE handle) {
   return text;
 }
 
-std::string QuoteName(const std::string& name) {
-  std::string out = "\"";
-  for (char c : name) {
-    if (c == '"') out += '"';
-    out += c;
-  }
-  return out + "\"";
-}
-
 // A data source's odbc.ini entry, keys and values in file order (mode already set).
 std::vector<std::pair<std::string, std::string>> ReadEntry(const std::string& name) {
   std::vector<std::pair<std::string, std::string>> entry;

@@ -42,6 +42,16 @@ std::vector<DataSourceInfo> ListDataSources();
 // Removes a data source of the user or system odbc.ini through its driver's setup library.
 bool RemoveDataSource(const DataSourceInfo& source);
 
+// A table or column name quoted for SQL ("a""b" for a"b): names are never pasted in unquoted.
+inline std::string QuoteName(const std::string& name) {
+  std::string out = "\"";
+  for (char c : name) {
+    if (c == '"') out += '"';
+    out += c;
+  }
+  return out + "\"";
+}
+
 // Connects to a data source through the driver manager, as a client would, and counts the rows
 // of one of its tables (code page 932 name). False with the driver manager's or the driver's
 // message in error.

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/cp932.h"
+#include "platform/odbc_installer.h"
 #include "platform/private_profile.h"
 #include "platform/settings_paths.h"
 
@@ -167,15 +168,6 @@ TableLayout ReadLayout(const plat::IniFile& schema, const std::string& table) {
   return layout;
 }
 
-std::string QuoteName(const std::string& name) {
-  std::string out = "\"";
-  for (char c : name) {
-    if (c == '"') out += '"';
-    out += c;
-  }
-  return out + "\"";
-}
-
 std::string AsciiLower(std::string s) {
   for (char& c : s) {
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
@@ -293,10 +285,10 @@ bool AddTable(Database& db, const std::string& table, const std::string& utf8Tab
   }
   MakeNamesUnique(layout.columns);
 
-  std::string create = "CREATE TABLE " + QuoteName(utf8Table) + " (";
-  std::string insert = "INSERT INTO " + QuoteName(utf8Table) + " VALUES (";
+  std::string create = "CREATE TABLE " + plat::odbc::QuoteName(utf8Table) + " (";
+  std::string insert = "INSERT INTO " + plat::odbc::QuoteName(utf8Table) + " VALUES (";
   for (std::size_t i = 0; i < layout.columns.size(); ++i) {
-    create += (i ? ", " : "") + QuoteName(layout.columns[i].name) + " " + DeclaredType(layout.columns[i], widest[i]);
+    create += (i ? ", " : "") + plat::odbc::QuoteName(layout.columns[i].name) + " " + DeclaredType(layout.columns[i], widest[i]);
     insert += i ? ", ?" : "?";
   }
   if (!db.Exec(create + ")")) {

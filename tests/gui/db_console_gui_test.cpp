@@ -286,7 +286,7 @@ TEST_F(DatabaseConsoleGuiTest, InstalledTreeDeletesATableThenItsDataSource) {
         countBefore = Command("isql -b -d'|' InvGui", "SELECT COUNT(*) FROM \"catalog.tab\"\n");
         selectAndDelete(sheet, "catalog.tab");
         // The data source no longer answers for the deleted table.
-        countAfterTable = Command("isql -b -d'|' InvGui", "SELECT COUNT(*) FROM \"catalog.tab\"\n");
+        countAfterTable = Command("isql -v -b -d'|' InvGui", "SELECT COUNT(*) FROM \"catalog.tab\"\n");
         testenv::SaveScreenshot("db_installed_after_table.png");
         selectAndDelete(sheet, "InvGui");
         sheet->EndModal(wxID_CANCEL);
