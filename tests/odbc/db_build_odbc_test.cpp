@@ -227,7 +227,11 @@ TEST_F(DatabaseRunOdbcTest, FailedRegistrationLeavesEverythingAsItWas) {
     std::string driver, setup;
     DWORD error;
     const char* reason;
+    bool lockOdbcIni = false;
   } cases[] = {
+      // odbc.ini cannot be written (immutable, which holds for root too).
+      {"odbc.ini read-only", VARNEL_SQLITE3_ODBC_DRIVER, VARNEL_ODBC_SETUP_LIB, ERROR_CANNOT_MAKE,
+       "cannot write the data source to odbc.ini", true},
       // The installer cannot hand the request to the setup library.
       {"setup library missing", VARNEL_SQLITE3_ODBC_DRIVER, "/nonexistent/libsetup.so", ERROR_CANNOT_MAKE, ""},
       // The data source is added but cannot be opened.
@@ -237,9 +241,12 @@ TEST_F(DatabaseRunOdbcTest, FailedRegistrationLeavesEverythingAsItWas) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     RegisterDriver(c.driver, c.setup);
+    const std::string lock = std::string("chattr +i '") + std::getenv("ODBCINI") + "' 2>/dev/null";
+    if (c.lockOdbcIni && std::system(lock.c_str()) != 0) continue;  // a file system without the flag
     DWORD error = 0;
     std::string reason;
     EXPECT_FALSE(registeredInChild(&error, &reason));
+    if (c.lockOdbcIni) std::system((std::string("chattr -i '") + std::getenv("ODBCINI") + "'").c_str());
     EXPECT_EQ(error, c.error);
     EXPECT_THAT(reason, HasSubstr(c.reason));
     EXPECT_FALSE(reason.empty());
