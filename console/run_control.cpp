@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "console/system_helpers.h"
+#include "database/catalog_registration.h"
 #include "platform/cp932.h"
 #include "platform/file_system.h"
 #include "platform/gui/message_box.h"
@@ -537,7 +538,10 @@ void CRunControl::ReportDatabaseFailure(bool completed, DWORD error, const std::
     std::string reason;
     FormatSystemError(error, reason);
     const std::string line = text + " [" + std::to_string(error) + "] " + reason;
-    std::fprintf(stderr, "ostrel2: %s\n", plat::cp932::ToUtf8Lossy(line).c_str());
+    // The installer's or the driver's own words, when the registration failed.
+    const std::string detail = TakeRegistrationFailure();
+    std::fprintf(stderr, "ostrel2: %s%s\n", plat::cp932::ToUtf8Lossy(line).c_str(),
+                 detail.empty() ? "" : (" (" + detail + ")").c_str());
   }
   for (const std::string& note : notes) std::fprintf(stderr, "ostrel2: %s\n", plat::cp932::ToUtf8Lossy(note).c_str());
 }

@@ -1,16 +1,49 @@
 // Registration of a completed run's table: the data source of the text driver with the table's
-// Schema.ini section, and the data source, table and columns in the registry catalog.
+// Schema.ini section, and the data source, table and columns in the registry catalog. The run's
+// table file is already in place; a registration that fails puts it, Schema.ini and the data
+// source back as they were, and changes no catalog key.
+#include "database/catalog_registration.h"
+
 #include "console/system_helpers.h"
 #include "database/catalog_item.h"
 #include "database/config_db.h"
 #include "database/db_nodes.h"
+#include "database/schema_snapshot.h"
+#include "database/table_file_writer.h"
 #include "platform/last_error.h"
+#include "platform/odbc_installer.h"
+#include "platform/registry.h"
 
 namespace {
 constexpr DWORD kMaxScanRow = 25;
+thread_local std::string t_failure;
+
+BOOL FailWith(DWORD error, const std::string& text) {
+  t_failure = text;
+  return plat::Fail(error);
+}
 }  // namespace
 
+std::string TakeRegistrationFailure() {
+  std::string text;
+  text.swap(t_failure);
+  return text;
+}
+
 BOOL CConfigDB::BuildCatalog() {
+  t_failure.clear();
+  const BOOL registered = RegisterTable();
+  if (m_pOutputFile) {
+    // The run's table file stays only with its registration.
+    const DWORD error = plat::GetLastError();
+    if (!registered) m_pOutputFile->Revert();
+    CloseOutputFile();
+    plat::SetLastError(error);
+  }
+  return registered;
+}
+
+BOOL CConfigDB::RegisterTable() {
   if (!IsCreateDatabase()) return TRUE;
   if (GetDSN().empty() || GetTableName().empty()) return plat::Fail(ERROR_INVALID_PARAMETER);
   if (!CDBTable::IsPlainFileName(GetTableName())) return plat::Fail(ERROR_INVALID_NAME);
@@ -18,7 +51,6 @@ BOOL CConfigDB::BuildCatalog() {
 
   CDBSys root;
   root.SetSystem(m_pageConfig.IsSystem() ? TRUE : FALSE);
-  const bool dataSourceExisted = root.KeyExists(GetDSN()) != FALSE;
   auto* ds = static_cast<CDBDs*>(root.CreateChild(GetDSN()));
   root.AddChild(ds);
   auto* table = static_cast<CDBTable*>(ds->CreateChild(GetTableName()));
@@ -57,12 +89,29 @@ BOOL CConfigDB::BuildCatalog() {
     column->SetExValues(&key->GetExtraValues());
   }
 
-  if (!root.CreateExternal()) return FALSE;
-  if (!root.SaveAll()) {
-    // A data source this registration made leaves no half-written key behind.
-    const DWORD error = plat::GetLastError();
-    if (!dataSourceExisted) ds->DeleteKey();
-    return plat::Fail(error);
-  }
+  // What the registration changes outside the catalog, to put back when a later step fails.
+  CSchemaSnapshot schema;
+  schema.Take(table->GetSchemaPath());
+  plat::odbc::DataSourceSnapshot source;
+  source.Take(ds->IsSystem() != FALSE, GetDSN());
+  auto undo = [&](DWORD error, const std::string& text) {
+    source.Restore();
+    schema.Restore();
+    return FailWith(error, text);
+  };
+  if (!root.CreateExternal()) return undo(plat::GetLastError(), plat::odbc::ErrorText());
+  // The data source must answer a client with the table's rows.
+  long long rows = 0;
+  std::string why;
+  if (!plat::odbc::CheckDataSource(GetDSN(), GetTableName(), rows, why))
+    return undo(ERROR_OPEN_FAILED, "the data source cannot be opened: " + why);
+  if (rows != m_nRecordCount)
+    return undo(ERROR_INVALID_DATA, "the data source holds " + std::to_string(rows) + " rows of " +
+                                        std::to_string(m_nRecordCount));
+  // The catalog's keys are saved at once, all of them or none.
+  plat::reg::Batch batch(root.GetRoot());
+  if (!root.SaveAll()) return undo(plat::GetLastError(), "");
+  if (const LONG rc = batch.Commit(); rc != ERROR_SUCCESS) return undo(static_cast<DWORD>(rc), "");
+  source.Discard();
   return TRUE;
 }

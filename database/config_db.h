@@ -96,7 +96,9 @@ class CConfigDB : public CConfig, public IKeyStatSource {
   virtual bool HasHeader() const { return m_pageConfig.HasHeader(); }
   virtual bool IsCreateDatabase() const { return m_pageConfig.IsCreateDatabase(); }
   // Registers the table of a completed run: data source, Schema.ini section, catalog entry.
-  // False (with the last error) when the registration did not happen or failed.
+  // False (with the last error) when the registration did not happen or failed; the run's table
+  // file, Schema.ini and the data source are then as they were before the run
+  // (TakeRegistrationFailure in catalog_registration.h tells why).
   virtual BOOL BuildCatalog();
   virtual std::string GetTableName() const { return m_pageConfig.GetTableName(); }
   virtual void SetTableName(const std::string& name);
@@ -152,6 +154,7 @@ class CConfigDB : public CConfig, public IKeyStatSource {
   bool IsRunInProgress() const { return m_bRunInProgress; }
 
  private:
+  BOOL RegisterTable();
   // Refuses a change during a run (ERROR_BUSY).
   bool RefusedDuringRun() const;
   // Puts the row's entry back at row `to` (after taking it out of row `from`), selected.

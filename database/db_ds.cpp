@@ -1,6 +1,7 @@
 #include <optional>
 
 #include "database/db_nodes.h"
+#include "database/schema_snapshot.h"
 #include "platform/cp932.h"
 #include "platform/file_system.h"
 #include "platform/ini_atomic_write.h"
@@ -12,37 +13,6 @@
 namespace {
 // A data source name with characters that ODBC refuses.
 constexpr UINT IDS_DSN_CHARS_REFUSED = 51020;
-
-// Schema.ini files as they were before a data source was added, to put back when adding fails.
-class CSchemaSnapshot {
- public:
-  void Take(const std::string& path) {
-    for (const auto& s : m_files) {
-      if (s.path == path) return;
-    }
-    std::string bytes;
-    const bool exists = plat::fs::GetFileAttributes(path) != plat::fs::INVALID_FILE_ATTRIBUTES;
-    if (exists) plat::fs::ReadWholeFile(path, bytes, 64u << 20);
-    m_files.push_back({path, exists ? std::optional<std::string>(bytes) : std::nullopt});
-  }
-  void Restore() const {
-    const DWORD error = plat::GetLastError();
-    for (const auto& s : m_files) {
-      std::string os;
-      if (!plat::fs::ToOsPath(s.path, os)) continue;
-      if (s.bytes) plat::detail::AtomicWriteFile(os, *s.bytes, 0644);
-      else plat::fs::DeleteFile(s.path);
-    }
-    plat::SetLastError(error);
-  }
-
- private:
-  struct File {
-    std::string path;
-    std::optional<std::string> bytes;
-  };
-  std::vector<File> m_files;
-};
 }  // namespace
 
 BOOL CDBDs::LoadValues() {

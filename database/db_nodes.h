@@ -69,7 +69,8 @@ class CDBTable : public CDBConfig {
   BOOL LoadChildren() override;
   BOOL SaveAll() override;
   CDBConfig* NewChild() override;
-  // Writes the table's Schema.ini section; the table file must exist.
+  // Writes the table's Schema.ini section with its columns' lines, in one save of the file; the
+  // table file must exist.
   BOOL CreateExternal() override;
   // Deletes the catalog key, the Schema.ini section and the table file.
   BOOL DeleteExternal() override;

@@ -136,8 +136,12 @@ BOOL CDBTable::CreateExternal() {
   if (attributes == plat::fs::INVALID_FILE_ATTRIBUTES || (attributes & plat::fs::FILE_ATTRIBUTE_DIRECTORY))
     return plat::Fail(ERROR_FILE_NOT_FOUND);
 
+  // The section is written whole (its settings, then a line per column) in one save of the file.
   const std::string schema = GetSchemaPath();
-  if (!plat::WritePrivateProfileString(m_strName, nullptr, nullptr, schema)) return FALSE;
+  plat::IniFile ini;
+  // An existing file that cannot be read is never replaced by one holding only this section.
+  if (!ini.Load(schema) && plat::GetLastError() != ERROR_FILE_NOT_FOUND) return FALSE;
+  ini.DeleteSection(m_strName);
   const std::pair<const char*, std::string> keys[] = {
       {"Format", m_strFormat},
       {"ColNameHeader", m_strColNameHeader},
@@ -145,9 +149,13 @@ BOOL CDBTable::CreateExternal() {
       {"MaxScanRows", m_nMaxScanRow ? std::to_string(m_nMaxScanRow) : std::string()},
   };
   for (const auto& [key, value] : keys) {
-    if (!value.empty() && !plat::WritePrivateProfileString(m_strName, key, value.c_str(), schema)) return FALSE;
+    if (!value.empty() && !ini.Set(m_strName, key, value)) return plat::Fail(ERROR_INVALID_PARAMETER);
   }
-  return CDBConfig::CreateExternal();
+  for (int i = 0; i < GetChildCount(); ++i) {
+    const auto* column = static_cast<const CDBColumn*>(GetChild(i));
+    if (!ini.Set(m_strName, column->GetName(), column->GetSchemaLine())) return plat::Fail(ERROR_INVALID_PARAMETER);
+  }
+  return ini.Save(schema) ? TRUE : FALSE;
 }
 
 BOOL CDBTable::DeleteExternal() {

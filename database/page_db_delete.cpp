@@ -11,7 +11,9 @@
 #include "database/odbc_admin_dlg.h"
 #include "platform/gui/message_box.h"
 #include "platform/gui/wx_text.h"
+#include "platform/cp932.h"
 #include "platform/message_format.h"
+#include "platform/odbc_installer.h"
 #include "platform/string_table.h"
 #include "profiles/config.h"
 
@@ -21,6 +23,7 @@ constexpr unsigned IDS_CANNOT_DELETE = 211;
 constexpr unsigned IDS_TABLE_FILE = 51041;
 constexpr unsigned IDS_DELETE_ROOT = 51042;
 constexpr unsigned IDS_DATA_SOURCE = 51044;
+constexpr unsigned IDS_REFRESH_FAILED = 51049;
 // Entries of the application's icon table.
 constexpr int kIconTitle = 24;       // 1064
 constexpr int kIconRoot = 10;        // 1030
@@ -39,6 +42,16 @@ class NodeData : public wxTreeItemData {
 };
 
 using dbwin::AppImage;
+
+// A data source's database is built from its folder's table files: once a table is gone it is
+// built again without it. True when there is nothing to do; else false with the installer's text.
+bool RefreshDataSource(CDBDs* ds, std::string& error) {
+  if (!ds || !plat::odbc::DataSourceExists(ds->IsSystem() != FALSE, ds->GetName())) return true;
+  const auto request = ds->IsSystem() ? plat::odbc::kAddSysDsn : plat::odbc::kAddDsn;
+  if (plat::odbc::ConfigDataSource(request, plat::odbc::kTextDriverName, ds->GetAddAttributes())) return true;
+  error = plat::odbc::ErrorText();
+  return false;
+}
 
 void DescribeDataSource(CDBDs* ds, std::vector<std::string>& out) {
   out.push_back(plat::FormatMessage(plat::LoadString(IDS_DATA_SOURCE), {ds->GetName()}));
@@ -89,7 +102,22 @@ bool CPageDBDelete::ConfirmAndDelete(CDBConfig* node, const std::string& text) {
     if (plat::gui::MessageBox(parent, question, GetTitle(), MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES)
       return false;
   }
-  node->DeleteExternal();
+  if (!node->DeleteExternal()) {
+    plat::gui::MessageBox(parent, plat::FormatMessage(plat::LoadString(IDS_CANNOT_DELETE), {text}), GetTitle(),
+                          MB_OK | MB_ICONERROR);
+    return true;  // what was deleted is no longer shown
+  }
+  if (auto* table = dynamic_cast<CDBTable*>(node)) {
+    auto* ds = dynamic_cast<CDBDs*>(table->GetParent());
+    std::string error;
+    if (!RefreshDataSource(ds, error)) {
+      const std::string reason = plat::cp932::FromUtf8(error).value_or(error);
+      plat::gui::MessageBox(parent,
+                            plat::FormatMessage(plat::LoadString(IDS_REFRESH_FAILED),
+                                                {table->GetName(), ds->GetName(), reason}),
+                            GetTitle(), MB_OK | MB_ICONERROR);
+    }
+  }
   return true;
 }
 

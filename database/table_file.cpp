@@ -94,6 +94,8 @@ void CConfigDB::CloseOutputFile() { m_pOutputFile.reset(); }
 
 BOOL CConfigDB::CommitOutputFile() {
   if (!m_pOutputFile) return TRUE;  // nothing was opened (no table made)
-  std::unique_ptr<CTableFileWriter> file = std::move(m_pOutputFile);
-  return file->Commit() ? TRUE : FALSE;
+  // The writer stays until the registration, which keeps the commit or reverts it.
+  if (m_pOutputFile->Commit()) return TRUE;
+  m_pOutputFile.reset();
+  return FALSE;
 }

@@ -50,15 +50,47 @@ bool CTableFileWriter::Commit() {
     err = errno;
   }
   m_fd = -1;
+  // The previous target stays reachable under a name of its own (a second link where the file
+  // system has them, else the file moved aside) until the change is complete.
+  std::string previous = m_temp;
+  previous.replace(previous.rfind(".tmp-"), 5, ".prev-");
+  bool aside = false;
+  bool moved = false;
+  if (ok) {
+    if (::link(m_target.c_str(), previous.c_str()) == 0) {
+      aside = true;
+    } else if (errno != ENOENT) {
+      moved = ::rename(m_target.c_str(), previous.c_str()) == 0;
+      aside = moved;
+      if (!moved && errno != ENOENT) {
+        ok = false;
+        err = errno;
+      }
+    }
+  }
   if (ok && ::rename(m_temp.c_str(), m_target.c_str()) != 0) {
     ok = false;
     err = errno;
+    if (moved) ::rename(previous.c_str(), m_target.c_str());
+    else if (aside) ::unlink(previous.c_str());
   }
   if (!ok) {
     Discard();
     return plat::Fail(plat::ErrorFromErrno(err));
   }
   m_temp.clear();
+  m_previous = aside ? previous : std::string();
+  m_committed = true;
+  return true;
+}
+
+bool CTableFileWriter::Revert() {
+  if (!m_committed) return true;
+  const bool ok = m_previous.empty() ? ::unlink(m_target.c_str()) == 0 || errno == ENOENT
+                                     : ::rename(m_previous.c_str(), m_target.c_str()) == 0;
+  if (!ok) return plat::FailWithErrno();
+  m_previous.clear();
+  m_committed = false;
   return true;
 }
 
@@ -68,4 +100,7 @@ void CTableFileWriter::Discard() {
   m_buffer.clear();
   if (!m_temp.empty()) ::unlink(m_temp.c_str());
   m_temp.clear();
+  if (!m_previous.empty()) ::unlink(m_previous.c_str());
+  m_previous.clear();
+  m_committed = false;
 }

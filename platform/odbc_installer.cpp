@@ -5,8 +5,12 @@
 #include <odbcinst.h>
 
 #include <strings.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
+
+#include "platform/cp932.h"
 
 namespace plat::odbc {
 std::string MakeAttributes(const std::vector<std::pair<std::string, std::string>>& pairs) {
@@ -65,6 +69,58 @@ bool IsValidDataSourceName(const std::string& name) {
 }
 
 namespace {
+constexpr const char* kOdbcIni = "ODBC.INI";
+
+// The installer's reads and writes of odbc.ini in one mode (user or system), the mode put back
+// to both afterwards.
+class ConfigModeScope {
+ public:
+  explicit ConfigModeScope(bool system) { SQLSetConfigMode(system ? ODBC_SYSTEM_DSN : ODBC_USER_DSN); }
+  ~ConfigModeScope() { SQLSetConfigMode(ODBC_BOTH_DSN); }
+  ConfigModeScope(const ConfigModeScope&) = delete;
+  ConfigModeScope& operator=(const ConfigModeScope&) = delete;
+};
+
+std::string ProfileString(const char* section, const char* key) {
+  std::vector<char> buf(65536);
+  const int len = SQLGetPrivateProfileString(section, key, "", buf.data(), static_cast<int>(buf.size()), kOdbcIni);
+  return std::string(buf.data(), len > 0 ? static_cast<std::size_t>(len) : 0);
+}
+
+// The driver manager's and the driver's messages of a handle, one per line.
+std::string DiagnosticText(SQLSMALLINT type, SQLHANDLE handle) {
+  std::string text;
+  for (SQLSMALLINT i = 1; i <= 8; ++i) {
+    SQLCHAR state[6] = {};
+    SQLCHAR message[SQL_MAX_MESSAGE_LENGTH + 1] = {};
+    SQLINTEGER native = 0;
+    SQLSMALLINT len = 0;
+    if (!SQL_SUCCEEDED(SQLGetDiagRec(type, handle, i, state, &native, message, sizeof message, &len))) break;
+    if (!text.empty()) text += '\n';
+    text += reinterpret_cast<const char*>(message);
+  }
+  return text;
+}
+
+// A data source's odbc.ini entry, keys and values in file order (mode already set).
+std::vector<std::pair<std::string, std::string>> ReadEntry(const std::string& name) {
+  std::vector<std::pair<std::string, std::string>> entry;
+  const std::string keys = ProfileString(name.c_str(), nullptr);
+  for (std::size_t i = 0; i < keys.size() && keys[i];) {
+    const std::string key = keys.c_str() + i;
+    entry.emplace_back(key, ProfileString(name.c_str(), key.c_str()));
+    i += key.size() + 1;
+  }
+  return entry;
+}
+
+std::string ValueOf(const std::vector<std::pair<std::string, std::string>>& entry, const char* key) {
+  for (const auto& [name, value] : entry) {
+    if (strcasecmp(name.c_str(), key) == 0) return value;
+  }
+  return "";
+}
+
 std::string DescriptionOf(bool system, const std::string& name) {
   SQLSetConfigMode(system ? ODBC_SYSTEM_DSN : ODBC_USER_DSN);
   char buf[1024] = {};
@@ -105,5 +161,105 @@ std::vector<DataSourceInfo> ListDataSources() {
 bool RemoveDataSource(const DataSourceInfo& source) {
   return ConfigDataSource(source.system ? kRemoveSysDsn : kRemoveDsn, source.driver,
                           MakeAttributes({{"DSN", source.name}}));
+}
+}  // namespace plat::odbc
+
+namespace plat::odbc {
+bool CheckDataSource(const std::string& name, const std::string& table, long long& rows, std::string& error) {
+  rows = 0;
+  const std::optional<std::string> utf8Table = cp932::ToUtf8(table);
+  if (!IsValidDataSourceName(name) || !utf8Table) {
+    error = "invalid data source or table name";
+    return false;
+  }
+  SQLHENV env = SQL_NULL_HENV;
+  SQLHDBC dbc = SQL_NULL_HDBC;
+  SQLHSTMT stmt = SQL_NULL_HSTMT;
+  bool connected = false;
+  bool ok = false;
+  if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env))) {
+    error = "the driver manager cannot start";
+    return false;
+  }
+  SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
+  if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_DBC, env, &dbc))) {
+    error = DiagnosticText(SQL_HANDLE_ENV, env);
+  } else {
+    // The name holds none of ";{}=", so it is one attribute of the connection string.
+    std::string in = "DSN=" + name + ";";
+    SQLCHAR out[1024] = {};
+    SQLSMALLINT outLen = 0;
+    connected = SQL_SUCCEEDED(SQLDriverConnect(dbc, nullptr, reinterpret_cast<SQLCHAR*>(in.data()), SQL_NTS, out,
+                                               sizeof out, &outLen, SQL_DRIVER_NOPROMPT));
+    if (!connected) {
+      error = DiagnosticText(SQL_HANDLE_DBC, dbc);
+    } else if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, dbc, &stmt))) {
+      error = DiagnosticText(SQL_HANDLE_DBC, dbc);
+    } else {
+      std::string sql = "SELECT COUNT(*) FROM " + QuoteName(*utf8Table);
+      SQLBIGINT count = 0;
+      SQLLEN indicator = 0;
+      ok = SQL_SUCCEEDED(SQLExecDirect(stmt, reinterpret_cast<SQLCHAR*>(sql.data()), SQL_NTS)) &&
+           SQL_SUCCEEDED(SQLFetch(stmt)) &&
+           SQL_SUCCEEDED(SQLGetData(stmt, 1, SQL_C_SBIGINT, &count, sizeof count, &indicator));
+      if (ok) rows = static_cast<long long>(count);
+      else error = DiagnosticText(SQL_HANDLE_STMT, stmt);
+      SQLFreeHandle(SQL_HANDLE_STMT, stmt);
+    }
+  }
+  if (connected) SQLDisconnect(dbc);
+  if (dbc != SQL_NULL_HDBC) SQLFreeHandle(SQL_HANDLE_DBC, dbc);
+  SQLFreeHandle(SQL_HANDLE_ENV, env);
+  if (!ok && error.empty()) error = "the data source cannot be opened";
+  return ok;
+}
+
+void DataSourceSnapshot::Take(bool system, const std::string& name) {
+  Discard();
+  m_taken = true;
+  m_system = system;
+  m_name = name;
+  m_entry.clear();
+  m_database.clear();
+  m_existed = DataSourceExists(system, name);
+  if (!m_existed) return;
+  ConfigModeScope mode(system);
+  m_entry = ReadEntry(name);
+  m_database = ValueOf(m_entry, "Database");
+  if (m_database.empty()) return;
+  const std::string kept = m_database + ".kept-" + std::to_string(::getpid());
+  ::unlink(kept.c_str());
+  if (::link(m_database.c_str(), kept.c_str()) == 0) m_kept = kept;
+}
+
+bool DataSourceSnapshot::Restore() {
+  if (!m_taken) return true;
+  const bool exists = DataSourceExists(m_system, m_name);
+  ConfigModeScope mode(m_system);
+  const std::vector<std::pair<std::string, std::string>> now = exists ? ReadEntry(m_name) : decltype(m_entry)();
+  // The database the entry names now, when this change made it.
+  const std::string current = ValueOf(now, "Database");
+  bool ok = true;
+  if (!m_existed) {
+    if (exists) ok = SQLRemoveDSNFromIni(m_name.c_str()) != 0;
+    if (!current.empty()) ::unlink(current.c_str());
+  } else {
+    if (!exists || now != m_entry) {
+      ok = SQLWritePrivateProfileString(m_name.c_str(), nullptr, nullptr, kOdbcIni) != 0;
+      for (const auto& [key, value] : m_entry)
+        ok = SQLWritePrivateProfileString(m_name.c_str(), key.c_str(), value.c_str(), kOdbcIni) != 0 && ok;
+    }
+    // (A rename between two links of one file does nothing: the second name is dropped after.)
+    if (!m_kept.empty()) ::rename(m_kept.c_str(), m_database.c_str());
+    if (!current.empty() && current != m_database) ::unlink(current.c_str());
+  }
+  Discard();
+  return ok;
+}
+
+void DataSourceSnapshot::Discard() {
+  if (!m_kept.empty()) ::unlink(m_kept.c_str());
+  m_kept.clear();
+  m_taken = false;
 }
 }  // namespace plat::odbc

@@ -38,8 +38,9 @@ struct Hive {
   int openError = 0;     // errno of a file that exists but cannot be opened
 };
 
-// One lock for the whole layer: changes are rare and short.
-std::mutex g_mutex;
+// One lock for the whole layer: changes are rare and short. A batch holds it from its start to
+// its end (its thread takes it again for each of its changes).
+std::recursive_mutex g_mutex;
 std::map<std::string, Hive> g_hives;  // by file path
 
 std::string HiveFile(Root root) { return RootDir(root) + "/registry.txt"; }
@@ -63,7 +64,10 @@ Stamp StampOf(const struct stat& st) {
 void Refresh(Hive& hive, const std::string& file, bool force) {
   int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
   struct stat st {};
-  hive.openError = fd < 0 && errno != ENOENT ? errno : 0;
+  const bool missing = fd < 0 && errno == ENOENT;
+  hive.openError = fd < 0 && !missing ? errno : 0;
+  // A file still missing leaves memory as it is (a batch's changes not saved yet).
+  if (missing && !force && hive.loaded && !hive.stamp.exists && !hive.damaged) return;
   if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     if (fd >= 0) ::close(fd);
     hive.root = Node();
@@ -97,50 +101,86 @@ void Refresh(Hive& hive, const std::string& file, bool force) {
 // A read of the current tree.
 template <class F>
 LONG Read(Root root, F f) {
-  std::lock_guard<std::mutex> lock(g_mutex);
+  std::lock_guard<std::recursive_mutex> lock(g_mutex);
   std::string file = HiveFile(root);
   Hive& hive = g_hives[file];
   Refresh(hive, file, false);
   return f(hive.root);
 }
 
-// A change: under the cross-process lock the file is re-read, changed, and saved before the lock
-// is released, so changes made by two processes at once both survive. f(root, changed) returns a
-// result code and sets changed when there is something to save.
-template <class F>
-LONG Change(Root root, F f) {
-  std::lock_guard<std::mutex> lock(g_mutex);
+// The cross-process lock of a root's folder (the folder made when missing); -1 with the error.
+int LockRoot(Root root, LONG& rc) {
   std::string dir = RootDir(root);
   std::error_code ec;
   std::filesystem::create_directories(dir, ec);
-  if (ec) return static_cast<LONG>(ErrorFromErrno(ec.value()));
+  if (ec) {
+    rc = static_cast<LONG>(ErrorFromErrno(ec.value()));
+    return -1;
+  }
   int lockFd = ::open((dir + "/registry.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, FileMode(root));
-  if (lockFd < 0) return static_cast<LONG>(ErrorFromErrno(errno));
+  if (lockFd < 0) {
+    rc = static_cast<LONG>(ErrorFromErrno(errno));
+    return -1;
+  }
   while (::flock(lockFd, LOCK_EX) != 0) {
     if (errno != EINTR) {
-      LONG rc = static_cast<LONG>(ErrorFromErrno(errno));
+      rc = static_cast<LONG>(ErrorFromErrno(errno));
       ::close(lockFd);
-      return rc;
+      return -1;
     }
   }
-  std::string file = dir + "/registry.txt";
+  rc = ERROR_SUCCESS;
+  return lockFd;
+}
+
+// Saves a hive to its file; the result code.
+LONG Save(Hive& hive, const std::string& file, Root root) {
+  // A damaged file is kept aside rather than overwritten.
+  if (hive.damaged) ::rename(file.c_str(), (file + ".damaged").c_str());
+  if (!plat::detail::AtomicWriteFile(file, detail::Serialize(hive.root), FileMode(root))) {
+    hive.loaded = false;  // memory holds a change the file does not: read again next time
+    return static_cast<LONG>(GetLastError());
+  }
+  struct stat st {};
+  hive.stamp = ::stat(file.c_str(), &st) == 0 ? StampOf(st) : Stamp();
+  hive.damaged = false;
+  return ERROR_SUCCESS;
+}
+
+// The batch of this thread, if one is open.
+struct BatchState {
+  Root root = Root::CurrentUser;
+  int lockFd = -1;
+  LONG rc = ERROR_SUCCESS;  // why the lock could not be taken
+  bool changed = false;
+};
+thread_local BatchState* t_batch = nullptr;
+
+// A change: under the cross-process lock the file is re-read, changed, and saved before the lock
+// is released, so changes made by two processes at once both survive. f(root, changed) returns a
+// result code and sets changed when there is something to save. Inside a batch of this root the
+// lock is already held and the change is saved with the batch.
+template <class F>
+LONG Change(Root root, F f) {
+  std::lock_guard<std::recursive_mutex> lock(g_mutex);
+  std::string file = RootDir(root) + "/registry.txt";
   Hive& hive = g_hives[file];
+  if (t_batch && t_batch->root == root) {
+    if (t_batch->lockFd < 0) return t_batch->rc;
+    bool changed = false;
+    LONG rc = hive.openError ? static_cast<LONG>(ErrorFromErrno(hive.openError)) : f(hive.root, changed);
+    // A change that fails is its caller's to handle (a caller that gives up drops the batch).
+    if (rc == ERROR_SUCCESS && changed) t_batch->changed = true;
+    return rc;
+  }
+  LONG rc = ERROR_SUCCESS;
+  int lockFd = LockRoot(root, rc);
+  if (lockFd < 0) return rc;
   Refresh(hive, file, true);
   bool changed = false;
   // A file that exists but cannot be read is never replaced by one without its contents.
-  LONG rc = hive.openError ? static_cast<LONG>(ErrorFromErrno(hive.openError)) : f(hive.root, changed);
-  if (rc == ERROR_SUCCESS && changed) {
-    // A damaged file is kept aside rather than overwritten.
-    if (hive.damaged) ::rename(file.c_str(), (file + ".damaged").c_str());
-    if (plat::detail::AtomicWriteFile(file, detail::Serialize(hive.root), FileMode(root))) {
-      struct stat st {};
-      hive.stamp = ::stat(file.c_str(), &st) == 0 ? StampOf(st) : Stamp();
-      hive.damaged = false;
-    } else {
-      rc = static_cast<LONG>(GetLastError());
-      hive.loaded = false;  // memory holds a change the file does not: read again next time
-    }
-  }
+  rc = hive.openError ? static_cast<LONG>(ErrorFromErrno(hive.openError)) : f(hive.root, changed);
+  if (rc == ERROR_SUCCESS && changed) rc = Save(hive, file, root);
   ::close(lockFd);  // releases the lock
   return rc;
 }
@@ -354,4 +394,40 @@ LONG Key::DeleteTree(const std::string& name) {
   });
 }
 
+Batch::Batch(Root root) : root_(root) {
+  g_mutex.lock();
+  if (t_batch) return;  // batches do not nest: the outer one saves
+  auto* state = new BatchState;
+  state->root = root;
+  state->lockFd = LockRoot(root, state->rc);
+  if (state->lockFd >= 0) {
+    std::string file = RootDir(root) + "/registry.txt";
+    Refresh(g_hives[file], file, true);
+  }
+  t_batch = state;
+  owner_ = true;
+}
+
+LONG Batch::Commit() {
+  if (!owner_ || committed_) return ERROR_SUCCESS;
+  committed_ = true;
+  BatchState* state = t_batch;
+  if (state->lockFd < 0) return state->rc;
+  if (!state->changed) return ERROR_SUCCESS;
+  std::string file = RootDir(root_) + "/registry.txt";
+  state->changed = false;
+  return Save(g_hives[file], file, root_);
+}
+
+Batch::~Batch() {
+  if (owner_) {
+    BatchState* state = t_batch;
+    // Changes never committed are dropped: the hive is read again from its file.
+    if (state->changed) g_hives[RootDir(root_) + "/registry.txt"].loaded = false;
+    if (state->lockFd >= 0) ::close(state->lockFd);
+    delete state;
+    t_batch = nullptr;
+  }
+  g_mutex.unlock();
+}
 }  // namespace plat::reg

@@ -70,6 +70,25 @@ class Key {
   bool open_ = false;
 };
 
+// Changes to one root made on this thread while a Batch lives are saved together, once, by
+// Commit: all of them, or none when the save fails or the batch is dropped uncommitted. The root stays
+// locked against other threads and processes meanwhile; reads see the batch's changes. A batch
+// inside another on the same thread joins the outer one.
+class Batch {
+ public:
+  explicit Batch(Root root);
+  ~Batch();
+  Batch(const Batch&) = delete;
+  Batch& operator=(const Batch&) = delete;
+  // ERROR_SUCCESS when the batch's changes were saved; else the error (nothing saved).
+  LONG Commit();
+
+ private:
+  Root root_;
+  bool owner_ = false;
+  bool committed_ = false;
+};
+
 // Folder of a root's files (for tests and diagnostics). Each root is one file there
 // ("registry.txt", replaced atomically) with a lock file beside it.
 std::string RootDir(Root root);

@@ -1,11 +1,14 @@
 // The setup library of the text driver: unixODBC's SQLConfigDataSource loads it (the Setup entry
 // of the driver in odbcinst.ini) and calls ConfigDSN with the user or system mode already set.
-// Adding writes the data source's odbc.ini entry and (re)builds its database from the table
-// files; removing deletes both, and fails for a data source that does not exist.
+// Adding (re)builds its database from the table files aside, writes the data source's odbc.ini
+// entry and then puts the database in place, so a failure changes neither; removing deletes
+// both, and fails for a data source that does not exist.
 #include <odbcinst.h>
 #include <strings.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <string>
@@ -64,6 +67,48 @@ bool WriteEntry(const std::string& dsn, const char* key, const std::string& valu
   return SQLWritePrivateProfileString(dsn.c_str(), key, value.c_str(), kOdbcIni) != 0;
 }
 
+// The keys and values of a data source's odbc.ini entry, in file order.
+std::vector<std::pair<std::string, std::string>> ReadEntry(const std::string& dsn) {
+  std::vector<std::pair<std::string, std::string>> out;
+  std::vector<char> keys(65536);
+  const int len = SQLGetPrivateProfileString(dsn.c_str(), nullptr, "", keys.data(), static_cast<int>(keys.size()),
+                                             kOdbcIni);
+  for (int i = 0; i < len && keys[static_cast<std::size_t>(i)];) {
+    const char* key = keys.data() + i;
+    std::vector<char> value(4096);
+    SQLGetPrivateProfileString(dsn.c_str(), key, "", value.data(), static_cast<int>(value.size()), kOdbcIni);
+    out.emplace_back(key, value.data());
+    i += static_cast<int>(std::strlen(key)) + 1;
+  }
+  return out;
+}
+
+// Puts a data source's entry back as it was (none: removed).
+void RestoreEntry(const std::string& dsn, bool existed, const std::vector<std::pair<std::string, std::string>>& entry) {
+  SQLRemoveDSNFromIni(dsn.c_str());
+  if (!existed) return;
+  for (const auto& [key, value] : entry) WriteEntry(dsn, key.c_str(), value);
+}
+
+// Why odbc.ini of the current mode cannot be written, as far as the file system tells.
+std::string OdbcIniReason() {
+  std::string path;
+  if (IsSystemMode()) {
+    const char* dir = std::getenv("ODBCSYSINI");
+    path = std::string(dir && *dir ? dir : "/etc") + "/odbc.ini";
+  } else if (const char* ini = std::getenv("ODBCINI"); ini && *ini) {
+    path = ini;
+  } else {
+    const char* home = std::getenv("HOME");
+    path = std::string(home ? home : "") + "/.odbc.ini";
+  }
+  errno = 0;
+  if (::access(path.c_str(), W_OK) != 0 && errno != ENOENT) return path + ": " + std::strerror(errno);
+  const std::string dir = path.substr(0, path.rfind('/') + 1);
+  if (::access((dir.empty() ? "." : dir).c_str(), W_OK) != 0) return dir + ": " + std::strerror(errno);
+  return path;
+}
+
 bool AddDataSource(const char* driver, const std::map<std::string, std::string>& attrs) {
   auto get = [&attrs](const char* key) {
     auto it = attrs.find(key);
@@ -79,20 +124,29 @@ bool AddDataSource(const char* driver, const std::map<std::string, std::string>&
     return Fail(ODBC_ERROR_INVALID_KEYWORD_VALUE, "a value holds a control character");
   if (folder.empty()) return Fail(ODBC_ERROR_INVALID_KEYWORD_VALUE, "DEFAULTDIR is missing");
 
+  // The database is built aside; the entry and the database change together or not at all.
   const bool system = IsSystemMode();
   const bool existed = DataSourceExists(dsn);
+  std::vector<std::pair<std::string, std::string>> before;
+  if (existed) before = ReadEntry(dsn);
   const std::string database = textdb::DatabasePath(system, dsn);
+  textdb::PendingDatabase built;
   std::string error;
-  if (!textdb::BuildDatabase(folder, extensions, database, error)) return Fail(ODBC_ERROR_REQUEST_FAILED, error);
+  if (!textdb::BuildDatabase(folder, extensions, database, built, error)) return Fail(ODBC_ERROR_REQUEST_FAILED, error);
   const bool written = SQLWriteDSNToIni(dsn.c_str(), driver) && WriteEntry(dsn, "Description", description) &&
                        WriteEntry(dsn, "DefaultDir", folder) && WriteEntry(dsn, "Extensions", extensions) &&
                        WriteEntry(dsn, "Database", database);
-  if (written) return true;
-  if (!existed) {
-    SQLRemoveDSNFromIni(dsn.c_str());
-    ::unlink(database.c_str());
+  if (!written) {
+    const std::string reason = OdbcIniReason();
+    RestoreEntry(dsn, existed, before);
+    return Fail(ODBC_ERROR_REQUEST_FAILED, "cannot write the data source to odbc.ini (" + reason + ")");
   }
-  return Fail(ODBC_ERROR_REQUEST_FAILED, "cannot write the data source to odbc.ini");
+  if (!built.Commit()) {
+    const std::string reason = database + ": " + std::strerror(errno);
+    RestoreEntry(dsn, existed, before);
+    return Fail(ODBC_ERROR_REQUEST_FAILED, "cannot put the data source's database in place (" + reason + ")");
+  }
+  return true;
 }
 
 bool RemoveDataSource(const std::map<std::string, std::string>& attrs) {

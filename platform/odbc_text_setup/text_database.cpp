@@ -1,6 +1,7 @@
 #include "platform/odbc_text_setup/text_database.h"
 
 #include <sqlite3.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,10 +11,12 @@
 #include <fstream>
 #include <memory>
 #include <optional>
-#include <set>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/cp932.h"
+#include "platform/odbc_installer.h"
 #include "platform/private_profile.h"
 #include "platform/settings_paths.h"
 
@@ -22,8 +25,9 @@ namespace {
 namespace fs = std::filesystem;
 
 struct Column {
-  std::string name;  // code page 932
+  std::string name;  // code page 932 as read, UTF-8 once the table is laid out
   std::string type;  // SQLite type
+  std::size_t width = 0;  // Schema.ini "Width" of a text column (code page 932 bytes), 0 when none
 };
 
 struct TableLayout {
@@ -40,6 +44,7 @@ std::string Trim(const std::string& s) {
   return s.substr(b, e - b);
 }
 
+// The SQLite type of a Schema.ini type; "" for a text column.
 std::string SqliteType(const std::string& textType) {
   static const std::pair<const char*, const char*> kTypes[] = {
       {"integer", "INTEGER"}, {"long", "INTEGER"}, {"short", "INTEGER"}, {"byte", "INTEGER"},
@@ -48,7 +53,32 @@ std::string SqliteType(const std::string& textType) {
   for (const auto& [name, type] : kTypes) {
     if (plat::cp932::EqualsNoCase(textType, name)) return type;
   }
-  return "TEXT";
+  return "";
+}
+
+// Upper bound of the UTF-8 length of code page 932 text: ASCII stays one byte, every other
+// character (double-byte or half-width katakana) takes at most three.
+std::size_t Utf8LengthBound(const std::string& text) {
+  std::size_t n = 0;
+  for (std::size_t i = 0; i < text.size(); i += plat::cp932::CharLen(text, i)) {
+    n += static_cast<unsigned char>(text[i]) < 0x80 ? 1 : 3;
+  }
+  return n;
+}
+
+bool IsAscii(const std::string& text) {
+  for (unsigned char c : text) {
+    if (c >= 0x80) return false;
+  }
+  return true;
+}
+
+// The declared type of a column: text columns as VARCHAR(n), n their widest value in UTF-8
+// bytes (never less than the Schema.ini width), so clients size them as the data needs.
+std::string DeclaredType(const Column& c, std::size_t widest) {
+  if (!c.type.empty()) return c.type;
+  const std::size_t width = std::max(c.width, widest);
+  return width ? "VARCHAR(" + std::to_string(width) + ")" : "TEXT";
 }
 
 // A Schema.ini column: "<name> <type> [Width <n>]", the name in double quotes when it holds blanks.
@@ -61,15 +91,18 @@ bool ParseColumn(const std::string& text, Column& out) {
     return token;
   };
   std::string type = lastToken();
+  std::size_t width = 0;
   if (!type.empty() && type.find_first_not_of("0123456789") == std::string::npos) {
-    std::string width = lastToken();
-    if (!plat::cp932::EqualsNoCase(width, "Width")) return false;
+    width = type.size() > 9 ? 0 : std::stoul(type);
+    std::string keyword = lastToken();
+    if (!plat::cp932::EqualsNoCase(keyword, "Width")) return false;
     type = lastToken();
   }
   if (rest.size() >= 2 && rest.front() == '"' && rest.back() == '"') rest = rest.substr(1, rest.size() - 2);
   if (rest.empty() || type.empty()) return false;
   out.name = rest;
   out.type = SqliteType(type);
+  out.width = width;
   return true;
 }
 
@@ -135,23 +168,28 @@ TableLayout ReadLayout(const plat::IniFile& schema, const std::string& table) {
   return layout;
 }
 
-std::string QuoteName(const std::string& name) {
-  std::string out = "\"";
-  for (char c : name) {
-    if (c == '"') out += '"';
-    out += c;
+std::string AsciiLower(std::string s) {
+  for (char& c : s) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   }
-  return out + "\"";
+  return s;
 }
 
-// Column names made unique ignoring ASCII case, as SQLite compares them.
+// Column names (UTF-8) made unique ignoring ASCII case, as SQLite compares them: a repeated name
+// takes the first free "_<n>" suffix, counting on from where that name's last search stopped.
 void MakeNamesUnique(std::vector<Column>& columns) {
-  std::set<std::string> seen;
+  std::unordered_set<std::string> seen;
+  std::unordered_map<std::string, int> nextSuffix;
+  seen.reserve(columns.size() * 2);
   for (Column& c : columns) {
-    std::string name = c.name;
-    for (int n = 2; seen.count(plat::cp932::ToLower(name)); ++n) name = c.name + "_" + std::to_string(n);
+    const std::string base = AsciiLower(c.name);
+    if (seen.insert(base).second) continue;
+    int& n = nextSuffix.try_emplace(base, 2).first->second;
+    std::string name;
+    do {
+      name = c.name + "_" + std::to_string(n++);
+    } while (!seen.insert(AsciiLower(name)).second);
     c.name = name;
-    seen.insert(plat::cp932::ToLower(name));
   }
 }
 
@@ -174,8 +212,21 @@ class Database {
   sqlite3* m_db = nullptr;
 };
 
-bool AddTable(Database& db, const std::string& table, const fs::path& file, const plat::IniFile& schema,
-              std::string& error) {
+// A value as the database holds it: UTF-8 text, or the file's own bytes as a BLOB when they are
+// no code page 932 text (nothing is lost or replaced).
+void BindValue(sqlite3_stmt* stmt, int index, const std::string& field, std::string& utf8) {
+  if (IsAscii(field)) {
+    sqlite3_bind_text(stmt, index, field.data(), static_cast<int>(field.size()), SQLITE_STATIC);
+  } else if (std::optional<std::string> text = plat::cp932::ToUtf8(field)) {
+    utf8 = std::move(*text);
+    sqlite3_bind_text(stmt, index, utf8.data(), static_cast<int>(utf8.size()), SQLITE_STATIC);
+  } else {
+    sqlite3_bind_blob(stmt, index, field.data(), static_cast<int>(field.size()), SQLITE_STATIC);
+  }
+}
+
+bool AddTable(Database& db, const std::string& table, const std::string& utf8Table, const fs::path& file,
+              const plat::IniFile& schema, std::string& error) {
   TableLayout layout = ReadLayout(schema, table);
   LineReader reader(file);
   if (!reader.ok()) {
@@ -186,38 +237,62 @@ bool AddTable(Database& db, const std::string& table, const fs::path& file, cons
   bool pending = reader.Next(line);  // the first data line, once the header is taken
   if (layout.header && pending) {
     if (layout.columns.empty()) {
-      for (const std::string& name : SplitFields(line, layout)) layout.columns.push_back({name, "TEXT"});
+      for (const std::string& name : SplitFields(line, layout)) layout.columns.push_back({name, "", 0});
     }
     pending = reader.Next(line);
   }
-  if (layout.columns.empty()) {
-    // No column is named: as many as the widest line has, found in a pass of its own.
-    std::size_t widest = 1;
-    LineReader count(file);
+  // A pass of its own measures the widest value of each column (and, where no column is named,
+  // the widest line).
+  const bool named = !layout.columns.empty();
+  std::vector<std::size_t> widest(layout.columns.size(), 0);
+  {
+    LineReader measure(file);
     std::string each;
     bool skipHeader = layout.header;
-    while (count.Next(each)) {
+    while (measure.Next(each)) {
       if (skipHeader) {
         skipHeader = false;
         continue;
       }
-      widest = std::max(widest, SplitFields(each, layout).size());
+      const std::vector<std::string> fields = SplitFields(each, layout);
+      if (!named && fields.size() > widest.size()) widest.resize(fields.size(), 0);
+      for (std::size_t i = 0; i < fields.size() && i < widest.size(); ++i)
+        widest[i] = std::max(widest[i], Utf8LengthBound(fields[i]));
     }
-    for (std::size_t i = 1; i <= widest; ++i) layout.columns.push_back({"F" + std::to_string(i), "TEXT"});
+    if (measure.failed()) {
+      error = "cannot read " + file.string();
+      return false;
+    }
+  }
+  if (!named) {
+    if (widest.empty()) widest.push_back(0);
+    for (std::size_t i = 1; i <= widest.size(); ++i) layout.columns.push_back({"F" + std::to_string(i), "", 0});
+  }
+  const auto limit = static_cast<std::size_t>(sqlite3_limit(db.Handle(), SQLITE_LIMIT_COLUMN, -1));
+  if (layout.columns.size() > limit) {
+    error = "table " + utf8Table + " has " + std::to_string(layout.columns.size()) + " columns, more than the " +
+            std::to_string(limit) + " a table can hold";
+    return false;
   }
   for (Column& c : layout.columns) {
     if (c.name.empty()) c.name = "F";
+    std::optional<std::string> name = plat::cp932::ToUtf8(c.name);
+    if (!name) {
+      error = "a column name of " + utf8Table + " is no code page 932 text";
+      return false;
+    }
+    c.name = std::move(*name);
   }
   MakeNamesUnique(layout.columns);
 
-  std::string create = "CREATE TABLE " + QuoteName(table) + " (";
-  std::string insert = "INSERT INTO " + QuoteName(table) + " VALUES (";
+  std::string create = "CREATE TABLE " + plat::odbc::QuoteName(utf8Table) + " (";
+  std::string insert = "INSERT INTO " + plat::odbc::QuoteName(utf8Table) + " VALUES (";
   for (std::size_t i = 0; i < layout.columns.size(); ++i) {
-    create += (i ? ", " : "") + QuoteName(layout.columns[i].name) + " " + layout.columns[i].type;
+    create += (i ? ", " : "") + plat::odbc::QuoteName(layout.columns[i].name) + " " + DeclaredType(layout.columns[i], widest[i]);
     insert += i ? ", ?" : "?";
   }
   if (!db.Exec(create + ")")) {
-    error = "cannot create table " + table + ": " + db.Error();
+    error = "cannot create table " + utf8Table + ": " + db.Error();
     return false;
   }
   sqlite3_stmt* raw = nullptr;
@@ -226,17 +301,17 @@ bool AddTable(Database& db, const std::string& table, const fs::path& file, cons
     return false;
   }
   std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> stmt(raw, sqlite3_finalize);
+  std::vector<std::string> converted(layout.columns.size());
   for (; pending; pending = reader.Next(line)) {
     const std::vector<std::string> fields = SplitFields(line, layout);
     sqlite3_reset(stmt.get());
     sqlite3_clear_bindings(stmt.get());
     for (std::size_t i = 0; i < layout.columns.size() && i < fields.size(); ++i) {
       if (fields[i].empty()) continue;  // NULL
-      sqlite3_bind_text(stmt.get(), static_cast<int>(i + 1), fields[i].data(), static_cast<int>(fields[i].size()),
-                        SQLITE_TRANSIENT);
+      BindValue(stmt.get(), static_cast<int>(i + 1), fields[i], converted[i]);
     }
     if (sqlite3_step(stmt.get()) != SQLITE_DONE) {
-      error = "cannot insert into " + table + ": " + db.Error();
+      error = "cannot insert into " + utf8Table + ": " + db.Error();
       return false;
     }
   }
@@ -294,8 +369,18 @@ std::string DatabasePath(bool system, const std::string& dsn) {
   return DatabaseFolder(system) + "/" + name + ".sqlite3";
 }
 
+PendingDatabase::~PendingDatabase() {
+  if (!m_temp.empty()) ::unlink(m_temp.c_str());
+}
+
+bool PendingDatabase::Commit() {
+  if (m_temp.empty() || ::rename(m_temp.c_str(), m_target.c_str()) != 0) return false;
+  m_temp.clear();
+  return true;
+}
+
 bool BuildDatabase(const std::string& folder, const std::string& extensions, const std::string& dbPath,
-                   std::string& error) {
+                   PendingDatabase& built, std::string& error) {
   std::optional<std::string> osFolder = plat::cp932::ToUtf8(folder);
   if (!osFolder || osFolder->empty()) {
     error = "invalid folder";
@@ -319,33 +404,50 @@ bool BuildDatabase(const std::string& folder, const std::string& extensions, con
   }
   ::fchmod(fd, 0644);
   ::close(fd);
-  const std::string temp = tmpl;
-  auto fail = [&](const std::string& why) {
-    error = why;
-    ::unlink(temp.c_str());
-    return false;
-  };
+  PendingDatabase pending;
+  pending.m_temp = tmpl;
+  pending.m_target = dbPath;
 
   plat::IniFile schema;
   schema.Load(folder + "/Schema.ini");
   const std::vector<std::string> wanted = SplitExtensions(extensions.empty() ? "txt,csv,tab,asc" : extensions);
   Database db;
-  if (!db.Open(temp) || !db.Exec("BEGIN")) return fail("cannot open " + temp);
+  // The file is new and only renamed into place once complete: no journal is needed.
+  if (!db.Open(pending.m_temp) || !db.Exec("PRAGMA journal_mode=OFF") || !db.Exec("PRAGMA synchronous=OFF") ||
+      !db.Exec("BEGIN")) {
+    error = "cannot open " + pending.m_temp;
+    return false;
+  }
   std::vector<fs::path> files;
   for (const fs::directory_entry& entry : fs::directory_iterator(*osFolder, ec)) {
     if (entry.is_regular_file(ec)) files.push_back(entry.path());
   }
   std::sort(files.begin(), files.end());
   for (const fs::path& file : files) {
-    // Tables are named in code page 932, as Schema.ini names them.
-    std::optional<std::string> table = plat::cp932::FromUtf8(file.filename().string());
+    // Schema.ini names tables in code page 932; the database names them in UTF-8.
+    const std::string utf8Name = file.filename().string();
+    std::optional<std::string> table = plat::cp932::FromUtf8(utf8Name);
     if (!table || !HasExtension(*table, wanted)) continue;
-    std::string why;
-    if (!AddTable(db, *table, file, schema, why)) return fail(why);
+    if (!AddTable(db, *table, utf8Name, file, schema, error)) return false;
   }
-  if (!db.Exec("COMMIT")) return fail("cannot write " + temp + ": " + db.Error());
-  if (!db.Close()) return fail("cannot close " + temp);
-  if (::rename(temp.c_str(), dbPath.c_str()) != 0) return fail("cannot replace " + dbPath);
+  if (!db.Exec("COMMIT")) {
+    error = "cannot write " + pending.m_temp + ": " + db.Error();
+    return false;
+  }
+  if (!db.Close()) {
+    error = "cannot close " + pending.m_temp;
+    return false;
+  }
+  // The file's contents reach the disk before it can replace the previous database.
+  const int sync = ::open(pending.m_temp.c_str(), O_RDONLY | O_CLOEXEC);
+  const bool synced = sync >= 0 && ::fsync(sync) == 0;
+  if (sync >= 0) ::close(sync);
+  if (!synced) {
+    error = "cannot write " + pending.m_temp;
+    return false;
+  }
+  std::swap(built.m_temp, pending.m_temp);
+  built.m_target = dbPath;
   return true;
 }
 }  // namespace textdb

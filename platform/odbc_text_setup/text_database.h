@@ -11,9 +11,26 @@ std::string DatabaseFolder(bool system);
 // The database file of a data source in that folder (the name encoded so it stays one file name).
 std::string DatabasePath(bool system, const std::string& dsn);
 
-// Builds the database at dbPath (replacing an older one only when the new one is complete) from
-// the files of folder (code page 932 path) whose extension is in extensions ("tab", "txt,csv").
-// False with a reason in error.
+// A database built under a temporary name beside its target: Commit puts it in place; dropped
+// without a commit, it is removed and the target stays as it was.
+class PendingDatabase {
+ public:
+  PendingDatabase() = default;
+  ~PendingDatabase();
+  PendingDatabase(const PendingDatabase&) = delete;
+  PendingDatabase& operator=(const PendingDatabase&) = delete;
+  bool Commit();
+
+ private:
+  friend bool BuildDatabase(const std::string&, const std::string&, const std::string&, PendingDatabase&,
+                            std::string&);
+  std::string m_temp;
+  std::string m_target;
+};
+
+// Builds the database for dbPath from the files of folder (code page 932 path) whose extension
+// is in extensions ("tab", "txt,csv"); tables, columns and values are UTF-8. False with a reason
+// in error; on success built holds it until its Commit.
 bool BuildDatabase(const std::string& folder, const std::string& extensions, const std::string& dbPath,
-                   std::string& error);
+                   PendingDatabase& built, std::string& error);
 }  // namespace textdb

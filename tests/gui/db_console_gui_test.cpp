@@ -271,6 +271,7 @@ TEST_F(DatabaseConsoleGuiTest, InstalledTreeDeletesATableThenItsDataSource) {
 
   CPageDBDelete &page = console->DatabasePage().DeletePage();
   std::vector<std::string> confirmNames;
+  std::string countBefore, countAfterTable;
   auto selectAndDelete = [&](wxDialog *sheet, const std::string &name) {
     wxNotebook *tabs = TabsOf(sheet);
     tabs->SetSelection(tabs->GetPageCount() - 1);
@@ -282,7 +283,10 @@ TEST_F(DatabaseConsoleGuiTest, InstalledTreeDeletesATableThenItsDataSource) {
   };
   testenv::DialogScript script({
       [&](wxDialog *sheet) {
+        countBefore = Command("isql -b -d'|' InvGui", "SELECT COUNT(*) FROM \"catalog.tab\"\n");
         selectAndDelete(sheet, "catalog.tab");
+        // The data source no longer answers for the deleted table.
+        countAfterTable = Command("isql -v -b -d'|' InvGui", "SELECT COUNT(*) FROM \"catalog.tab\"\n");
         testenv::SaveScreenshot("db_installed_after_table.png");
         selectAndDelete(sheet, "InvGui");
         sheet->EndModal(wxID_CANCEL);
@@ -299,6 +303,8 @@ TEST_F(DatabaseConsoleGuiTest, InstalledTreeDeletesATableThenItsDataSource) {
       }, // the data source
   });
   Send(ID_DB_SETTINGS);
+  EXPECT_THAT(countBefore, ::testing::MatchesRegex("[1-9][0-9]*\n"));
+  EXPECT_THAT(countAfterTable, HasSubstr("no such table"));
   EXPECT_THAT(confirmNames,
               ::testing::Contains(HasSubstr(root + "/out/catalog.tab")));
   EXPECT_FALSE(fs::exists(root + "/out/catalog.tab"));

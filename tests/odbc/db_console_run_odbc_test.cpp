@@ -136,4 +136,18 @@ TEST_F(DatabaseConsoleRunTest, InventoryThatCannotBeReadIsReportedAndTheRestRegi
   EXPECT_THAT(Query("InvConsole", "SELECT \"NAME\", \"MEMORY\" FROM \"catalog.tab\" ORDER BY 2"),
               HasSubstr("host 1|512\nhost2|1024\n"));
 }
+
+// A data source that cannot be opened fails the run (3) with the driver manager's reason, and
+// leaves no table file behind.
+TEST_F(DatabaseConsoleRunTest, UnusableDataSourceFailsTheRunWithItsReason) {
+  WriteFileBytes(std::string(std::getenv("ODBCSYSINI")) + "/odbcinst.ini",
+                 std::string("[") + plat::odbc::kTextDriverName + "]\nDriver=/nonexistent/libsqlite3odbc.so\nSetup=" +
+                     VARNEL_ODBC_SETUP_LIB + "\n");
+  std::string out;
+  EXPECT_EQ(RunConsole(TaskFile(root + "/in"), out), 3) << out;
+  EXPECT_THAT(out, HasSubstr("データベースの作成に失敗しました。"));
+  EXPECT_THAT(out, HasSubstr("the data source cannot be opened: [unixODBC][Driver Manager]Can't open lib"));
+  EXPECT_FALSE(fs::exists(root + "/out/catalog.tab"));
+  EXPECT_FALSE(plat::odbc::DataSourceExists(false, "InvConsole"));
+}
 }  // namespace

@@ -5,6 +5,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <iconv.h>
+
+#include <clocale>
 #include <cstdlib>
 #include <filesystem>
 
@@ -14,6 +17,10 @@
 #include "platform/odbc_installer.h"
 #include "platform/registry.h"
 #include "tests/support/test_env.h"
+// After the project's headers, whose BOOL the ODBC headers would otherwise redefine.
+#include <sql.h>
+#include <sqlext.h>
+#include <sqlucode.h>
 
 namespace {
 namespace fs = std::filesystem;
@@ -23,7 +30,7 @@ using testenv::WriteFileBytes;
 using ::testing::HasSubstr;
 using ::testing::Not;
 
-const std::string kNihon = "\x93\xfa\x96\x7b";  // 日本 in code page 932
+const std::string kNihon = "\x93\xfa\x96\x7b";  // 日本 in code page 932 (the data source serves "日本")
 
 std::string SysIniDir() { return std::getenv("ODBCSYSINI"); }
 std::string UserDatabase(const std::string& dsn) { return testenv::HomeDir() + "/.local/share/varnel/odbc/" + dsn + ".sqlite3"; }
@@ -38,6 +45,55 @@ std::string RunCommand(const std::string& command, const std::string& input = ""
 
 // isql in batch mode, fields separated by '|'.
 std::string Isql(const std::string& dsn, const std::string& sql) { return RunCommand("isql -b -d'|' " + dsn, sql + "\n"); }
+
+std::string Convert(const char* to, const char* from, const std::string& in) {
+  iconv_t cd = iconv_open(to, from);
+  std::string out(in.size() * 4 + 8, '\0');
+  char* src = const_cast<char*>(in.data());
+  char* dst = out.data();
+  std::size_t srcLeft = in.size(), dstLeft = out.size();
+  iconv(cd, &src, &srcLeft, &dst, &dstLeft);
+  iconv_close(cd);
+  out.resize(out.size() - dstLeft);
+  return out;
+}
+
+// The wide-character API as iusql calls it (iusql itself passes bytes as characters and prints
+// only the low byte of each character, so it cannot show Japanese): a UTF-16 query, the first
+// column of the first row back in UTF-8, or "error".
+std::string QueryWide(const std::string& dsn, const std::string& utf8Sql) {
+  std::u16string sql, connect;
+  for (const std::string& text : {utf8Sql, "DSN=" + dsn + ";"}) {
+    const std::string bytes = Convert("UTF-16LE", "UTF-8", text);
+    (text == utf8Sql ? sql : connect).assign(reinterpret_cast<const char16_t*>(bytes.data()), bytes.size() / 2);
+  }
+  // The driver manager converts between the wide API and the driver in the locale's encoding,
+  // as in a client started in a UTF-8 locale.
+  const std::string locale = std::setlocale(LC_CTYPE, nullptr);
+  std::setlocale(LC_CTYPE, "C.UTF-8");
+  SQLHENV env = SQL_NULL_HENV;
+  SQLHDBC dbc = SQL_NULL_HDBC;
+  SQLHSTMT stmt = SQL_NULL_HSTMT;
+  std::string result = "error";
+  SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env);
+  SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
+  SQLAllocHandle(SQL_HANDLE_DBC, env, &dbc);
+  if (SQL_SUCCEEDED(SQLDriverConnectW(dbc, nullptr, reinterpret_cast<SQLWCHAR*>(connect.data()), SQL_NTS, nullptr, 0,
+                                      nullptr, SQL_DRIVER_NOPROMPT))) {
+    SQLAllocHandle(SQL_HANDLE_STMT, dbc, &stmt);
+    SQLWCHAR value[256] = {};
+    SQLLEN len = 0;
+    if (SQL_SUCCEEDED(SQLExecDirectW(stmt, reinterpret_cast<SQLWCHAR*>(sql.data()), SQL_NTS)) &&
+        SQL_SUCCEEDED(SQLFetch(stmt)) && SQL_SUCCEEDED(SQLGetData(stmt, 1, SQL_C_WCHAR, value, sizeof value, &len)))
+      result = Convert("UTF-8", "UTF-16LE", std::string(reinterpret_cast<const char*>(value), static_cast<std::size_t>(len)));
+    SQLFreeHandle(SQL_HANDLE_STMT, stmt);
+    SQLDisconnect(dbc);
+  }
+  SQLFreeHandle(SQL_HANDLE_DBC, dbc);
+  SQLFreeHandle(SQL_HANDLE_ENV, env);
+  std::setlocale(LC_CTYPE, locale.c_str());
+  return result;
+}
 
 class OdbcTextDriverTest : public ::testing::Test {
  protected:
@@ -90,8 +146,8 @@ TEST_F(OdbcTextDriverTest, AddedDataSourceIsListedQueriedAndRemoved) {
   EXPECT_THAT(RunCommand("odbcinst -q -s"), HasSubstr("[Inv]"));
   EXPECT_TRUE(fs::exists(UserDatabase("Inv")));
   EXPECT_THAT(Isql("Inv", "SELECT COUNT(*) FROM \"catalog.tab\""), HasSubstr("2\n"));
-  // The Japanese value comes back as the table file's bytes; the numbers are numbers.
-  EXPECT_EQ(Isql("Inv", "SELECT \"CPU NAME\" FROM \"catalog.tab\" WHERE \"COUNT\" = 3"), kNihon + "\n");
+  // The Japanese value comes back as UTF-8; the numbers are numbers.
+  EXPECT_EQ(Isql("Inv", "SELECT \"CPU NAME\" FROM \"catalog.tab\" WHERE \"COUNT\" = 3"), "日本\n");
   EXPECT_EQ(Isql("Inv", "SELECT SUM(\"COUNT\") FROM \"catalog.tab\""), "15\n");
   // The table file and Schema.ini stay as the catalog wrote them.
   EXPECT_THAT(ReadFileBytes(folder_ + "/Schema.ini"), HasSubstr("Col2=\"CPU NAME\" Char Width 20\r\n"));
@@ -185,7 +241,75 @@ TEST_F(OdbcTextDriverTest, HostileTableAndColumnNamesAreNamesNeverSql) {
   EXPECT_THAT(Isql("Inv", "SELECT COUNT(*) FROM \"catalog.tab\""), HasSubstr("2\n"));
   EXPECT_EQ(Isql("Inv", "SELECT \"A\"\"B;C D\" FROM \"q\"\"x;DROP TABLE \"\"catalog.tab\"\";--.tab\" "
                         "WHERE \"COUNT\" = 3"),
-            kNihon + "\n");
+            "日本\n");
   ASSERT_TRUE(ds->DeleteExternal());
+}
+
+// The data source speaks UTF-8 while the table file and Schema.ini stay code page 932: a query
+// typed in UTF-8 finds Japanese names and values through isql and through the wide-character API.
+TEST_F(OdbcTextDriverTest, JapaneseNamesAndValuesAreUtf8ForClients) {
+  CDBSys root;
+  auto* ds = static_cast<CDBDs*>(root.FindOrCreateChild("JpInv"));
+  ASSERT_TRUE(ds->SetPath(folder_));
+  const std::string tableFile = Cp932("設置場所\t名前\r\n東京本社 サーバー室\tｻｰﾊﾞ1\r\n大阪支店\t鯖2\r\n");
+  WriteFileBytes(folder_ + "/catalog.tab", tableFile);
+  auto* t = static_cast<CDBTable*>(ds->FindOrCreateChild("catalog.tab"));
+  t->SetFolder(folder_);
+  t->SetFormat("TabDelimited");
+  t->SetColNameHeader("True");
+  for (const char* key : {"設置場所", "名前"}) {
+    CDBColumn* c = t->FindOrCreateColumn(Cp932(key), TRUE);
+    c->SetType("Char");
+    c->SetSize(19);
+  }
+  ASSERT_TRUE(root.CreateExternal()) << plat::odbc::ErrorText();
+  const std::string query = "SELECT COUNT(*) FROM \"catalog.tab\" WHERE \"設置場所\" LIKE '東京%'";
+  EXPECT_EQ(Isql("JpInv", query), "1\n");
+  EXPECT_EQ(QueryWide("JpInv", query), "1");
+  EXPECT_EQ(Isql("JpInv", "SELECT \"名前\" FROM \"catalog.tab\" WHERE \"設置場所\" = '東京本社 サーバー室'"),
+            "ｻｰﾊﾞ1\n");
+  EXPECT_EQ(QueryWide("JpInv", "SELECT \"設置場所\" FROM \"catalog.tab\" WHERE \"名前\" = '鯖2'"), "大阪支店");
+  // The files stay as the catalog wrote them.
+  EXPECT_EQ(ReadFileBytes(folder_ + "/catalog.tab"), tableFile);
+  EXPECT_THAT(ReadFileBytes(folder_ + "/Schema.ini"), HasSubstr(Cp932("Col1=設置場所 Char Width 19\r\n")));
+  ASSERT_TRUE(ds->DeleteExternal());
+}
+
+// A text column is as wide as Schema.ini's width, or as its widest value in UTF-8 where that
+// is wider: isql's table shows it at that width, not at its 300-character maximum.
+TEST_F(OdbcTextDriverTest, TextColumnsCarryTheirWidth) {
+  CDBSys root;
+  CDBDs* ds = AddDataSource(root, "Inv");
+  ASSERT_TRUE(root.CreateExternal()) << plat::odbc::ErrorText();
+  const std::string table = RunCommand("isql -b Inv", "SELECT \"UNIQUEKEY\", \"CPU NAME\" FROM \"catalog.tab\"\n");
+  // "| <20 wide>| <20 wide>|"
+  EXPECT_THAT(table, HasSubstr("+" + std::string(21, '-') + "+" + std::string(21, '-') + "+\n")) << table;
+  // 日本 is 4 bytes in the table file and 6 in UTF-8: a width of 2 grows to 6.
+  static_cast<CDBColumn*>(static_cast<CDBTable*>(ds->GetChild(0))->GetChild(1))->SetSize(2);
+  ASSERT_TRUE(root.CreateExternal()) << plat::odbc::ErrorText();
+  EXPECT_THAT(RunCommand("isql -b Inv", "SELECT \"CPU NAME\" FROM \"catalog.tab\" WHERE \"COUNT\" = 3\n"),
+              HasSubstr("| 日本  |"));  // 6 bytes, padded to the 8 of the label "CPU NAME"
+  EXPECT_THAT(Isql("Inv", "SELECT sql FROM sqlite_master"), HasSubstr("\"CPU NAME\" VARCHAR(6)"));
+  ASSERT_TRUE(ds->DeleteExternal());
+}
+
+// Column names made unique ignoring ASCII case; a table wider than the database allows is
+// refused with its column count, before any name is made unique.
+TEST_F(OdbcTextDriverTest, ColumnNamesAreMadeUniqueAndTheColumnLimitIsChecked) {
+  auto build = [this](const std::string& header) {
+    WriteFileBytes(folder_ + "/wide.tab", header + "\r\n1\r\n");
+    WriteFileBytes(folder_ + "/Schema.ini", "[wide.tab]\r\nFormat=TabDelimited\r\nColNameHeader=True\r\n");
+    return plat::odbc::ConfigDataSource(plat::odbc::kAddDsn, plat::odbc::kTextDriverName,
+                                        plat::odbc::MakeAttributes({{"DSN", "Wide"}, {"DEFAULTDIR", folder_},
+                                                                    {"EXTENSIONS", "tab"}}));
+  };
+  ASSERT_TRUE(build("a\tA\ta_2\ta\t\tF")) << plat::odbc::ErrorText();
+  EXPECT_EQ(RunCommand("isql -b -c -d'|' Wide", "SELECT * FROM \"wide.tab\"\n"), "a|A_2|a_2_2|a_3|F|F_2\n1|||||\n");
+
+  std::string many;
+  for (int i = 0; i < 8000; ++i) many += i ? "\tsame" : "same";
+  EXPECT_FALSE(build(many));
+  EXPECT_THAT(plat::odbc::ErrorText(), HasSubstr("has 8000 columns, more than the"));
+  EXPECT_EQ(RunCommand("isql -b -c -d'|' Wide", "SELECT * FROM \"wide.tab\"\n"), "a|A_2|a_2_2|a_3|F|F_2\n1|||||\n");
 }
 }  // namespace

@@ -240,6 +240,51 @@ TEST_F(RegistryTest, TwoProcessesWritingAtOnceLoseNothing) {
   }
 }
 
+// A batch's changes are seen at once on its thread, reach the file together at its commit (while
+// another process waits for them), and are gone when it is dropped uncommitted.
+TEST_F(RegistryTest, BatchSavesAllItsChangesAtOnceOrNone) {
+  Key key;
+  ASSERT_EQ(key.Create(Root::CurrentUser, "Batch"), ERROR_SUCCESS);
+  ASSERT_EQ(key.SetString("kept", "before"), ERROR_SUCCESS);
+  const std::string before = ReadFileBytes(UserFile());
+  {
+    Batch batch(Root::CurrentUser);
+    ASSERT_EQ(key.SetString("kept", "after"), ERROR_SUCCESS);
+    Key sub;
+    ASSERT_EQ(sub.Create(Root::CurrentUser, "Batch\\Sub"), ERROR_SUCCESS);
+    ASSERT_EQ(sub.SetDword("n", 7), ERROR_SUCCESS);
+    std::string v;
+    ASSERT_EQ(key.QueryString("kept", v), ERROR_SUCCESS);
+    EXPECT_EQ(v, "after");
+    EXPECT_EQ(ReadFileBytes(UserFile()), before);  // nothing saved yet
+    EXPECT_EQ(batch.Commit(), ERROR_SUCCESS);
+  }
+  // Another process sees the whole batch.
+  EXPECT_EQ(InChild([] {
+              Key k;
+              std::string s;
+              DWORD n = 0;
+              return k.Open(Root::CurrentUser, "Batch\\Sub") == ERROR_SUCCESS && k.QueryDword("n", n) == 0 && n == 7 &&
+                             k.Open(Root::CurrentUser, "Batch") == ERROR_SUCCESS && k.QueryString("kept", s) == 0 &&
+                             s == "after"
+                         ? 0
+                         : 1;
+            }),
+            0);
+  const std::string committed = ReadFileBytes(UserFile());
+  {
+    Batch batch(Root::CurrentUser);
+    ASSERT_EQ(key.SetString("kept", "dropped"), ERROR_SUCCESS);
+    Key sub;
+    ASSERT_EQ(sub.Create(Root::CurrentUser, "Batch\\Gone"), ERROR_SUCCESS);
+  }
+  EXPECT_EQ(ReadFileBytes(UserFile()), committed);
+  std::string v;
+  ASSERT_EQ(key.QueryString("kept", v), ERROR_SUCCESS);
+  EXPECT_EQ(v, "after");
+  EXPECT_EQ(key.SubKeyNames(), std::vector<std::string>{"Sub"});
+}
+
 TEST_F(RegistryTest, MachineRootIsReadOnlyForOthers) {
   Key key;
   ASSERT_EQ(key.Create(Root::LocalMachine, "Software\\Brontel"), ERROR_SUCCESS);
