@@ -301,7 +301,7 @@ void CCopyConsoleWnd::OnTransferWizard() {
   if (!hadGeneral && !m_pageGeneral.SaveModified()) return;
   m_pageServer.ResetProfile();
   m_wndStatusBar.UpdateServerCount();
-  m_wndStatusBar.SetFinishedText(plat::FormatMessage("%1!d!", {std::int64_t{m_pageTransfer.GetThreadCount()}}));
+  m_wndStatusBar.SetConcurrencyText(plat::FormatMessage("%1!d!", {std::int64_t{m_pageTransfer.GetThreadCount()}}));
   FillServerList();
   const int result = dialogs.RunServerWizard(DialogParent(), m_pageServer, m_pageGeneral, m_pageTransfer, m_pageDatabase);
   if (result == IDCANCEL) {

@@ -59,8 +59,12 @@ int main(int argc, char** argv) {
   std::string badArg, badOption;
   auto line = launcher::BuildCommandLine(args, &badArg, &badOption);
   if (!line) {
-    std::fprintf(stderr, "ostrel2: the value \"%s\" of option %s holds a character that code page 932 cannot represent\n",
-                 badArg.c_str(), badOption.c_str());
+    // The task file is named; a password (-h) never is.
+    if (badOption == "-h")
+      std::fprintf(stderr, "ostrel2: the value of option -h holds a character that code page 932 cannot represent\n");
+    else
+      std::fprintf(stderr, "ostrel2: the value \"%s\" of option %s holds a character that code page 932 cannot represent\n",
+                   badArg.c_str(), badOption.c_str());
     return -1;
   }
 

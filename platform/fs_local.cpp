@@ -291,7 +291,7 @@ class LocalFs : public Backend {
     if (!ToOsPath(path, os)) return nullptr;
     int flags = O_CLOEXEC;
     switch (mode) {
-      case OpenMode::Read: flags |= O_RDONLY; break;
+      case OpenMode::Read: flags |= O_RDONLY | O_NONBLOCK; break;  // a named pipe never blocks the open
       case OpenMode::CreateNew:
       case OpenMode::CreatePrivate: flags |= O_WRONLY | O_CREAT | O_EXCL; break;
       case OpenMode::CreateAlways: flags |= O_WRONLY | O_CREAT | O_TRUNC; break;
@@ -309,11 +309,13 @@ class LocalFs : public Backend {
       return nullptr;
     }
     struct stat st;
-    if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    // Only plain files are read: a folder, named pipe or device is refused.
+    if (fstat(fd, &st) == 0 && (S_ISDIR(st.st_mode) || (mode == OpenMode::Read && !S_ISREG(st.st_mode)))) {
       ::close(fd);
       SetLastError(ERROR_ACCESS_DENIED);
       return nullptr;
     }
+    if (mode == OpenMode::Read) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     return std::make_unique<FdStream>(fd);
   }
 

@@ -91,14 +91,15 @@ bool LoadKey(Key& key, bool create) {
     return false;
   }
   const std::string path = PasswordKeyPath();
-  int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  // O_NONBLOCK: a named pipe never holds up the open; it is refused below like any non-file.
+  int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0 && errno == ENOENT && create) {
     std::lock_guard<std::mutex> lock(g_createLock);
     if (!CreateKeyFile(path)) {
       Report(path, "cannot be created");
       return false;
     }
-    fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   }
   if (fd < 0) {
     int err = errno;
@@ -149,6 +150,10 @@ std::optional<std::string> ProtectPassword(std::string_view password) {
 std::optional<std::string> UnprotectPassword(std::string_view field) {
   if (!IsProtectedPassword(field)) return std::nullopt;
   std::string_view encoded = field.substr(kProtectedPasswordMarker.size());
+  if (encoded.empty()) {  // the marker alone: nothing to decode
+    SetLastError(ERROR_INVALID_DATA);
+    return std::nullopt;
+  }
 
   std::vector<unsigned char> sealed(encoded.size());
   std::size_t sealedSize = 0;

@@ -6,6 +6,7 @@
 #include <mutex>
 #include <string_view>
 #include <sys/stat.h>
+#include <unordered_set>
 #include <unistd.h>
 
 #include "platform/cp932.h"
@@ -25,6 +26,9 @@ std::string_view Trim(std::string_view s) {
 }
 
 bool SameName(std::string_view a, std::string_view b) { return cp932::EqualsNoCase(Trim(a), Trim(b)); }
+
+// A name in the form that SameName compares, for sets of names.
+std::string NameKey(std::string_view s) { return cp932::ToLower(Trim(s)); }
 
 bool IsBlank(std::string_view s) { return Trim(s).empty(); }
 
@@ -54,7 +58,8 @@ bool OsPath(const std::string& file, std::string& out) {
 
 // Reads a whole file; false with the last error set (ERROR_FILE_NOT_FOUND when it is missing).
 bool ReadFile(const std::string& osPath, std::string& out) {
-  int fd = ::open(osPath.c_str(), O_RDONLY | O_CLOEXEC);
+  // O_NONBLOCK: a named pipe never holds up the open; it is refused below like any non-file.
+  int fd = ::open(osPath.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return FailWithErrno();
   struct stat st {};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
@@ -270,24 +275,36 @@ void IniFile::DeleteSection(const std::string& section) {
 
 std::vector<std::string> IniFile::SectionNames() const {
   std::vector<std::string> names;
-  for (const Line& l : lines_) {
-    if (l.kind != Line::Section) continue;
-    bool seen = false;
-    for (const std::string& n : names) seen = seen || SameName(n, l.section);
-    if (!seen) names.push_back(l.section);
-  }
+  std::unordered_set<std::string> seen;
+  for (const Line& l : lines_)
+    if (l.kind == Line::Section && seen.insert(NameKey(l.section)).second) names.push_back(l.section);
   return names;
 }
 
 std::vector<std::string> IniFile::KeyNames(const std::string& section) const {
   std::vector<std::string> names;
+  std::unordered_set<std::string> seen;
   IniFileAccess::ForEachKeyLine(*this, section, [&](std::size_t i) {
-    bool seen = false;
-    for (const std::string& n : names) seen = seen || SameName(n, lines_[i].key);
-    if (!seen) names.push_back(lines_[i].key);
+    if (seen.insert(NameKey(lines_[i].key)).second) names.push_back(lines_[i].key);
     return true;
   });
   return names;
+}
+
+std::unordered_map<std::string, std::string> IniFile::Values(const std::string& section) const {
+  std::unordered_map<std::string, std::string> values;
+  IniFileAccess::ForEachKeyLine(*this, section, [&](std::size_t i) {
+    values.emplace(NameKey(lines_[i].key), std::string(Unquote(IniFileAccess::RawValue(lines_[i]))));
+    return true;
+  });
+  return values;
+}
+
+std::optional<std::string> IniFile::Lookup(const std::unordered_map<std::string, std::string>& values,
+                                           std::string_view key) {
+  auto it = values.find(NameKey(key));
+  if (it == values.end()) return std::nullopt;
+  return it->second;
 }
 
 bool IniFile::HasSection(const std::string& section) const {

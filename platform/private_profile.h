@@ -6,6 +6,8 @@
 // File names without a folder resolve into the settings folder (settings_paths.h).
 #include <optional>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace plat {
@@ -34,6 +36,11 @@ class IniFile {
   std::vector<std::string> SectionNames() const;
   std::vector<std::string> KeyNames(const std::string& section) const;
   bool HasSection(const std::string& section) const;
+  // Every key of a section with its value (as Get reads it) in one pass, for readers of many
+  // keys; look a key up with Lookup, which compares names as Get does.
+  std::unordered_map<std::string, std::string> Values(const std::string& section) const;
+  static std::optional<std::string> Lookup(const std::unordered_map<std::string, std::string>& values,
+                                           std::string_view key);
 
  private:
   struct Line {

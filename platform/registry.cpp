@@ -62,7 +62,7 @@ Stamp StampOf(const struct stat& st) {
 // Brings the hive up to date with its file (always re-read when force is set). A missing,
 // unreadable or damaged file reads as an empty registry.
 void Refresh(Hive& hive, const std::string& file, bool force) {
-  int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);  // a named pipe never blocks
   struct stat st {};
   const bool missing = fd < 0 && errno == ENOENT;
   hive.openError = fd < 0 && !missing ? errno : 0;

@@ -392,7 +392,9 @@ class StoreScheduler : public ITaskScheduler {
     const std::string found = FindJobFile(m_storeDir, file);
     if (found.empty()) return HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND);
     if (unlink((m_storeDir + "/" + found).c_str()) != 0) return HRESULT_FROM_WIN32(ErrorFromErrno(errno));
-    unlink((m_storeDir + "/.state/" + found + ".last").c_str());
+    // The runner's state of the task: last start, lock, log and result of its runs.
+    for (const char* suffix : {".last", ".lock", ".log", ".result"})
+      unlink((m_storeDir + "/.state/" + found + suffix).c_str());
     // The runner's line goes with the last work item; a failure there leaves a line that finds
     // nothing to run.
     if (ListJobFiles(m_storeDir).empty()) RemoveTaskRunnerLine(m_storeDir);
@@ -530,8 +532,13 @@ std::vector<std::string> ListJobFiles(const std::string& storeDir) {
 }
 
 HRESULT LoadJobFile(const std::string& storeDir, const std::string& fileName, JobData* job) {
-  int fd = ::open((storeDir + "/" + fileName).c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  int fd = ::open((storeDir + "/" + fileName).c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return HRESULT_FROM_WIN32(errno == ENOENT ? ERROR_FILE_NOT_FOUND : ErrorFromErrno(errno));
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {  // a named pipe or device is no job
+    ::close(fd);
+    return HRESULT_FROM_WIN32(ERROR_ACCESS_DENIED);
+  }
   std::string text;
   char buf[4096];
   ssize_t n;

@@ -222,13 +222,13 @@ BOOL CAdvancedDlg::OnInitDialog() {
 
 BOOL CAdvancedDlg::UpdateData(BOOL bSaveAndValidate) { return DoDataExchange(bSaveAndValidate); }
 
-BOOL CAdvancedDlg::CheckField(int id, const std::string& text, bool checkReferences) {
+BOOL CAdvancedDlg::CheckField(int id, const std::string& text) {
   if (!profile_ini::IsStorableValue(text)) {
     ProfileUi().ShowMessage(GetWindow(), profile_ini::BadValueMessage(), DialogCaption(), IProfileUi::Icon::Error);
     m_fields.Focus(id);
     return FALSE;
   }
-  if (checkReferences && !CheckReferences(GetWindow(), text, true)) {
+  if (!CheckReferences(GetWindow(), text, true)) {
     m_fields.Focus(id);
     return FALSE;
   }
@@ -257,11 +257,9 @@ BOOL CAdvancedDlg::DoDataExchange(BOOL bSaveAndValidate) {
     }
   }
   const int mode = m_fields.GetCheck(IDC_DISCARD_INI) ? 1 : 0;
-  // In Discard.ini mode the discard server and the port are the mode's own fixed texts.
-  for (const Field& f : fields) {
-    const bool fixedByMode = mode && (f.id == IDC_DISCARD_SERVER || f.id == IDC_SERVER_PORT);
-    if (!CheckField(f.id, f.text, !fixedByMode)) return FALSE;
-  }
+  // Every text's references are checked, also the Discard.ini mode's "`DiscardServer`" and "`ServerPort`".
+  for (const Field& f : fields)
+    if (!CheckField(f.id, f.text)) return FALSE;
   CommitVariables();
   const std::string& discard = fields[0].text;
   const std::string& port = fields[1].text;

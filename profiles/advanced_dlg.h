@@ -120,7 +120,7 @@ class CAdvancedDlg {
   };
   int AppendRow(CVariableItem* pItem);
   // Texts that reach the file, checked before anything is committed.
-  BOOL CheckField(int id, const std::string& text, bool checkReferences);
+  BOOL CheckField(int id, const std::string& text);
   void CommitVariables();
   void EndDialog(int nResult);
 

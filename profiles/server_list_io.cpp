@@ -39,7 +39,8 @@ bool OsPath(const std::string& path, std::string& out) {
 }
 
 bool ReadBytes(const std::string& osPath, std::string& out) {
-  int fd = ::open(osPath.c_str(), O_RDONLY | O_CLOEXEC);
+  // O_NONBLOCK: a named pipe never holds up the open; it is refused below like any non-file.
+  int fd = ::open(osPath.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) {
     plat::FailWithErrno();
     return false;

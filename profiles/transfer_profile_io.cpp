@@ -78,8 +78,9 @@ bool WriteDirection(plat::IniFile& ini, int direction) {
 }
 
 void ReadEntries(const plat::IniFile& ini, const std::function<void(const EntryFields&)>& onEntry) {
+  const auto values = ini.Values(kTransFiles);
   for (int n = 1; n < INT_MAX; ++n) {
-    std::optional<std::string> value = ini.Get(kTransFiles, EntryKey(n));
+    std::optional<std::string> value = plat::IniFile::Lookup(values, EntryKey(n));
     if (!value || value->empty()) break;
     if (std::optional<EntryFields> entry = ParseEntry(*value)) onEntry(*entry);
   }

@@ -359,8 +359,6 @@ const Entry kStrings[] = {
 // The console view's commands.
 {55, "Varnel Control"},
 {202, "%1を保存することができません。"},
-{216, "コンソール for Windows NTの実行"},
-{223, "サーバーコンソールウィザード"},
 {240, "データ コンソール (Database Console)"},
 {315, "ヘルプファイル'%1'を開くことができません。"},
 {316, "ヘルプ"},

@@ -59,8 +59,7 @@ bool SplitFields(const std::string& text, char sep, int count, DateTimeFields* o
   return true;
 }
 
-std::string LocalNow(const char* format) {
-  std::time_t t = std::time(nullptr);
+std::string LocalText(std::time_t t, const char* format) {
   std::tm tm{};
   localtime_r(&t, &tm);
   char buf[32];
@@ -161,8 +160,10 @@ void StepTime(DateTimeFields& t, int field, int delta) {
   if (field == 1) t.f[1] = Wrap(t.f[1] + delta, 0, 59);
 }
 
-std::string TodayText() { return LocalNow("%Y/%m/%d"); }
-std::string NowTimeText() { return LocalNow("%H:%M"); }
+std::string DateTextAt(std::time_t t) { return LocalText(t, "%Y/%m/%d"); }
+std::string TimeTextAt(std::time_t t) { return LocalText(t, "%H:%M"); }
+std::string TodayText() { return DateTextAt(std::time(nullptr)); }
+std::string NowTimeText() { return TimeTextAt(std::time(nullptr)); }
 
 // ---- CNumberBox ----
 wxSizer* CNumberBox::Create(wxWindow* parent, int editId, int spinId) {
@@ -268,9 +269,10 @@ void CDateTimeBox::SetText(const std::string& text) {
   if (m_edit) m_edit->ChangeValue(Format(m_value));
 }
 
-std::string CDateTimeBox::GetText() {
-  Commit();
-  return Format(m_value);
+bool CDateTimeBox::GetText(std::string& text) {
+  if (!Commit()) return false;
+  text = Format(m_value);
+  return true;
 }
 
 void CDateTimeBox::Enable(bool on) {
@@ -278,12 +280,14 @@ void CDateTimeBox::Enable(bool on) {
   if (m_spin) m_spin->Enable(on);
 }
 
-void CDateTimeBox::Commit() {
-  if (!m_edit) return;
+bool CDateTimeBox::Commit() {
+  if (!m_edit) return true;
   DateTimeFields typed;
-  if (Parse(Utf8Of(m_edit), &typed)) m_value = typed;
+  if (!Parse(Utf8Of(m_edit), &typed)) return false;
+  m_value = typed;
   const std::string text = Format(m_value);
   if (Utf8Of(m_edit) != text) m_edit->ChangeValue(text);
+  return true;
 }
 
 void CDateTimeBox::Step(int delta) {

@@ -1,6 +1,7 @@
 #pragma once
 // Input controls of the trigger pages: a number box with an up-down control at its right edge,
 // and a date or time field ("yyyy/MM/dd" or "HH:mm") with an up-down control.
+#include <ctime>
 #include <string>
 
 class wxWindow;
@@ -55,15 +56,16 @@ class CNumberBox {
 };
 
 // A date field with a drop-down calendar, or a time field with an up-down control; the arrow
-// keys (and the up-down) step the part under the caret. Text typed that is no date or time goes
-// back to the last valid one.
+// keys (and the up-down) step the part under the caret, from the last valid value. Text typed
+// that is no date or time (2027/04/31, 25:00) stays as typed, for the page to refuse.
 class CDateTimeBox {
  public:
   enum Kind { kDate, kTime };
   explicit CDateTimeBox(Kind kind) : m_kind(kind) {}
   wxSizer* Create(wxWindow* parent, int id);
-  // The value as text, and a new value ("" or an invalid text: now).
-  std::string GetText();
+  // The value as text; false, text unchanged, when the box holds no real date or time.
+  bool GetText(std::string& text);
+  // A new value ("" or an invalid text: now).
   void SetText(const std::string& text);
   void Enable(bool on);
   wxTextCtrl* Edit() const { return m_edit; }
@@ -72,7 +74,7 @@ class CDateTimeBox {
  private:
   bool Parse(const std::string& text, DateTimeFields* out) const;
   std::string Format(const DateTimeFields& v) const;
-  void Commit();  // the typed text, or back to the last valid value
+  bool Commit();  // takes the typed text when it is a date or time
   void Step(int delta);
 
   Kind m_kind;
@@ -81,6 +83,8 @@ class CDateTimeBox {
   wxSpinButton* m_spin = nullptr;
 };
 
-// The current local date ("yyyy/MM/dd") and time ("HH:mm").
+// The current local date ("yyyy/MM/dd") and time ("HH:mm"), and those of a moment.
 std::string TodayText();
 std::string NowTimeText();
+std::string DateTextAt(std::time_t t);
+std::string TimeTextAt(std::time_t t);

@@ -13,11 +13,15 @@
 #include "platform/file_system.h"
 #include "platform/gui/message_box.h"
 #include "platform/gui/wx_text.h"
+#include "platform/last_error.h"
 #include "platform/message_format.h"
+#include "platform/private_profile.h"
 #include "platform/string_table.h"
+#include "platform/system_messages.h"
 #include "profiles/config.h"
 #include "wizards/console_task_file.h"
 #include "wizards/task_page_layout.h"
+#include "wizards/task_utils.h"
 
 namespace {
 constexpr unsigned IDS_CANNOT_OPEN_PROFILE = 7;  // "%1をオープンすることができません。"
@@ -199,7 +203,10 @@ bool CWizPage::DoDataExchange(bool bSaveAndValidate) {
     ShowPageMessage(plat::LoadString(50001), MB_OK | MB_ICONERROR);
     return false;
   }
-  m_strPath = path;
+  // A typed name without a folder is taken in the folder the page's file dialog shows, and the
+  // field shows the full path that the task file and the recent lists get.
+  m_strPath = MakeAbsolutePath(path, BrowseFolder());
+  if (m_strPath != path) m_fields.SetText(IDC_PROFILE, m_strPath);
   m_bHideWizard = m_fields.GetCheck(IDC_HIDE_WIZARD) != 0;
   if (!m_bBack && m_strPath.empty()) {
     m_fields.Focus(IDC_PROFILE);
@@ -255,6 +262,10 @@ void CWizPage::OnUseExisting() {
   m_nChoice = IDC_EXISTING;
 }
 
+std::string CWizPage::BrowseFolder() const {
+  return m_pConfig ? m_pConfig->MakeFileDialogRequest(!IsUseExisting()).strInitialDir : std::string();
+}
+
 void CWizPage::OnBrowse() {
   if (!m_pConfig) return;
   std::string path;
@@ -296,12 +307,14 @@ bool CWizTaskWelcome::OnInitDialog() {
   return true;
 }
 
+std::string CWizTaskWelcome::BrowseFolder() const { return CConfig::GetAppResources()->GetLocalProfileDir(); }
+
 void CWizTaskWelcome::OnBrowse() {
   CFileDialogRequest request;
   request.bOpen = IsUseExisting();
   request.strDefaultExt = "vrj";
   request.strFilter = plat::LoadString(IDS_CONSOLE_TASK_FILTER);
-  request.strInitialDir = CConfig::GetAppResources()->GetLocalProfileDir();
+  request.strInitialDir = BrowseFolder();
   std::string path;
   if (ProfileUi().BrowseFile(PageWindow(), request, path)) Fields().SetText(IDC_PROFILE, path);
 }
@@ -317,6 +330,17 @@ long CWizTaskWelcome::LoadConsoleTask() {
   m_bBack = false;
   if (!DoDataExchange(true)) return plat::gui::kWizardStay;
   const bool existing = IsUseExisting();
+  if (existing) {
+    // An existing task that cannot be read (not there, no plain file, no access) is said with the
+    // system's reason; the user chooses another.
+    plat::IniFile task;
+    if (!task.Load(m_strPath)) {
+      const std::string reason = plat::SystemMessageText(plat::GetLastError());
+      Fields().Focus(IDC_PROFILE);
+      ShowPageMessage(CannotOpenText(m_strPath) + (reason.empty() ? "" : "\n" + reason), MB_OK | MB_ICONERROR);
+      return plat::gui::kWizardStay;
+    }
+  }
   const std::vector<CWizPage*> pages = BoundPages();
   for (CWizPage* page : pages) page->SetHideInWizard(existing && m_bHideWizard);
   for (std::size_t i = 0; i < pages.size(); ++i) {

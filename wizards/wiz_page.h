@@ -116,6 +116,8 @@ class CWizPage : public plat::gui::PropertyPage {
   // The page's texts and its choice buttons (id, UTF-8 text) in order.
   virtual CWizPageText PageText() const = 0;
   virtual std::vector<std::pair<int, const char*>> ChoiceButtons() const;
+  // The folder the page's file dialog opens in; a typed relative path is taken there.
+  virtual std::string BrowseFolder() const;
   // The combo's list: the bound page's recent profiles.
   virtual std::vector<std::string> RecentProfiles() const;
   void SetListedProfiles(std::vector<std::string> items);
@@ -166,6 +168,7 @@ class CWizTaskWelcome : public CWizPage {
  protected:
   CWizPageText PageText() const override;
   std::vector<std::string> RecentProfiles() const override;
+  std::string BrowseFolder() const override;
 };
 
 class CWizSrvComplete : public plat::gui::PropertyPage {

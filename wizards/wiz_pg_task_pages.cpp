@@ -86,7 +86,17 @@ bool CWizPgTaskProfile::DoDataExchange(bool save) {
   wxWindow* page = GetWindow();
   auto* combo = page ? dynamic_cast<wxComboBox*>(page->FindWindow(IDC_TASK_PATH)) : nullptr;
   if (!combo) return true;
-  if (save) return ReadCp932(page, IDC_TASK_PATH, m_strPath);
+  if (save) {
+    if (!ReadCp932(page, IDC_TASK_PATH, m_strPath)) return false;
+    // A name typed without a folder is taken in the folder the file dialog shows: the task runs
+    // from another folder. The box shows the full path that is registered.
+    const std::string full = MakeAbsolutePath(m_strPath, theApp.m_strProfileDir);
+    if (full != m_strPath) {
+      m_strPath = full;
+      combo->ChangeValue(plat::gui::ToWx(m_strPath));
+    }
+    return true;
+  }
   // The entry that is the path, else the first that begins with it (ignoring case); else the
   // path as text. An empty path leaves the box empty.
   int match = -1;
@@ -271,6 +281,7 @@ bool CWizPgTaskAccount::DoDataExchange(bool save) {
   for (int i = 0; i < 3; ++i) {
     if (save) {
       if (!ReadCp932(page, ids[i], *members[i])) return false;
+      if (i == 0) TrimSpaces(m_strUser);  // the name Next was enabled for is the one registered
     } else if (auto* edit = dynamic_cast<wxTextCtrl*>(page->FindWindow(ids[i]))) {
       edit->ChangeValue(plat::gui::ToWx(*members[i]));
     }

@@ -1,6 +1,7 @@
 #include "wizards/wiz_pg_task_triggers.h"
 
 #include <ctime>
+#include <utility>
 
 #include <wx/checkbox.h>
 #include <wx/choice.h>
@@ -20,6 +21,7 @@
 
 namespace {
 constexpr int kGap = 8;
+constexpr unsigned IDS_NO_SUCH_DATE_TIME = 60101;  // "指定した日時は存在しません。日付と時刻を確認してください。"
 
 enum : int {
   IDC_DAY_START = 2601, IDC_DAY_DAILY = 2602, IDC_DAY_WEEKDAYS = 2603, IDC_DAY_INTERVAL = 2604,
@@ -67,9 +69,10 @@ CWizPgTaskTrigger::CWizPgTaskTrigger(unsigned templateId, unsigned titleId, int 
     : CWizPgTaskPage(templateId, titleId, 291, heightDu), m_strDate(TodayText()), m_strTime(NowTimeText()) {}
 
 bool CWizPgTaskTrigger::OnInitDialog() {
-  // The pickers show the date and time the page was made.
-  m_strDate = TodayText();
-  m_strTime = NowTimeText();
+  // The pickers show the date and time the page was made (for a one-time run, the next minute).
+  const std::time_t first = std::time(nullptr) + 60 * FirstStartMinutes();
+  m_strDate = DateTextAt(first);
+  m_strTime = TimeTextAt(first);
   return CWizPgTaskPage::OnInitDialog();
 }
 
@@ -80,14 +83,22 @@ wxBoxSizer* CWizPgTaskTrigger::BeginControls(wxWindow* parent) {
   return column;
 }
 
-void CWizPgTaskTrigger::ExchangeDateTime(bool save) {
-  if (save) {
-    if (m_dtBegin.Edit()) m_strDate = m_dtBegin.GetText();
-    if (m_dtStart.Edit()) m_strTime = m_dtStart.GetText();
-  } else {
+bool CWizPgTaskTrigger::ExchangeDateTime(bool save) {
+  if (!save) {
     m_dtBegin.SetText(m_strDate);
     m_dtStart.SetText(m_strTime);
+    return true;
   }
+  const std::pair<CDateTimeBox*, std::string*> fields[] = {{&m_dtBegin, &m_strDate}, {&m_dtStart, &m_strTime}};
+  for (const auto& [box, member] : fields) {
+    if (!box->Edit() || box->GetText(*member)) continue;
+    g_strTaskError = plat::LoadString(IDS_NO_SUCH_DATE_TIME);
+    plat::gui::MessageBox(GetWindow(), g_strTaskError, g_strAppTitle, MB_OK | MB_ICONERROR);
+    box->Edit()->SetFocus();
+    box->Edit()->SelectAll();
+    return false;
+  }
+  return true;
 }
 
 void CWizPgTaskTrigger::OnDestroyWindow() {
@@ -145,7 +156,7 @@ bool CWizPgTaskDay::OnInitDialog() {
 bool CWizPgTaskDay::DoDataExchange(bool save) {
   wxWindow* page = GetWindow();
   if (!page) return true;
-  ExchangeDateTime(save);
+  if (!ExchangeDateTime(save)) return false;
   m_interval.Exchange(save, m_strInterval, m_nInterval);
   if (!save) {
     const int ids[3] = {IDC_DAY_DAILY, IDC_DAY_WEEKDAYS, IDC_DAY_INTERVAL};
@@ -222,11 +233,7 @@ bool CWizPgTaskWeek::OnInitDialog() {
 bool CWizPgTaskWeek::DoDataExchange(bool save) {
   wxWindow* page = GetWindow();
   if (!page) return true;
-  if (save) {
-    if (m_dtStart.Edit()) m_strTime = m_dtStart.GetText();  // the date stays the day the page was made
-  } else {
-    m_dtStart.SetText(m_strTime);
-  }
+  if (!ExchangeDateTime(save)) return false;  // no date box: the date stays the day the page was made
   m_interval.Exchange(save, m_strInterval, m_nInterval);
   for (int i = 0; i < 7; ++i) {
     if (save) {
@@ -332,11 +339,7 @@ bool CWizPgTaskMonth::OnInitDialog() {
 bool CWizPgTaskMonth::DoDataExchange(bool save) {
   wxWindow* page = GetWindow();
   if (!page) return true;
-  if (save) {
-    if (m_dtStart.Edit()) m_strTime = m_dtStart.GetText();
-  } else {
-    m_dtStart.SetText(m_strTime);
-  }
+  if (!ExchangeDateTime(save)) return false;
   m_day.Exchange(save, m_strDay, m_nDay);
   auto* week = dynamic_cast<wxChoice*>(page->FindWindow(IDC_MONTH_WEEK));
   auto* weekday = dynamic_cast<wxChoice*>(page->FindWindow(IDC_MONTH_WEEKDAY));
@@ -437,10 +440,7 @@ void CWizPgTaskOnce::CreateControls(wxWindow* parent) {
   AddLabelled(parent, column, "開始日(&D):", m_dtBegin.Create(parent, IDC_ONCE_BEGIN));
 }
 
-bool CWizPgTaskOnce::DoDataExchange(bool save) {
-  if (GetWindow()) ExchangeDateTime(save);
-  return true;
-}
+bool CWizPgTaskOnce::DoDataExchange(bool save) { return !GetWindow() || ExchangeDateTime(save); }
 
 bool CWizPgTaskOnce::OnSetActive() {
   CWizPgTaskTrigger::OnSetActive();

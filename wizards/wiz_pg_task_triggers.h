@@ -33,8 +33,11 @@ class CWizPgTaskTrigger : public CWizPgTaskPage {
   // Adds the heading and returns the column for the page's controls.
   wxBoxSizer* BeginControls(wxWindow* parent);
   // Date and time pickers into and out of m_strDate, m_strTime (a page without a visible date
-  // picker keeps the date its window was made on).
-  void ExchangeDateTime(bool save);
+  // picker keeps the date its window was made on). A date or time that does not exist is
+  // refused with a message, its field focused: false.
+  bool ExchangeDateTime(bool save);
+  // Minutes from now to the start the page first shows.
+  virtual int FirstStartMinutes() const { return 0; }
 
   CDateTimeBox m_dtBegin{CDateTimeBox::kDate};
   CDateTimeBox m_dtStart{CDateTimeBox::kTime};
@@ -131,4 +134,8 @@ class CWizPgTaskOnce : public CWizPgTaskTrigger {
   // True when a run at the trigger's begin date and start time can no longer happen: that
   // minute is now or earlier.
   static bool HasPassed(const TASK_TRIGGER& t, const plat::LocalMinute& now);
+
+ protected:
+  // The page starts at the next minute: the current one has begun and would be refused.
+  int FirstStartMinutes() const override { return 1; }
 };

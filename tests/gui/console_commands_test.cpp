@@ -75,8 +75,10 @@ class FakeDialogs : public IConsoleDialogs {
     return IDOK;
   }
   bool HasServerWizard() const override { return hasWizard; }
+  std::function<void()> onServerWizard;  // what the wizard sees of the view when it opens
   int RunServerWizard(wxWindow*, CConfigServer&, CConfigGeneral&, CConfigDest&, CConfigDB&) override {
     calls.push_back("server-wizard");
+    if (onServerWizard) onServerWizard();
     return wizardResult;
   }
   int RunDatabaseWizard(wxWindow*, CCopyConsoleWnd&) override {
@@ -398,6 +400,21 @@ TEST_F(ConsoleCommandsTest, ACancelledWizardEmptiesServerAndTransferPagesButKeep
   view->OnCommand(ID_TRANSFER_WIZARD);
   EXPECT_TRUE(dialogs.calls.empty());
   EXPECT_EQ(PageNames().size(), 1u);
+}
+
+// While the wizard runs the status bar shows the transfer profile's thread count as the number of
+// servers handled at once, not as the finished count.
+TEST_F(ConsoleCommandsTest, TheTransferWizardShowsTheThreadCountInTheConcurrencyPart) {
+  view->TransferPage().SetThreadCount(7);
+  std::string finished, concurrency;
+  dialogs.onServerWizard = [&] {
+    finished = view->StatusBar().GetPartText(CConsoleStatusBar::PART_FINISHED);
+    concurrency = view->StatusBar().GetPartText(CConsoleStatusBar::PART_CONCURRENCY);
+  };
+  view->OnCommand(ID_TRANSFER_WIZARD);
+  ASSERT_EQ(dialogs.calls, std::vector<std::string>{"server-wizard"});
+  EXPECT_EQ(concurrency, "7");
+  EXPECT_NE(finished, "7");
 }
 
 TEST_F(ConsoleCommandsTest, DeletingSeveralServersRemovesThemFromListAndProfile) {

@@ -25,6 +25,7 @@
 #include "platform/private_profile.h"
 #include "platform/string_table.h"
 #include "tests/support/gui_screenshot.h"
+#include "tests/support/test_env.h"
 #include "tests/unit/task_test_support.h"
 #include "wizards/task_delete_dlg.h"
 #include "wizards/task_input_controls.h"
@@ -319,6 +320,73 @@ TEST_F(WizShtTaskWindow, TriggerPagesFollowTheChosenKind) {
     sheet.PressButton(PSBTN_CANCEL);
   });
   EXPECT_TRUE(plat::ListJobFiles(m_store).empty()) << "nothing is registered before Finish";
+}
+
+// What a user types as it comes: a console task without a folder, the one-time page's own start,
+// a date that does not exist, a user name with a blank after it. The task is registered with the
+// full path and the trimmed name.
+TEST_F(WizShtTaskWindow, TypedValuesAreTakenAsTheyWillRun) {
+  const std::string folder = testenv::MakeTempDir("profiles");
+  const std::string savedDir = theApp.m_strProfileDir;
+  theApp.m_strProfileDir = folder;
+  // The page's first start is the next minute: leave time for the steps before its Next.
+  while (std::time(nullptr) % 60 > 45) usleep(200 * 1000);
+  const std::time_t opened = std::time(nullptr);
+  CWizShtTask sheet(253);
+  const int result = Run(sheet, [&] {
+    Type(sheet, 1262, "night.vrj");
+    sheet.PressButton(PSBTN_NEXT);
+    ASSERT_EQ(sheet.GetActiveIndex(), 1);
+    sheet.PressButton(PSBTN_BACK);
+    EXPECT_EQ(std::string(Find<wxComboBox>(sheet, 1262)->GetValue().utf8_str()), folder + "/night.vrj");
+    sheet.PressButton(PSBTN_NEXT);
+    Type(sheet, 2502, "Once");
+    ClickRadio(sheet, 2506);
+    sheet.PressButton(PSBTN_NEXT);
+    ASSERT_EQ(sheet.GetActiveIndex(), 5);
+
+    // A date that does not exist is said, and stays for the user to mend.
+    const std::string first = std::string(Find<wxComboCtrl>(sheet, 2902)->GetValue().utf8_str());
+    EXPECT_EQ(std::string(Find<wxTextCtrl>(sheet, 2901)->GetValue().utf8_str()), TimeTextAt(opened + 60));
+    Type(sheet, 2902, "2027/04/31");
+    sheet.PressButton(PSBTN_NEXT);
+    EXPECT_EQ(sheet.GetActiveIndex(), 5);
+    ASSERT_EQ(m_boxes.size(), 1u);
+    EXPECT_EQ(m_boxes[0], "指定した日時は存在しません。日付と時刻を確認してください。");
+    EXPECT_EQ(m_styles[0] & MB_ICONMASK, MB_ICONERROR);
+    EXPECT_EQ(std::string(Find<wxComboCtrl>(sheet, 2902)->GetValue().utf8_str()), "2027/04/31");
+    Type(sheet, 2901, "24:00");
+    Type(sheet, 2902, first.c_str());
+    sheet.PressButton(PSBTN_NEXT);
+    EXPECT_EQ(sheet.GetActiveIndex(), 5);
+    ASSERT_EQ(m_boxes.size(), 2u) << "a time that does not exist";
+    EXPECT_EQ(m_boxes[1], m_boxes[0]);
+
+    // The page's own start, the next minute, is taken.
+    Type(sheet, 2901, TimeTextAt(opened + 60).c_str());
+    EXPECT_EQ(first, DateTextAt(opened + 60));
+    sheet.PressButton(PSBTN_NEXT);
+    ASSERT_EQ(sheet.GetActiveIndex(), 6) << (m_boxes.size() > 2 ? m_boxes.back() : "");
+    EXPECT_EQ(sheet.m_trigger.wStartMinute, std::stoi(TimeTextAt(opened + 60).substr(3)));
+
+    Type(sheet, 3001, (Utf8(WorkstationUserName()) + " ").c_str());
+    Type(sheet, 3002, "pw");
+    Type(sheet, 3003, "pw");
+    sheet.PressButton(PSBTN_NEXT);
+    ASSERT_EQ(sheet.GetActiveIndex(), 7);
+    sheet.PressButton(PSBTN_FINISH);
+  });
+  theApp.m_strProfileDir = savedDir;
+  ASSERT_EQ(result, ID_WIZFINISH) << (m_boxes.empty() ? "" : m_boxes.back());
+  EXPECT_EQ(m_boxes.size(), 2u);
+  EXPECT_EQ(plat::GetPrivateProfileString("WizShtTask", "ProfileName", "", "win.ini"), folder + "/night.vrj");
+  std::shared_ptr<plat::ITask> job;
+  ASSERT_EQ(plat::OpenTaskScheduler(m_store)->Activate(L"Once.job", &job), S_OK);
+  std::wstring parameters, account;
+  job->GetParameters(&parameters);
+  job->GetAccountInformation(&account);
+  EXPECT_EQ(Utf8(WideToAnsi(parameters)), "-p \"" + folder + "/night.vrj\" -a -e -h");
+  EXPECT_EQ(WideToAnsi(account), WorkstationUserName());
 }
 
 TEST_F(WizShtTaskWindow, BadConsoleTasksAndTaskNamesAreRefused) {

@@ -1,8 +1,9 @@
-// A scheduled run that really fires: the wizard's registration puts a one-time task for a coming
-// minute into the task store and the runner's line into the crontab; cron starts the runner,
-// which starts ostrel2 unattended on a console task that sends a folder to both test Samba
-// servers. The files arrive and the logs are written. Takes up to two minutes; skipped (with
-// the reason) only where cron cannot run.
+// A scheduled run that really fires: the console task is made in the setup wizard by typing bare
+// file names, the scheduling wizard's registration puts a one-time task for a coming minute into
+// the task store and the runner's line into the crontab; cron starts the runner, which starts
+// ostrel2 unattended (in its own folder) on that console task, which sends a folder to both test
+// Samba servers. The files arrive and the logs are written. Takes up to two minutes; skipped
+// (with the reason) only where cron cannot run.
 #include <unistd.h>
 
 #include <chrono>
@@ -14,15 +15,22 @@
 #include <gtest/gtest.h>
 
 #include "console/console_app.h"
+#include "console/recent_profile_list.h"
+#include "database/config_db.h"
 #include "platform/cp932.h"
+#include "platform/gui/message_box.h"
 #include "platform/task_scheduler.h"
 #include "platform/task_scheduler_cron.h"
+#include "profiles/config_dest.h"
+#include "profiles/config_general.h"
+#include "profiles/config_server.h"
 #include "tests/support/demo_run_checks.h"
 #include "tests/support/samba_fixture.h"
 #include "tests/support/test_env.h"
 #include "tests/unit/task_test_support.h"
 #include "wizards/task_utils.h"
 #include "wizards/wiz_sht_task.h"
+#include "wizards/wiz_srv_sheet.h"
 
 namespace fs = std::filesystem;
 
@@ -43,6 +51,60 @@ bool CronRuns() {
   RunOk({"service", "cron", "start"}) || RunOk({"/usr/sbin/cron"});
   std::this_thread::sleep_for(std::chrono::seconds(1));
   return RunOk({"pgrep", "-x", "cron"});
+}
+
+// The profile pages' file dialogs open in one folder.
+struct FolderResources : IConfigAppResources {
+  explicit FolderResources(std::string f) : folder(std::move(f)) {}
+  wxImageList* GetSmallImageList() override { return nullptr; }
+  int GetSmallImagePos(int) const override { return -1; }
+  std::string GetProfileDir() const override { return folder; }
+  std::string GetLocalProfileDir() const override { return folder; }
+  std::string folder;
+};
+
+// The server-console setup wizard as a user goes through it without browsing: a new console task
+// "night.vrj" and the existing profiles of folder, each typed by its bare name. Returns the
+// console task the scheduling wizard then offers first (its recent list).
+std::string MakeConsoleTaskByTypedNames(const std::string& folder) {
+  FolderResources resources(*plat::cp932::FromUtf8(folder));
+  CConfig::SetAppResources(&resources);
+  std::vector<std::string> boxes;
+  plat::gui::SetMessageBoxHook([&](wxWindow*, const std::string& text, const std::string&, long) {
+    boxes.push_back(plat::cp932::ToUtf8Lossy(text));
+    return IDOK;
+  });
+  {
+    CConfigServer server;
+    CConfigGeneral general;
+    CConfigDest dest;
+    CConfigDB db;
+    CWizSrvSheet sheet(IDS_CONSOLE_WIZARD);
+    sheet.SetServerMode(true);
+    sheet.BuildPages(nullptr, &server, &general, &dest, &db);
+    const struct {
+      CWizPage* page;
+      int choice;
+      const char* name;
+    } steps[] = {{&sheet.m_pgTask, CWizPage::IDC_NEW, "night.vrj"},
+                 {&sheet.m_pgServer, CWizPage::IDC_EXISTING, "servers.txt"},
+                 {&sheet.m_pgGeneral, CWizPage::IDC_EXISTING, "general.ini"},
+                 {&sheet.m_pgDest, CWizPage::IDC_EXISTING, "transfer.ini"}};
+    for (const auto& step : steps) {
+      step.page->OnInitDialog();
+      step.page->OnChoiceButton(step.choice);
+      step.page->Fields().SetText(CWizPage::IDC_PROFILE, step.name);
+      EXPECT_EQ(step.page->OnWizardNext(), plat::gui::kWizardGoOn) << step.name;
+    }
+    EXPECT_TRUE(sheet.m_pgComplete.OnWizardFinish());
+  }
+  plat::gui::SetMessageBoxHook({});
+  CConfig::SetAppResources(nullptr);
+  EXPECT_TRUE(boxes.empty()) << boxes.front();
+  CRecentProfileList recent;
+  recent.SetName("ServerConsole");
+  recent.Load();
+  return recent.GetFirst();
 }
 
 class ScheduledRunTest : public tasktest::CrontabTest {
@@ -81,8 +143,11 @@ TEST_F(ScheduledRunTest, CronStartsTheRegisteredTaskWhichSendsToBothServers) {
   if (start - std::time(nullptr) < 15) start += 60;
   const plat::LocalMinute at = plat::ToLocalMinute(static_cast<long long>(start));
 
+  const std::string task = MakeConsoleTaskByTypedNames(demo + "/profiles");
+  ASSERT_EQ(task, *plat::cp932::FromUtf8(demo + "/profiles/night.vrj"));
+
   CWizShtTask sheet(253);
-  sheet.m_pgProfile.m_strPath = *plat::cp932::FromUtf8(demo + "/demo.vrj");
+  sheet.m_pgProfile.m_strPath = task;
   sheet.m_pgMain.m_strName = "Scheduled run";
   sheet.m_pgAccount.m_strUser = WorkstationUserName();
   TASK_TRIGGER& t = sheet.m_trigger;

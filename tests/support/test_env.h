@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <string>
 
 #include "platform/cp932.h"
@@ -15,6 +16,10 @@ std::string MakeTempDir(const std::string& hint = "t");
 // Writes bytes to a file (binary, no conversion); reads a whole file as bytes ("" when missing).
 void WriteFileBytes(const std::string& path, const std::string& bytes);
 std::string ReadFileBytes(const std::string& path);
+// Makes a named pipe at path and runs call, which is to refuse the pipe without blocking on it.
+// False when call had not returned after a few seconds: the pipe is then fed so that the call
+// ends and the test can go on.
+bool ReturnsWithoutBlockingOnPipe(const std::string& path, const std::function<void()>& call);
 // Code page 932 form of a UTF-8 test text (the text must be representable).
 inline std::string Cp932(const std::string& utf8) { return plat::cp932::FromUtf8(utf8).value(); }
 }  // namespace testenv

@@ -182,6 +182,37 @@ TEST_F(AdvancedDlgTest, ReferencesToUndefinedVariablesAreRefusedBeforeAnythingIs
   }
 }
 
+// In Discard.ini mode the fixed texts are references too: OK needs both variables.
+TEST_F(AdvancedDlgTest, DiscardIniModeNeedsItsTwoVariables) {
+  const struct {
+    const char* variables;
+    int focus;
+    std::string message;
+  } cases[] = {
+      {"Start16=s16\r\nStart32=s32\r\n", CAdvancedDlg::IDC_DISCARD_SERVER, Cp932("DISCARDSERVERは変数として定義されていません。")},
+      {"Start16=s16\r\nStart32=s32\r\nDiscardServer=d\r\n", CAdvancedDlg::IDC_SERVER_PORT,
+       Cp932("ServerPortは変数として定義されていません。")},
+      {"Start16=s16\r\nStart32=s32\r\ndiscardserver=d\r\nSERVERPORT=p\r\n", 0, ""},
+  };
+  for (const auto& c : cases) {
+    ui.messages.clear();
+    TestAdvancedDlg dlg;
+    std::string profile = kProfile;
+    profile = profile.substr(0, profile.find("[Variables]")) + "[Variables]\r\n" + c.variables;
+    dlg.ReadProfile(Fixture(profile));
+    dlg.Open();
+    ASSERT_EQ(F(dlg).GetCheck(CAdvancedDlg::IDC_DISCARD_INI), 1);
+    if (c.message.empty()) {
+      EXPECT_TRUE(dlg.OnOK()) << c.variables;
+      EXPECT_TRUE(ui.messages.empty());
+      continue;
+    }
+    EXPECT_FALSE(dlg.OnOK()) << c.variables;
+    EXPECT_EQ(ui.messages, std::vector<std::string>{c.message});
+    EXPECT_EQ(F(dlg).GetFocusId(), c.focus);
+  }
+}
+
 TEST_F(AdvancedDlgTest, AFreshDialogClosesWithOk) {
   TestAdvancedDlg dlg;
   dlg.Open();

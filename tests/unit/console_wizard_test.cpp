@@ -31,7 +31,8 @@ struct NoAppResources : IConfigAppResources {
   wxImageList* GetSmallImageList() override { return nullptr; }
   int GetSmallImagePos(int) const override { return -1; }
   std::string GetProfileDir() const override { return ""; }
-  std::string GetLocalProfileDir() const override { return ""; }
+  std::string GetLocalProfileDir() const override { return localDir; }
+  std::string localDir;  // where the file dialogs open
 };
 
 // Records every message; the profile pages' questions are answered No.
@@ -172,6 +173,56 @@ TEST_F(ConsoleWizardFlow, NewProfilesAreSavedAndTheTaskFileNamesThemByteForByte)
   EXPECT_EQ(recent.GetFirst(), task);
   // The console reads the same profiles from it.
   EXPECT_EQ(console_task::ReadProfilePath(task, "DestributeProfile"), Path("d.ini"));
+}
+
+// Names typed without a folder are taken in the folder the page's file dialog opens in, so the
+// task file, the profiles it names and the recent list hold full paths that work from any folder.
+TEST_F(ConsoleWizardFlow, NamesTypedWithoutAFolderBecomeFullPaths) {
+  const std::string local = testenv::MakeTempDir("local");
+  m_resources.localDir = local;
+  m_pages = std::make_unique<LivePages>();  // the pages take their dialog folder when made
+  Build(true);
+  CWizTaskWelcome& t = m_sheet->m_pgTask;
+  ASSERT_EQ(Choose(t, CWizPage::IDC_NEW, "night.vrj"), plat::gui::kWizardGoOn);
+  EXPECT_EQ(t.GetProfilePath(), local + "/night.vrj");
+  EXPECT_EQ(t.Fields().GetText(CWizPage::IDC_PROFILE), local + "/night.vrj") << "the page shows what it took";
+  EXPECT_EQ(Choose(m_sheet->m_pgServer, CWizPage::IDC_NEW, "srv.txt"), plat::gui::kWizardGoOn);
+  EXPECT_EQ(Choose(m_sheet->m_pgGeneral, CWizPage::IDC_NEW, "./sub/../g.ini"), plat::gui::kWizardGoOn);
+  EXPECT_EQ(Choose(m_sheet->m_pgDest, CWizPage::IDC_CHOICE_SEND, Path("d.ini")), plat::gui::kWizardGoOn);
+  FillLivePages();
+  ASSERT_TRUE(m_sheet->m_pgComplete.OnWizardFinish());
+  EXPECT_EQ(ReadFileBytes(local + "/night.vrj"), Section(local + "/srv.txt", local + "/g.ini", Path("d.ini")));
+  EXPECT_FALSE(ReadFileBytes(local + "/srv.txt").empty());
+  CRecentProfileList recent;
+  recent.SetName("ServerConsole");
+  recent.Load();
+  EXPECT_EQ(recent.GetFirst(), local + "/night.vrj");
+
+  // The same task chosen again by its bare name: found in the same folder, its profiles loaded.
+  m_sheet.reset();
+  m_pages = std::make_unique<LivePages>();
+  Build(true);
+  m_sheet->m_pgTask.OnInitDialog();
+  m_sheet->m_pgTask.OnUseExisting();
+  m_sheet->m_pgTask.Fields().SetText(CWizPage::IDC_PROFILE, "night.vrj");
+  ASSERT_EQ(m_sheet->m_pgTask.OnWizardNext(), plat::gui::kWizardGoOn);
+  EXPECT_TRUE(m_boxes.empty());
+  EXPECT_EQ(m_pages->server.GetProfilePath(), local + "/srv.txt");
+  EXPECT_EQ(m_pages->server.GetItemCount(), 1);
+}
+
+// An existing task that is not there: the page names the file and the system's reason, and stays.
+TEST_F(ConsoleWizardFlow, AnExistingTaskThatIsNotThereIsSaidWithTheReason) {
+  Build(true);
+  CWizTaskWelcome& t = m_sheet->m_pgTask;
+  t.OnInitDialog();
+  t.OnUseExisting();
+  t.Fields().SetText(CWizPage::IDC_PROFILE, Path("gone.vrj"));
+  EXPECT_EQ(t.OnWizardNext(), plat::gui::kWizardStay);
+  ASSERT_EQ(m_boxes.size(), 1u);
+  EXPECT_EQ(m_boxes[0], plat::FormatMessage(plat::LoadString(7), {Path("gone.vrj")}) + "\n" +
+                            Cp932("指定されたファイルが見つかりません。"));
+  EXPECT_EQ(t.Fields().GetFocusId(), CWizPage::IDC_PROFILE);
 }
 
 TEST_F(ConsoleWizardFlow, ExistingProfilesAreLoadedAndLeftUntouched) {

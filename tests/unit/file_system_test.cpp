@@ -84,6 +84,20 @@ TEST(LocalFileSystem, PathsTakeBothSeparators) {
   EXPECT_TRUE(fs::IsSharePath("//srv/share"));
 }
 
+// Only plain files are read: a named pipe is refused at once, as a folder is.
+TEST(LocalFileSystem, ANamedPipeIsNoFileToRead) {
+  const std::string pipe = testenv::MakeTempDir("fifo") + "/task.vrj";
+  bool read = true;
+  DWORD error = ERROR_SUCCESS;
+  std::string bytes;
+  EXPECT_TRUE(testenv::ReturnsWithoutBlockingOnPipe(pipe, [&] {
+    read = fs::ReadWholeFile(pipe, bytes, 1 << 20);
+    error = plat::GetLastError();  // the last error is the thread's own
+  }));
+  EXPECT_FALSE(read);
+  EXPECT_EQ(error, ERROR_ACCESS_DENIED);
+}
+
 TEST(LocalFileSystem, HidesNamesThatCouldLeaveTheFolder) {
   std::string dir = testenv::MakeTempDir("names");
   for (const char* name : {"ok.txt", "back\\slash.txt", "ctl\x01.txt", "emoji\xF0\x9F\x98\x80.txt"}) {

@@ -39,3 +39,24 @@ TEST(LauncherExit, LibraryWithoutTheExportGives255) {
   fs::copy_file(std::string(VARNEL_BIN_DIR) + "/libVrnTrans.so", dir + "/libMenvik2.so");
   EXPECT_EQ(RunLauncherIn(dir), 255);
 }
+
+// A value code page 932 cannot hold is refused before the library is loaded; the message names
+// the option, and for the password never shows the value.
+TEST(LauncherExit, RefusedPasswordIsNotShown) {
+  const std::string err = testenv::MakeTempDir("launcher") + "/stderr";
+  const std::string password = "p\xC3\xA4ss\xF0\x9F\x98\x80word";
+  pid_t pid = fork();
+  if (pid == 0) {
+    if (!freopen(err.c_str(), "w", stderr)) _exit(126);
+    const std::string exe = std::string(VARNEL_BIN_DIR) + "/ostrel2";
+    execl(exe.c_str(), exe.c_str(), "-a", "-h", password.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 255);
+  const std::string text = testenv::ReadFileBytes(err);
+  EXPECT_NE(text.find("-h"), std::string::npos) << text;
+  EXPECT_EQ(text.find("p\xC3\xA4ss"), std::string::npos) << text;
+}

@@ -84,6 +84,17 @@ TEST_F(PasswordProtectionTest, KeyReachableByOthersIsRefused) {
   EXPECT_EQ(plat::UnprotectPassword(*field), "secret");
 }
 
+TEST_F(PasswordProtectionTest, NamedPipeAsKeyIsRefusedWithoutWaiting) {
+  std::optional<std::string> field = std::string("unset");
+  DWORD error = ERROR_SUCCESS;
+  EXPECT_TRUE(testenv::ReturnsWithoutBlockingOnPipe(plat::PasswordKeyPath(), [&] {
+    field = plat::ProtectPassword("x");
+    error = plat::GetLastError();  // the last error is the thread's own
+  }));
+  EXPECT_FALSE(field);
+  EXPECT_EQ(error, ERROR_ACCESS_DENIED);
+}
+
 TEST_F(PasswordProtectionTest, SymbolicLinkOrDamagedKeyIsRefused) {
   std::string real = testenv::MakeTempDir("realkey") + "/k";
   testenv::WriteFileBytes(real, std::string(32, 'k'));

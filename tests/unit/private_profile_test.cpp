@@ -207,6 +207,20 @@ TEST_F(PrivateProfileTest, DamagedFileReadsAsDefaultsAndIsNotLost) {
   EXPECT_EQ(Get("S", "k"), "v");
 }
 
+// A named pipe is no profile: it reads as missing at once and is never replaced by a write.
+TEST_F(PrivateProfileTest, NamedPipeIsRefusedWithoutWaiting) {
+  std::string value = "unset";
+  EXPECT_TRUE(testenv::ReturnsWithoutBlockingOnPipe(path_, [&] { value = Get("S", "k"); }));
+  EXPECT_EQ(value, "def");
+  plat::IniFile ini;
+  EXPECT_FALSE(ini.Load(path_));
+  EXPECT_EQ(plat::GetLastError(), ERROR_ACCESS_DENIED);
+  EXPECT_FALSE(Write("S", "k", "v"));
+  struct stat st {};
+  ASSERT_EQ(stat(path_.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
+}
+
 TEST_F(PrivateProfileTest, KeepsTheFileModeAndResolvesBareNames) {
   ASSERT_TRUE(Write("S", "k", "1"));
   chmod(path_.c_str(), 0640);

@@ -221,6 +221,24 @@ TEST_F(TaskStoreTest, RunnerStartsADueTaskOncePerMinute) {
   EXPECT_EQ(testenv::ReadFileBytes(record), once + once);
 }
 
+TEST_F(TaskStoreTest, DeletingATaskRemovesItsRunState) {
+  const std::string dir = testenv::MakeTempDir("prog");
+  const std::string program = MakeStandIn(dir, "stand-in", dir + "/record.txt");
+  ASSERT_EQ(Register("Ran", "\"" + program + "\"", "-a", dir), S_OK);
+  ASSERT_EQ(Register("Other", "\"" + program + "\"", "-a", dir), S_OK);
+  RunRunner("2024-05-01T09:00", ":97");
+  const std::string state = m_store + "/.state/";
+  for (int i = 0; i < 200 && testenv::ReadFileBytes(state + "Other.job.result").empty(); ++i) usleep(50 * 1000);
+  const char* suffixes[] = {".last", ".lock", ".log", ".result"};
+  for (const char* suffix : suffixes) ASSERT_TRUE(std::filesystem::exists(state + "Ran.job" + suffix)) << suffix;
+
+  EXPECT_EQ(m_scheduler->Delete(L"ran"), S_OK);
+  for (const char* suffix : suffixes) {
+    EXPECT_FALSE(std::filesystem::exists(state + "Ran.job" + suffix)) << suffix;
+    EXPECT_TRUE(std::filesystem::exists(state + "Other.job" + suffix)) << suffix;
+  }
+}
+
 TEST_F(TaskStoreTest, RunnerGivesADisplayWhenThereIsNone) {
   const std::string dir = testenv::MakeTempDir("prog");
   const std::string record = dir + "/record.txt";
