@@ -18,6 +18,7 @@
 
 #include "database/db_builder.h"
 #include "platform/gui/ui_dispatcher.h"
+#include "tests/support/samba_fixture.h"
 
 extern char** environ;
 
@@ -87,6 +88,17 @@ inline double RunSmbclients(const std::vector<std::string>& services, const std:
   for (pid_t pid : pids) ok = Wait(pid) == 0 && ok;
   const double seconds = Seconds(Clock::now() - started);
   return ok ? seconds : -1;
+}
+
+// The test account for smbclient -A, in a file only this user can read.
+inline void WriteSmbclientAuthFile(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  if (fd < 0) throw std::runtime_error("cannot create " + path);
+  const std::string text = std::string("username = ") + sambatest::kUser + "\npassword = " + sambatest::kPassword +
+                           "\ndomain = VARNELTEST\n";
+  const bool written = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+  ::close(fd);
+  if (!written) throw std::runtime_error("cannot write " + path);
 }
 
 // Removes what it was given on the way out, whatever happens in between.

@@ -347,15 +347,7 @@ int Main(int argc, char** argv) {
     }
   }
   const std::string authFile = work + "/smbclient.auth";
-  {
-    const int fd = ::open(authFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    if (fd < 0) throw std::runtime_error("cannot create " + authFile);
-    const std::string text = std::string("username = ") + sambatest::kUser + "\npassword = " + sambatest::kPassword +
-                             "\ndomain = VARNELTEST\n";
-    const bool written = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
-    ::close(fd);
-    if (!written) throw std::runtime_error("cannot write " + authFile);
-  }
+  WriteSmbclientAuthFile(authFile);
 
   const std::string tree = work + "/tree";
   MakeTree(tree, treeFiles, 4 << 10);
