@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "database/catalog_item.h"
 #include "database/config_db.h"
 #include "database/db_builder.h"
@@ -25,45 +26,16 @@
 namespace fs = std::filesystem;
 
 namespace {
-constexpr int kKeys = 40;
-constexpr int kServers = 1000;
 
 double Seconds(std::chrono::steady_clock::time_point since) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
 }
 
-void MakeInput(const std::string& in, int files) {
-  for (int i = 0; i < files; ++i) {
-    const std::string folder = in + "/srv" + std::to_string(i % kServers) + "/c" + std::to_string(i / kServers);
-    fs::create_directories(folder);
-    std::ofstream f(folder + "/catalog.ini", std::ios::binary);
-    f << "[Catalog]\r\n";
-    for (int k = 0; k < kKeys; ++k) f << "Key" << k << "=value " << k << " of file " << i << "\r\n";
-  }
-}
-
-class EndObserver : public IDBBuilderObserver {
- public:
-  explicit EndObserver(plat::gui::QueueUiDispatcher& d) : dispatcher(d) {}
-  void OnDatabaseCreationStarting() override {}
-  void ShowFoundCount(int) override {}
-  void OnCountingFiles() override {}
-  void OnCreatingDatabase() override {}
-  void OnFileStarted() override {}
-  void OnRecordRead(const CCatalogRecord&) override {}
-  void OnFileFinished() override {}
-  void PostDatabaseCreationFinished() override {
-    dispatcher.Post([this] { ended = true; });
-  }
-  plat::gui::QueueUiDispatcher& dispatcher;
-  bool ended = false;
-};
-
 // One size in a child process, so that its peak memory is its own.
 int RunSize(int files) {
   const std::string root = testenv::MakeTempDir("dbbench");
   const std::string in = root + "/in";
-  MakeInput(in, files);
+  bench::MakeInventory(in, files);
 
   // The raw read, cache warmed by a first pass.
   const std::string cat = "find '" + in + "' -name catalog.ini -print0 | xargs -0 cat > /dev/null";
@@ -73,7 +45,7 @@ int RunSize(int files) {
   const double raw = Seconds(start);
 
   CConfigDB db;
-  for (int k = 0; k < kKeys; ++k) {
+  for (int k = 0; k < bench::kInventoryKeys; ++k) {
     auto* item = new CCatalogItem();
     item->SetKeyName("Key" + std::to_string(k));
     db.AddItem(item);
@@ -86,7 +58,7 @@ int RunSize(int files) {
   db.ConfigPage().SetDSN("BenchInventory");
   plat::gui::QueueUiDispatcher dispatcher;
   CDBBuilder builder;
-  EndObserver observer(dispatcher);
+  bench::BuilderEndObserver observer(dispatcher);
   builder.SetProfile(&db);
   start = std::chrono::steady_clock::now();
   builder.StartCreation(&observer);

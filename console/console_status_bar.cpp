@@ -130,6 +130,20 @@ void CConsoleStatusBar::IncrementFinished() {
   }
 }
 
+void CConsoleStatusBar::ShowRunCounts(int progress, int finished) {
+  const int pos = std::min(std::max(0, progress), m_nProgressRange);
+  if (pos != m_nProgressPos) {
+    m_nProgressPos = pos;
+    ApplyProgress();
+  }
+  if (m_keyStatCount && (m_nRunMode == 5 || m_nRunMode == 6)) {
+    if (finished != m_nFinished.exchange(finished) && m_nConsoleMode == 1) ShowKeyStatCount();
+  } else if (m_nRunMode >= 1 && m_nRunMode <= 3) {
+    m_nFinished.store(finished);
+    if (m_nConsoleMode == 0) SetPartText(PART_FINISHED, Decimal(finished));
+  }
+}
+
 void CConsoleStatusBar::StepProgress() {
   if (m_nProgressPos < m_nProgressRange) ++m_nProgressPos;
   ApplyProgress();

@@ -4,8 +4,9 @@
 // count, the network user, the open profile). The texts, icons, counters and the progress bar's
 // state live here without a window; the window is made by CreateWnd and shows them.
 //
-// Threads: every operation runs on the user-interface thread. The transfer workers reach
-// IncrementFinished through the view's dispatcher; the finished counter itself is atomic.
+// Threads: every operation runs on the user-interface thread. The workers count their progress
+// in the run control, which shows the counts here at a steady rate (ShowRunCounts); a part's
+// text or the progress bar is handed to the window only when it changes.
 #include <atomic>
 #include <ctime>
 #include <functional>
@@ -73,6 +74,10 @@ class CConsoleStatusBar {
   // One more finished server (run modes 1 to 3) or a new key count (database run modes 5, 6).
   virtual void IncrementFinished();
   virtual void StepProgress();
+  // A run's counts as they are now: the progress position (started servers or files) and the
+  // finished servers (run modes 1 to 3; in database run modes 5 and 6 a change of finished
+  // shows the key count again).
+  virtual void ShowRunCounts(int progress, int finished);
   // Stores the run mode only.
   void SetRunMode(int mode) { m_nRunMode = mode; }
   // The start of a run stage: part 0 shows the mode (1 to 6), the progress range becomes 0 to

@@ -21,6 +21,11 @@ class CConsoleStatusBar::Window : public wxStatusBar {
   }
 
   wxGauge* m_pGauge = nullptr;
+  // What the gauge shows, so that an unchanged state is not set again.
+  int m_nGaugeRange = -1;
+  int m_nGaugeValue = -1;
+  std::string m_strGaugeTip;
+  bool m_bGaugeTipSet = false;
 
   void PlaceGauge() {
     wxRect rect;
@@ -103,6 +108,7 @@ void CConsoleStatusBar::Setup() {
 
 void CConsoleStatusBar::SetPart(int part, const std::string& text, int icon) {
   const bool iconChanged = m_parts[part].icon != icon;
+  if (!iconChanged && m_parts[part].text == text) return;  // the window already shows it
   m_parts[part].text = text;
   m_parts[part].icon = icon;
   if (!m_pWindow || part >= m_pWindow->GetFieldsCount()) return;
@@ -112,9 +118,22 @@ void CConsoleStatusBar::SetPart(int part, const std::string& text, int icon) {
 
 void CConsoleStatusBar::ApplyProgress() {
   if (!m_pWindow || !m_pWindow->m_pGauge) return;
-  wxGauge* gauge = m_pWindow->m_pGauge;
-  gauge->SetRange(std::max(1, m_nProgressRange));
-  gauge->SetValue(std::min(m_nProgressPos, std::max(1, m_nProgressRange)));
+  Window& w = *m_pWindow;
+  wxGauge* gauge = w.m_pGauge;
+  const int range = std::max(1, m_nProgressRange);
+  const int value = std::min(m_nProgressPos, range);
+  if (range != w.m_nGaugeRange) {
+    gauge->SetRange(range);
+    w.m_nGaugeRange = range;
+    w.m_nGaugeValue = -1;  // setting the range may move the value
+  }
+  if (value != w.m_nGaugeValue) {
+    gauge->SetValue(value);
+    w.m_nGaugeValue = value;
+  }
+  if (w.m_bGaugeTipSet && m_strCommandTip == w.m_strGaugeTip) return;
   if (m_strCommandTip.empty()) gauge->UnsetToolTip();
   else gauge->SetToolTip(plat::gui::ToWx(m_strCommandTip));
+  w.m_strGaugeTip = m_strCommandTip;
+  w.m_bGaugeTipSet = true;
 }

@@ -30,6 +30,7 @@ namespace {
 constexpr UINT IDS_STOP_QUESTION = 236;
 constexpr int kCloseDelay = 1000;
 constexpr int kCloseTimerId = 22;
+constexpr int kRefreshTimerId = 24;
 constexpr int kCloseRetry = 200;
 constexpr int kHideDelay = 500;
 }  // namespace
@@ -63,7 +64,8 @@ class CCopyConsoleWnd::Window : public wxPanel {
         m_view(view),
         m_timerTransfer(this, TIMER_TRANSFER),
         m_timerDatabase(this, TIMER_DATABASE),
-        m_timerClose(this, kCloseTimerId) {
+        m_timerClose(this, kCloseTimerId),
+        m_timerRefresh(this, kRefreshTimerId) {
     Bind(wxEVT_TIMER, [this](wxTimerEvent& e) { m_view.OnWindowTimer(e.GetId()); });
     Bind(wxEVT_MENU, [this](wxCommandEvent& e) {
       if (!m_view.OnCommand(e.GetId())) e.Skip();
@@ -77,10 +79,12 @@ class CCopyConsoleWnd::Window : public wxPanel {
     m_timerTransfer.Stop();
     m_timerDatabase.Stop();
     m_timerClose.Stop();
+    m_timerRefresh.Stop();
   }
   wxTimer& Timer(int id) {
     if (id == TIMER_DATABASE) return m_timerDatabase;
     if (id == kCloseTimerId) return m_timerClose;
+    if (id == kRefreshTimerId) return m_timerRefresh;
     return m_timerTransfer;
   }
 
@@ -89,6 +93,7 @@ class CCopyConsoleWnd::Window : public wxPanel {
   wxTimer m_timerTransfer;
   wxTimer m_timerDatabase;
   wxTimer m_timerClose;
+  wxTimer m_timerRefresh;  // the view during a run
 };
 
 // The run control is given the list and the dispatcher before they are constructed; it only
@@ -262,7 +267,20 @@ void CCopyConsoleWnd::KillStartTimerWindow(int id) {
   if (m_pWindow) m_pWindow->Timer(id).Stop();
 }
 
+bool CCopyConsoleWnd::StartRefreshTimer() {
+  if (!m_pWindow) return false;
+  return m_pWindow->Timer(kRefreshTimerId).Start(kRefreshInterval);
+}
+
+void CCopyConsoleWnd::StopRefreshTimer() {
+  if (m_pWindow) m_pWindow->Timer(kRefreshTimerId).Stop();
+}
+
 void CCopyConsoleWnd::OnWindowTimer(int id) {
+  if (id == kRefreshTimerId) {
+    OnRefreshTimer();
+    return;
+  }
   if (id == kCloseTimerId) {
     // A password prompt of the hidden console gives way to the close; any other open dialog is
     // waited for, so the console never goes from under it.

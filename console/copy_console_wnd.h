@@ -5,6 +5,7 @@
 // frame, the transfer pool and the profile pages. Worker threads reach it only through its own
 // dispatcher, which it shuts down before it waits for them at its end.
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -211,6 +212,10 @@ class CCopyConsoleWnd : public CRunControl,
   int ShowHideWindow(BOOL hide, const char* password) override;
   int AskStop() override;
   void ApplyTrayTip() override;
+  bool StartRefreshTimer() override;
+  void StopRefreshTimer() override;
+  // Adds the database pane's records and statistics recorded since the last refresh.
+  void RefreshRunView() override;
   void BeginRun() override;
   void OnRunFinished() override;
   // The profile pages whose changes the close and the session end offer to save.
@@ -243,6 +248,11 @@ class CCopyConsoleWnd : public CRunControl,
   CServerResultListWnd* m_wndResultList = nullptr;
   CDBTabView* m_wndDatabasePane = nullptr;
   int m_nPaneFiles = 0;  // files of the database run so far (the builder's worker)
+  // What the builder's worker has recorded for the pane since the last refresh.
+  std::mutex m_paneLock;
+  std::vector<CDBRecordList::RecordCells> m_paneRecords;
+  CDBItemList::StatCells m_paneStats;
+  bool m_bPaneStats = false;
   CConfigServer m_pageServer;
   CConfigDest m_pageTransfer;
   CConfigDB m_pageDatabase;

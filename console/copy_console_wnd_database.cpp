@@ -199,29 +199,56 @@ void CCopyConsoleWnd::OnDatabaseWizard() {
 
 void CCopyConsoleWnd::OnDatabaseCreationStarting() {
   m_nPaneFiles = 0;
+  {
+    std::lock_guard<std::mutex> lock(m_paneLock);
+    m_paneRecords.clear();
+    m_bPaneStats = false;
+  }
   if (m_wndDatabasePane) m_wndDatabasePane->BeginRun(GetFoundFileCount());
   CRunControl::OnDatabaseCreationStarting();
 }
 
+// The worker records a file's cells and, every so many files, the statistics; the pane takes
+// them at the view's next refresh.
 void CCopyConsoleWnd::OnRecordRead(const CCatalogRecord& record) {
   CDBRecordList::RecordCells cells = CDBRecordList::CellsOf(record);  // the record lives only now
   if (cells.empty()) return;
-  m_dispatcher.Post([this, cells = std::move(cells)] {
-    if (m_wndDatabasePane) m_wndDatabasePane->OnRecordRead(cells);
-  });
+  std::lock_guard<std::mutex> lock(m_paneLock);
+  m_paneRecords.push_back(std::move(cells));
 }
 
 void CCopyConsoleWnd::OnFileFinished() {
-  CRunControl::OnFileFinished();
   // The statistics belong to the worker during the run: their cells are taken here.
-  if (++m_nPaneFiles % CDBItemList::kRefreshEvery != 0) return;
-  CDBItemList::StatCells stats = CDBItemList::CurrentStats(m_pageDatabase);
-  m_dispatcher.Post([this, stats = std::move(stats)] {
-    if (m_wndDatabasePane) m_wndDatabasePane->OnFileFinished(&stats);
-  });
+  if (++m_nPaneFiles % CDBItemList::kRefreshEvery == 0) {
+    CDBItemList::StatCells stats = CDBItemList::CurrentStats(m_pageDatabase);
+    std::lock_guard<std::mutex> lock(m_paneLock);
+    m_paneStats = std::move(stats);
+    m_bPaneStats = true;
+  }
+  CRunControl::OnFileFinished();
+}
+
+void CCopyConsoleWnd::RefreshRunView() {
+  CRunControl::RefreshRunView();
+  std::vector<CDBRecordList::RecordCells> records;
+  CDBItemList::StatCells stats;
+  bool hasStats = false;
+  {
+    std::lock_guard<std::mutex> lock(m_paneLock);
+    records.swap(m_paneRecords);
+    hasStats = m_bPaneStats;
+    if (hasStats) stats.swap(m_paneStats);
+    m_bPaneStats = false;
+  }
+  if (!m_wndDatabasePane || (records.empty() && !hasStats)) return;
+  m_wndDatabasePane->Freeze();
+  for (const CDBRecordList::RecordCells& cells : records) m_wndDatabasePane->OnRecordRead(cells);
+  if (hasStats) m_wndDatabasePane->OnFileFinished(&stats);
+  m_wndDatabasePane->Thaw();
 }
 
 void CCopyConsoleWnd::OnDatabaseCreationFinished() {
+  RefreshRunView();  // every record before the end
   if (m_wndDatabasePane) m_wndDatabasePane->EndRun();
   CRunControl::OnDatabaseCreationFinished();
 }

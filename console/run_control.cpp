@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 
@@ -251,6 +253,7 @@ std::string CRunControl::RunLogPath(const std::string& folder, std::time_t t) {
 }
 
 void CRunControl::OnRunFinished() {
+  if (m_bRefreshTimer.exchange(false)) StopRefreshTimer();
   m_bCommandsEnabled = TRUE;
   m_bStopEnabled = FALSE;
   if (HasFrame()) RefreshCommandBars();
@@ -362,6 +365,62 @@ void CRunControl::SetTransferProgressTip() {
 
 void CRunControl::OnUiThread(const std::function<void()>& fn) { m_dispatcher.Send(fn); }
 
+// ---- Refreshing the view during a run ----
+
+namespace {
+std::int64_t SteadyMilliseconds() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+}  // namespace
+
+void CRunControl::RequestRefresh(bool atOnce) {
+  if (m_dispatcher.IsUiThread()) {
+    RefreshRunView();
+    return;
+  }
+  // With the timer running, the next tick shows a change; the end of a server is shown at once
+  // unless the view was refreshed within the interval (then the next tick comes sooner).
+  if (m_bRefreshTimer && (!atOnce || SteadyMilliseconds() - m_nLastRefreshMs.load() < kRefreshInterval)) return;
+  if (m_bRefreshPosted.exchange(true)) return;
+  m_dispatcher.Post([this] {
+    m_bRefreshPosted = false;
+    // With the timer running, a refresh that has just been made is not repeated: the next tick
+    // comes within the interval.
+    if (m_bRefreshTimer && SteadyMilliseconds() - m_nLastRefreshMs < kRefreshInterval) return;
+    RefreshRunView();
+  });
+}
+
+void CRunControl::OnRefreshTimer() {
+  if (m_bRefreshTimer) RefreshRunView();
+}
+
+void CRunControl::RefreshRunView() {
+  m_nLastRefreshMs = SteadyMilliseconds();
+  m_list.FlushChangedRows();
+  const int started = m_nStarted.load();
+  const int finished = m_nFinished.load();
+  const int found = m_nFound.load();
+  if (found >= 0 && found != m_nShownFound) {
+    m_nShownFound = found;
+    if (m_pStatusBar) m_pStatusBar->SetFoundCount(found);
+  }
+  if (started == m_nShownStarted && finished == m_nShownFinished) return;
+  const int steps = started - std::max(0, m_nShownStarted);
+  m_nShownStarted = started;
+  m_nShownFinished = finished;
+  if (m_pStatusBar) m_pStatusBar->ShowRunCounts(started, finished);
+  if (m_nRunMode != 0) {
+    // A transfer run: the tip has the count of finished servers, unless it says "stopping".
+    if (!m_bStopping) SetTransferProgressTip();
+  } else if (m_pDatabaseWizard) {
+    for (int i = 0; i < steps; ++i) m_pDatabaseWizard->OnSearchStep();
+  }
+}
+
+// ---- Transfer callbacks ----
+
 void CRunControl::OnPoolStarted() {
   OnUiThread([this] {
     BeginRun();
@@ -369,6 +428,8 @@ void CRunControl::OnPoolStarted() {
     if (!(m_dwRunFlags & RUN_AUTO) || (m_dwRunFlags & RUN_STAGE_TRANSFER)) m_bLogSaveFailed = false;
     m_nFinished.exchange(0);
     m_nActive.exchange(0);
+    m_nStarted.exchange(0);
+    m_nShownStarted = m_nShownFinished = 0;
     std::lock_guard<std::recursive_mutex> lock(m_csView);
     const int entries = GetTransferEntryCount();
     m_nRunMode = TransferRunMode();
@@ -380,72 +441,54 @@ void CRunControl::OnPoolStarted() {
     m_list.SetProfileItemCount(entries);
     m_list.BeginBusy(m_nRunRows, m_nRunMode);
     SetTransferProgressTip();
+    m_bRefreshTimer = StartRefreshTimer();
   });
 }
 
 void CRunControl::OnPoolFinished() {
-  // The last worker hands the end over and returns; the end runs after every row update that
-  // the workers sent before it.
+  // The last worker hands the end over and returns; the end shows every change the workers
+  // made before it.
   m_dispatcher.Post([this] {
+    RefreshRunView();
     m_list.EndBusy();
+    m_nRunMode = 0;
     OnRunFinished();
   });
 }
 
+// The workers' reports go straight into the result list (its lock) and the counts; the view
+// shows them at its next refresh.
 void CRunControl::OnServerStarted(int row) {
   ++m_nActive;
-  OnUiThread([this, row] {
-    m_list.MarkStarted(row);
-    if (m_pStatusBar) m_pStatusBar->StepProgress();
-  });
+  m_list.MarkStarted(row);
+  ++m_nStarted;
+  RequestRefresh(false);
 }
 
 void CRunControl::OnServerFinished(int row) {
+  m_list.MarkFinished(row);
   ++m_nFinished;
   --m_nActive;
-  OnUiThread([this, row] {
-    // Built here from the current count, so the last tip shown has the last count.
-    if (!m_bStopping) SetTransferProgressTip();
-    m_list.MarkFinished(row);
-    if (m_pStatusBar) m_pStatusBar->IncrementFinished();
-  });
+  RequestRefresh(true);
 }
 
-void CRunControl::OnServerStatusId(int row, UINT stringId) {
-  OnUiThread([this, row, stringId] { m_list.SetStatusId(row, static_cast<int>(stringId)); });
-}
-void CRunControl::OnServerStatus(int row, const std::string& text) {
-  OnUiThread([this, row, &text] { m_list.SetStatus(row, text); });
-}
-void CRunControl::OnServerSituationId(int row, int id) {
-  OnUiThread([this, row, id] { m_list.SetSituationId(row, id); });
-}
-void CRunControl::OnServerSituation(int row, const std::string& text) {
-  OnUiThread([this, row, &text] { m_list.SetSituation(row, text); });
-}
-void CRunControl::OnServerDetailId(int row, int id) {
-  OnUiThread([this, row, id] { m_list.SetDetailId(row, id); });
-}
-void CRunControl::OnServerDetail(int row, const std::string& text) {
-  OnUiThread([this, row, &text] { m_list.SetDetail(row, text); });
-}
+void CRunControl::OnServerStatusId(int row, UINT stringId) { m_list.SetStatusId(row, static_cast<int>(stringId)); }
+void CRunControl::OnServerStatus(int row, const std::string& text) { m_list.SetStatus(row, text); }
+void CRunControl::OnServerSituationId(int row, int id) { m_list.SetSituationId(row, id); }
+void CRunControl::OnServerSituation(int row, const std::string& text) { m_list.SetSituation(row, text); }
+void CRunControl::OnServerDetailId(int row, int id) { m_list.SetDetailId(row, id); }
+void CRunControl::OnServerDetail(int row, const std::string& text) { m_list.SetDetail(row, text); }
 void CRunControl::OnServerDiskSpace(int row, const std::string& freeText, const std::string& totalText) {
-  OnUiThread([this, row, &freeText, &totalText] { m_list.SetDiskSpace(row, freeText, totalText); });
+  m_list.SetDiskSpace(row, freeText, totalText);
 }
 void CRunControl::OnServerFolders(int row, const std::string& source, const std::string& destination) {
-  OnUiThread([this, row, &source, &destination] { m_list.SetFolders(row, source, destination); });
+  m_list.SetFolders(row, source, destination);
 }
 void CRunControl::OnServerTotals(int row, std::int64_t bytes, std::int64_t milliseconds, int copied) {
-  OnUiThread([this, row, bytes, milliseconds, copied] {
-    m_list.SetTotals(row, static_cast<DWORD>(bytes), static_cast<DWORD>(milliseconds), copied);
-  });
+  m_list.SetTotals(row, static_cast<DWORD>(bytes), static_cast<DWORD>(milliseconds), copied);
 }
-void CRunControl::OnServerFailed(int row, int failed) {
-  OnUiThread([this, row, failed] { m_list.SetFailed(row, failed); });
-}
-void CRunControl::OnServerSkipped(int row, int skipped) {
-  OnUiThread([this, row, skipped] { m_list.SetSkipped(row, skipped); });
-}
+void CRunControl::OnServerFailed(int row, int failed) { m_list.SetFailed(row, failed); }
+void CRunControl::OnServerSkipped(int row, int skipped) { m_list.SetSkipped(row, skipped); }
 
 // ---- Database builder callbacks ----
 
@@ -464,14 +507,19 @@ void CRunControl::OnDatabaseCreationStarting() {
   m_bLastRunFailed = false;
   std::lock_guard<std::recursive_mutex> lock(m_csView);
   m_nFinished.exchange(0);
+  m_nStarted.exchange(0);
+  m_nFound.exchange(-1);
+  m_nShownStarted = m_nShownFinished = 0;
+  m_nShownFound = -1;
+  m_nRunMode = 0;
   if (m_pStatusBar) m_pStatusBar->SetMode(GetFoundFileCount(), DatabaseRunMode());
   SetDatabaseRunTip();
+  m_bRefreshTimer = StartRefreshTimer();
 }
 
 void CRunControl::ShowFoundCount(int count) {
-  m_dispatcher.Post([this, count] {
-    if (m_pStatusBar) m_pStatusBar->SetFoundCount(count);
-  });
+  m_nFound = count;
+  RequestRefresh(false);
 }
 
 void CRunControl::OnCountingFiles() {
@@ -484,17 +532,17 @@ void CRunControl::OnCountingFiles() {
 void CRunControl::OnCreatingDatabase() {
   const int found = GetFoundFileCount();
   m_dispatcher.Post([this, found] {
+    RefreshRunView();  // the last found count
     if (m_pStatusBar) m_pStatusBar->SetMode(found, DatabaseRunMode());
     if (!m_bStopping) SetDatabaseRunTip();
     if (m_pDatabaseWizard) m_pDatabaseWizard->OnSearchStart(found);
+    m_nShownStarted = m_nShownFinished = 0;  // the bar starts again at 0
   });
 }
 
 void CRunControl::OnFileStarted() {
-  m_dispatcher.Post([this] {
-    if (m_pStatusBar) m_pStatusBar->StepProgress();
-    if (m_pDatabaseWizard) m_pDatabaseWizard->OnSearchStep();
-  });
+  ++m_nStarted;
+  RequestRefresh(false);
 }
 
 // The database pane takes the records; until it exists there is nothing to show them in.
@@ -502,9 +550,7 @@ void CRunControl::OnRecordRead(const CCatalogRecord& /*record*/) {}
 
 void CRunControl::OnFileFinished() {
   ++m_nFinished;
-  m_dispatcher.Post([this] {
-    if (m_pStatusBar) m_pStatusBar->IncrementFinished();
-  });
+  RequestRefresh(false);
 }
 
 void CRunControl::DBObserver::PostDatabaseCreationFinished() {
@@ -512,6 +558,7 @@ void CRunControl::DBObserver::PostDatabaseCreationFinished() {
 }
 
 void CRunControl::OnDatabaseCreationFinished() {
+  RefreshRunView();  // the worker's last counts
   DWORD error = ERROR_SUCCESS;
   const bool completed = FinishBuilderRun(error);
   const std::vector<std::string> notes = GetDatabaseRunNotes();

@@ -4,11 +4,13 @@
 // automatic chain of stages (transfer, then database, then the close) and the transfer
 // callbacks that the pool and the server jobs report through.
 //
-// Threads: everything runs on the user-interface thread except the ITransferObserver callbacks
-// of the workers, which touch only atomics and hand their window work to the user-interface
-// thread through the dispatcher (Send for a row's updates, Post for the end of the run, so a
-// row's updates always come before the end). No worker takes the view lock, and the
-// user-interface thread never waits for a worker.
+// Threads: everything runs on the user-interface thread except the ITransferObserver and
+// IDBBuilderObserver callbacks of the workers. They never wait for the user-interface thread:
+// a row's cells go into the result list under its lock, counts into atomics, and the view
+// shows them at a steady rate (RefreshRunView, at most kRefreshInterval apart while the
+// refresh timer runs) and at once at the end of each server and of the run. The end of a run
+// is posted after the workers' last changes, so it always shows them. No worker takes the
+// view lock, and the user-interface thread never waits for a worker.
 #include <atomic>
 #include <ctime>
 #include <functional>
@@ -49,6 +51,8 @@ class CRunControl {
   // Timer ids of an armed start.
   enum : int { TIMER_TRANSFER = 20, TIMER_DATABASE = 21 };
   static constexpr int kTimerInterval = 1000;
+  // The shortest time between two refreshes of the view during a run, in milliseconds.
+  static constexpr int kRefreshInterval = 100;
   // Run modes (status bar and result list).
   enum : int { MODE_SEND = 1, MODE_RECEIVE = 2, MODE_CONNECT = 3, MODE_COUNT = 4, MODE_INDEX = 5, MODE_CREATE = 6 };
   // Icon-table entries of the tray.
@@ -129,6 +133,13 @@ class CRunControl {
 
   // What the pool and the server jobs are given as their observer.
   ITransferObserver& Observer() { return m_observer; }
+
+  // ---- The view during a run (user-interface thread) ----
+  // Shows what the workers have recorded since the last refresh: the changed rows in sight,
+  // the status bar's counts, the tray tip, and what the view adds (the database pane).
+  virtual void RefreshRunView();
+  // A tick of the refresh timer.
+  void OnRefreshTimer();
 
   // ---- Database builder callbacks (the builder reaches them through DatabaseObserver()) ----
   // User-interface thread, inside the builder's start.
@@ -236,6 +247,14 @@ class CRunControl {
   void ReportLogFailure(const std::string& text);
   // The tray icon shows the current tip and icon.
   virtual void ApplyTrayTip() {}
+  // The repeating timer that calls OnRefreshTimer every kRefreshInterval during a run; false
+  // when the view has none (then every refresh request is posted).
+  virtual bool StartRefreshTimer() { return false; }
+  virtual void StopRefreshTimer() {}
+  // Any thread: asks for a refresh of the view. atOnce (the end of a server, a stage of a
+  // database run) posts one unless a refresh is already posted; otherwise the refresh timer
+  // shows the change. On the user-interface thread the view is refreshed here.
+  void RequestRefresh(bool atOnce);
 
   // The transfer run mode of the current profile (1, 2 or 3).
   int TransferRunMode() const;
@@ -244,6 +263,8 @@ class CRunControl {
   void SetTransferProgressTip();
   // Runs on the user-interface thread (inline there, else by Send).
   void OnUiThread(const std::function<void()>& fn);
+  // The counts of the run in progress, reset at its start: servers (or inventory files) begun.
+  std::atomic<int> m_nStarted{0};
   // The database run's mode (6 creation, 5 index check) and its tray tip.
   int DatabaseRunMode() const;
   void SetDatabaseRunTip();
@@ -328,6 +349,16 @@ class CRunControl {
   mutable std::mutex m_tipLock;
   std::string m_strTip;
   int m_nTipIcon = ICON_TRANSFER_CONSOLE;
+  // Refresh requests: one posted refresh at a time; the refresh timer runs.
+  std::atomic<bool> m_bRefreshPosted{false};
+  std::atomic<bool> m_bRefreshTimer{false};
+  // When the view was last refreshed (steady clock), and what it showed (user-interface thread).
+  std::atomic<std::int64_t> m_nLastRefreshMs{0};
+  int m_nShownStarted = -1;
+  int m_nShownFinished = -1;
+  int m_nShownFound = -1;
+  // The database builder's found count, recorded by its worker.
+  std::atomic<int> m_nFound{-1};
   int m_nRunMode = 0;      // mode of the transfer run in progress
   int m_nRunRows = 0;      // rows of that run
   unsigned m_nRunSerial = 0;  // counts runs, so a late answer to Stop's question finds its run gone

@@ -33,16 +33,34 @@ CServerResultList::CServerResultList() = default;
 
 // ---- Busy state, run mode, observer ----
 
-void CServerResultList::EndBusy() { busy_ = 0; }
+void CServerResultList::EndBusy() {
+  busy_ = 0;
+  FlushChangedRows();
+}
 
 void CServerResultList::BeginBusy(int /*rowCount*/, int runMode) {
-  busy_ = 1;
   runMode_ = runMode;
+  busy_ = 1;
 }
 
 void CServerResultList::SetProfileItemCount(int count) { entryCount_ = count; }
 
 void CServerResultList::SetObserver(IServerResultListObserver* observer) { observer_ = observer; }
+
+int CServerResultList::FlushChangedRows() {
+  std::vector<int> rows;
+  {
+    std::lock_guard<std::recursive_mutex> lock(lock_);
+    rows.swap(changedRows_);
+    for (int row : rows) {
+      if (ValidRow(row)) rows_[row].changed = false;
+    }
+  }
+  if (rows.empty()) return 0;
+  std::sort(rows.begin(), rows.end());
+  if (IServerResultListView* view = Notified()) view->OnRowsUpdated(rows);
+  return static_cast<int>(rows.size());
+}
 
 // ---- Rows ----
 
@@ -50,9 +68,14 @@ int CServerResultList::AppendRow(CServerItem* entry, const std::string& name) {
   Row row;
   row.entry = entry;
   row.cells[COL_NAME] = name;
-  rows_.push_back(std::move(row));
+  int count;
+  {
+    std::lock_guard<std::recursive_mutex> lock(lock_);
+    rows_.push_back(std::move(row));
+    count = GetRowCount();
+  }
   if (IServerResultListView* view = Notified()) view->OnRowsChanged();
-  return GetRowCount() - 1;
+  return count - 1;
 }
 
 void CServerResultList::EndUpdate() {
@@ -60,34 +83,68 @@ void CServerResultList::EndUpdate() {
 }
 
 void CServerResultList::DeleteAllRows() {
-  rows_.clear();
+  {
+    std::lock_guard<std::recursive_mutex> lock(lock_);
+    rows_.clear();
+    changedRows_.clear();
+  }
   if (IServerResultListView* view = Notified()) view->OnRowsChanged();
 }
 
 void CServerResultList::DeleteRow(int row) {
-  if (!ValidRow(row)) return;
-  rows_.erase(rows_.begin() + row);
+  {
+    std::lock_guard<std::recursive_mutex> lock(lock_);
+    if (!ValidRow(row)) return;
+    rows_.erase(rows_.begin() + row);
+    changedRows_.clear();  // the window shows every row again
+  }
   if (IServerResultListView* view = Notified()) view->OnRowsChanged();
 }
 
-CServerItem* CServerResultList::GetRowEntry(int row) const { return ValidRow(row) ? rows_[row].entry : nullptr; }
+CServerItem* CServerResultList::GetRowEntry(int row) const {
+  std::lock_guard<std::recursive_mutex> lock(lock_);
+  return ValidRow(row) ? rows_[row].entry : nullptr;
+}
 
 std::string CServerResultList::GetCellText(int row, int column) const {
+  std::lock_guard<std::recursive_mutex> lock(lock_);
   if (!ValidRow(row) || column < 0 || column >= kColumnCount) return std::string();
   return rows_[row].cells[column];
 }
 
-int CServerResultList::GetRowImage(int row) const { return ValidRow(row) ? rows_[row].image : -1; }
+int CServerResultList::GetRowImage(int row) const {
+  std::lock_guard<std::recursive_mutex> lock(lock_);
+  return ValidRow(row) ? rows_[row].image : -1;
+}
+
+bool CServerResultList::Changed(int row) {
+  if (busy_.load() == 0) return true;
+  if (!rows_[row].changed) {
+    rows_[row].changed = true;
+    changedRows_.push_back(row);
+  }
+  return false;
+}
 
 void CServerResultList::SetCell(int row, int column, const std::string& text) {
-  if (!ValidRow(row)) return;  // a report for a row that does not exist changes nothing
-  rows_[row].cells[column] = text;
+  {
+    std::lock_guard<std::recursive_mutex> lock(lock_);
+    if (!ValidRow(row)) return;  // a report for a row that does not exist changes nothing
+    if (rows_[row].cells[column] == text) return;
+    rows_[row].cells[column] = text;
+    if (!Changed(row)) return;
+  }
   if (IServerResultListView* view = Notified()) view->OnCellChanged(row, column);
 }
 
 void CServerResultList::SetImage(int row, int image) {
-  if (!ValidRow(row)) return;
-  rows_[row].image = image;
+  {
+    std::lock_guard<std::recursive_mutex> lock(lock_);
+    if (!ValidRow(row)) return;
+    if (rows_[row].image == image) return;
+    rows_[row].image = image;
+    if (!Changed(row)) return;
+  }
   if (IServerResultListView* view = Notified()) view->OnRowImageChanged(row);
 }
 
@@ -123,6 +180,7 @@ void CServerResultList::SetDiskSpace(int row, const std::string& freeText, const
 }
 
 void CServerResultList::SetTotals(int row, DWORD bytes, DWORD milliseconds, int copied) {
+  std::lock_guard<std::recursive_mutex> lock(lock_);
   SetCell(row, COL_SIZE, std::to_string(bytes));
   SetCell(row, COL_COPIED, Decimal(copied));
   SetCell(row, COL_SECONDS, std::to_string(milliseconds / 1000));
@@ -161,6 +219,7 @@ std::string CServerResultList::FormatTime(std::time_t t) {
 }
 
 void CServerResultList::MarkStarted(int row) {
+  std::lock_guard<std::recursive_mutex> lock(lock_);
   if (!ValidRow(row)) return;
   switch (runMode_) {
     case MODE_SEND: SetImage(row, ICON_SEND); break;
@@ -175,6 +234,7 @@ void CServerResultList::MarkStarted(int row) {
 }
 
 void CServerResultList::MarkFinished(int row) {
+  std::lock_guard<std::recursive_mutex> lock(lock_);
   if (!ValidRow(row)) return;
   // An error status or a failed file marks the row as failed.
   const std::string& status = rows_[row].cells[COL_STATUS];
@@ -231,6 +291,7 @@ int CServerResultList::CompareRowData(int column, const Row& a, const Row& b) co
 }
 
 int CServerResultList::CompareRows(int column, const CServerItem* a, const CServerItem* b) const {
+  std::lock_guard<std::recursive_mutex> lock(lock_);
   int rowA = -1, rowB = -1;
   for (int i = 0; i < GetRowCount() && (rowA < 0 || rowB < 0); ++i) {
     if (rowA < 0 && rows_[i].entry == a) rowA = i;
@@ -249,10 +310,12 @@ bool CServerResultList::OnColumnClick(int column) {
     return false;
   }
   const int direction = sortDirection_;
+  std::unique_lock<std::recursive_mutex> lock(lock_);
   std::stable_sort(rows_.begin(), rows_.end(), [&](const Row& a, const Row& b) {
     return CompareRowData(column, a, b) * direction < 0;
   });
   sortDirection_ = -sortDirection_;
+  lock.unlock();
   if (IServerResultListView* view = Notified()) view->OnRowsChanged();
   return true;
 }
@@ -288,6 +351,7 @@ std::string CServerResultList::FormatRunLog() const {
     out += "\r\n";
   };
   addLine([](int c) { return plat::LoadString(kColumns[c].titleId); });
+  std::lock_guard<std::recursive_mutex> lock(lock_);
   for (const Row& row : rows_) addLine([&row](int c) { return row.cells[c]; });
   return out;
 }

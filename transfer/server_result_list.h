@@ -1,11 +1,19 @@
 #pragma once
 // The server result list: one row per target server with 17 columns of progress texts, its
-// row images, sorting by column and the run log. The rows and texts live here without a window
-// and are changed on the user-interface thread only (workers reach it through the dispatcher);
+// row images, sorting by column and the run log. The rows and texts live here without a window;
 // a window that shows them listens through IServerResultListView.
+//
+// Threads: rows are added, removed and sorted on the user-interface thread only, never during a
+// run. While the list is busy (a run), the transfer workers set their rows' cells and images
+// here themselves, under the list's lock; the window is not told then: the changed rows are
+// kept and handed to it by FlushChangedRows on the user-interface thread (at a steady rate and
+// at the end of the run), so a worker never waits for the window. Outside a run every change
+// is told to the window at once.
+#include <atomic>
 #include <cstdint>
 #include <ctime>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -22,6 +30,10 @@ class IServerResultListView {
   virtual void OnRowImageChanged(int row) = 0;
   // Rows were added, removed or reordered: show them all again.
   virtual void OnRowsChanged() = 0;
+  // Cells or images of these rows (ascending) changed during a run.
+  virtual void OnRowsUpdated(const std::vector<int>& rows) {
+    for (int row : rows) OnRowImageChanged(row);
+  }
 };
 
 // Who receives the list's double-click and right-click (the console view).
@@ -73,6 +85,7 @@ class CServerResultList {
   CServerResultList& operator=(const CServerResultList&) = delete;
 
   // ---- Operations, in slot order ----
+  // The end of a run: the rows changed since the last flush are handed to the window.
   virtual void EndBusy();
   // Writes the run log; 1 when written, 0 otherwise.
   virtual int SaveToFile(const std::string& path);
@@ -120,7 +133,10 @@ class CServerResultList {
   void OnDoubleClick();
   void OnRightClick();
 
-  bool IsBusy() const { return busy_ != 0; }
+  bool IsBusy() const { return busy_.load() != 0; }
+  // User-interface thread: tells the window of the rows changed during the run since the last
+  // call; how many there were.
+  int FlushChangedRows();
   int GetRunMode() const { return runMode_; }
   int GetSortDirection() const { return sortDirection_; }
   int GetProfileItemCount() const { return entryCount_; }
@@ -151,26 +167,33 @@ class CServerResultList {
   struct Row {
     CServerItem* entry = nullptr;
     int image = ICON_IDLE;
+    bool changed = false;  // since the last flush of a run
     std::string cells[kColumnCount];
   };
   bool ValidRow(int row) const { return row >= 0 && row < GetRowCount(); }
-  // Sets a cell; repaint tells the window to repaint at once.
+  // Set a cell or an image: during a run the row is marked changed, otherwise the window is
+  // told at once.
   void SetCell(int row, int column, const std::string& text);
   void SetImage(int row, int image);
+  // Lock held: marks the row changed during a run; true when the window is to be told now.
+  bool Changed(int row);
   int CompareRowData(int column, const Row& a, const Row& b) const;
   std::time_t Now() const;
 
   // The window is told of changes (not between BeginUpdate and EndUpdate).
   IServerResultListView* Notified() const { return updating_ > 0 ? nullptr : view_; }
 
-  int busy_ = 0;
+  std::atomic<int> busy_{0};
   int updating_ = 0;
   int sortDirection_ = -1;
-  int runMode_ = MODE_NONE;
+  std::atomic<int> runMode_{MODE_NONE};
   int entryCount_ = 0;
   IServerResultListObserver* observer_ = nullptr;
 
+  // Guards rows_ and changedRows_ (workers set cells during a run).
+  mutable std::recursive_mutex lock_;
   std::vector<Row> rows_;
+  std::vector<int> changedRows_;
   IServerResultListView* view_ = nullptr;
   wxWindow* messageParent_ = nullptr;
   std::function<std::time_t()> clock_;

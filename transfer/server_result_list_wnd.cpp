@@ -1,5 +1,7 @@
 #include "transfer/server_result_list_wnd.h"
 
+#include <algorithm>
+
 #include <wx/imaglist.h>
 
 #include "platform/gui/wx_text.h"
@@ -76,12 +78,26 @@ int CServerResultListWnd::OnGetItemImage(long item) const { return ImagePos(m_li
 void CServerResultListWnd::OnCellChanged(int row, int column) {
   if (row < 0 || row >= GetItemCount() || WindowColumn(column) < 0) return;
   RefreshItem(row);
-  Update();  // a worker's report shows without waiting for idle time
 }
 
 void CServerResultListWnd::OnRowImageChanged(int row) {
   if (row < 0 || row >= GetItemCount()) return;
   RefreshItem(row);
+}
+
+void CServerResultListWnd::OnRowsUpdated(const std::vector<int>& rows) {
+  // Rows out of sight are painted when they come into sight; the rows in sight are marked for
+  // the next paint, never painted here.
+  const long count = GetItemCount();
+  const long top = GetTopItem();
+  const long bottom = std::min(count - 1, top + GetCountPerPage());
+  long first = -1, last = -1;
+  for (int row : rows) {
+    if (row < top || row > bottom) continue;
+    if (first < 0) first = row;
+    last = row;
+  }
+  if (first >= 0) RefreshItems(first, last);
 }
 
 void CServerResultListWnd::OnRowsChanged() {

@@ -39,6 +39,8 @@ class CServerResultListWnd : public wxListCtrl, public IServerResultListView {
   void OnCellChanged(int row, int column) override;
   void OnRowImageChanged(int row) override;
   void OnRowsChanged() override;
+  // Repaints those of the rows that are in sight.
+  void OnRowsUpdated(const std::vector<int>& rows) override;
 
  protected:
   // The virtual list's texts and images, for the rows being painted.

@@ -1,6 +1,7 @@
 #include "console/run_control.h"
 
 #include <algorithm>
+#include <chrono>
 #include <memory>
 #include <set>
 #include <string>
@@ -60,6 +61,10 @@ struct FakeStatusBar : CConsoleStatusBar {
   void IncrementFinished() override {
     calls.push_back("finished");
     CConsoleStatusBar::IncrementFinished();
+  }
+  void ShowRunCounts(int progress, int finished) override {
+    calls.push_back("counts " + std::to_string(progress) + " " + std::to_string(finished));
+    CConsoleStatusBar::ShowRunCounts(progress, finished);
   }
 };
 
@@ -470,10 +475,40 @@ TEST_F(RunControlTest, WorkersReportEveryRowBeforeTheEndOfTheRun) {
   EXPECT_EQ(v.GetActiveCount(), 0);
   EXPECT_FALSE(l.IsBusy());
   EXPECT_EQ(v.GetTrayTip(), plat::LoadString(181));
+  // The status bar was shown the counts (never per file), the full ones before the end.
   const auto& calls = v.statusBar.calls;
-  EXPECT_EQ(std::count(calls.begin(), calls.end(), "step"), 3);
-  EXPECT_EQ(std::count(calls.begin(), calls.end(), "finished"), 3);
+  ASSERT_GE(calls.size(), 2u);
+  EXPECT_EQ(calls[calls.size() - 2], "counts 3 3");
   EXPECT_EQ(calls.back(), "reset");
+  EXPECT_EQ(std::count(calls.begin(), calls.end(), "step"), 0);
+}
+
+// The user-interface thread is busy elsewhere during the whole run: the workers run every
+// server to its end all the same, their cells are in the list, and what they leave for the
+// user-interface thread is a refresh and the end, not a call per report.
+TEST_F(RunControlTest, WorkersNeverWaitForTheUserInterfaceThread) {
+  plat::gui::QueueUiDispatcher d;
+  CServerResultList l;
+  PoolView v(l, d);
+  std::vector<std::unique_ptr<ReportingJob>> jobs;
+  for (int i = 0; i < 8; ++i) {
+    l.AppendRow(nullptr, "srv" + std::to_string(i));
+    jobs.push_back(std::make_unique<ReportingJob>(v.Observer(), "done" + std::to_string(i)));
+    v.jobs.push_back(jobs.back().get());
+  }
+  ASSERT_EQ(v.StartTransfer(), 1);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!v.pool.IsIdle() && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  ASSERT_TRUE(v.pool.IsIdle()) << "a worker waited for the user-interface thread";
+  while (d.PendingCount() < 2 && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));  // the end is posted after the count
+  EXPECT_EQ(d.PendingCount(), 2u);  // one refresh, the end
+  for (int r = 0; r < 8; ++r) EXPECT_EQ(l.GetCellText(r, CServerResultList::COL_DETAIL), "done" + std::to_string(r));
+  EXPECT_TRUE(v.IsRunning());
+  d.RunUntil([&] { return !v.IsRunning(); });
+  EXPECT_EQ(v.GetFinishedCount(), 8);
+  EXPECT_EQ(l.GetRowImage(7), CServerResultList::ICON_DONE);
 }
 
 TEST_F(RunControlTest, TheLastServerLeavesTheFullCountInTheTip) {

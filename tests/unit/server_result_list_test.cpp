@@ -203,6 +203,49 @@ TEST_F(ServerResultListTest, ColumnClickDuringARunIsRefused) {
   plat::gui::SetMessageBoxHook(previous);
 }
 
+// What the window is told, in order.
+struct RecordingView : IServerResultListView {
+  std::vector<std::string> told;
+  void OnCellChanged(int row, int column) override {
+    told.push_back("cell " + std::to_string(row) + " " + std::to_string(column));
+  }
+  void OnRowImageChanged(int row) override { told.push_back("image " + std::to_string(row)); }
+  void OnRowsChanged() override { told.push_back("rows"); }
+  void OnRowsUpdated(const std::vector<int>& rows) override {
+    std::string text = "updated";
+    for (int row : rows) text += " " + std::to_string(row);
+    told.push_back(text);
+  }
+};
+
+// During a run the workers' changes are kept and handed to the window once per flush, the
+// changed rows in order and each once; outside a run each change is told at once, and a text
+// set again unchanged is no change.
+TEST_F(ServerResultListTest, ChangesDuringARunReachTheWindowAtTheFlush) {
+  RecordingView view;
+  for (int i = 0; i < 3; ++i) Add(i, "s" + std::to_string(i));
+  list.SetView(&view);
+  list.SetStatus(1, "x");
+  list.SetStatus(1, "x");
+  EXPECT_EQ(view.told, (std::vector<std::string>{"cell 1 3"}));
+  view.told.clear();
+
+  list.BeginBusy(3, CServerResultList::MODE_SEND);
+  list.MarkStarted(2);
+  list.SetDetail(2, "a");
+  list.SetTotals(0, 1000, 2000, 1);
+  list.SetDetail(2, "b");
+  list.SetDetail(7, "no such row");
+  EXPECT_TRUE(view.told.empty());
+  EXPECT_EQ(list.GetCellText(2, CServerResultList::COL_DETAIL), "b");
+  EXPECT_EQ(list.FlushChangedRows(), 2);
+  EXPECT_EQ(list.FlushChangedRows(), 0);
+  list.MarkFinished(2);
+  list.EndBusy();  // the last changes of the run
+  EXPECT_EQ(view.told, (std::vector<std::string>{"updated 0 2", "updated 2"}));
+  list.SetView(nullptr);
+}
+
 TEST(ServerResultListLog, LongCellsAreCutOnACharacterBoundary) {
   const std::string ascii(300, 'x');
   EXPECT_EQ(CServerResultList::CellForLog(ascii).size(), 259u);

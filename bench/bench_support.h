@@ -1,0 +1,148 @@
+#pragma once
+// What the benchmarks share: starting programs from an argument list, files of content no layer
+// can shrink, clean-up on the way out, and db_bench's inventory tree with a builder observer that
+// only waits for the end.
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "database/db_builder.h"
+#include "platform/gui/ui_dispatcher.h"
+#include "tests/support/samba_fixture.h"
+
+extern char** environ;
+
+namespace bench {
+
+using Clock = std::chrono::steady_clock;
+
+inline double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+inline const char* Verdict(bool met) { return met ? "met" : "MISSED"; }
+
+// Starts args (no shell) with its output appended to logPath; the child's id, -1 when it could
+// not be started.
+inline pid_t Spawn(const std::vector<std::string>& args, const std::string& logPath) {
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, logPath.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+  posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+  std::vector<char*> argv;
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  pid_t pid = -1;
+  if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid = -1;
+  posix_spawn_file_actions_destroy(&actions);
+  return pid;
+}
+
+// The exit status of a started child, -1 when it did not exit.
+inline int Wait(pid_t pid) {
+  int status = 0;
+  if (pid <= 0 || waitpid(pid, &status, 0) != pid) return -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// The exit status of args, -1 when it could not be started or did not exit.
+inline int Run(const std::vector<std::string>& args, const std::string& logPath) { return Wait(Spawn(args, logPath)); }
+
+// Content that no layer can shrink: a xorshift stream.
+inline void WriteFile(const std::string& path, std::size_t size, std::uint64_t seed) {
+  std::vector<std::uint64_t> words((size + 7) / 8);
+  std::uint64_t x = seed * 0x9E3779B97F4A7C15ull + 1;
+  for (auto& w : words) {
+    x ^= x << 13;
+    x ^= x >> 7;
+    x ^= x << 17;
+    w = x;
+  }
+  std::ofstream out(path, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(words.data()), static_cast<std::streamsize>(size));
+  if (!out) throw std::runtime_error("cannot write " + path);
+}
+
+// smbclient, one process per service ("//server/share"), all at once, each given the same
+// options and commands; the wall time, or a negative value when a process failed. The output of
+// process i goes to logDir/smbclient-i.log.
+inline double RunSmbclients(const std::vector<std::string>& services, const std::vector<std::string>& options,
+                            const std::string& commands, const std::string& logDir) {
+  std::vector<pid_t> pids;
+  const auto started = Clock::now();
+  for (std::size_t i = 0; i < services.size(); ++i) {
+    std::vector<std::string> args{"smbclient", services[i]};
+    args.insert(args.end(), options.begin(), options.end());
+    args.insert(args.end(), {"-c", commands});
+    pids.push_back(Spawn(args, logDir + "/smbclient-" + std::to_string(i) + ".log"));
+  }
+  bool ok = true;
+  for (pid_t pid : pids) ok = Wait(pid) == 0 && ok;
+  const double seconds = Seconds(Clock::now() - started);
+  return ok ? seconds : -1;
+}
+
+// The test account for smbclient -A, in a file only this user can read.
+inline void WriteSmbclientAuthFile(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  if (fd < 0) throw std::runtime_error("cannot create " + path);
+  const std::string text = std::string("username = ") + sambatest::kUser + "\npassword = " + sambatest::kPassword +
+                           "\ndomain = VARNELTEST\n";
+  const bool written = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+  ::close(fd);
+  if (!written) throw std::runtime_error("cannot write " + path);
+}
+
+// Removes what it was given on the way out, whatever happens in between.
+class Cleanup {
+ public:
+  void Add(std::function<void()> step) { steps_.push_back(std::move(step)); }
+  ~Cleanup() {
+    for (auto it = steps_.rbegin(); it != steps_.rend(); ++it) (*it)();
+  }
+
+ private:
+  std::vector<std::function<void()>> steps_;
+};
+
+// db_bench's inventory: files of 40 keys each spread over 1,000 server folders.
+constexpr int kInventoryKeys = 40;
+inline void MakeInventory(const std::string& in, int files) {
+  constexpr int kServerFolders = 1000;
+  for (int i = 0; i < files; ++i) {
+    const std::string folder =
+        in + "/srv" + std::to_string(i % kServerFolders) + "/c" + std::to_string(i / kServerFolders);
+    std::filesystem::create_directories(folder);
+    std::ofstream f(folder + "/catalog.ini", std::ios::binary);
+    f << "[Catalog]\r\n";
+    for (int k = 0; k < kInventoryKeys; ++k) f << "Key" << k << "=value " << k << " of file " << i << "\r\n";
+  }
+}
+
+// A builder observer that only hears the end of the run.
+class BuilderEndObserver : public IDBBuilderObserver {
+ public:
+  explicit BuilderEndObserver(plat::gui::QueueUiDispatcher& d) : dispatcher(d) {}
+  void OnDatabaseCreationStarting() override {}
+  void ShowFoundCount(int) override {}
+  void OnCountingFiles() override {}
+  void OnCreatingDatabase() override {}
+  void OnFileStarted() override {}
+  void OnRecordRead(const CCatalogRecord&) override {}
+  void OnFileFinished() override {}
+  void PostDatabaseCreationFinished() override {
+    dispatcher.Post([this] { ended = true; });
+  }
+  plat::gui::QueueUiDispatcher& dispatcher;
+  bool ended = false;
+};
+
+}  // namespace bench

@@ -1,0 +1,511 @@
+// The real console with its view on screen: the launcher ostrel2 started with a console task
+// file, "-a" and "-e" (so its window is shown, runs the stage and closes), against Samba servers
+// of its own on loopback addresses that neither the share tests nor transfer_bench use.
+//
+//   console_bench [--small] [--rows=N] [--only=wide,concurrency,many,database]
+//
+//   wide         16 rows of 200 x 4 KiB on 16 shares, 16 at once, against 16 parallel smbclient mput
+//   concurrency  4 rows of the same tree one at a time against 4 at once
+//   many         10,000 rows of one small file each, 16 at once (--rows changes the count)
+//   database     db_bench's tree searched and built by a visible console against the builder
+//                without any window
+// --small makes the trees and the row count smaller (a quick check of the benchmark itself).
+//
+// It prints, besides the times, the user-interface thread's share of the console's CPU time (the
+// process's own and its agents') for every console run. Without a display it starts itself again
+// under xvfb-run. Needs root, like the share tests.
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <set>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "bench/bench_support.h"
+#include "database/catalog_item.h"
+#include "database/config_db.h"
+#include "database/db_builder.h"
+#include "database/page_db_config.h"
+#include "platform/cp932.h"
+#include "platform/gui/ui_dispatcher.h"
+#include "platform/odbc_installer.h"
+#include "platform/private_profile.h"
+#include "profiles/server_list_io.h"
+#include "profiles/transfer_profile_io.h"
+#include "tests/support/samba_fixture.h"
+#include "tests/support/test_env.h"
+
+namespace {
+
+namespace stdfs = std::filesystem;
+using namespace bench;
+
+const std::vector<std::string> kServers{"127.0.0.24", "127.0.0.25", "127.0.0.26", "127.0.0.27"};
+const std::vector<std::string> kShareNames{"c1", "c2", "c3", "c4"};
+constexpr const char* kSambaDir = "/tmp/varnel-console-bench-samba";
+
+struct Share {
+  std::string server, name;
+  std::string Unc() const { return sambatest::Unc(server, name); }
+  std::string Backing() const { return sambatest::BackingDir(server, name); }
+};
+
+// The 16 shares, one of each server first.
+std::vector<Share> AllShares() {
+  std::vector<Share> out;
+  for (const auto& name : kShareNames)
+    for (const auto& server : kServers) out.push_back({server, name});
+  return out;
+}
+
+// Fields 14 to 17 of a /proc stat line (utime, stime, cutime, cstime), in seconds.
+bool ReadCpu(const std::string& statPath, double& self, double& children) {
+  std::ifstream in(statPath);
+  std::string line;
+  if (!std::getline(in, line)) return false;
+  const std::size_t close = line.rfind(')');
+  if (close == std::string::npos) return false;
+  std::istringstream rest(line.substr(close + 2));
+  std::string field;
+  std::vector<std::string> fields;
+  while (rest >> field) fields.push_back(field);
+  // fields[0] is field 3 (state); utime is field 14.
+  if (fields.size() < 15) return false;
+  const double tick = static_cast<double>(sysconf(_SC_CLK_TCK));
+  self = (std::atoll(fields[11].c_str()) + std::atoll(fields[12].c_str())) / tick;
+  children = (std::atoll(fields[13].c_str()) + std::atoll(fields[14].c_str())) / tick;
+  return true;
+}
+
+struct ConsoleRun {
+  double seconds = 0;
+  int exitCode = -1;
+  double processCpu = -1;  // the console's own threads
+  double agentCpu = -1;    // its children (the share agents) that it waited for
+  double uiCpu = -1;       // its user-interface (main) thread
+  double UiShare() const {
+    const double total = processCpu + agentCpu;
+    return uiCpu >= 0 && total > 0 ? uiCpu / total : -1;
+  }
+};
+
+// Starts ostrel2 with the task file, "-a" and "-e", and waits for it; the CPU figures are read
+// while it is a zombie, before it is reaped.
+ConsoleRun RunConsole(const std::string& task, const std::string& logPath) {
+  ConsoleRun r;
+  const auto started = Clock::now();
+  const pid_t pid = Spawn({std::string(VARNEL_BIN_DIR) + "/ostrel2", "-p", task, "-a", "-e"}, logPath);
+  if (pid <= 0) return r;
+  siginfo_t info{};
+  if (waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT) == 0) {
+    r.seconds = Seconds(Clock::now() - started);
+    const std::string proc = "/proc/" + std::to_string(pid);
+    double self = 0, children = 0, uiSelf = 0, uiChildren = 0;
+    if (ReadCpu(proc + "/stat", self, children)) {
+      r.processCpu = self;
+      r.agentCpu = children;
+    }
+    if (ReadCpu(proc + "/task/" + std::to_string(pid) + "/stat", uiSelf, uiChildren)) r.uiCpu = uiSelf;
+  }
+  r.exitCode = Wait(pid);
+  if (r.seconds == 0) r.seconds = Seconds(Clock::now() - started);
+  return r;
+}
+
+void PrintCpu(const char* what, const ConsoleRun& r) {
+  if (r.UiShare() < 0) {
+    std::printf("  %s: CPU figures unavailable\n", what);
+    return;
+  }
+  std::printf("  %s: console %.2f s CPU, agents %.2f s CPU, user-interface thread %.2f s = %.1f%% of the run's CPU\n",
+              what, r.processCpu, r.agentCpu, r.uiCpu, 100.0 * r.UiShare());
+}
+
+// files x size in folders of 100.
+void MakeTree(const std::string& root, int files, std::size_t size) {
+  char name[64];
+  for (int i = 0; i < files; ++i) {
+    std::snprintf(name, sizeof name, "/d%02d", i / 100);
+    const std::string folder = root + name;
+    if (i % 100 == 0) stdfs::create_directories(folder);
+    std::snprintf(name, sizeof name, "/f%04d.bin", i);
+    WriteFile(folder + name, size, static_cast<std::uint64_t>(i) + 1);
+  }
+}
+
+int CountFiles(const std::string& root) {
+  int n = 0;
+  std::error_code ec;
+  if (!stdfs::exists(root, ec)) return 0;
+  for (const auto& e : stdfs::recursive_directory_iterator(root, ec))
+    if (e.is_regular_file()) ++n;
+  return n;
+}
+
+std::string Cp932(const std::string& path) { return plat::cp932::FromUtf8(path).value_or(std::string()); }
+
+// A console task file that sends source to target on every row (row i on shares[i % size]) with
+// threads servers at once; the logs go to a folder of the task.
+std::string WriteTransferTask(const std::string& folder, const std::vector<Share>& shares, int rows,
+                              const std::string& source, const std::string& target, int threads) {
+  stdfs::create_directories(folder + "/logs");
+  std::vector<server_list::ServerRecord> servers;
+  for (int i = 0; i < rows; ++i) {
+    const Share& s = shares[static_cast<std::size_t>(i) % shares.size()];
+    servers.push_back({"S" + std::to_string(i + 1), s.Unc(), sambatest::kUser, sambatest::kPassword, {}});
+  }
+  const std::string serverList = folder + "/servers.txt";
+  if (!server_list::WriteFile(Cp932(serverList), servers)) throw std::runtime_error("cannot write " + serverList);
+  ::chmod(serverList.c_str(), 0600);
+  plat::IniFile transfer;
+  transfer_profile::WriteDirection(transfer, transfer_profile::kSend);
+  transfer_profile::WriteEntries(transfer, {{Cp932(source), target, "*.*", 1, 1}});
+  transfer_profile::WriteGeneric(transfer, {0, threads, 0});
+  transfer_profile::WriteLog(transfer, {Cp932(folder + "/logs"), 1, 1, 1, 1, 1});
+  if (!transfer.Save(Cp932(folder + "/transfer.ini"))) throw std::runtime_error("cannot write the transfer profile");
+  plat::IniFile task;
+  task.Set("Console", "ServerProfile", "\"" + Cp932(serverList) + "\"");
+  task.Set("Console", "DestributeProfile", "\"" + Cp932(folder + "/transfer.ini") + "\"");
+  const std::string taskFile = folder + "/task.vrj";
+  if (!task.Save(Cp932(taskFile))) throw std::runtime_error("cannot write the task file");
+  return taskFile;
+}
+
+void ShowLog(const std::string& path) {
+  std::ifstream log(path);
+  std::string line;
+  for (int n = 0; n < 20 && std::getline(log, line); ++n) std::fprintf(stderr, "  %s\n", line.c_str());
+}
+
+// smbclient, one process per share, all at once: tree to parent\leaf. Wall time, or negative.
+double RunSmbclient(const std::vector<Share>& shares, const std::string& tree, const std::string& parent,
+                    const std::string& leaf, const std::string& authFile, const std::string& logDir) {
+  std::vector<std::string> services;
+  for (const Share& s : shares) services.push_back("//" + s.server + "/" + s.name);
+  return RunSmbclients(services, {"-A", authFile},
+                       "mkdir " + parent + "; mkdir " + parent + "/" + leaf + "; cd " + parent + "/" + leaf +
+                           "; lcd " + tree + "; recurse; prompt; mput *",
+                       logDir);
+}
+
+// ---- The database run ----
+
+void SetUpDatabase(CConfigDB& db, const std::string& in, const std::string& out, const std::string& dsn) {
+  for (int k = 0; k < bench::kInventoryKeys; ++k) {
+    auto* item = new CCatalogItem();
+    item->SetKeyName("Key" + std::to_string(k));
+    db.AddItem(item);
+  }
+  db.SetInputDir(Cp932(in));
+  db.SetInputFile("catalog.ini");
+  db.ConfigPage().SetCreateDatabase(true);
+  db.SetOutputDir(Cp932(out));
+  db.SetTableName("catalog.tab");
+  db.ConfigPage().SetDSN(dsn);
+}
+
+// The builder's whole run (search, build, registration) without any window; seconds, or negative.
+double RunBuilderWithoutWindow(const std::string& in, const std::string& out) {
+  CConfigDB db;
+  SetUpDatabase(db, in, out, "ConsoleBenchPlain");
+  plat::gui::QueueUiDispatcher dispatcher;
+  CDBBuilder builder;
+  bench::BuilderEndObserver observer(dispatcher);
+  builder.SetProfile(&db);
+  const auto started = Clock::now();
+  builder.StartCreation(&observer);
+  dispatcher.RunUntil([&] { return observer.ended; });
+  const bool ok = builder.IsDone() && db.BuildCatalog();
+  return ok ? Seconds(Clock::now() - started) : -1;
+}
+
+std::string WriteDatabaseTask(const std::string& folder, const std::string& in, const std::string& out,
+                              const std::string& dsn) {
+  stdfs::create_directories(folder);
+  CConfigDB db;
+  SetUpDatabase(db, in, out, dsn);
+  const std::string profile = folder + "/database.ini";
+  if (!db.WriteProfile(Cp932(profile))) throw std::runtime_error("cannot write the database profile");
+  plat::IniFile task;
+  task.Set("Console", "DatabaseProfile", "\"" + Cp932(profile) + "\"");
+  const std::string taskFile = folder + "/task.vrj";
+  if (!task.Save(Cp932(taskFile))) throw std::runtime_error("cannot write the task file");
+  return taskFile;
+}
+
+struct Options {
+  bool small = false;
+  int manyRows = 10000;
+  std::set<std::string> only;
+  bool Wants(const std::string& part) const { return only.empty() || only.count(part) != 0; }
+};
+
+int Usage(const char* self) {
+  std::fprintf(stderr,
+               "usage: %s [--small] [--rows=N] [--only=wide,concurrency,many,database]\n"
+               "  --small  trees of 50 files, 500 rows of one file, 2,000 inventory files\n",
+               self);
+  return 2;
+}
+
+int Main(int argc, char** argv) {
+  Options o;
+  bool rowsGiven = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (a == "--small") {
+      o.small = true;
+    } else if (a.rfind("--rows=", 0) == 0) {
+      o.manyRows = std::atoi(a.c_str() + 7);
+      rowsGiven = true;
+      if (o.manyRows < 1) return Usage(argv[0]);
+    } else if (a.rfind("--only=", 0) == 0) {
+      std::stringstream parts(a.substr(7));
+      std::string part;
+      while (std::getline(parts, part, ',')) {
+        if (part != "wide" && part != "concurrency" && part != "many" && part != "database") return Usage(argv[0]);
+        o.only.insert(part);
+      }
+    } else {
+      return Usage(argv[0]);
+    }
+  }
+  if (o.small && !rowsGiven) o.manyRows = 500;
+  const int treeFiles = o.small ? 50 : 200;
+  const int inventoryFiles = o.small ? 2000 : 10000;
+
+  const char* display = std::getenv("DISPLAY");
+  if (display == nullptr || *display == '\0') {
+    // The console's window needs a screen: the benchmark starts again under a virtual one.
+    std::vector<std::string> args{"xvfb-run", "-a", "-s", "-screen 0 1280x1024x24"};
+    for (int i = 0; i < argc; ++i) args.push_back(argv[i]);
+    std::vector<char*> argvx;
+    for (std::string& a : args) argvx.push_back(a.data());
+    argvx.push_back(nullptr);
+    std::fflush(stdout);
+    execvp("xvfb-run", argvx.data());
+    std::fprintf(stderr, "console_bench: no display and no xvfb-run\n");
+    return 1;
+  }
+
+  testenv::IsolateHome();
+  Cleanup cleanup;
+  const std::string home = testenv::HomeDir();
+  cleanup.Add([home] {
+    std::error_code ec;
+    stdfs::remove_all(home, ec);
+  });
+  {
+    std::ifstream load("/proc/loadavg");
+    std::string line;
+    std::getline(load, line);
+    std::printf("machine load at the start (/proc/loadavg): %s\n", line.c_str());
+  }
+
+  const std::string work = testenv::MakeTempDir("console-bench");
+  const bool needShares = o.Wants("wide") || o.Wants("concurrency") || o.Wants("many");
+  std::string runFolder = "cbench-" + std::to_string(getpid());
+  const std::vector<Share> sixteen = AllShares();
+  if (needShares) {
+    const std::string harness = std::string(VARNEL_SOURCE_DIR) + "/tests/support/samba-test-servers.sh";
+    const std::string harnessLog = work + "/harness.log";
+    std::string addresses, shareNames;
+    for (const auto& a : kServers) addresses += (addresses.empty() ? "" : " ") + a;
+    for (const auto& n : kShareNames) shareNames += (shareNames.empty() ? "" : " ") + n;
+    setenv("VARNEL_SAMBA_ADDRS", addresses.c_str(), 1);
+    setenv("VARNEL_SAMBA_SHARES", shareNames.c_str(), 1);
+    setenv("VARNEL_SAMBA_DIR", kSambaDir, 1);
+    std::printf("starting the benchmark's Samba servers on %s...\n", addresses.c_str());
+    std::fflush(stdout);
+    if (Run({harness, "start"}, harnessLog) != 0) {
+      std::fprintf(stderr, "the Samba servers did not start (%s)\n", harnessLog.c_str());
+      ShowLog(harnessLog);
+      return 1;
+    }
+    cleanup.Add([harness] { Run({harness, "stop"}, "/dev/null"); });
+    for (const Share& s : sixteen) {
+      const std::string backing = s.Backing() + "/" + runFolder;
+      cleanup.Add([backing] {
+        std::error_code ec;
+        stdfs::remove_all(backing, ec);
+      });
+    }
+  }
+  const std::string authFile = work + "/smbclient.auth";
+  WriteSmbclientAuthFile(authFile);
+
+  const std::string tree = work + "/tree";
+  MakeTree(tree, treeFiles, 4 << 10);
+  int failures = 0;
+  int runs = 0;
+  // One console run of rows over shares; false when it failed or did not deliver.
+  auto consoleRun = [&](const char* what, const std::vector<Share>& shares, int rows, const std::string& source,
+                        int threads, int filesPerRow, ConsoleRun& r) {
+    const std::string leaf = "run" + std::to_string(++runs);
+    const std::string folder = work + "/" + leaf;
+    const std::string task = WriteTransferTask(folder, shares, rows, source, "\\" + runFolder + "\\" + leaf, threads);
+    r = RunConsole(task, folder + "/console.log");
+    bool ok = r.exitCode == 2;
+    if (ok && filesPerRow > 0) {
+      for (std::size_t i = 0; i < shares.size() && i < static_cast<std::size_t>(rows); ++i) {
+        const int found = CountFiles(shares[i].Backing() + "/" + runFolder + "/" + leaf);
+        if (found != filesPerRow) {
+          std::fprintf(stderr, "%s: %s holds %d files, expected %d\n", what, shares[i].Unc().c_str(), found,
+                       filesPerRow);
+          ok = false;
+        }
+      }
+    }
+    if (!ok) {
+      std::fprintf(stderr, "%s: the console ended with %d; its output:\n", what, r.exitCode);
+      ShowLog(folder + "/console.log");
+      ++failures;
+    }
+    return ok;
+  };
+
+  // The console's fixed cost (start, window, the one-second start timer, the close a second
+  // after the run): one row with nothing to send.
+  double fixed = 0;
+  if (o.Wants("wide") || o.Wants("concurrency")) {
+    const std::string empty = work + "/empty";
+    stdfs::create_directories(empty);
+    ConsoleRun r;
+    if (consoleRun("empty run", {sixteen[0]}, 1, empty, 1, 0, r)) {
+      fixed = r.seconds;
+      std::printf("console, 1 row with nothing to send (its fixed cost): %.2f s\n", fixed);
+    }
+  }
+
+  if (o.Wants("wide")) {
+    ConsoleRun r;
+    if (consoleRun("16 rows", sixteen, 16, tree, 16, treeFiles, r)) {
+      const double smb = RunSmbclient(sixteen, tree, runFolder, "smbclient", authFile, work);
+      std::printf("console, 16 rows x %d x 4 KiB on 16 shares, 16 at once: %8.2f s\n", treeFiles, r.seconds);
+      PrintCpu("16 rows", r);
+      if (smb > 0) {
+        const double ratio = r.seconds / smb;
+        std::printf("smbclient mput, 16 processes at once:                  %8.2f s\n", smb);
+        std::printf("console / smbclient: %.2f    target at most 1.5 (aim 1.0): %s\n", ratio, Verdict(ratio <= 1.5));
+        if (fixed > 0 && r.seconds > fixed)
+          std::printf("  without the console's fixed cost: %.2f\n", (r.seconds - fixed) / smb);
+      } else {
+        std::printf("smbclient failed\n");
+        ++failures;
+      }
+      std::fflush(stdout);
+    }
+  }
+
+  if (o.Wants("concurrency")) {
+    const std::vector<Share> four(sixteen.begin(), sixteen.begin() + 4);
+    ConsoleRun one, all;
+    if (consoleRun("4 rows, one at a time", four, 4, tree, 1, treeFiles, one) &&
+        consoleRun("4 rows, 4 at once", four, 4, tree, 4, treeFiles, all)) {
+      std::printf("console, 4 rows one at a time: %8.2f s; 4 at once: %8.2f s\n", one.seconds, all.seconds);
+      PrintCpu("one at a time", one);
+      PrintCpu("4 at once", all);
+      const double ratio = one.seconds / all.seconds;
+      std::printf("one at a time / 4 at once: %.2f    target at least 3: %s\n", ratio, Verdict(ratio >= 3));
+      if (fixed > 0 && all.seconds > fixed)
+        std::printf("  without the console's fixed cost: %.2f\n", (one.seconds - fixed) / (all.seconds - fixed));
+      std::fflush(stdout);
+    }
+  }
+
+  if (o.Wants("many")) {
+    const std::string single = work + "/single";
+    stdfs::create_directories(single);
+    WriteFile(single + "/one.bin", 1 << 10, 7);
+    ConsoleRun r;
+    // Rows on the same share send the same file to the same folder; each share is checked.
+    if (consoleRun("many rows", sixteen, o.manyRows, single, 16, 1, r)) {
+      std::printf("console, %d rows of one small file, 16 at once: %8.2f s    target at most 120 s (10,000 rows): %s\n",
+                  o.manyRows, r.seconds, o.manyRows == 10000 ? Verdict(r.seconds <= 120) : "not the full size");
+      std::printf("  rows a second: %.1f\n", o.manyRows / r.seconds);
+      if (r.agentCpu >= 0) {
+        std::printf("  agents' CPU per row: %.2f ms (%.2f s in all); the console's own CPU per row: %.2f ms\n",
+                    1000.0 * r.agentCpu / o.manyRows, r.agentCpu, 1000.0 * r.processCpu / o.manyRows);
+      }
+      PrintCpu("many rows", r);
+      std::fflush(stdout);
+    }
+  }
+
+#ifndef VARNEL_SQLITE3_ODBC_DRIVER
+  if (o.Wants("database")) std::printf("database: not built in (no SQLite ODBC driver was found)\n");
+#else
+  if (o.Wants("database")) {
+    // The same ODBC set-up as db_bench: the text driver over SQLite, in the temporary home.
+    std::ofstream(std::string(std::getenv("ODBCSYSINI")) + "/odbcinst.ini")
+        << "[" << plat::odbc::kTextDriverName << "]\nDriver=" << VARNEL_SQLITE3_ODBC_DRIVER
+        << "\nSetup=" << VARNEL_ODBC_SETUP_LIB << "\n";
+    const std::string in = work + "/inventory";
+    bench::MakeInventory(in, inventoryFiles);
+    const std::string none = work + "/inventory-none";
+    stdfs::create_directories(none);
+    const double plain = RunBuilderWithoutWindow(in, work + "/db-plain");
+    // The console's fixed cost (start, window, registration, the close a second after the run)
+    // measured on an empty input folder, taken off the visible run.
+    ConsoleRun empty, visible;
+    empty = RunConsole(WriteDatabaseTask(work + "/db-empty", none, work + "/db-empty-out", "ConsoleBenchEmpty"),
+                       work + "/db-empty.log");
+    visible = RunConsole(WriteDatabaseTask(work + "/db-visible", in, work + "/db-visible-out", "ConsoleBenchVisible"),
+                         work + "/db-visible.log");
+    const bool built = stdfs::exists(work + "/db-visible-out/catalog.tab");
+    if (plain < 0 || visible.exitCode != 2 || !built) {
+      std::fprintf(stderr, "database: builder %.2f s, console ended with %d, table %s\n", plain, visible.exitCode,
+                   built ? "made" : "missing");
+      ShowLog(work + "/db-visible.log");
+      ++failures;
+    } else {
+      const double net = visible.seconds - empty.seconds;
+      const double ratio = net > 0 && empty.exitCode == 2 ? net / plain : -1;
+      std::printf("database, %d inventory files: visible console %.2f s (%.2f s on an empty folder), "
+                  "builder without a window %.2f s\n",
+                  inventoryFiles, visible.seconds, empty.seconds, plain);
+      PrintCpu("database", visible);
+      if (ratio > 0) {
+        std::printf("visible run / run without a window: %.2f    target at most 1.2: %s\n", ratio, Verdict(ratio <= 1.2));
+      } else {
+        std::printf("visible run / run without a window: unknown (the run on an empty folder failed)\n");
+        ++failures;
+      }
+    }
+    std::fflush(stdout);
+  }
+#endif
+  {
+    std::ifstream load("/proc/loadavg");
+    std::string line;
+    std::getline(load, line);
+    std::printf("machine load at the end (/proc/loadavg): %s\n", line.c_str());
+  }
+  return failures == 0 ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    return Main(argc, argv);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "console_bench: %s\n", e.what());
+    return 1;
+  }
+}
