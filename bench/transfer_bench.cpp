@@ -35,6 +35,7 @@
 #include <sstream>
 #include <thread>
 
+#include "platform/smb_agent_client.h"
 #include "profiles/config_dest.h"
 #include "profiles/transfer_entry_rules.h"
 #include "profiles/transfer_file_item.h"
@@ -278,8 +279,8 @@ class Cleanup {
   std::vector<std::function<void()>> steps_;
 };
 
-// Memory of this process and of its share agents (proportional set size, so that the
-// libraries they share count once), sampled every 20 ms.
+// Memory of this process and of its share agents with their launcher (proportional set size,
+// so that the libraries and pages they share count once), sampled every 20 ms.
 class MemorySampler {
  public:
   MemorySampler() : thread_([this] { Loop(); }) {}
@@ -309,6 +310,8 @@ class MemorySampler {
     while (!stop_) {
       long long total = RssOf(self);
       int agents = 0;
+      // The agents' launcher is this process's child, the agents are the launcher's.
+      const std::string launcher = std::to_string(plat::smb::AgentLauncherPid());
       std::error_code ec;
       for (const auto& e : stdfs::directory_iterator("/proc", ec)) {
         const std::string pid = e.path().filename();
@@ -321,9 +324,9 @@ class MemorySampler {
         std::istringstream rest(line.substr(close + 2));
         std::string state, ppid;
         rest >> state >> ppid;
-        if (ppid != self) continue;
+        if (ppid != self && ppid != launcher) continue;
         total += RssOf(pid);
-        ++agents;
+        agents += ppid == launcher;
       }
       if (total > peak_) {
         peak_ = total;

@@ -8,7 +8,6 @@
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -217,28 +216,6 @@ TEST_F(HungServerTest, AServerThatStopsMidCopyFailsOnlyItsRow) {
   EXPECT_EQ(leftovers, 0);
 }
 
-// The agents of the process that serve server (their command line names it).
-std::vector<pid_t> AgentsOf(const std::string& server) {
-  std::vector<pid_t> out;
-  for (const auto& e : std::filesystem::directory_iterator("/proc")) {
-    const std::string pid = e.path().filename();
-    if (pid.find_first_not_of("0123456789") != std::string::npos) continue;
-    std::ifstream in(e.path() / "cmdline");
-    std::string cmd((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::vector<std::string> args;
-    std::size_t at = 0;
-    while (at < cmd.size()) {
-      const std::size_t end = cmd.find('\0', at);
-      args.push_back(cmd.substr(at, end - at));
-      at = end == std::string::npos ? cmd.size() : end + 1;
-    }
-    if (args.size() == 3 && args[0].find("varnel-smb-agent") != std::string::npos &&
-        args[1] == std::to_string(getpid()) && args[2] == server)
-      out.push_back(std::stoi(pid));
-  }
-  return out;
-}
-
 TEST_F(HungServerTest, AKilledAgentFailsOnlyItsServer) {
   testrelay::TcpRelay relay(kRelay, kServer2);
   if (!relay.ok()) GTEST_SKIP() << "cannot listen on " << kRelay << ":445 (needs root)";
@@ -259,7 +236,7 @@ TEST_F(HungServerTest, AKilledAgentFailsOnlyItsServer) {
   ASSERT_GE(relay.ClientBytes(), freezeAt);
   std::vector<pid_t> agents;
   for (int i = 0; i < 200 && agents.empty(); ++i) {
-    agents = AgentsOf(kRelay);
+    agents = plat::smb::AgentPidsOf(kRelay);
     if (agents.empty()) usleep(50000);
   }
   ASSERT_FALSE(agents.empty());
