@@ -16,13 +16,11 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <memory>
 #include <mutex>
 #include <sstream>
@@ -30,6 +28,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/pool_end_waiter.h"
 #include "platform/agent_wire.h"
 #include "platform/smb_agent_client.h"
 #include "profiles/config_dest.h"
@@ -38,7 +37,6 @@
 #include "tests/support/samba_fixture.h"
 #include "tests/support/test_env.h"
 #include "transfer/server_item.h"
-#include "transfer/transfer_observer.h"
 #include "transfer/transfer_pool.h"
 
 extern char** environ;
@@ -159,62 +157,6 @@ int Run(const std::vector<std::string>& args) {
   if (rc != 0 || waitpid(pid, &status, 0) != pid) return -1;
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
-
-// Waits for the end of a pool run.
-class EndWaiter : public ITransferObserver {
- public:
-  bool IsRunning() const override { return true; }
-  void OnPoolStarted() override {}
-  void OnPoolFinished() override {
-    std::lock_guard<std::mutex> g(m_);
-    done_ = true;
-    cv_.notify_all();
-  }
-  void OnServerStarted(int) override {}
-  void OnServerFinished(int) override {}
-  void OnServerStatusId(int row, UINT id) override {
-    std::lock_guard<std::mutex> g(m_);
-    status_[row] = id;
-  }
-  void OnServerSituation(int, const std::string&) override {}
-  void OnServerDetail(int row, const std::string& text) override {
-    std::lock_guard<std::mutex> g(m_);
-    detail_[row] = text;
-  }
-  void OnServerDiskSpace(int, const std::string&, const std::string&) override {}
-  void OnServerFolders(int, const std::string&, const std::string&) override {}
-  void OnServerTotals(int, std::int64_t, std::int64_t, int) override {}
-  void OnServerFailed(int, int) override {}
-  void OnServerSkipped(int, int) override {}
-  void Wait() {
-    std::unique_lock<std::mutex> l(m_);
-    cv_.wait(l, [&] { return done_; });
-  }
-  // The rows' last status ids and how many rows ended with each, with one row's detail text.
-  std::string Statuses() {
-    std::lock_guard<std::mutex> g(m_);
-    std::map<UINT, std::pair<int, int>> byStatus;  // count, a row
-    for (const auto& [row, id] : status_) {
-      auto& entry = byStatus[id];
-      if (entry.first++ == 0) entry.second = row;
-    }
-    std::string out;
-    for (const auto& [id, entry] : byStatus) {
-      out += "status " + std::to_string(id) + ": " + std::to_string(entry.first) + " rows";
-      const auto detail = detail_.find(entry.second);
-      if (detail != detail_.end() && !detail->second.empty()) out += " (" + detail->second + ")";
-      out += "; ";
-    }
-    return out;
-  }
-
- private:
-  std::mutex m_;
-  std::condition_variable cv_;
-  bool done_ = false;
-  std::map<int, UINT> status_;
-  std::map<int, std::string> detail_;
-};
 
 // One connection after the other: logon, a copy of one small file, end.
 void Connections(int count, const std::string& file, const std::string& folder) {

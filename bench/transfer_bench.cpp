@@ -35,6 +35,7 @@
 #include <sstream>
 #include <thread>
 
+#include "bench/pool_end_waiter.h"
 #include "platform/smb_agent_client.h"
 #include "profiles/config_dest.h"
 #include "profiles/transfer_entry_rules.h"
@@ -175,37 +176,6 @@ Count CountFiles(const std::string& root) {
   }
   return c;
 }
-
-// Waits for the end of a pool run.
-class EndWaiter : public ITransferObserver {
- public:
-  bool IsRunning() const override { return true; }
-  void OnPoolStarted() override {}
-  void OnPoolFinished() override {
-    std::lock_guard<std::mutex> g(m_);
-    done_ = true;
-    cv_.notify_all();
-  }
-  void OnServerStarted(int) override {}
-  void OnServerFinished(int) override {}
-  void OnServerStatusId(int, UINT) override {}
-  void OnServerSituation(int, const std::string&) override {}
-  void OnServerDetail(int, const std::string&) override {}
-  void OnServerDiskSpace(int, const std::string&, const std::string&) override {}
-  void OnServerFolders(int, const std::string&, const std::string&) override {}
-  void OnServerTotals(int, std::int64_t, std::int64_t, int) override {}
-  void OnServerFailed(int, int) override {}
-  void OnServerSkipped(int, int) override {}
-  void Wait() {
-    std::unique_lock<std::mutex> l(m_);
-    cv_.wait(l, [&] { return done_; });
-  }
-
- private:
-  std::mutex m_;
-  std::condition_variable cv_;
-  bool done_ = false;
-};
 
 struct PoolResult {
   double seconds = 0;
