@@ -403,7 +403,8 @@ std::unique_ptr<Agent> Agent::Start(const SharePath& share, const Credentials& c
   ::close(sv[1]);
   if (forked != ERROR_SUCCESS) {
     ::close(sv[0]);
-    result = forked;
+    // As for an agent that dies before its logon.
+    result = forked == ERROR_UNEXP_NET_ERR ? ERROR_BAD_NETPATH : forked;
     return nullptr;
   }
   // The credentials travel over the agent's own socket only.
