@@ -35,7 +35,8 @@
 #include <sstream>
 #include <thread>
 
-#include "bench/bench_support.h"
+#include "bench/pool_end_waiter.h"
+#include "platform/smb_agent_client.h"
 #include "profiles/config_dest.h"
 #include "profiles/transfer_entry_rules.h"
 #include "profiles/transfer_file_item.h"
@@ -45,10 +46,12 @@
 #include "transfer/transfer_observer.h"
 #include "transfer/transfer_pool.h"
 
+extern char** environ;
+
 namespace {
 
 namespace stdfs = std::filesystem;
-using namespace bench;
+using Clock = std::chrono::steady_clock;
 
 constexpr int kWorkers = 4;
 constexpr int kFilesPerFolder = 100;
@@ -86,6 +89,33 @@ std::vector<Share> Shares(bool all) {
   return out;
 }
 
+double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+// Starts args (no shell) with its output appended to logPath; the child's id, -1 when it could
+// not be started.
+pid_t Spawn(const std::vector<std::string>& args, const std::string& logPath) {
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, logPath.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+  posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+  std::vector<char*> argv;
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  pid_t pid = -1;
+  if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid = -1;
+  posix_spawn_file_actions_destroy(&actions);
+  return pid;
+}
+
+int Wait(pid_t pid) {
+  int status = 0;
+  if (pid <= 0 || waitpid(pid, &status, 0) != pid) return -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// The exit status of args, -1 when it could not be started or did not exit.
+int Run(const std::vector<std::string>& args, const std::string& logPath) { return Wait(Spawn(args, logPath)); }
+
 // True when something accepts TCP connections on address:445.
 bool Listening(const char* address) {
   const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
@@ -97,6 +127,21 @@ bool Listening(const char* address) {
                   ::connect(fd, reinterpret_cast<const sockaddr*>(&sa), sizeof sa) == 0;
   ::close(fd);
   return ok;
+}
+
+// Content that no layer can shrink: a xorshift stream.
+void WriteFile(const std::string& path, std::size_t size, std::uint64_t seed) {
+  std::vector<std::uint64_t> words((size + 7) / 8);
+  std::uint64_t x = seed * 0x9E3779B97F4A7C15ull + 1;
+  for (auto& w : words) {
+    x ^= x << 13;
+    x ^= x >> 7;
+    x ^= x << 17;
+    w = x;
+  }
+  std::ofstream out(path, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(words.data()), static_cast<std::streamsize>(size));
+  if (!out) throw std::runtime_error("cannot write " + path);
 }
 
 // small/dNN/fNNNN.bin in folders of kFilesPerFolder, big/bNN.bin.
@@ -131,37 +176,6 @@ Count CountFiles(const std::string& root) {
   }
   return c;
 }
-
-// Waits for the end of a pool run.
-class EndWaiter : public ITransferObserver {
- public:
-  bool IsRunning() const override { return true; }
-  void OnPoolStarted() override {}
-  void OnPoolFinished() override {
-    std::lock_guard<std::mutex> g(m_);
-    done_ = true;
-    cv_.notify_all();
-  }
-  void OnServerStarted(int) override {}
-  void OnServerFinished(int) override {}
-  void OnServerStatusId(int, UINT) override {}
-  void OnServerSituation(int, const std::string&) override {}
-  void OnServerDetail(int, const std::string&) override {}
-  void OnServerDiskSpace(int, const std::string&, const std::string&) override {}
-  void OnServerFolders(int, const std::string&, const std::string&) override {}
-  void OnServerTotals(int, std::int64_t, std::int64_t, int) override {}
-  void OnServerFailed(int, int) override {}
-  void OnServerSkipped(int, int) override {}
-  void Wait() {
-    std::unique_lock<std::mutex> l(m_);
-    cv_.wait(l, [&] { return done_; });
-  }
-
- private:
-  std::mutex m_;
-  std::condition_variable cv_;
-  bool done_ = false;
-};
 
 struct PoolResult {
   double seconds = 0;
@@ -209,14 +223,34 @@ PoolResult RunPool(std::vector<std::unique_ptr<CServerItem>>& servers, const std
 // share root, which must exist). The wall time, or a negative value when a process failed.
 double RunSmbclient(const std::vector<Share>& shares, const std::string& tree, const std::string& parent,
                     const std::string& leaf, const std::string& authFile, const std::string& logDir) {
-  std::vector<std::string> services;
-  for (const Share& s : shares) services.push_back("//" + s.server + "/" + s.name);
-  return RunSmbclients(services, {"-A", authFile, "-D", parent},
-                       "mkdir " + leaf + "; cd " + leaf + "; lcd " + tree + "; recurse; prompt; mput *", logDir);
+  std::vector<pid_t> pids;
+  const auto started = Clock::now();
+  for (std::size_t i = 0; i < shares.size(); ++i) {
+    const Share& s = shares[i];
+    pids.push_back(Spawn({"smbclient", "//" + s.server + "/" + s.name, "-A", authFile, "-D", parent, "-c",
+                          "mkdir " + leaf + "; cd " + leaf + "; lcd " + tree + "; recurse; prompt; mput *"},
+                         logDir + "/smbclient-" + std::to_string(i) + ".log"));
+  }
+  bool ok = true;
+  for (pid_t pid : pids) ok = Wait(pid) == 0 && ok;
+  const double seconds = Seconds(Clock::now() - started);
+  return ok ? seconds : -1;
 }
 
-// Memory of this process and of its share agents (proportional set size, so that the
-// libraries they share count once), sampled every 20 ms.
+// Removes what it was given on the way out, whatever happens in between.
+class Cleanup {
+ public:
+  void Add(std::function<void()> step) { steps_.push_back(std::move(step)); }
+  ~Cleanup() {
+    for (auto it = steps_.rbegin(); it != steps_.rend(); ++it) (*it)();
+  }
+
+ private:
+  std::vector<std::function<void()>> steps_;
+};
+
+// Memory of this process and of its share agents with their launcher (proportional set size,
+// so that the libraries and pages they share count once), sampled every 20 ms.
 class MemorySampler {
  public:
   MemorySampler() : thread_([this] { Loop(); }) {}
@@ -246,6 +280,8 @@ class MemorySampler {
     while (!stop_) {
       long long total = RssOf(self);
       int agents = 0;
+      // The agents' launcher is this process's child, the agents are the launcher's.
+      const std::string launcher = std::to_string(plat::smb::AgentLauncherPid());
       std::error_code ec;
       for (const auto& e : stdfs::directory_iterator("/proc", ec)) {
         const std::string pid = e.path().filename();
@@ -258,9 +294,9 @@ class MemorySampler {
         std::istringstream rest(line.substr(close + 2));
         std::string state, ppid;
         rest >> state >> ppid;
-        if (ppid != self) continue;
+        if (ppid != self && ppid != launcher) continue;
         total += RssOf(pid);
-        ++agents;
+        agents += ppid == launcher;
       }
       if (total > peak_) {
         peak_ = total;
@@ -294,6 +330,8 @@ long long SmbRequests(const std::string& conf) {
   stdfs::remove(out);
   return any ? total : -1;
 }
+
+const char* Verdict(bool met) { return met ? "met" : "MISSED"; }
 
 int Main(int argc, char** argv) {
   TreeShape shape = kFullTree;
@@ -355,7 +393,15 @@ int Main(int argc, char** argv) {
 
   // The password reaches smbclient through a file only this user can read.
   const std::string authFile = work + "/smbclient.auth";
-  WriteSmbclientAuthFile(authFile);
+  {
+    const int fd = ::open(authFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (fd < 0) throw std::runtime_error("cannot create " + authFile);
+    const std::string text = std::string("username = ") + sambatest::kUser + "\npassword = " + sambatest::kPassword +
+                             "\ndomain = VARNELTEST\n";
+    const bool written = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+    ::close(fd);
+    if (!written) throw std::runtime_error("cannot write " + authFile);
+  }
 
   auto makeServers = [](const std::vector<Share>& shares) {
     std::vector<std::unique_ptr<CServerItem>> servers;

@@ -2,6 +2,7 @@
 // The frames the console and its share agents exchange over a socket pair: a 32-bit length,
 // then the payload. Requests start with an Op, replies with a Reply kind; integers are
 // little-endian, texts a 32-bit length and their bytes.
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -72,5 +73,11 @@ class Reader {
 // peer is gone (no SIGPIPE).
 bool WriteAll(int fd, std::string_view data);
 bool ReadFrame(int fd, std::string& payload);
+
+// One message of a sequenced-packet socket with a descriptor attached (none when fd < 0), and
+// its reading: the message's size (0 at the end, -1 on an error), attached the descriptor it
+// carried (close-on-exec), -1 when none.
+bool SendWithDescriptor(int socket, const void* data, std::size_t size, int fd);
+long ReceiveWithDescriptor(int socket, void* data, std::size_t size, int& fd);
 
 }  // namespace plat::smb::wire

@@ -5,6 +5,10 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+// glibc 2.36 declares the pidfd calls without C linkage.
+extern "C" {
+#include <sys/pidfd.h>
+}
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -15,6 +19,7 @@
 #include <cerrno>
 #include <climits>
 #include <list>
+#include <map>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -34,10 +39,17 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr int kTickMs = 50;          // how often a wait looks at the stop flag
-constexpr int kGraceMs = 1500;       // SIGTERM to SIGKILL
+constexpr int kGraceMs = 1500;       // SIGTERM to SIGKILL; end of input to SIGKILL
+constexpr int kExitWaitMs = 10000;   // a killed agent is gone by then (the launcher reaps it)
+constexpr int kLauncherMs = 10000;   // the launcher answers a request within this
 constexpr int kServersPerThread = 4; // servers whose agents a thread keeps
 
 std::atomic<int> g_running{0};
+std::atomic<long long> g_started{0}, g_ended{0}, g_killed{0}, g_died{0};
+
+// The running agents by process id, with their server (for tests and benchmarks).
+std::mutex g_liveMutex;
+std::map<pid_t, std::string> g_live;
 
 std::string AgentProgram() {
   Dl_info info{};
@@ -53,8 +65,10 @@ std::string AgentProgram() {
   return folder + "/varnel-smb-agent";
 }
 
-// A HOME of the agents' own with an empty .smb/smb.conf, so that the machine's Samba
-// configuration cannot change how they behave. A folder of this user's own, not a link.
+// A HOME of the agents' own with a .smb/smb.conf of theirs, so that the machine's Samba
+// configuration cannot change how they behave. A folder of this user's own, not a link. The
+// configuration only turns Kerberos off from the start (the agents log on without it), so that
+// no connection looks for Kerberos settings and credential caches.
 std::string AgentHome() {
   static std::once_flag once;
   static std::string home;
@@ -67,13 +81,124 @@ std::string AgentHome() {
     const std::string dotSmb = base + "/.smb";
     mkdir(dotSmb.c_str(), 0700);
     const std::string conf = dotSmb + "/smb.conf";
-    const int fd = open(conf.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    const int fd = open(conf.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) return;
+    static constexpr char kConf[] = "[global]\n\tclient use kerberos = off\n";
+    const bool written = ::write(fd, kConf, sizeof kConf - 1) == static_cast<ssize_t>(sizeof kConf - 1);
     close(fd);
-    home = base;
+    if (written) home = base;
   });
   return home;
 }
+
+// The agents' launcher (platform/smb_agent/launcher.h), a child of this process started with
+// the first agent and left running; requests go one at a time. It ends when this process
+// closes its control socket or ends.
+class Launcher {
+ public:
+  // A new agent that serves connection (the agent's end of its socket pair).
+  DWORD Fork(int connection, pid_t& pid, int& pidfd) {
+    std::lock_guard<std::mutex> lock(m_);
+    // A forked copy of the process must not use its parent's launcher.
+    if (owner_ != getpid()) {
+      if (control_ >= 0) ::close(control_);
+      control_ = -1;
+      pid_ = -1;
+      owner_ = getpid();
+    }
+    DWORD result = ERROR_UNEXP_NET_ERR;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+      if (control_ < 0) {
+        result = Start();
+        if (result != ERROR_SUCCESS) return result;
+      }
+      std::int32_t answer = 0;
+      if (Ask(connection, answer, pidfd)) {
+        if (answer > 0 && pidfd >= 0) {
+          pid = answer;
+          return ERROR_SUCCESS;
+        }
+        if (pidfd >= 0) ::close(pidfd);
+        pidfd = -1;
+        return answer < 0 ? ErrorFromErrno(-answer) : ERROR_UNEXP_NET_ERR;
+      }
+      // The launcher is gone (or hangs): a fresh one.
+      Forget();
+    }
+    return result;
+  }
+
+  pid_t Pid() {
+    std::lock_guard<std::mutex> lock(m_);
+    return owner_ == getpid() ? pid_ : -1;
+  }
+
+ private:
+  DWORD Start() {
+    int sv[2];
+    if (::socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, sv) != 0) return ErrorFromErrno(errno);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, sv[1], 0);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+    const std::string program = AgentProgram();
+    const std::string parent = std::to_string(getpid());
+    const std::string home = "HOME=" + AgentHome();
+    char* argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>(parent.c_str()), nullptr};
+    char* envp[] = {const_cast<char*>(home.c_str()), const_cast<char*>("PATH=/usr/bin:/bin"),
+                    const_cast<char*>("LC_ALL=C.UTF-8"), nullptr};
+    pid_t pid = -1;
+    const int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, envp);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(sv[1]);
+    if (rc != 0) {
+      ::close(sv[0]);
+      return rc == ENOENT ? ERROR_FILE_NOT_FOUND : ErrorFromErrno(rc);
+    }
+    control_ = sv[0];
+    pid_ = pid;
+    return ERROR_SUCCESS;
+  }
+
+  // Sends connection and reads the answer: the agent's id (negative errno) and its pidfd.
+  bool Ask(int connection, std::int32_t& answer, int& pidfd) {
+    pidfd = -1;
+    const char byte = 0;
+    if (!wire::SendWithDescriptor(control_, &byte, 1, connection)) return false;
+    struct pollfd p{control_, POLLIN, 0};
+    int ready;
+    do {
+      ready = ::poll(&p, 1, kLauncherMs);
+    } while (ready < 0 && errno == EINTR);
+    if (ready <= 0) return false;
+    if (wire::ReceiveWithDescriptor(control_, &answer, sizeof answer, pidfd) == static_cast<long>(sizeof answer)) {
+      return true;
+    }
+    if (pidfd >= 0) ::close(pidfd);
+    pidfd = -1;
+    return false;
+  }
+
+  // Ends and reaps a launcher that failed; its agents end with it.
+  void Forget() {
+    if (control_ >= 0) ::close(control_);
+    control_ = -1;
+    if (pid_ > 0) {
+      ::kill(pid_, SIGKILL);
+      int status;
+      while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+      }
+    }
+    pid_ = -1;
+  }
+
+  std::mutex m_;
+  pid_t owner_ = -1;
+  pid_t pid_ = -1;
+  int control_ = -1;
+};
+Launcher g_launcher;
 
 int ReadIntSetting(const char* key, int def, int low, int high) {
   const int v = GetPrivateProfileInt("Network", key, def, "vidiv.ini");
@@ -184,55 +309,85 @@ AgentSettings CurrentAgentSettings() {
   return s;
 }
 
-Agent::Agent(pid_t pid, int fd, Credentials credentials)
-    : pid_(pid), fd_(fd), credentials_(std::move(credentials)), lastActivity_(Clock::now()) {
+Agent::Agent(pid_t pid, int pidfd, int fd, std::string server, Credentials credentials)
+    : pid_(pid),
+      pidfd_(pidfd),
+      fd_(fd),
+      server_(std::move(server)),
+      credentials_(std::move(credentials)),
+      lastActivity_(Clock::now()) {
   ++g_running;
+  ++g_started;
+  std::lock_guard<std::mutex> lock(g_liveMutex);
+  g_live[pid_] = server_;
 }
 
 Agent::~Agent() {
   if (busy) Stop(ERROR_CANCELLED);
-  Reap(false);
+  End();
 }
 
-void Agent::Reap(bool wait) {
-  if (pid_ <= 0) return;
+bool Agent::WaitExit(int ms) const {
+  const auto until = Clock::now() + std::chrono::milliseconds(ms);
+  for (;;) {
+    struct pollfd p{pidfd_, POLLIN, 0};
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now()).count();
+    const int ready = ::poll(&p, 1, static_cast<int>(std::max<long long>(0, left)));
+    if (ready > 0) return true;
+    if (ready == 0 || errno != EINTR) return false;
+  }
+}
+
+void Agent::Forget(Ending how) {
+  ::close(pidfd_);
+  pidfd_ = -1;
   if (fd_ >= 0) {
     ::close(fd_);
     fd_ = -1;
   }
-  // An idle agent has nothing to finish: it is ended at once.
-  if (!wait) ::kill(pid_, SIGKILL);
-  int status;
-  while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+  {
+    std::lock_guard<std::mutex> lock(g_liveMutex);
+    g_live.erase(pid_);
   }
-  pid_ = -1;
+  (how == Ending::AtEndOfInput ? g_ended : how == Ending::Killed ? g_killed : g_died)++;
   --g_running;
+}
+
+void Agent::End() {
+  if (pidfd_ < 0) return;
+  ::close(fd_);
+  fd_ = -1;
+  if (WaitExit(kGraceMs)) {
+    Forget(Ending::AtEndOfInput);
+    return;
+  }
+  ::pidfd_send_signal(pidfd_, SIGKILL, nullptr, 0);
+  WaitExit(kExitWaitMs);
+  Forget(Ending::Killed);
 }
 
 void Agent::Stop(DWORD why) {
   lost_ = why;
   busy = false;
-  if (pid_ <= 0) return;
-  ::kill(pid_, SIGTERM);
-  const auto until = Clock::now() + std::chrono::milliseconds(kGraceMs);
-  int status;
-  for (;;) {
-    const pid_t r = ::waitpid(pid_, &status, WNOHANG);
-    if (r == pid_ || (r < 0 && errno != EINTR)) break;
-    if (Clock::now() >= until) {
-      ::kill(pid_, SIGKILL);
-      while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
-      }
-      break;
-    }
-    ::usleep(2000);
+  if (pidfd_ < 0) return;
+  ::pidfd_send_signal(pidfd_, SIGTERM, nullptr, 0);
+  if (!WaitExit(kGraceMs)) {
+    ::pidfd_send_signal(pidfd_, SIGKILL, nullptr, 0);
+    WaitExit(kExitWaitMs);
   }
-  pid_ = -1;
-  --g_running;
-  if (fd_ >= 0) {
-    ::close(fd_);
-    fd_ = -1;
+  Forget(Ending::Killed);
+}
+
+void Agent::Lose(DWORD why) {
+  lost_ = why;
+  busy = false;
+  if (pidfd_ < 0) return;
+  // Its socket ended: the agent died (a crash, a hostile server, a kill from outside).
+  if (WaitExit(kGraceMs)) {
+    Forget(Ending::Died);
+    return;
   }
+  Stop(why);
 }
 
 std::unique_ptr<Agent> Agent::Start(const SharePath& share, const Credentials& credentials, DWORD& result) {
@@ -247,29 +402,18 @@ std::unique_ptr<Agent> Agent::Start(const SharePath& share, const Credentials& c
     result = ErrorFromErrno(errno);
     return nullptr;
   }
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, sv[1], 0);
-  posix_spawn_file_actions_adddup2(&actions, sv[1], 1);
-  posix_spawn_file_actions_addclosefrom_np(&actions, 3);
-  const std::string program = AgentProgram();
-  const std::string parent = std::to_string(getpid());
-  const std::string home = "HOME=" + AgentHome();
-  // The server's name shows which agent serves whom; credentials travel over the socket only.
-  char* argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>(parent.c_str()),
-                  const_cast<char*>(serverUtf8->c_str()), nullptr};
-  char* envp[] = {const_cast<char*>(home.c_str()), const_cast<char*>("PATH=/usr/bin:/bin"),
-                  const_cast<char*>("LC_ALL=C.UTF-8"), nullptr};
   pid_t pid = -1;
-  const int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, envp);
-  posix_spawn_file_actions_destroy(&actions);
+  int pidfd = -1;
+  const DWORD forked = g_launcher.Fork(sv[1], pid, pidfd);
   ::close(sv[1]);
-  if (rc != 0) {
+  if (forked != ERROR_SUCCESS) {
     ::close(sv[0]);
-    result = rc == ENOENT ? ERROR_FILE_NOT_FOUND : ErrorFromErrno(rc);
+    // As for an agent that dies before its logon.
+    result = forked == ERROR_UNEXP_NET_ERR ? ERROR_BAD_NETPATH : forked;
     return nullptr;
   }
-  std::unique_ptr<Agent> agent(new Agent(pid, sv[0], credentials));
+  // The credentials travel over the agent's own socket only.
+  std::unique_ptr<Agent> agent(new Agent(pid, pidfd, sv[0], *serverUtf8, credentials));
 
   std::string shareText = "\\\\" + share.server + "\\" + share.share;
   wire::Writer hello;
@@ -298,7 +442,7 @@ bool Agent::Send(const std::string& frame) {
   lastActivity_ = Clock::now();
   deadlineMs_ = CurrentAgentSettings().dataMs + 5000;
   if (!wire::WriteAll(fd_, frame)) {
-    Stop(ERROR_UNEXP_NET_ERR);
+    Lose(ERROR_UNEXP_NET_ERR);
     return Fail(ERROR_UNEXP_NET_ERR);
   }
   return true;
@@ -316,7 +460,7 @@ Agent::Got Agent::Receive(std::string& result) {
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
     // The agent ended (it crashed, or a hostile server brought it down).
-    Stop(ERROR_UNEXP_NET_ERR);
+    Lose(ERROR_UNEXP_NET_ERR);
     return Got::Lost;
   }
   // Whole frames: progress keeps the request alive, a result ends it.
@@ -423,6 +567,22 @@ void CloseAgentsOf(const std::string& serverUtf8) {
 }
 
 int RunningAgents() { return g_running.load(); }
+
+AgentCounts CountAgents() {
+  return AgentCounts{g_started.load(), g_ended.load(), g_killed.load(), g_died.load()};
+}
+
+std::vector<pid_t> AgentPidsOf(const std::string& serverUtf8) {
+  const std::string key = ServerKey(serverUtf8);
+  std::vector<pid_t> out;
+  std::lock_guard<std::mutex> lock(g_liveMutex);
+  for (const auto& [pid, server] : g_live) {
+    if (ServerKey(server) == key) out.push_back(pid);
+  }
+  return out;
+}
+
+pid_t AgentLauncherPid() { return g_launcher.Pid(); }
 
 }  // namespace plat::smb
 

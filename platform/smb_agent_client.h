@@ -7,11 +7,16 @@
 // works on; an agent is used by the thread that started it only. A request past its deadline,
 // or a stop (platform/file_system.h, InterruptScope), ends the agent at once; the next request
 // starts a fresh one.
+//
+// Agents are children of the process's agent launcher (platform/smb_agent/launcher.h), started
+// with the first agent: it has libsmbclient set up once and forks one agent per connection. The
+// console holds a pidfd of each agent, so that a deadline or a stop signals exactly that agent.
 #include <sys/types.h>
 
 #include <chrono>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/share_path.h"
 #include "platform/win_types.h"
@@ -52,18 +57,27 @@ class Agent {
   void Stop(DWORD why);
 
   int fd() const { return fd_; }
+  pid_t pid() const { return pid_; }
   bool dead() const { return fd_ < 0; }
   DWORD lostReason() const { return lost_; }
   const Credentials& credentials() const { return credentials_; }
   bool busy = false;  // a request of CopyQueue is in flight
 
  private:
-  Agent(pid_t pid, int fd, Credentials credentials);
-  void Reap(bool wait);
+  Agent(pid_t pid, int pidfd, int fd, std::string server, Credentials credentials);
+  // The connection ends: the agent ends at the end of its input, or is killed past a grace.
+  void End();
+  // The agent's socket ended under a request.
+  void Lose(DWORD why);
+  bool WaitExit(int ms) const;
+  enum class Ending { AtEndOfInput, Killed, Died };
+  void Forget(Ending how);
   bool WaitResult(std::string& result, int deadlineMs, DWORD overdueReason);
 
   pid_t pid_;
+  int pidfd_;
   int fd_;
+  std::string server_;
   Credentials credentials_;
   std::string in_;
   std::chrono::steady_clock::time_point lastActivity_;
@@ -82,6 +96,17 @@ DWORD CheckWithAgent(const SharePath& share, const Credentials& credentials);
 void CloseAgentsOf(const std::string& serverUtf8);
 // Number of agents the process runs now (for tests and benchmarks).
 int RunningAgents();
+// Agents started so far, those that ended at the end of their input, those that had to be
+// killed (deadline, stop, or no end within a grace after their input ended), and those that
+// died by themselves under a request.
+struct AgentCounts {
+  long long started = 0, ended = 0, killed = 0, died = 0;
+};
+AgentCounts CountAgents();
+// The process ids of the process's running agents for a server, and of the agents' launcher
+// (-1 before the first agent); for tests and benchmarks.
+std::vector<pid_t> AgentPidsOf(const std::string& serverUtf8);
+pid_t AgentLauncherPid();
 
 // The credentials of server's connection (platform/share_connections.cpp); false without one.
 bool CredentialsFor(const std::string& serverUtf8, Credentials& out);

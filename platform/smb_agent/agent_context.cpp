@@ -1,8 +1,15 @@
 // The agent's client context. There is one server and one thread: no locks, and the
 // credentials are handed to libsmbclient only for the server they belong to.
+#include <dlfcn.h>
+#include <iconv.h>
+#include <pwd.h>
+#include <unistd.h>
+
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 
+#include "platform/cp932.h"
 #include "platform/last_error.h"
 #include "platform/smb_agent/smb_direct.h"
 
@@ -66,16 +73,28 @@ bool IsConnectionLost(int err) {
   }
 }
 
+// Loads now, in the launcher, what each connection would otherwise load on its first use (and
+// every forked agent again): the code page 932 converters, the character set modules the client
+// converts names with, the client's security modules, and the name service set-up (the client
+// looks up this user's name for each logon).
+void LoadModulesOnce() {
+  getpwuid(getuid());
+  cp932::ToUtf8("a");
+  cp932::FromUtf8("a");
+  // Held open for good, so that the modules stay loaded for the client's own descriptors.
+  iconv_open("UTF-16LE", "UTF-8");
+  iconv_open("CP850", "UTF-8");
+  using Init = std::uint32_t (*)();
+  if (auto init = reinterpret_cast<Init>(dlsym(RTLD_DEFAULT, "gensec_init"))) init();
+}
+
 }  // namespace
 
-bool InitContext(const std::string& serverUtf8, const smb::Credentials& credentials, int timeoutMs) {
+bool PrepareClient() {
   State& s = TheState();
-  s.serverKey = smb::ServerKey(serverUtf8);
-  s.credentials = credentials;
   SMBCCTX* ctx = smbc_new_context();
   if (!ctx) return false;
   smbc_setDebug(ctx, 0);
-  smbc_setTimeout(ctx, timeoutMs);
   smbc_setOptionUseKerberos(ctx, 0);
   smbc_setOptionFallbackAfterKerberos(ctx, 1);
   smbc_setOptionUseCCache(ctx, 0);
@@ -87,7 +106,15 @@ bool InitContext(const std::string& serverUtf8, const smb::Credentials& credenti
     return false;
   }
   s.ctx = ctx;
+  LoadModulesOnce();
   return true;
+}
+
+void BeginConnection(const std::string& serverUtf8, const smb::Credentials& credentials, int timeoutMs) {
+  State& s = TheState();
+  s.serverKey = smb::ServerKey(serverUtf8);
+  s.credentials = credentials;
+  if (s.ctx) smbc_setTimeout(s.ctx, timeoutMs);
 }
 
 SMBCCTX* Context() { return TheState().ctx; }

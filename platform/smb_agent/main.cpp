@@ -1,8 +1,9 @@
-// varnel-smb-agent: one share connection of the console in a process of its own. It reads
-// requests from standard input and answers on standard output (a socket pair the console
-// made), runs libsmbclient on one thread, and ends at the end of its input or with the console.
+// varnel-smb-agent: the share connections of the console, each in a process of its own. The
+// program is the launcher (platform/smb_agent/launcher.h), which sets libsmbclient up once and
+// forks a child per connection. A child reads requests from standard input and answers on
+// standard output (a socket pair the console made), runs libsmbclient on one thread, and ends
+// at the end of its input or with the launcher.
 #include <signal.h>
-#include <sys/prctl.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -12,6 +13,7 @@
 
 #include "platform/agent_wire.h"
 #include "platform/last_error.h"
+#include "platform/smb_agent/launcher.h"
 #include "platform/smb_agent/smb_direct.h"
 
 namespace {
@@ -181,15 +183,9 @@ void Handle(wire::Reader& r) {
   Send(Result(ERROR_INVALID_FUNCTION));
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  // The agent dies with the console; a console that is already gone gets no agent.
-  prctl(PR_SET_PDEATHSIG, SIGKILL);
-  if (argc < 2 || getppid() != static_cast<pid_t>(std::atol(argv[1]))) return 1;
-  signal(SIGPIPE, SIG_IGN);
-  fs::detail::SetSmbBackend(&fs::detail::DirectSmbBackend());
-
+// One connection, in a child of the launcher: the hello with the server and its credentials,
+// then requests until the end of the input.
+int ServeConnection() {
   std::string payload;
   if (!wire::ReadFrame(kIn, payload)) return 0;
   wire::Reader hello(payload);
@@ -200,7 +196,8 @@ int main(int argc, char** argv) {
   credentials.user = hello.Str();
   credentials.password = hello.Str();
   const int timeoutMs = static_cast<int>(hello.U32());
-  if (!hello.ok() || !plat::agent::InitContext(server, credentials, timeoutMs)) return 1;
+  if (!hello.ok()) return 1;
+  plat::agent::BeginConnection(server, credentials, timeoutMs);
   credentials = {};
 
   while (wire::ReadFrame(kIn, payload)) {
@@ -208,4 +205,16 @@ int main(int argc, char** argv) {
     Handle(r);
   }
   return 0;
+}
+
+}  // namespace
+
+// varnel-smb-agent <console's process id>, with the control socket as standard input.
+int main(int argc, char** argv) {
+  // A console that is already gone gets no launcher.
+  if (argc < 2 || getppid() != static_cast<pid_t>(std::atol(argv[1]))) return 1;
+  signal(SIGPIPE, SIG_IGN);
+  fs::detail::SetSmbBackend(&fs::detail::DirectSmbBackend());
+  if (!plat::agent::PrepareClient()) return 1;
+  return plat::agent::RunLauncher(kIn, ServeConnection);
 }

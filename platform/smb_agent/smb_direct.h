@@ -10,8 +10,11 @@
 
 namespace plat::agent {
 
-// Makes the context; false when libsmbclient cannot start. timeoutMs bounds each of its waits.
-bool InitContext(const std::string& serverUtf8, const smb::Credentials& credentials, int timeoutMs);
+// Makes the context before any connection (the launcher, once): configuration, modules and
+// options. False when libsmbclient cannot start.
+bool PrepareClient();
+// The connection's server and credentials; timeoutMs bounds each of libsmbclient's waits.
+void BeginConnection(const std::string& serverUtf8, const smb::Credentials& credentials, int timeoutMs);
 SMBCCTX* Context();
 // A call reached the server: from now on a lost connection reads as a dropped network name.
 void MarkConnected();

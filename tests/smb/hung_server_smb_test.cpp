@@ -217,8 +217,6 @@ TEST_F(HungServerTest, AServerThatStopsMidCopyFailsOnlyItsRow) {
   EXPECT_EQ(leftovers, 0);
 }
 
-using agenttest::AgentsOf;
-
 TEST_F(HungServerTest, AKilledAgentFailsOnlyItsServer) {
   testrelay::TcpRelay relay(kRelay, kServer2);
   if (!relay.ok()) GTEST_SKIP() << "cannot listen on " << kRelay << ":445 (needs root)";
@@ -239,7 +237,7 @@ TEST_F(HungServerTest, AKilledAgentFailsOnlyItsServer) {
   ASSERT_GE(relay.ClientBytes(), freezeAt);
   std::vector<pid_t> agents;
   for (int i = 0; i < 200 && agents.empty(); ++i) {
-    agents = AgentsOf(kRelay);
+    agents = plat::smb::AgentPidsOf(kRelay);
     if (agents.empty()) usleep(50000);
   }
   ASSERT_FALSE(agents.empty());
