@@ -105,8 +105,10 @@ void CStartCopyDlg::BuildWindow(wxDialog& dialog) {
               wxALIGN_CENTER_VERTICAL | wxRIGHT, kGap);
   atTime->Add(new wxButton(details, IDC_CHOOSE_TIME, W("時間指定(&S)...")), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT,
               kGap);
-  atTime->Add(new wxStaticText(details, IDC_TIME_TEXT, wxString(), wxDefaultPosition, wxSize(120, -1)), 0,
-              wxALIGN_CENTER_VERTICAL);
+  // Room for a whole "yyyy/mm/dd hh:mm" in the dialog's font.
+  auto* timeText = new wxStaticText(details, IDC_TIME_TEXT, wxString());
+  timeText->SetMinSize(wxSize(details->GetTextExtent("0000/00/00 00:00").x + details->FromDIP(8), -1));
+  atTime->Add(timeText, 0, wxALIGN_CENTER_VERTICAL);
   when->Add(atTime, 0, wxALL, 4);
   inner->Add(when, 0, wxEXPAND | wxBOTTOM, kGap);
   AddSettingsGroup(details, inner);
