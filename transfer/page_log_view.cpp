@@ -63,7 +63,7 @@ bool CPageLog::OnInitDialog() {
     unsigned title;
     int width;
     const char* sample;
-  } columns[] = {{88, 100, "00/00 00:00:00"}, {39, 60, "NOTICE"}, {93, 75, "ファイル転送"}, {94, 200, ""}, {40, 230, ""}};
+  } columns[] = {{88, 100, "00/00 00:00:00"}, {39, 60, "NOTICE"}, {93, 75, "DESCRAMBLE"}, {94, 200, ""}, {40, 230, ""}};
   const int pad = m_list->FromDIP(16);
   int index = 0;
   for (const auto& column : columns) {

@@ -253,7 +253,15 @@ bool CStartCopyDlg::OnChooseTime() {
   const std::time_t chosen = m_pPageSkd->GetStartTime();
   if (m_pStartTime) *m_pStartTime = chosen;
   m_bTimeChosen = true;
-  if (m_window) Find<wxStaticText>(m_window, IDC_TIME_TEXT)->SetLabel(start_time::FormatLocal(chosen, "%Y/%m/%d %H:%M"));
+  if (m_window) {
+    auto* text = Find<wxStaticText>(m_window, IDC_TIME_TEXT);
+    text->SetLabel(start_time::FormatLocal(chosen, "%Y/%m/%d %H:%M"));
+    // The dialog widens where the time would run past its edge.
+    text->SetMinSize(wxSize(std::max(text->GetMinSize().x, text->GetBestSize().x), -1));
+    const int width = m_window->GetSizer()->ComputeFittingWindowSize(m_window).x;
+    if (width > m_window->GetSize().x) m_window->SetSize(width, m_window->GetSize().y);
+    m_window->Layout();
+  }
   return true;
 }
 

@@ -2,6 +2,7 @@
 // start-time page is shown whole, and 日付を指定 after 明日 keeps tomorrow's date.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ctime>
 #include <string>
 
@@ -51,10 +52,15 @@ TEST(StartDialogOnTheDesktop, TomorrowsDateStaysForADateOfOnesOwnAndTheChosenTim
     Check(d, CStartCopyDlg::IDC_AT_TIME, true);
     Click(d, CStartCopyDlg::IDC_CHOOSE_TIME);  // the start-time sheet (step 2)
     auto* text = dynamic_cast<wxStaticText*>(d->FindWindow(CStartCopyDlg::IDC_TIME_TEXT));
-    testenv::PumpUntil([&] { return !wxTheApp->Pending(); }, 100);
     shown = text->GetLabel();
-    shownWidth = text->GetSize().x;
     neededWidth = text->GetTextExtent(shown).x;
+    // The whole text inside the label and the label inside the dialog's panel, once the window
+    // manager has given the dialog its new size.
+    auto visible = [text] {
+      return std::min(text->GetSize().x, text->GetParent()->GetClientSize().x - text->GetPosition().x);
+    };
+    testenv::PumpUntil([&] { return visible() >= neededWidth; }, 300);
+    shownWidth = visible();
     testenv::SaveScreenshot("desktop_start_dialog.png");
     Click(d, wxID_CANCEL);
   });
