@@ -82,6 +82,9 @@ void CConsoleStatusBar::Setup() {
       widths[i] = kPartRightEdges[i] - left;
       left = kPartRightEdges[i];
     }
+    // The count parts hold an icon and up to five digits in the bar's font.
+    const int countWidth = m_pWindow->FromDIP(16 + 3 + 8) + m_pWindow->GetTextExtent("00000").x;
+    for (int part : {PART_COUNT, PART_FINISHED, PART_CONCURRENCY}) widths[part] = std::max(widths[part], countWidth);
     widths[kPartCount - 1] = -1;
     int styles[kPartCount];
     for (int& s : styles) s = wxSB_NORMAL;

@@ -73,11 +73,13 @@ int CAdvancedDlg::DoModal() {
   }
   top->Add(rowButtons, 0, wxEXPAND | wxLEFT | wxRIGHT, 8);
 
-  auto* buttons = new wxStdDialogButtonSizer();
+  // OK then Cancel at the right, as in every dialog of the console (not the toolkit's order).
+  auto* buttons = new wxBoxSizer(wxHORIZONTAL);
   auto* ok = new wxButton(&dlg, wxID_OK, "OK");
-  buttons->AddButton(ok);
-  buttons->AddButton(new wxButton(&dlg, wxID_CANCEL, W("ｷｬﾝｾﾙ")));
-  buttons->Realize();
+  buttons->AddStretchSpacer();
+  buttons->Add(ok);
+  buttons->AddSpacer(7);
+  buttons->Add(new wxButton(&dlg, wxID_CANCEL, W("ｷｬﾝｾﾙ")));
   ok->SetDefault();
   top->Add(buttons, 0, wxEXPAND | wxALL, 8);
   dlg.SetSizerAndFit(top);

@@ -90,11 +90,13 @@ int CItemDlg::DoModal() {
   auto* body = new wxBoxSizer(wxVERTICAL);
   CreateControls(&dlg, body);
   top->Add(body, 1, wxEXPAND | wxALL, 10);
-  auto* buttons = new wxStdDialogButtonSizer();
+  // OK then Cancel at the right, as in every dialog of the console (not the toolkit's order).
+  auto* buttons = new wxBoxSizer(wxHORIZONTAL);
   auto* ok = new wxButton(&dlg, wxID_OK, "OK");
-  buttons->AddButton(ok);
-  buttons->AddButton(new wxButton(&dlg, wxID_CANCEL, wxString::FromUTF8("ｷｬﾝｾﾙ")));
-  buttons->Realize();
+  buttons->AddStretchSpacer();
+  buttons->Add(ok);
+  buttons->AddSpacer(7);
+  buttons->Add(new wxButton(&dlg, wxID_CANCEL, wxString::FromUTF8("ｷｬﾝｾﾙ")));
   ok->SetDefault();
   top->Add(buttons, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 10);
   dlg.SetSizerAndFit(top);

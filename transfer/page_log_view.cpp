@@ -1,4 +1,6 @@
 // The log page's window: the lines as rows with level icons, and the clear, save and load buttons.
+#include <algorithm>
+
 #include <wx/button.h>
 #include <wx/listctrl.h>
 #include <wx/sizer.h>
@@ -11,6 +13,8 @@
 #include "platform/string_table.h"
 #include "transfer/log_info_dlg.h"
 #include "transfer/page_log.h"
+
+#include <algorithm>
 
 namespace {
 std::string ItemText(wxListCtrl* list, long row, int column) {
@@ -53,14 +57,21 @@ bool CPageLog::OnInitDialog() {
   PropertyPage::OnInitDialog();
   // The image list is the application's: shared, never deleted here.
   m_list->SetImageList(&theApp.m_imlSmall, wxIMAGE_LIST_SMALL);
+  // Each column at least as wide as its title and a usual value in the page's font (the time
+  // with its icon).
   const struct {
     unsigned title;
     int width;
-  } columns[] = {{88, 100}, {39, 60}, {93, 75}, {94, 200}, {40, 230}};
+    const char* sample;
+  } columns[] = {{88, 100, "00/00 00:00:00"}, {39, 60, "NOTICE"}, {93, 75, "DESCRAMBLE"}, {94, 200, ""}, {40, 230, ""}};
+  const int pad = m_list->FromDIP(16);
   int index = 0;
   for (const auto& column : columns) {
-    m_list->InsertColumn(index++, plat::gui::ToWx(plat::LoadString(column.title)), wxLIST_FORMAT_LEFT,
-                         column.width);
+    const wxString title = plat::gui::ToWx(plat::LoadString(column.title));
+    int width = std::max(column.width, m_list->GetTextExtent(title).x + pad);
+    const int icon = index == 0 ? m_list->FromDIP(20) : 0;
+    if (*column.sample) width = std::max(width, m_list->GetTextExtent(wxString::FromUTF8(column.sample)).x + pad + icon);
+    m_list->InsertColumn(index++, title, wxLIST_FORMAT_LEFT, width);
   }
   FillList();
   return true;

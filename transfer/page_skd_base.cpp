@@ -59,8 +59,8 @@ void CPageSkdBase::CreateControls(wxWindow* parent) {
   dateRow->Add(new wxStaticText(parent, wxID_ANY, W("日(&D)")), 0, wxALIGN_CENTER_VERTICAL | wxLEFT, 4);
   dayBox->Add(dateRow, 0, wxALL, 4);
   top->Add(dayBox, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 6);
-  top->Add(new wxStaticText(parent, wxID_ANY, W("指定した日時が既に経過している場合には、直ちに実行されます。")), 0,
-           wxALL, 8);
+  top->Add(new wxStaticText(parent, wxID_ANY, W("既に経過した日時は指定できません。これから先の日時を指定してください。")),
+           0, wxALL, 8);
   parent->SetSizer(top);
 
   parent->Bind(wxEVT_RADIOBUTTON, [this](wxCommandEvent& e) {
@@ -113,8 +113,12 @@ void CPageSkdBase::SelectToday() {
 }
 
 void CPageSkdBase::SelectTomorrow() {
-  m_time = Now();
-  ShowDate(start_time::Tomorrow(m_time), false);
+  const std::time_t now = Now();
+  const start_time::Fields tomorrow = start_time::Tomorrow(now);
+  // Tomorrow at the current clock time; a clock time that tomorrow skips: 24 hours on.
+  const start_time::Result r = start_time::MakeStartTime(tomorrow, now);
+  m_time = r.messageId == 0 ? r.time : now + 86400;
+  ShowDate(tomorrow, false);
 }
 
 void CPageSkdBase::SelectDate() { ShowDate(start_time::Today(m_time), true); }

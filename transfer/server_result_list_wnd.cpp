@@ -15,10 +15,18 @@ CServerResultListWnd::CServerResultListWnd(wxWindow* parent, wxWindowID id, CSer
   if (m_images.large) SetImageList(m_images.large, wxIMAGE_LIST_NORMAL);
   // The columns in display order, without the hidden share column (a column of width 0 still
   // draws a mark in every row and can be dragged open).
+  // Each column at least as wide as its title and a usual value in the list's font: a name of
+  // ordinary length with its icon, a whole "mm/dd hh:mm:ss".
+  const int pad = FromDIP(16);
   for (int windowColumn = 0; ListColumn(windowColumn) >= 0; ++windowColumn) {
-    const CServerResultList::ColumnInfo& info = CServerResultList::kColumns[ListColumn(windowColumn)];
-    InsertColumn(windowColumn, plat::gui::ToWx(plat::LoadString(info.titleId)),
-                 info.rightAligned ? wxLIST_FORMAT_RIGHT : wxLIST_FORMAT_LEFT, info.width);
+    const int column = ListColumn(windowColumn);
+    const CServerResultList::ColumnInfo& info = CServerResultList::kColumns[column];
+    const wxString title = plat::gui::ToWx(plat::LoadString(info.titleId));
+    int width = std::max(info.width, GetTextExtent(title).x + pad);
+    if (column == CServerResultList::COL_NAME) width = std::max(width, GetTextExtent("FILESERVER-SALES01").x + pad + 20);
+    if (column == CServerResultList::COL_START || column == CServerResultList::COL_END)
+      width = std::max(width, GetTextExtent("00/00 00:00:00").x + pad);
+    InsertColumn(windowColumn, title, info.rightAligned ? wxLIST_FORMAT_RIGHT : wxLIST_FORMAT_LEFT, width);
   }
   Bind(wxEVT_LIST_COL_CLICK, &CServerResultListWnd::OnColumnClick, this);
   Bind(wxEVT_LIST_ITEM_ACTIVATED, &CServerResultListWnd::OnActivated, this);

@@ -105,8 +105,10 @@ void CStartCopyDlg::BuildWindow(wxDialog& dialog) {
               wxALIGN_CENTER_VERTICAL | wxRIGHT, kGap);
   atTime->Add(new wxButton(details, IDC_CHOOSE_TIME, W("時間指定(&S)...")), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT,
               kGap);
-  atTime->Add(new wxStaticText(details, IDC_TIME_TEXT, wxString(), wxDefaultPosition, wxSize(120, -1)), 0,
-              wxALIGN_CENTER_VERTICAL);
+  // Room for a whole "yyyy/mm/dd hh:mm" in the dialog's font.
+  auto* timeText = new wxStaticText(details, IDC_TIME_TEXT, wxString());
+  timeText->SetMinSize(wxSize(details->GetTextExtent("0000/00/00 00:00").x + details->FromDIP(8), -1));
+  atTime->Add(timeText, 0, wxALIGN_CENTER_VERTICAL);
   when->Add(atTime, 0, wxALL, 4);
   inner->Add(when, 0, wxEXPAND | wxBOTTOM, kGap);
   AddSettingsGroup(details, inner);
@@ -251,7 +253,15 @@ bool CStartCopyDlg::OnChooseTime() {
   const std::time_t chosen = m_pPageSkd->GetStartTime();
   if (m_pStartTime) *m_pStartTime = chosen;
   m_bTimeChosen = true;
-  if (m_window) Find<wxStaticText>(m_window, IDC_TIME_TEXT)->SetLabel(start_time::FormatLocal(chosen, "%Y/%m/%d %H:%M"));
+  if (m_window) {
+    auto* text = Find<wxStaticText>(m_window, IDC_TIME_TEXT);
+    text->SetLabel(start_time::FormatLocal(chosen, "%Y/%m/%d %H:%M"));
+    // The dialog widens where the time would run past its edge.
+    text->SetMinSize(wxSize(std::max(text->GetMinSize().x, text->GetBestSize().x), -1));
+    const int width = m_window->GetSizer()->ComputeFittingWindowSize(m_window).x;
+    if (width > m_window->GetSize().x) m_window->SetSize(width, m_window->GetSize().y);
+    m_window->Layout();
+  }
   return true;
 }
 

@@ -187,7 +187,8 @@ int CTaskDeleteDlg::DoModal() {
   buttons->Add(close);
   top->Add(buttons, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, kGap);
   close->SetDefault();
-  dialog.SetEscapeId(wxID_CANCEL);
+  // Esc and the close box act as 閉じる (the dialog has no cancel button).
+  dialog.SetEscapeId(IDC_TASK_CLOSE);
   dialog.SetAffirmativeId(IDC_TASK_CLOSE);
   m_btnDelete->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnDelete(); });
   refresh->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { Refresh(); });

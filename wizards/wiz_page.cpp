@@ -11,6 +11,7 @@
 #include <wx/stattext.h>
 
 #include "platform/file_system.h"
+#include "platform/gui/dialog_font.h"
 #include "platform/gui/message_box.h"
 #include "platform/gui/wx_text.h"
 #include "platform/last_error.h"
@@ -56,14 +57,14 @@ wxBoxSizer* BuildWizardPageFrame(wxWindow* parent, const CWizPageText& text, int
   auto* top = new wxBoxSizer(wxHORIZONTAL);
   if (text.nIconId) top->Add(new wxStaticBitmap(parent, wxID_ANY, AppIconBitmap(text.nIconId)), 0, wxRIGHT, kGap * 2);
   auto* heading = new wxStaticText(parent, headingId, U(text.heading));
-  heading->Wrap(wrap - 48);
+  plat::gui::WrapText(heading, wrap - 48);
   top->Add(heading, 1, wxALIGN_CENTER_VERTICAL);
   page->Add(top, 0, wxEXPAND | wxALL, kGap);
   auto* column = new wxBoxSizer(wxVERTICAL);
   page->Add(column, 1, wxEXPAND | wxLEFT | wxRIGHT, kGap);
   auto* group = new wxStaticBoxSizer(wxVERTICAL, parent, U(text.groupTitle));
   auto* body = new wxStaticText(group->GetStaticBox(), wxID_ANY, U(text.explanation));
-  body->Wrap(wrap);
+  plat::gui::WrapText(body, wrap);
   group->Add(body, 0, wxALL, kGap);
   page->Add(group, 0, wxEXPAND | wxALL, kGap);
   parent->SetSizer(page);

@@ -5,11 +5,23 @@
 #include <utility>
 #include <vector>
 
+#include <algorithm>
+#include <memory>
+
 #include <wx/app.h>
-#include <wx/msgdlg.h>
+#include <wx/button.h>
+#include <wx/dialog.h>
+#include <wx/brush.h>
+#include <wx/graphics.h>
+#include <wx/image.h>
+#include <wx/pen.h>
+#include <wx/sizer.h>
+#include <wx/statbmp.h>
+#include <wx/stattext.h>
 #include <wx/thread.h>
 
 #include "platform/cp932.h"
+#include "platform/gui/dialog_font.h"
 #include "platform/gui/wx_text.h"
 
 namespace plat::gui {
@@ -38,44 +50,119 @@ int DefaultAnswer(long style) {
   return index < buttons.size() ? buttons[index] : buttons.front();
 }
 
-long ToWxStyle(long style) {
-  long wx = 0;
+std::vector<int> ButtonAnswers(long style) { return Buttons(style); }
+
+// Esc or the close box: the cancel button where there is one, else the last button (IDNO of a
+// yes/no box, IDIGNORE of abort/retry/ignore, IDOK of a lone OK).
+int CloseAnswer(long style) {
   const std::vector<int> buttons = Buttons(style);
-  switch (style & MB_TYPEMASK) {
-    case MB_OKCANCEL:
-    case MB_RETRYCANCEL: wx = wxOK | wxCANCEL; break;
-    case MB_ABORTRETRYIGNORE:
-    case MB_YESNOCANCEL: wx = wxYES_NO | wxCANCEL; break;
-    case MB_YESNO: wx = wxYES_NO; break;
-    default: wx = wxOK; break;
-  }
-  const int def = DefaultAnswer(style);
-  if (def == buttons.back() && buttons.size() > 1) {
-    wx |= (wx & wxCANCEL) ? wxCANCEL_DEFAULT : wxNO_DEFAULT;
-  } else if (buttons.size() == 3 && def == buttons[1]) {
-    wx |= wxNO_DEFAULT;
-  }
-  switch (style & MB_ICONMASK) {
-    case MB_ICONERROR: wx |= wxICON_ERROR; break;
-    case MB_ICONQUESTION: wx |= wxICON_QUESTION; break;
-    case MB_ICONWARNING: wx |= wxICON_WARNING; break;
-    case MB_ICONINFORMATION: wx |= wxICON_INFORMATION; break;
-    default: wx |= wxICON_NONE; break;
-  }
-  return wx;
+  for (int b : buttons)
+    if (b == IDCANCEL) return b;
+  return buttons.back();
 }
 
-int FromWxResult(long style, int wxId) {
-  const std::vector<int> buttons = Buttons(style);
-  switch (wxId) {
-    case wxID_OK:
-    case wxID_YES: return buttons[0];
-    case wxID_NO: return buttons[1];
-    // The cancel button, or the box closed without a choice: the last button (IDNO for yes/no).
-    case wxID_CANCEL: return buttons.back();
-    default: return DefaultAnswer(style);
+namespace {
+const char* ButtonLabel(int answer) {
+  switch (answer) {
+    case IDOK: return "OK";
+    case IDCANCEL: return "キャンセル";
+    case IDABORT: return "中止(&A)";
+    case IDRETRY: return "再試行(&R)";
+    case IDIGNORE: return "無視(&I)";
+    case IDYES: return "はい(&Y)";
+    case IDNO: return "いいえ(&N)";
+    default: return "";
   }
 }
+
+// The box's picture, drawn here (GTK 3 shows no picture in its own message dialog, and icon
+// themes differ between desktops): a red disc with a cross for an error, a yellow triangle with
+// "!" for a warning, a blue disc with "?" or "i" for a question or information.
+wxBitmap BoxPicture(long style, int size) {
+  const long kind = style & MB_ICONMASK;
+  if (kind == 0) return wxBitmap();
+  wxImage image(size, size);
+  image.InitAlpha();
+  std::fill_n(image.GetAlpha(), size * size, 0);
+  std::unique_ptr<wxGraphicsContext> gc(wxGraphicsContext::Create(image));
+  if (!gc) return wxBitmap();
+  gc->SetAntialiasMode(wxANTIALIAS_DEFAULT);
+  const double s = size;
+  wxColour fill, mark(255, 255, 255);
+  wxString sign;
+  if (kind == MB_ICONWARNING) {
+    fill = wxColour(0xfc, 0xc6, 0x2b);
+    mark = wxColour(0x2e, 0x34, 0x36);
+    sign = "!";
+    wxGraphicsPath path = gc->CreatePath();
+    path.MoveToPoint(s / 2, s * 0.06);
+    path.AddLineToPoint(s * 0.97, s * 0.92);
+    path.AddLineToPoint(s * 0.03, s * 0.92);
+    path.CloseSubpath();
+    gc->SetPen(wxPen(wxColour(0xc4, 0xa0, 0x00), std::max(1, size / 24)));
+    gc->SetBrush(wxBrush(fill));
+    gc->DrawPath(path);
+  } else {
+    fill = kind == MB_ICONERROR ? wxColour(0xcc, 0x00, 0x00) : wxColour(0x34, 0x65, 0xa4);
+    sign = kind == MB_ICONERROR ? "" : kind == MB_ICONQUESTION ? "?" : "i";
+    gc->SetPen(wxPen(fill.ChangeLightness(80), std::max(1, size / 24)));
+    gc->SetBrush(wxBrush(fill));
+    gc->DrawEllipse(s * 0.04, s * 0.04, s * 0.92, s * 0.92);
+    if (kind == MB_ICONERROR) {
+      gc->SetPen(wxPen(mark, std::max(2, size / 8)));
+      gc->StrokeLine(s * 0.32, s * 0.32, s * 0.68, s * 0.68);
+      gc->StrokeLine(s * 0.68, s * 0.32, s * 0.32, s * 0.68);
+    }
+  }
+  if (!sign.empty()) {
+    gc->SetFont(wxFont(wxFontInfo(wxSize(0, size * 5 / 8)).Bold().Family(wxFONTFAMILY_SWISS)), mark);
+    double w = 0, h = 0;
+    gc->GetTextExtent(sign, &w, &h);
+    gc->DrawText(sign, (s - w) / 2, kind == MB_ICONWARNING ? s * 0.88 - h : (s - h) / 2);
+  }
+  gc.reset();  // the picture is in the image once the context goes
+  return wxBitmap(image);
+}
+
+// The box as a dialog of our own: picture, text, and the buttons in the order of their answers
+// at the right, as the console's other dialogs place OK and キャンセル.
+int ShowBox(wxWindow* parent, const wxString& text, const wxString& caption, long style) {
+  wxDialog dlg(parent, wxID_ANY, caption, wxDefaultPosition, wxDefaultSize, wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX);
+  ApplyDialogFont(&dlg);
+  constexpr int kGap = 10;
+  auto* top = new wxBoxSizer(wxVERTICAL);
+  auto* row = new wxBoxSizer(wxHORIZONTAL);
+  const wxBitmap picture = BoxPicture(style, dlg.FromDIP(32));
+  if (picture.IsOk()) row->Add(new wxStaticBitmap(&dlg, kPictureId, picture), 0, wxRIGHT, 2 * kGap);
+  auto* label = new wxStaticText(&dlg, kTextId, text);
+  label->Wrap(dlg.FromDIP(440));
+  row->Add(label, 1, wxALIGN_CENTER_VERTICAL);
+  top->Add(row, 1, wxEXPAND | wxALL, 2 * kGap);
+  auto* buttons = new wxBoxSizer(wxHORIZONTAL);
+  buttons->AddStretchSpacer();
+  const int def = DefaultAnswer(style);
+  wxButton* defButton = nullptr;
+  for (int answer : Buttons(style)) {
+    auto* button = new wxButton(&dlg, kButtonIdBase + answer, wxString::FromUTF8(ButtonLabel(answer)));
+    buttons->Add(button, 0, wxLEFT, kGap / 2);
+    button->Bind(wxEVT_BUTTON, [&dlg, answer](wxCommandEvent&) { dlg.EndModal(kButtonIdBase + answer); });
+    if (answer == def) defButton = button;
+  }
+  top->Add(buttons, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, kGap);
+  dlg.SetSizerAndFit(top);
+  dlg.SetEscapeId(kButtonIdBase + CloseAnswer(style));
+  dlg.SetAffirmativeId(kButtonIdBase + def);
+  if (defButton) {
+    defButton->SetDefault();
+    defButton->SetFocus();
+  }
+  dlg.CentreOnParent();
+  const int result = dlg.ShowModal() - kButtonIdBase;
+  for (int answer : Buttons(style))
+    if (answer == result) return answer;
+  return CloseAnswer(style);
+}
+}  // namespace
 
 MessageBoxHook SetMessageBoxHook(MessageBoxHook hook) {
   std::lock_guard lock(g_hookMutex);
@@ -95,17 +182,6 @@ int MessageBox(wxWindow* parent, const std::string& textCp932, const std::string
                  cp932::ToUtf8Lossy(textCp932).c_str());
     return DefaultAnswer(style);
   }
-  wxMessageDialog dlg(parent, ToWx(textCp932), ToWx(captionCp932), ToWxStyle(style));
-  switch (style & MB_TYPEMASK) {
-    case MB_ABORTRETRYIGNORE:
-      dlg.SetYesNoCancelLabels(wxString::FromUTF8("中止(&A)"), wxString::FromUTF8("再試行(&R)"),
-                               wxString::FromUTF8("無視(&I)"));
-      break;
-    case MB_RETRYCANCEL:
-      dlg.SetOKCancelLabels(wxString::FromUTF8("再試行(&R)"), wxString::FromUTF8("キャンセル"));
-      break;
-    default: break;
-  }
-  return FromWxResult(style, dlg.ShowModal());
+  return ShowBox(parent, ToWx(textCp932), ToWx(captionCp932), style);
 }
 }  // namespace plat::gui

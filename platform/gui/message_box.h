@@ -4,6 +4,7 @@
 // thread) the caption and text go to stderr and the default button's answer comes back.
 #include <functional>
 #include <string>
+#include <vector>
 
 class wxWindow;
 
@@ -38,9 +39,13 @@ int MessageBox(wxWindow* parent, const std::string& textCp932, const std::string
 
 // The answer of the box's default button (MB_DEFBUTTONn; the first button when n is out of range).
 int DefaultAnswer(long style);
-// The wxMessageDialog style for MB_ flags, and the IDxxx for the wx result of such a dialog.
-long ToWxStyle(long style);
-int FromWxResult(long style, int wxId);
+// The answers of the box's buttons, left to right; the answer of Esc and the close box.
+std::vector<int> ButtonAnswers(long style);
+int CloseAnswer(long style);
+// Ids of the box's windows: the picture, the text, and each button (kButtonIdBase + its answer).
+inline constexpr int kPictureId = 1100;
+inline constexpr int kTextId = 1101;
+inline constexpr int kButtonIdBase = 1000;
 
 // Tests install a hook that receives every box instead of the screen (an empty hook restores
 // the normal behaviour). Returns the hook that was installed before.

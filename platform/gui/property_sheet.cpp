@@ -7,6 +7,7 @@
 #include <wx/imaglist.h>
 #include <wx/notebook.h>
 #include <wx/panel.h>
+#include <wx/settings.h>
 #include <wx/sizer.h>
 #include <wx/statline.h>
 
@@ -28,6 +29,19 @@ constexpr int kMargin = 7;
 constexpr int kTabIconSize = 16;
 
 wxString U(const char* utf8) { return wxString::FromUTF8(utf8); }
+
+// The colour of a page's area. Panels are transparent in GTK 3: they rely on what their parent
+// drew. Once parts of a sheet have windows of their own on the X server (the notebook's pages here
+// do), nothing draws below them and a page showed the pixels of the page before
+// it or of the window beneath. Every panel of a page is therefore painted in this colour.
+wxColour PageColour() { return wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE); }
+
+// Gives the panels below window (itself included) the page colour, unless one has its own.
+void PaintPanels(wxWindow* window) {
+  if (dynamic_cast<wxPanel*>(window) && !window->UseBgCol()) window->SetBackgroundColour(PageColour());
+  for (wxWindow* child : window->GetChildren())
+    if (!child->IsTopLevel()) PaintPanels(child);
+}
 }  // namespace
 
 struct PropertySheet::Frame {
@@ -41,6 +55,7 @@ struct PropertySheet::Frame {
   wxButton* next = nullptr;
   wxButton* finish = nullptr;
   int active = -1;
+  wxSize templateSize{0, 0};  // the largest of the pages' template sizes, in pixels
   wxSize pageSize{0, 0};
   bool closeEnabled = true;
   bool selecting = false;  // the sheet moves the notebook itself
@@ -68,6 +83,7 @@ void PropertySheet::AddPage(PropertyPage* page) {
   if (m_frame && m_frame->notebook) {
     Frame& f = *m_frame;
     auto* tab = new wxPanel(f.notebook);
+    tab->SetBackgroundColour(PageColour());
     tab->SetSizer(new wxBoxSizer(wxVERTICAL));
     f.tabs.push_back(tab);
     f.selecting = true;
@@ -151,14 +167,16 @@ void PropertySheet::BuildFrame() {
 
   for (PropertyPage* page : m_pages) {
     wxSize du = page->GetTemplateSize();
-    if (du.x > 0 && du.y > 0) f.pageSize.IncTo(dlg->ConvertDialogToPixels(du));
+    if (du.x > 0 && du.y > 0) f.templateSize.IncTo(dlg->ConvertDialogToPixels(du));
   }
+  f.pageSize = f.templateSize;
 
   auto* top = new wxBoxSizer(wxVERTICAL);
   auto* buttons = new wxBoxSizer(wxHORIZONTAL);
   buttons->AddStretchSpacer();
   if (m_wizard) {
     f.content = new wxPanel(dlg);
+    f.content->SetBackgroundColour(PageColour());
     f.content->SetSizer(new wxBoxSizer(wxVERTICAL));
     top->Add(f.content, 1, wxEXPAND | wxALL, kMargin);
     top->Add(new wxStaticLine(dlg), 0, wxEXPAND | wxLEFT | wxRIGHT, kMargin);
@@ -194,11 +212,19 @@ void PropertySheet::BuildFrame() {
     f.selecting = true;
     for (size_t i = 0; i < m_pages.size(); ++i) {
       auto* tab = new wxPanel(f.notebook);
+      tab->SetBackgroundColour(PageColour());
       tab->SetSizer(new wxBoxSizer(wxVERTICAL));
       f.tabs.push_back(tab);
       f.notebook->AddPage(tab, ToWx(m_pages[i]->GetTitle()), false, iconIndex[i]);
     }
     f.selecting = false;
+    // Wide enough for every tab: GTK would otherwise hide some behind scroll arrows.
+    int tabsWidth = 0;
+    for (size_t i = 0; i < m_pages.size(); ++i) {
+      tabsWidth += f.notebook->GetTextExtent(ToWx(m_pages[i]->GetTitle())).x + dlg->FromDIP(32);
+      if (iconIndex[i] >= 0) tabsWidth += kTabIconSize + dlg->FromDIP(4);
+    }
+    f.pageSize.x = std::max(f.pageSize.x, tabsWidth);
     top->Add(f.notebook, 1, wxEXPAND | wxALL, kMargin);
     f.ok = new wxButton(dlg, wxID_OK, U(kOk));
     f.cancel = new wxButton(dlg, wxID_CANCEL, U(kCancel));
@@ -262,6 +288,7 @@ bool PropertySheet::MakePage(int index) {
   parent->GetSizer()->Add(window, 1, wxEXPAND);
   page->CreateControls(window);
   if (!m_frame || page->m_window != window) return false;
+  PaintPanels(window);
   page->OnInitDialog();
   if (!m_frame || page->m_window != window) return false;
   FitPages();
@@ -323,16 +350,38 @@ void PropertySheet::ShowPage(int index) {
 void PropertySheet::FitPages() {
   Frame& f = *m_frame;
   wxSize size = f.pageSize;
-  for (PropertyPage* page : m_pages)
-    if (page->m_window) size.IncTo(page->m_window->GetBestSize());
+  // A wizard keeps one size from its first page to its last: that of its pages' templates
+  // (pages without one are laid out in it). Without templates, and in a property sheet, the
+  // largest page made so far.
+  if (!m_wizard || f.templateSize == wxSize(0, 0)) {
+    for (PropertyPage* page : m_pages)
+      if (page->m_window) size.IncTo(page->m_window->GetBestSize());
+  }
   f.pageSize = size;
   if (f.notebook) {
     for (wxPanel* tab : f.tabs) tab->SetMinSize(size);
   } else {
     f.content->SetMinSize(size);
   }
-  f.dialog->GetSizer()->SetSizeHints(f.dialog);
-  f.dialog->Layout();
+  wxDialog* dlg = f.dialog;
+  if (!dlg->IsShown()) {
+    dlg->GetSizer()->SetSizeHints(dlg);
+  } else {
+    // A sheet on the screen only grows, and is left alone when its pages fit: every resize of a
+    // mapped window is a round trip through the window manager.
+    const wxSize fitting = dlg->GetSizer()->ComputeFittingWindowSize(dlg);
+    wxSize minSize = dlg->GetMinSize();
+    if (minSize.x < fitting.x || minSize.y < fitting.y) {
+      minSize.IncTo(fitting);
+      dlg->SetMinSize(minSize);
+    }
+    wxSize size = dlg->GetSize();
+    if (size.x < fitting.x || size.y < fitting.y) {
+      size.IncTo(fitting);
+      dlg->SetSize(size);
+    }
+  }
+  dlg->Layout();
 }
 
 void PropertySheet::UpdateCaption() {

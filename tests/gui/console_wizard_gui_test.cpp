@@ -169,9 +169,11 @@ TEST_F(ConsoleWizardSamba, ServerConsoleWizardCreatesATaskTheLauncherRuns) {
   sheet.SetServerMode(true);
   sheet.BuildPages(view.get(), &view->ServerPage(), &view->GeneralPage(), &view->TransferPage(), &view->DatabasePage());
   std::vector<unsigned> visited;
+  std::vector<wxSize> sizes;  // of the wizard on each page: one size throughout
   wxTheApp->CallAfter([&] {
     auto next = [&] {
       visited.push_back(ActiveId(sheet));
+      sizes.push_back(sheet.GetWindow()->GetSize());
       sheet.PressButton(PSBTN_NEXT);
     };
     ASSERT_EQ(ActiveId(sheet), IDD_WIZ_TASK_WELCOME);
@@ -220,6 +222,8 @@ TEST_F(ConsoleWizardSamba, ServerConsoleWizardCreatesATaskTheLauncherRuns) {
   });
   ASSERT_EQ(sheet.DoModal(), ID_WIZFINISH);
   EXPECT_EQ(dialogs.Unscripted(), 0);
+  ASSERT_FALSE(sizes.empty());
+  for (const wxSize& size : sizes) EXPECT_EQ(size, sizes.front());
   // Only the general and transfer pages' questions whether to add more entries (No).
   EXPECT_EQ(boxes, (std::vector<std::string>(2, "更に設定を追加しますか？")));
   EXPECT_EQ(testenv::ReadFileBytes(task), "[Console]\r\nServerProfile=\"" + m_dir + "/servers.txt\"\r\nGeneralProfile=\"" +

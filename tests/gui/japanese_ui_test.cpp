@@ -2,7 +2,6 @@
 // boxes and the toolkit's file dialog.
 #include <gtest/gtest.h>
 
-#include <dlfcn.h>
 #include <libintl.h>
 
 #include <clocale>
@@ -13,7 +12,6 @@
 #include <wx/filedlg.h>
 #include <wx/frame.h>
 #include <wx/modalhook.h>
-#include <wx/msgdlg.h>
 #include <wx/stockitem.h>
 #include <wx/timer.h>
 #include <wx/translation.h>
@@ -27,13 +25,6 @@
 
 namespace {
 wxString U(const char* utf8) { return wxString::FromUTF8(utf8); }
-
-// The text a message-box button shows: the toolkit's stock buttons take GTK's own texts.
-wxString Shown(const wxString& label) {
-  if (label == "gtk-yes") return wxString::FromUTF8(dgettext("gtk30", "_Yes"));
-  if (label == "gtk-no") return wxString::FromUTF8(dgettext("gtk30", "_No"));
-  return label;
-}
 
 // Runs act on each modal dialog once its window is up (a timer looks for it).
 class ModalWatcher : public wxModalDialogHook {
@@ -86,26 +77,29 @@ TEST_F(JapaneseUiTest, StockTextsAndTheToolkitsDialogsAreJapaneseWhateverTheCall
   EXPECT_STREQ(dgettext("gtk30", "Other Locations"), "他の場所");
 }
 
-TEST_F(JapaneseUiTest, TheStopQuestionAsksWithJapaneseYesAndNo) {
+TEST_F(JapaneseUiTest, TheStopQuestionAsksWithJapaneseYesAndNoAndItsPicture) {
   wxFrame frame(nullptr, wxID_ANY, "KORV", wxDefaultPosition, wxSize(500, 300));
   frame.Show();
   wxString yes, no;
+  bool picture = false;
   ModalWatcher watcher([&](wxDialog* dialog) {
-    auto* box = dynamic_cast<wxMessageDialog*>(dialog);
-    if (!box || !box->GetHandle()) return false;
-    yes = box->GetYesLabel();
-    no = box->GetNoLabel();
+    if (!dialog->IsShown()) return false;
+    auto label = [dialog](int answer) {
+      wxWindow* button = dialog->FindWindow(plat::gui::kButtonIdBase + answer);
+      return button ? button->GetLabel() : wxString();
+    };
+    yes = label(IDYES);
+    no = label(IDNO);
+    picture = dialog->FindWindow(plat::gui::kPictureId) != nullptr;
     testenv::SaveScreenshot("japanese_stop_question.png");
-    // The toolkit's own message dialog runs its own loop: answer it with No.
-    using Response = void (*)(void*, int);
-    auto respond = reinterpret_cast<Response>(dlsym(RTLD_DEFAULT, "gtk_dialog_response"));
-    if (respond) respond(box->GetHandle(), -9 /* GTK_RESPONSE_NO */);
+    dialog->EndModal(plat::gui::kButtonIdBase + IDNO);
     return true;
   });
   const int answer = plat::gui::MessageBox(&frame, plat::LoadString(236), "KORV", MB_YESNO | MB_ICONQUESTION);
   EXPECT_EQ(answer, IDNO);
-  EXPECT_TRUE(Shown(yes).StartsWith(U("はい"))) << Shown(yes);
-  EXPECT_TRUE(Shown(no).StartsWith(U("いいえ"))) << Shown(no);
+  EXPECT_EQ(yes, U("はい(&Y)"));
+  EXPECT_EQ(no, U("いいえ(&N)"));
+  EXPECT_TRUE(picture);
 }
 
 TEST_F(JapaneseUiTest, TheOpenDialogIsTheToolkitsJapaneseOne) {

@@ -116,7 +116,9 @@ TEST_F(ResultListWndTest, ColumnsInTheirPlacesWithoutTheHiddenShare) {
     col.SetMask(wxLIST_MASK_TEXT | wxLIST_MASK_WIDTH | wxLIST_MASK_FORMAT);
     wnd->GetColumn(w, col);
     EXPECT_EQ(plat::gui::FromWx(col.GetText()).value_or(""), plat::LoadString(CServerResultList::kColumns[c].titleId)) << c;
-    EXPECT_EQ(col.GetWidth(), CServerResultList::kColumns[c].width) << c;
+    // At least the default width; wider where the title or a usual value needs it in the font.
+    EXPECT_GE(col.GetWidth(), CServerResultList::kColumns[c].width) << c;
+    EXPECT_GE(col.GetWidth(), wnd->GetTextExtent(col.GetText()).x) << c;
     EXPECT_NE(c, CServerResultList::COL_SHARE);
   }
   EXPECT_EQ(wnd->GetItemCount(), 1);

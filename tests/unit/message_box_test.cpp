@@ -1,13 +1,11 @@
 #include <gtest/gtest.h>
 
-#include <wx/defs.h>
+#include <vector>
 
 #include "platform/gui/message_box.h"
 
 namespace {
 using plat::gui::DefaultAnswer;
-using plat::gui::FromWxResult;
-using plat::gui::ToWxStyle;
 
 TEST(MessageBoxFlags, DefaultAnswerFollowsDefaultButton) {
   struct Case {
@@ -27,27 +25,23 @@ TEST(MessageBoxFlags, DefaultAnswerFollowsDefaultButton) {
   for (const auto& c : cases) EXPECT_EQ(DefaultAnswer(c.style), c.answer) << std::hex << c.style;
 }
 
-TEST(MessageBoxFlags, MapsToWxStyles) {
-  EXPECT_EQ(ToWxStyle(MB_OK | MB_ICONERROR), wxOK | wxICON_ERROR);
-  EXPECT_EQ(ToWxStyle(MB_OK), wxOK | wxICON_NONE);
-  EXPECT_EQ(ToWxStyle(MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2), wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION);
-  EXPECT_EQ(ToWxStyle(MB_OKCANCEL | MB_ICONWARNING | MB_DEFBUTTON2),
-            wxOK | wxCANCEL | wxCANCEL_DEFAULT | wxICON_WARNING);
-  EXPECT_EQ(ToWxStyle(MB_YESNOCANCEL | MB_ICONINFORMATION | MB_DEFBUTTON2),
-            wxYES_NO | wxCANCEL | wxNO_DEFAULT | wxICON_INFORMATION);
-  EXPECT_EQ(ToWxStyle(MB_ABORTRETRYIGNORE | MB_DEFBUTTON3), wxYES_NO | wxCANCEL | wxCANCEL_DEFAULT | wxICON_NONE);
-}
-
-TEST(MessageBoxFlags, MapsWxResultsBack) {
-  EXPECT_EQ(FromWxResult(MB_YESNO, wxID_YES), IDYES);
-  EXPECT_EQ(FromWxResult(MB_YESNO, wxID_NO), IDNO);
-  EXPECT_EQ(FromWxResult(MB_YESNO, wxID_CANCEL), IDNO);  // closed without a choice
-  EXPECT_EQ(FromWxResult(MB_OK, wxID_CANCEL), IDOK);
-  EXPECT_EQ(FromWxResult(MB_OKCANCEL, wxID_CANCEL), IDCANCEL);
-  EXPECT_EQ(FromWxResult(MB_ABORTRETRYIGNORE, wxID_YES), IDABORT);
-  EXPECT_EQ(FromWxResult(MB_ABORTRETRYIGNORE, wxID_NO), IDRETRY);
-  EXPECT_EQ(FromWxResult(MB_ABORTRETRYIGNORE, wxID_CANCEL), IDIGNORE);
-  EXPECT_EQ(FromWxResult(MB_RETRYCANCEL, wxID_OK), IDRETRY);
+TEST(MessageBoxFlags, ButtonsInWindowsOrderAndTheAnswerOfClosing) {
+  const struct {
+    long style;
+    std::vector<int> buttons;
+    int closed;  // Esc or the close box
+  } cases[] = {
+      {MB_OK | MB_ICONERROR, {IDOK}, IDOK},
+      {MB_OKCANCEL | MB_DEFBUTTON2, {IDOK, IDCANCEL}, IDCANCEL},
+      {MB_YESNO | MB_ICONQUESTION, {IDYES, IDNO}, IDNO},
+      {MB_YESNOCANCEL, {IDYES, IDNO, IDCANCEL}, IDCANCEL},
+      {MB_ABORTRETRYIGNORE, {IDABORT, IDRETRY, IDIGNORE}, IDIGNORE},
+      {MB_RETRYCANCEL, {IDRETRY, IDCANCEL}, IDCANCEL},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(plat::gui::ButtonAnswers(c.style), c.buttons) << std::hex << c.style;
+    EXPECT_EQ(plat::gui::CloseAnswer(c.style), c.closed) << std::hex << c.style;
+  }
 }
 
 TEST(MessageBox, WithoutDisplayWritesToStderrAndGivesDefault) {

@@ -1,0 +1,111 @@
+// Dialogs answer the keyboard as a person expects under a window manager: Esc closes the
+// scheduled-task deletion dialog and a message box; a message box shows its picture.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include <wx/app.h>
+#include <wx/dialog.h>
+#include <wx/timer.h>
+#include <wx/uiaction.h>
+
+#include "console/console_app.h"
+#include "platform/gui/message_box.h"
+#include "tests/support/desktop_pixels.h"
+#include "tests/support/gui_screenshot.h"
+#include "tests/support/test_env.h"
+#include "wizards/task_delete_dlg.h"
+
+namespace {
+
+// The modal dialog that shows now, if any.
+wxDialog* ShownDialog() {
+  for (wxWindow* w : wxTopLevelWindows)
+    if (auto* d = dynamic_cast<wxDialog*>(w); d && d->IsModal() && d->IsShownOnScreen()) return d;
+  return nullptr;
+}
+
+// Once a modal dialog is up and has the keyboard, runs act on it; a dialog still open 10 s after
+// that ends with -99.
+class WhenDialogShows {
+ public:
+  explicit WhenDialogShows(std::function<void(wxDialog*)> act) : act_(std::move(act)) {
+    poll_.Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
+      wxDialog* dialog = ShownDialog();
+      if (!dialog || !dialog->IsActive()) return;
+      poll_.Stop();
+      act_(dialog);
+      safety_.Bind(wxEVT_TIMER, [](wxTimerEvent&) {
+        if (wxDialog* still = ShownDialog()) still->EndModal(-99);
+      });
+      safety_.StartOnce(10000);
+    });
+    poll_.Start(20);
+  }
+
+ private:
+  std::function<void(wxDialog*)> act_;
+  wxTimer poll_, safety_;
+};
+
+void PressEscape() {
+  wxUIActionSimulator sim;
+  sim.Char(WXK_ESCAPE);
+}
+
+class DialogKeysTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(EnsureConsoleAppStarted());
+    backdrop = new testenv::Backdrop;
+  }
+  void TearDown() override {
+    if (backdrop) backdrop->Destroy();
+    testenv::PumpUntil([] { return !wxTheApp->Pending(); }, 100);
+  }
+  testenv::Backdrop* backdrop = nullptr;
+};
+
+TEST_F(DialogKeysTest, EscClosesTheTaskDeletionDialog) {
+  bool shown = false;
+  WhenDialogShows esc([&](wxDialog*) {
+    shown = true;
+    testenv::SaveScreenshot("desktop_task_delete_dlg.png");
+    PressEscape();
+  });
+  CTaskDeleteDlg dialog(backdrop);
+  EXPECT_EQ(dialog.DoModal(), IDOK);  // as 閉じる
+  EXPECT_TRUE(shown);
+}
+
+TEST_F(DialogKeysTest, AMessageBoxShowsItsPictureAndEscAnswersCancel) {
+  const struct {
+    long style;
+    int escAnswer;
+    const char* shot;
+  } cases[] = {
+      {MB_OK | MB_ICONERROR, IDOK, "desktop_message_error.png"},
+      {MB_OKCANCEL | MB_ICONWARNING, IDCANCEL, "desktop_message_warning.png"},
+      {MB_YESNO | MB_ICONQUESTION, IDNO, "desktop_message_question.png"},
+      {MB_OK | MB_ICONINFORMATION, IDOK, "desktop_message_information.png"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.shot);
+    double coloured = 0;
+    WhenDialogShows esc([&](wxDialog* box) {
+      // The picture is on the screen: its area is not just the dialog's background.
+      wxWindow* picture = box->FindWindow(plat::gui::kPictureId);
+      if (picture) {
+        const wxImage pixels = testenv::SettledPixels([picture] { return testenv::ScreenRectOf(picture); });
+        coloured = 1.0 - testenv::ColourShare(pixels, box->GetBackgroundColour());
+      }
+      testenv::SaveScreenshot(c.shot);
+      PressEscape();
+    });
+    EXPECT_EQ(plat::gui::MessageBox(backdrop, testenv::Cp932("ファイルサーバーに接続できません。"),
+                                    testenv::Cp932("ファイル転送"), c.style),
+              c.escAnswer);
+    EXPECT_GT(coloured, 0.2);
+  }
+}
+}  // namespace
