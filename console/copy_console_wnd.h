@@ -50,7 +50,7 @@ class CCopyConsoleWnd : public CRunControl,
   void SetStartHidden(const std::string& password) override { CRunControl::SetStartHidden(password); }
   void SetExitWhenDone() override { CRunControl::SetExitWhenDone(); }
   DWORD GetViewFlags() const override { return m_dwViewFlags; }
-  void SetViewFlags(DWORD flags) override { m_dwViewFlags = flags; }
+  void SetViewFlags(DWORD flags) override;
   void SetCommandsEnabled(BOOL enabled) override { m_bCommandsEnabled = enabled; }
   void SetStopEnabled(BOOL enabled) override { m_bStopEnabled = enabled; }
 
@@ -231,6 +231,8 @@ class CCopyConsoleWnd : public CRunControl,
   void OnWindowTimer(int id);
   // The list style of a view-state bit (0x10, 0x20, 0x40, 0x80).
   void SetListStyle(DWORD styleBit);
+  // Shows the result list in the style the view flags name.
+  void ApplyListStyle();
   // The window the command dialogs belong to (the frame, else the view's window).
   wxWindow* DialogParent() const;
   // After the rows were rebuilt: the finished count shows 0 and the servers are recounted.

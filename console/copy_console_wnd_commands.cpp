@@ -240,7 +240,25 @@ void CCopyConsoleWnd::OnTransferStart() {
 
 void CCopyConsoleWnd::SetListStyle(DWORD styleBit) {
   m_dwViewFlags = (m_dwViewFlags & ~static_cast<DWORD>(0xF0)) | styleBit;
-  if (m_wndResultList) m_wndResultList->SetLargeImages(styleBit == VIEW_LIST_LARGEICON);
+  ApplyListStyle();
+}
+
+void CCopyConsoleWnd::SetViewFlags(DWORD flags) {
+  m_dwViewFlags = flags;
+  ApplyListStyle();
+}
+
+void CCopyConsoleWnd::ApplyListStyle() {
+  if (!m_wndResultList) return;
+  // The same order as the commands' check marks: the first style bit set wins.
+  CServerResultListWnd::Style style = CServerResultListWnd::STYLE_REPORT;
+  if (m_dwViewFlags & VIEW_LIST_LARGEICON)
+    style = CServerResultListWnd::STYLE_LARGE_ICON;
+  else if (m_dwViewFlags & VIEW_LIST_SMALLICON)
+    style = CServerResultListWnd::STYLE_SMALL_ICON;
+  else if (m_dwViewFlags & VIEW_LIST_LIST)
+    style = CServerResultListWnd::STYLE_LIST;
+  if (style != m_wndResultList->GetListStyle()) m_wndResultList->SetListStyle(style);
 }
 
 void CCopyConsoleWnd::OnListLargeIcons() { SetListStyle(VIEW_LIST_LARGEICON); }

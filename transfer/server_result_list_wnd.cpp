@@ -57,10 +57,38 @@ void CServerResultListWnd::ClearSelection() {
   for (int row : GetSelectedRows()) SetItemState(row, 0, wxLIST_STATE_SELECTED);
 }
 
-void CServerResultListWnd::SetLargeImages(bool large) {
-  wxImageList* images = large ? m_images.large : m_images.small;
-  if (images) SetImageList(images, wxIMAGE_LIST_SMALL);
+void CServerResultListWnd::SetListStyle(Style style) {
+  m_style = style;
+  ApplyStyle();
+}
+
+void CServerResultListWnd::ApplyStyle() {
+  const int rows = m_list.GetRowCount();
+  const bool filled = m_style != STYLE_REPORT && rows <= kMaxFilledRows;
+  long mode = wxLC_REPORT | wxLC_VIRTUAL;
+  if (filled) mode = m_style == STYLE_LARGE_ICON ? wxLC_ICON : m_style == STYLE_SMALL_ICON ? wxLC_SMALL_ICON : wxLC_LIST;
+  const long modeMask = wxLC_MASK_TYPE | wxLC_MASK_ALIGN | wxLC_VIRTUAL;
+  const std::vector<int> selected = GetSelectedRows();
+  Freeze();
+  DeleteAllItems();
+  if ((GetWindowStyleFlag() & modeMask) != mode) SetWindowStyleFlag((GetWindowStyleFlag() & ~modeMask) | mode);
+  if (filled) {
+    for (int row = 0; row < rows; ++row) {
+      InsertItem(row, wxString());
+      FillRow(row);
+    }
+  } else {
+    SetItemCount(rows);
+  }
+  for (int row : selected)
+    if (row < rows) SetItemState(row, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+  Thaw();
   Refresh();
+}
+
+void CServerResultListWnd::FillRow(int row) {
+  SetItem(row, 0, plat::gui::ToWx(CServerResultList::CellForDisplay(m_list.GetCellText(row, CServerResultList::COL_NAME))),
+          ImagePos(m_list.GetRowImage(row)));
 }
 
 int CServerResultListWnd::ListColumn(int windowColumn) {
@@ -85,15 +113,28 @@ int CServerResultListWnd::OnGetItemImage(long item) const { return ImagePos(m_li
 
 void CServerResultListWnd::OnCellChanged(int row, int column) {
   if (row < 0 || row >= GetItemCount() || WindowColumn(column) < 0) return;
+  if (IsFilled()) {
+    if (column == CServerResultList::COL_NAME) FillRow(row);
+    return;
+  }
   RefreshItem(row);
 }
 
 void CServerResultListWnd::OnRowImageChanged(int row) {
   if (row < 0 || row >= GetItemCount()) return;
+  if (IsFilled()) {
+    FillRow(row);
+    return;
+  }
   RefreshItem(row);
 }
 
 void CServerResultListWnd::OnRowsUpdated(const std::vector<int>& rows) {
+  if (IsFilled()) {
+    for (int row : rows)
+      if (row >= 0 && row < GetItemCount()) FillRow(row);
+    return;
+  }
   // Rows out of sight are painted when they come into sight; the rows in sight are marked for
   // the next paint, never painted here.
   const long count = GetItemCount();
@@ -109,6 +150,10 @@ void CServerResultListWnd::OnRowsUpdated(const std::vector<int>& rows) {
 }
 
 void CServerResultListWnd::OnRowsChanged() {
+  if (m_style != STYLE_REPORT || IsFilled()) {
+    ApplyStyle();  // refilled, or back to a filled list once the rows fit again
+    return;
+  }
   SetItemCount(m_list.GetRowCount());
   Refresh();
 }

@@ -1,8 +1,11 @@
 #pragma once
-// The window of the server result list: a virtual report-style wxListCtrl that shows the rows of
-// a CServerResultList and hands its clicks back to it. It holds no data of its own: the texts of
-// the rows in sight are asked for as they are painted, so thousands of rows cost nothing until
-// they are seen. The share column stays in the list (run log, sorting) but not in the window.
+// The window of the server result list: a wxListCtrl that shows the rows of a CServerResultList
+// and hands its clicks back to it. In the details style it is a virtual report list holding no
+// data of its own: the texts of the rows in sight are asked for as they are painted, so thousands
+// of rows cost nothing until they are seen. The icon, small-icon and list styles cannot be virtual;
+// there the window holds each row's name and picture, filled from the list when the style is
+// chosen and kept up to date as the list reports its changes. The share column stays in the list
+// (run log, sorting) but not in the window.
 #include <functional>
 #include <vector>
 
@@ -27,9 +30,16 @@ class CServerResultListWnd : public wxListCtrl, public IServerResultListView {
   // Selected rows, top to bottom.
   std::vector<int> GetSelectedRows() const;
   void ClearSelection();
-  // The rows show the 32x32 pictures (large icons) or the 16x16 ones; the window stays a report
-  // list, the only form a list of this size can take.
-  void SetLargeImages(bool large);
+  enum Style { STYLE_LARGE_ICON, STYLE_SMALL_ICON, STYLE_LIST, STYLE_REPORT };
+  // Beyond this many rows the window stays a virtual report list whatever style is chosen: a
+  // filled list of that size would cost the memory and the time the virtual one saves.
+  static constexpr int kMaxFilledRows = 2000;
+  // Shows the rows in the style: 32x32 pictures with the name below, 16x16 ones with the name
+  // beside, names in columns, or the report with every column.
+  void SetListStyle(Style style);
+  Style GetListStyle() const { return m_style; }
+  // Whether the window holds the rows itself (a non-report style within the bound).
+  bool IsFilled() const { return !HasFlag(wxLC_VIRTUAL); }
 
   // The list's column shown in a column of the window, and back (-1: not shown).
   static int ListColumn(int windowColumn);
@@ -49,10 +59,14 @@ class CServerResultListWnd : public wxListCtrl, public IServerResultListView {
 
  private:
   int ImagePos(int iconEntry) const;
+  // Puts the window in the form the style and the number of rows call for and shows the rows.
+  void ApplyStyle();
+  void FillRow(int row);
   void OnColumnClick(wxListEvent& event);
   void OnActivated(wxListEvent& event);
   void OnRightClick(wxListEvent& event);
 
   CServerResultList& m_list;
   Images m_images;
+  Style m_style = STYLE_REPORT;
 };

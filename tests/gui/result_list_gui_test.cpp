@@ -88,12 +88,17 @@ class ResultListWndTest : public ::testing::Test {
     frame = new wxFrame(nullptr, wxID_ANY, "list");
     CServerResultListWnd::Images images;
     images.small = &theApp.m_imlSmall;
+    images.large = &theApp.m_imlLarge;
     images.smallPos = [](int entry) { return theApp.m_aIcons[entry].nSmall; };
     list.AppendRow(nullptr, "b");
     wnd = new CServerResultListWnd(frame, 1000, list, images);
     frame->Show();
   }
-  void TearDown() override { frame->Destroy(); }
+  // The window goes now, while the list it detaches from still exists; the frame may wait.
+  void TearDown() override {
+    wnd->Destroy();
+    frame->Destroy();
+  }
   std::string Cell(int row, int column) {
     wxListItem item;
     item.SetId(row);
@@ -101,6 +106,13 @@ class ResultListWndTest : public ::testing::Test {
     item.SetMask(wxLIST_MASK_TEXT);
     wnd->GetItem(item);
     return plat::gui::FromWx(item.GetText()).value_or("?");
+  }
+  int Image(int row) {
+    wxListItem item;
+    item.SetId(row);
+    item.SetMask(wxLIST_MASK_IMAGE);
+    wnd->GetItem(item);
+    return item.GetImage();
   }
 
   CServerResultList list;
@@ -165,6 +177,63 @@ TEST_F(ResultListWndTest, ShowsTheListsChangesAndOrder) {
   EXPECT_EQ(Cell(0, 3), *plat::cp932::FromUtf8("転送中"));
   wnd->SetItemState(1, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
   EXPECT_EQ(wnd->GetSelectedRows(), std::vector<int>{1});
+}
+
+// Each style gives the window its own form; a non-report one holds the rows itself, shows a run's
+// changes as the view flushes them, keeps its selection and falls back to the virtual report
+// beyond its bound of rows.
+TEST_F(ResultListWndTest, EachStyleHasItsOwnFormAndFollowsTheRun) {
+  frame->SetSize(640, 400);
+  for (int i = 0; i < 11; ++i) list.AppendRow(nullptr, "server" + std::to_string(i));
+  const struct {
+    CServerResultListWnd::Style style;
+    long mode;
+    const char* shot;
+  } cases[] = {
+      {CServerResultListWnd::STYLE_LARGE_ICON, wxLC_ICON, "result_list_large_icons.png"},
+      {CServerResultListWnd::STYLE_SMALL_ICON, wxLC_SMALL_ICON, "result_list_small_icons.png"},
+      {CServerResultListWnd::STYLE_LIST, wxLC_LIST, "result_list_list.png"},
+      {CServerResultListWnd::STYLE_REPORT, wxLC_REPORT | wxLC_VIRTUAL, "result_list_details.png"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.shot);
+    wnd->SetListStyle(c.style);
+    EXPECT_EQ(wnd->GetWindowStyleFlag() & (wxLC_MASK_TYPE | wxLC_MASK_ALIGN | wxLC_VIRTUAL), c.mode);
+    EXPECT_EQ(wnd->GetItemCount(), 12);
+    EXPECT_EQ(Cell(1, 0), "server0");
+    EXPECT_EQ(Image(1), theApp.m_aIcons[CServerResultList::ICON_IDLE].nSmall);
+    wnd->Update();
+    testenv::SaveScreenshot(c.shot);
+  }
+
+  // A run in the small-icon style: the changes reach the window when the view flushes them.
+  wnd->SetListStyle(CServerResultListWnd::STYLE_SMALL_ICON);
+  wnd->SetItemState(2, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+  list.BeginBusy(12, CServerResultList::MODE_SEND);
+  std::thread worker([&] {
+    list.SetServerRow(2, "renamed", "\\\\h\\s");
+    list.MarkStarted(2);
+  });
+  worker.join();
+  EXPECT_EQ(Cell(2, 0), "server1") << "a worker never touches the window";
+  EXPECT_EQ(list.FlushChangedRows(), 1);
+  EXPECT_EQ(Cell(2, 0), "renamed");
+  EXPECT_EQ(Image(2), theApp.m_aIcons[CServerResultList::ICON_SEND].nSmall);
+  list.EndBusy();
+  list.AppendRow(nullptr, "added");
+  EXPECT_EQ(Cell(12, 0), "added");
+  EXPECT_EQ(wnd->GetSelectedRows(), std::vector<int>{2}) << "refilling keeps the selection";
+
+  // Beyond the bound the window is the virtual report, and comes back when the rows fit again.
+  list.BeginUpdate();
+  for (int i = 0; i < CServerResultListWnd::kMaxFilledRows; ++i) list.AppendRow(nullptr, "more");
+  list.EndUpdate();
+  EXPECT_TRUE(wnd->HasFlag(wxLC_REPORT | wxLC_VIRTUAL));
+  EXPECT_EQ(wnd->GetListStyle(), CServerResultListWnd::STYLE_SMALL_ICON);
+  list.DeleteAllRows();
+  list.AppendRow(nullptr, "one");
+  EXPECT_TRUE(wnd->HasFlag(wxLC_SMALL_ICON));
+  EXPECT_EQ(wnd->GetItemCount(), 1);
 }
 
 }  // namespace
