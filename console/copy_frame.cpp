@@ -6,6 +6,7 @@
 #include <wx/toolbar.h>
 
 #include <wx/log.h>
+#include <wx/utils.h>
 #include <wx/ribbon/page.h>
 #include <wx/ribbon/panel.h>
 
@@ -289,9 +290,20 @@ bool CCopyFrame::CreateRibbon() {
 
 void CCopyFrame::OnRibbonButton(int id) {
   if (m_bRouting) return;
+  // The button's tip goes before its command opens a dialog over it.
+  const CMyRibbonBar::Button* button = m_pRibbon != nullptr ? m_pRibbon->FindButton(id) : nullptr;
+  wxRibbonButtonBar* bar = button != nullptr ? button->bar : nullptr;
+  if (bar != nullptr) bar->UnsetToolTip();
   m_bRouting = true;
   RouteCommand(id);
   m_bRouting = false;
+  // The pointer may have left the button while a dialog was open, which the bar never saw: the
+  // button is shown at rest again.
+  if (bar != nullptr && !bar->IsBeingDeleted() && !bar->GetScreenRect().Contains(wxGetMousePosition())) {
+    wxMouseEvent leave(wxEVT_LEAVE_WINDOW);
+    leave.SetEventObject(bar);
+    bar->GetEventHandler()->ProcessEvent(leave);
+  }
   // A check button changes its own mark when clicked: the view's state is shown again.
   if (m_pRibbon != nullptr && m_view) {
     const CommandUiState ui = ::GetCommandUiState(id, m_view->GetState());

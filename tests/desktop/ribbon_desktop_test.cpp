@@ -20,6 +20,7 @@
 #include "platform/registry.h"
 #include "tests/support/console_steps.h"
 #include "tests/support/desktop_input.h"
+#include "tests/support/dialog_script.h"
 
 namespace {
 
@@ -126,7 +127,38 @@ TEST_F(RibbonDesktopTest, KeyLettersReachTabsAndButtonsAndF1OpensHelp) {
              << help->GetScreenRect().x << "," << help->GetScreenRect().y << " " << help->GetScreenRect().width << "x"
              << help->GetScreenRect().height;
          desktop::SaveScreen("desktop_help.png");
-         help->Close();
+         help->Hide();  // gone from the screen before the next test
+         desktop::Settle();
+       },
+       [&] { frame->PostClose(); }});
+}
+
+// A button whose command opens a dialog is at rest again after the dialog closes, though the
+// pointer left it while the dialog was open.
+TEST_F(RibbonDesktopTest, AButtonIsAtRestAfterItsDialogCloses) {
+  Run({[&] {
+         WaitForConsole();
+         const wxRect help = Ribbon()->GetTabRect(4);
+         ASSERT_TRUE(desktop::ClickAt(Ribbon(), help.GetPosition() + wxPoint(help.width / 2, help.height / 2)));
+         ASSERT_TRUE(desktop::WaitUntil([&] { return Ribbon()->GetActivePage() == 4; }));
+         const CMyRibbonBar::Button* about = Ribbon()->FindButton(ID_APP_ABOUT);
+         ASSERT_NE(about, nullptr);
+         const wxRect area = about->bar->GetItemRect(ID_APP_ABOUT);
+         // At rest, with the pointer away over the list.
+         ASSERT_TRUE(desktop::MoveTo(frame, wxPoint(frame->GetClientSize().x / 2, frame->GetClientSize().y / 2)));
+         desktop::Settle();
+         const wxImage rest = desktop::GrabWindow(about->bar, area);
+         bool dialogShown = false;
+         testenv::DialogScript script({[&](wxDialog* d) {
+           dialogShown = true;
+           desktop::MoveTo(frame, wxPoint(frame->GetClientSize().x / 2, frame->GetClientSize().y - 40));
+           d->EndModal(wxID_OK);
+         }});
+         ASSERT_TRUE(ClickButton(ID_APP_ABOUT));
+         ASSERT_TRUE(desktop::WaitUntil([&] { return dialogShown; }));
+         desktop::Settle();
+         EXPECT_TRUE(desktop::WaitUntil(
+             [&] { return desktop::Difference(desktop::GrabWindow(about->bar, area), rest) < 0.01; }, 3000));
        },
        [&] { frame->PostClose(); }});
 }
