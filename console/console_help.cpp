@@ -1,5 +1,8 @@
 #include "console/console_help.h"
 
+#include <algorithm>
+
+#include <wx/display.h>
 #include <wx/filename.h>
 #include <wx/fs_zip.h>
 #include <wx/html/helpctrl.h>
@@ -22,6 +25,20 @@ void EnsureZipFileSystem() {
   added = true;
 }
 }  // namespace
+
+// The window wholly inside the work area of its screen: made smaller where it is larger, moved
+// in where it reaches past an edge.
+void CConsoleHelp::FitOnScreen(wxWindow& window) {
+  int index = wxDisplay::GetFromWindow(&window);
+  if (index == wxNOT_FOUND) index = 0;
+  const wxRect area = wxDisplay(static_cast<unsigned>(index)).GetClientArea();
+  wxRect rect = window.GetRect();
+  rect.width = std::min(rect.width, area.width);
+  rect.height = std::min(rect.height, area.height);
+  rect.x = std::clamp(rect.x, area.x, area.x + area.width - rect.width);
+  rect.y = std::clamp(rect.y, area.y, area.y + area.height - rect.height);
+  if (rect != window.GetRect()) window.SetSize(rect);
+}
 
 CConsoleHelp::CConsoleHelp() = default;
 
@@ -54,6 +71,9 @@ bool CConsoleHelp::Show(wxWindow* parent) {
     m_controller = std::make_unique<wxHtmlHelpController>(wxHF_DEFAULT_STYLE);
     m_controller->SetTitleFormat(wxString::FromUTF8(plat::LoadStringUtf8(IDS_HELP_CAPTION)) + " - %s");
     opened = m_controller->AddBook(wxFileName(wxString::FromUTF8(*utf8)), false) && m_controller->DisplayContents();
+  }
+  if (opened) {
+    if (wxFrame* frame = GetWindow()) FitOnScreen(*frame);
   }
   if (!opened) {
     m_controller.reset();

@@ -23,6 +23,8 @@ class CConsoleHelp {
   bool Show(wxWindow* parent);
   // The help window while it exists.
   wxFrame* GetWindow() const;
+  // Keeps a window wholly on its screen's work area.
+  static void FitOnScreen(wxWindow& window);
   // The book's path (code page 932), empty when the library's folder is unknown.
   static std::string BookPath();
 

@@ -6,6 +6,7 @@
 #include <wx/toolbar.h>
 
 #include <wx/log.h>
+#include <wx/utils.h>
 #include <wx/ribbon/page.h>
 #include <wx/ribbon/panel.h>
 
@@ -69,6 +70,8 @@ int CCopyFrame::DoModal() {
   Bind(wxEVT_CLOSE_WINDOW, &CCopyFrame::OnCloseWindow, this);
   Bind(wxEVT_SIZE, &CCopyFrame::OnSizeWindow, this);
   Bind(wxEVT_ICONIZE, &CCopyFrame::OnIconizeWindow, this);
+  Bind(wxEVT_MOVE, &CCopyFrame::OnMoveWindow, this);
+  Bind(wxEVT_ACTIVATE, &CCopyFrame::OnActivateWindow, this);
   Bind(wxEVT_CHAR_HOOK, &CCopyFrame::OnCharHook, this);
   Bind(wxEVT_MENU, &CCopyFrame::OnMenuCommand, this);
   Bind(wxEVT_UPDATE_UI, &CCopyFrame::OnUpdateCommand, this);
@@ -108,18 +111,21 @@ void CCopyFrame::EndDialog(int result) {
   if (m_pLoop != nullptr) m_pLoop->Exit(result);
 }
 
-int CCopyFrame::OnCreate() { return CreateRibbon() ? 0 : -1; }
+// The ribbon is built with the view's window (OnInitDialog), in the band the view keeps free:
+// GTK leaves a window that is moved to another parent hidden, and its pages' buttons stale.
+int CCopyFrame::OnCreate() { return 0; }
 
 BOOL CCopyFrame::OnInitDialog() {
   LoadWindowPlacement();
   m_view->SetCommandsEnabled(TRUE);
   m_view->SetStopEnabled(FALSE);
-  if (!m_view->CreateWnd(this, GetClientRect(), kViewText, kViewId)) return FALSE;
-  // The ribbon lies in the band the view keeps free above its lists.
-  if (m_pRibbon != nullptr) {
-    m_pRibbon->Reparent(m_view->GetWnd());
-    LayoutRibbon();
+  if (!m_view->CreateWnd(this, GetClientRect(), kViewText, kViewId)) {
+    CreateRibbon();  // the frame keeps its command bar without the view
+    return FALSE;
   }
+  // The ribbon lies in the band the view keeps free above its lists.
+  if (!CreateRibbon()) return FALSE;
+  LayoutRibbon();
   m_view->AddTrayIcon();
   IFrameView* view = m_view.get();
   m_startupThread = std::thread([view] { view->HideAtStartup(); });
@@ -178,7 +184,13 @@ void CCopyFrame::LoadWindowPlacement() {
   m_view->SetViewFlags(flags);
   const auto t = static_cast<int32_t>(top), b = static_cast<int32_t>(bottom);
   const auto l = static_cast<int32_t>(left), r = static_cast<int32_t>(right);
-  if (b > 0 && r > 0) SetSize(l, t, r - l, b - t, wxSIZE_ALLOW_MINUS_ONE);
+  if (b > 0 && r > 0) {
+    SetSize(l, t, r - l, b - t, wxSIZE_ALLOW_MINUS_ONE);
+    // A window manager may place the new window where it likes: the place is asked for again
+    // once the frame shows.
+    m_bRestorePosition = true;
+    m_ptPlacement = wxPoint(l, t);
+  }
   if ((flags & (VIEW_FRAME_NORMAL | VIEW_FRAME_MINIMIZED)) == 0 && (flags & VIEW_FRAME_MAXIMIZED) != 0) Maximize(true);
   key.Close();
 }
@@ -218,10 +230,14 @@ bool CCopyFrame::CreateRibbon() {
         image.LoadFile(wxString::FromUTF8(RibbonImagePath(moduleDirUtf8, kRibbonLogoId)), wxBITMAP_TYPE_PNG))
       logo = wxBitmap(image);
   }
-  m_pRibbon = new CMyRibbonBar(this, wxID_ANY);
+  if (m_pRibbon != nullptr) return true;
+  wxWindow* parent = m_view->GetWnd() != nullptr ? m_view->GetWnd() : static_cast<wxWindow*>(this);
+  m_pRibbon = new CMyRibbonBar(parent, wxID_ANY);
+  m_pRibbon->SetSize(wxSize(std::max(parent->GetClientSize().GetWidth(), 1), kRibbonBand));
   m_pRibbon->SetArtProvider(new CConsoleRibbonTheme(CRibbonStyle::FromSettings(), logo));
   for (const RibbonTabLayout& tab : RibbonLayout()) {
     auto* page = new wxRibbonPage(m_pRibbon, wxID_ANY, wxString::FromUTF8(RibbonCaption(tab.caption)));
+    m_pRibbon->SetPageMnemonic(m_pRibbon->GetPageCount() - 1, RibbonMnemonic(tab.caption));
     for (const RibbonGroupLayout& group : tab.groups) {
       auto* panel = new wxRibbonPanel(page, wxID_ANY, wxString::FromUTF8(group.caption), wxNullBitmap,
                                       wxDefaultPosition, wxDefaultSize, wxRIBBON_PANEL_NO_AUTO_MINIMISE);
@@ -243,7 +259,8 @@ bool CCopyFrame::CreateRibbon() {
         const CommandTexts texts = SplitCommandString(plat::LoadStringUtf8(static_cast<unsigned>(id)));
         const ConsoleCommand* c = FindConsoleCommand(id);
         m_pRibbon->AddCommandButton(bar, id, RibbonCaption(texts.label), texts.tip, image,
-                                    c != nullptr && c->availability == CommandAvailability::Check);
+                                    c != nullptr && c->availability == CommandAvailability::Check,
+                                    RibbonMnemonic(texts.label));
         bar->SetButtonMinSizeClass(id, wxRIBBON_BUTTONBAR_BUTTON_LARGE);
       }
       bar->Bind(wxEVT_RIBBONBUTTONBAR_CLICKED, [this](wxRibbonButtonBarEvent& e) { OnRibbonButton(e.GetId()); });
@@ -251,14 +268,42 @@ bool CCopyFrame::CreateRibbon() {
     }
   }
   m_pRibbon->Realize();
+  // Every page is shown until the ribbon is first painted, so that each gets its room on the
+  // screen with the frame's first layout; then only the active one stays. Under a window manager
+  // GTK gives a window shown later no room until the frame is resized, which left the first
+  // tab's buttons on the screen whichever tab was chosen.
+  for (size_t i = 0; i < m_pRibbon->GetPageCount(); ++i) m_pRibbon->GetPage(static_cast<int>(i))->Show();
+  m_pRibbon->Bind(wxEVT_PAINT, [this](wxPaintEvent& e) {
+    e.Skip();
+    if (m_bRibbonPagesPlaced) return;
+    m_bRibbonPagesPlaced = true;
+    CallAfter([this] {
+      if (m_pRibbon == nullptr) return;
+      const int active = m_pRibbon->GetActivePage();
+      for (size_t i = 0; i < m_pRibbon->GetPageCount(); ++i)
+        m_pRibbon->GetPage(static_cast<int>(i))->Show(static_cast<int>(i) == active);
+    });
+  });
+
   return true;
 }
 
 void CCopyFrame::OnRibbonButton(int id) {
   if (m_bRouting) return;
+  // The button's tip goes before its command opens a dialog over it.
+  const CMyRibbonBar::Button* button = m_pRibbon != nullptr ? m_pRibbon->FindButton(id) : nullptr;
+  wxRibbonButtonBar* bar = button != nullptr ? button->bar : nullptr;
+  if (bar != nullptr) bar->UnsetToolTip();
   m_bRouting = true;
   RouteCommand(id);
   m_bRouting = false;
+  // The pointer may have left the button while a dialog was open, which the bar never saw: the
+  // button is shown at rest again.
+  if (bar != nullptr && !bar->IsBeingDeleted() && !bar->GetScreenRect().Contains(wxGetMousePosition())) {
+    wxMouseEvent leave(wxEVT_LEAVE_WINDOW);
+    leave.SetEventObject(bar);
+    bar->GetEventHandler()->ProcessEvent(leave);
+  }
   // A check button changes its own mark when clicked: the view's state is shown again.
   if (m_pRibbon != nullptr && m_view) {
     const CommandUiState ui = ::GetCommandUiState(id, m_view->GetState());
@@ -347,6 +392,7 @@ void CCopyFrame::OnUpdateCommand(wxUpdateUIEvent& event) {
 // ---- Window messages ----
 
 void CCopyFrame::OnSizeWindow(wxSizeEvent& event) {
+
   // The view fills the client area; the ribbon lies in its top band.
   if (m_view->GetWnd() != nullptr) m_view->MoveWnd(GetClientRect());
   LayoutRibbon();
@@ -361,6 +407,18 @@ void CCopyFrame::LayoutRibbon() {
   if (m_pRibbon->GetSize() != size) m_pRibbon->SetSize(wxRect(wxPoint(0, 0), size));
 }
 
+void CCopyFrame::OnMoveWindow(wxMoveEvent& event) {
+  event.Skip();
+  if (!m_bRestorePosition || !IsShown()) return;
+  m_bRestorePosition = false;
+  if (!IsMaximized() && !IsIconized() && GetPosition() != m_ptPlacement) Move(m_ptPlacement);
+}
+
+void CCopyFrame::OnActivateWindow(wxActivateEvent& event) {
+  event.Skip();
+  if (!event.GetActive()) m_bRibbonKeys = false;
+}
+
 void CCopyFrame::OnIconizeWindow(wxIconizeEvent& event) {
   event.Skip();
   if (auto* top = dynamic_cast<wxTopLevelWindow*>(m_pParent)) top->Iconize(event.IsIconized());
@@ -370,11 +428,43 @@ void CCopyFrame::OnIconizeWindow(wxIconizeEvent& event) {
 }
 
 void CCopyFrame::OnCharHook(wxKeyEvent& event) {
-  if (event.GetKeyCode() == WXK_ESCAPE && !event.HasAnyModifiers()) {
+  const int key = event.GetKeyCode();
+  const bool keyMode = m_bRibbonKeys;
+  m_bRibbonKeys = false;
+  if (key == WXK_ESCAPE && !event.HasAnyModifiers()) {
+    if (keyMode) return;  // Esc leaves the ribbon's keys first
     OnCancel();
     return;
   }
+  if (key == WXK_F1 && !event.HasAnyModifiers()) {
+    RouteCommand(ID_SHOW_HELP);
+    return;
+  }
+  // Alt alone, then a key letter; or Alt held with the letter.
+  if (key == WXK_ALT && event.GetModifiers() == wxMOD_ALT) {
+    m_bRibbonKeys = true;
+    return;
+  }
+  const bool letter = (key >= 'A' && key <= 'Z') || (key >= 'a' && key <= 'z') || (key >= '0' && key <= '9');
+  if (letter && m_pRibbon != nullptr && m_pRibbon->IsShown() &&
+      ((keyMode && !event.HasAnyModifiers()) || event.GetModifiers() == wxMOD_ALT) &&
+      OnRibbonKey(static_cast<char>(key >= 'a' && key <= 'z' ? key - 'a' + 'A' : key))) {
+    return;
+  }
   event.Skip();
+}
+
+bool CCopyFrame::OnRibbonKey(char letter) {
+  const int page = m_pRibbon->FindPageByMnemonic(letter);
+  if (page >= 0) {
+    m_pRibbon->SetActivePage(static_cast<size_t>(page));
+    m_bRibbonKeys = true;  // a button's key may follow
+    return true;
+  }
+  const int id = m_pRibbon->FindButtonByMnemonic(letter);
+  if (id == 0) return false;
+  OnRibbonButton(id);
+  return true;
 }
 
 void CCopyFrame::OnQueryEndSession(wxCloseEvent& event) {

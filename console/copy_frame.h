@@ -74,17 +74,17 @@ class CCopyFrame : public wxFrame {
 
   // The commands of the command bar.
   static bool IsCommandBarCommand(int id);
-  // Builds the ribbon (tabs, groups, large buttons with their images); false when it cannot be
-  // added.
+  // Builds the ribbon (tabs, groups, large buttons with their images) on the view's window, or on
+  // the frame without one; false when it cannot be added.
   bool CreateRibbon();
   CMyRibbonBar* GetRibbon() const { return m_pRibbon; }
 
  protected:
   // The application object's commands (the About box); true when handled.
   virtual bool OnAppCommand(int id);
-  // Window creation: the command bar. 0, or -1 when it fails.
+  // Window creation. 0, or -1 when it fails.
   virtual int OnCreate();
-  // Placement, the view's window, the tray icon and the start-up thread.
+  // Placement, the view's window with the ribbon, the tray icon and the start-up thread.
   virtual BOOL OnInitDialog();
   // Esc and the posted cancel: ends the dialog with IDCANCEL unless a run is in progress.
   virtual void OnCancel();
@@ -99,7 +99,14 @@ class CCopyFrame : public wxFrame {
   void OnCloseWindow(class wxCloseEvent& event);
   void OnSizeWindow(class wxSizeEvent& event);
   void OnIconizeWindow(class wxIconizeEvent& event);
+  // The first move after the frame shows: the saved place when the window manager chose another.
+  void OnMoveWindow(class wxMoveEvent& event);
+  void OnActivateWindow(class wxActivateEvent& event);
+  // Esc, F1 (help), and the ribbon's key letters: Alt with a tab's or a button's letter, or Alt
+  // alone and then the letter.
   void OnCharHook(class wxKeyEvent& event);
+  // A key letter for the ribbon: a tab's shows it, a button's of the shown tab presses it.
+  bool OnRibbonKey(char letter);
   void OnMenuCommand(class wxCommandEvent& event);
   void OnUpdateCommand(class wxUpdateUIEvent& event);
   void OnQueryEndSession(class wxCloseEvent& event);
@@ -117,4 +124,9 @@ class CCopyFrame : public wxFrame {
   std::thread m_startupThread;
   CMyRibbonBar* m_pRibbon = nullptr;
   int m_nTipCommand = 0;  // the command whose tip the status bar shows
+  bool m_bRestorePosition = false;  // the saved place is asked for again once the frame shows
+  wxPoint m_ptPlacement;
+  bool m_bRibbonPagesPlaced = false;  // the inactive pages were hidden after the first paint
+  // Alt was pressed alone, or a tab was chosen by its letter: the next letter goes to the ribbon.
+  bool m_bRibbonKeys = false;
 };

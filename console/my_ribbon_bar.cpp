@@ -1,5 +1,9 @@
 #include "console/my_ribbon_bar.h"
 
+#include <wx/ribbon/page.h>
+
+#include "console/ribbon_layout.h"
+
 CMyRibbonBar::CMyRibbonBar(wxWindow* parent, wxWindowID id)
     : wxRibbonBar(parent, id, wxDefaultPosition, wxDefaultSize,
                   wxRIBBON_BAR_SHOW_PAGE_LABELS | wxRIBBON_BAR_FLOW_HORIZONTAL) {
@@ -7,7 +11,7 @@ CMyRibbonBar::CMyRibbonBar(wxWindow* parent, wxWindowID id)
 }
 
 void CMyRibbonBar::AddCommandButton(wxRibbonButtonBar* bar, int commandId, const std::string& caption,
-                                    const std::string& tip, const wxBitmap& image, bool check) {
+                                    const std::string& tip, const wxBitmap& image, bool check, char mnemonic) {
   const wxString label = wxString::FromUTF8(caption);
   const wxString help = wxString::FromUTF8(tip);
   if (check) {
@@ -19,6 +23,7 @@ void CMyRibbonBar::AddCommandButton(wxRibbonButtonBar* bar, int commandId, const
   b.bar = bar;
   b.caption = caption;
   b.tip = tip;
+  b.mnemonic = mnemonic;
   m_order.push_back(commandId);
 }
 
@@ -42,4 +47,25 @@ void CMyRibbonBar::OnDoubleClick(wxMouseEvent& event) {
   // A request to collapse is ignored while the double-click is handled; expanding goes on.
   if (!ArePanelsShown()) event.Skip();
   m_bDoubleClick = false;
+}
+
+int CMyRibbonBar::FindPageByMnemonic(char letter) const {
+  for (std::size_t i = 0; i < m_pageKeys.size() && i < GetPageCount(); ++i) {
+    if (letter != 0 && m_pageKeys[i] == letter) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+int CMyRibbonBar::FindButtonByMnemonic(char letter) const {
+  const int active = GetActivePage();
+  if (letter == 0 || active < 0) return 0;
+  wxRibbonPage* page = const_cast<CMyRibbonBar*>(this)->GetPage(active);
+  for (int id : m_order) {
+    const Button& b = m_buttons.at(id);
+    if (b.mnemonic != letter) continue;
+    for (wxWindow* w = b.bar; w != nullptr; w = w->GetParent()) {
+      if (w == page) return id;
+    }
+  }
+  return 0;
 }

@@ -35,6 +35,21 @@ std::string RibbonCaption(const std::string& text) {
   return out;
 }
 
+char RibbonMnemonic(const std::string& text) {
+  for (std::size_t i = 0; i + 1 < text.size(); ++i) {
+    if (text[i] != '&') continue;
+    if (text[i + 1] == '&') {
+      ++i;
+      continue;
+    }
+    const char c = text[i + 1];
+    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))
+      return static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+    return 0;
+  }
+  return 0;
+}
+
 std::string RibbonImagePath(const std::string& moduleDirUtf8, int imageId) {
   return moduleDirUtf8 + "/ribbon/ribbon_" + std::to_string(imageId) + ".png";
 }

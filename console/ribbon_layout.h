@@ -25,5 +25,7 @@ constexpr int kRibbonLogoId = 1088;
 
 // What a caption shows: the "&" of its key letter dropped, trailing blanks cut (UTF-8).
 std::string RibbonCaption(const std::string& text);
+// The key letter of a caption (the character after a single "&", upper case), 0 without one.
+char RibbonMnemonic(const std::string& text);
 // The file of a ribbon image beside the library ("<folder>/ribbon/ribbon_<id>.png", UTF-8).
 std::string RibbonImagePath(const std::string& moduleDirUtf8, int imageId);

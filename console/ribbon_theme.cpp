@@ -204,7 +204,7 @@ void CRibbonTheme::DrawButtonBarButton(wxDC& dc, wxWindow* wnd, const wxRect& re
   const bool checked = (state & wxRIBBON_BUTTONBAR_BUTTON_TOGGLED) != 0;
   const int imageState = RibbonButtonState(enabled, selected, pressed, checked, false);
   // State 0 is the resting button: the group's own background shows through.
-  if (imageState != 0 && !(imageState == 5 && !checked)) DrawRibbonStateImage(dc, image, imageState, rect);
+  if (imageState != 0) DrawRibbonStateImage(dc, image, imageState, rect);
   // The picture above, the caption beneath, centred.
   const wxBitmap& bitmap = bitmapLarge;
   int y = rect.y + 3;

@@ -16,7 +16,7 @@ constexpr UINT IDS_SHARE_NAME = 4;      // "共有名"
 constexpr UINT IDS_ACCOUNT = 5;         // "アカウント"
 constexpr UINT IDS_OPEN_TITLE = 155;    // "サーバープロファイルを開く"
 constexpr UINT IDS_SAVE_TITLE = 156;    // "サーバープロファイルを保存"
-constexpr int kTabIcon = 2;
+constexpr int kTabIcon = 0;  // the server (entry 2 is the server with the error badge of a failed row)
 constexpr int kRowIcon = 0;
 }  // namespace
 

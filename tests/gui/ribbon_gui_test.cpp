@@ -13,6 +13,8 @@
 #include <vector>
 
 #include <wx/app.h>
+#include <wx/dcmemory.h>
+#include <wx/frame.h>
 #include <wx/ribbon/bar.h>
 #include <wx/ribbon/buttonbar.h>
 #include <wx/ribbon/page.h>
@@ -293,6 +295,53 @@ TEST(RibbonStyleTest, StyleFileColoursAndImagesWithFallbacks) {
   ASSERT_TRUE(plat::WritePrivateProfileString("Control", "StylesFile", (folder + "/garbage.ini").c_str(), "vidiv.ini"));
   EXPECT_TRUE(CRibbonStyle::FromSettings().Image("RIBBONTAB").IsOk());
   plat::WritePrivateProfileString("Control", "StylesFile", nullptr, "vidiv.ini");
+}
+
+// A large button is painted with the style's state image for its condition; a disabled one that
+// is not selected shows state 5 (not the bare group background).
+TEST(RibbonStyleTest, ButtonBackgroundsFollowTheButtonState) {
+  ASSERT_TRUE(EnsureConsoleAppStarted());
+  CRibbonStyle style;
+  ASSERT_TRUE(style.Load(CRibbonStyle::DefaultStyleFile()));
+  const wxImage& strip = style.Image("TOOLBARBUTTONS50");
+  ASSERT_TRUE(strip.IsOk());
+  CRibbonTheme theme(style);
+  wxFrame host(nullptr, wxID_ANY, "host");
+  const int stateHeight = strip.GetHeight() / CRibbonStyle::kStateCount;
+  struct Case {
+    long flags;
+    int state;  // -1: nothing drawn behind the caption
+  } cases[] = {
+      {0, -1},
+      {wxRIBBON_BUTTONBAR_BUTTON_DISABLED, 5},
+      {wxRIBBON_BUTTONBAR_BUTTON_NORMAL_HOVERED, 1},
+      {wxRIBBON_BUTTONBAR_BUTTON_TOGGLED, 3},
+      {wxRIBBON_BUTTONBAR_BUTTON_DISABLED | wxRIBBON_BUTTONBAR_BUTTON_TOGGLED, 5},
+  };
+  for (const Case& c : cases) {
+    wxBitmap bitmap(76, 60);
+    {
+      wxMemoryDC dc(bitmap);
+      dc.SetBackground(*wxBLUE_BRUSH);
+      dc.Clear();
+      theme.DrawButtonBarButton(dc, &host, wxRect(0, 0, 76, 60), wxRIBBON_BUTTON_NORMAL,
+                                c.flags | wxRIBBON_BUTTONBAR_BUTTON_LARGE, "", wxNullBitmap, wxNullBitmap);
+    }
+    const wxImage painted = bitmap.ConvertToImage();
+    // The middle of the button's lower half: the state image stretched, or the background.
+    const int x = 38, y = 45;
+    const wxColour got(painted.GetRed(x, y), painted.GetGreen(x, y), painted.GetBlue(x, y));
+    if (c.state < 0) {
+      EXPECT_EQ(got, *wxBLUE) << c.flags;
+      continue;
+    }
+    const int sy = c.state * stateHeight + stateHeight * 3 / 4;
+    const wxColour want(strip.GetRed(strip.GetWidth() / 2, sy), strip.GetGreen(strip.GetWidth() / 2, sy),
+                        strip.GetBlue(strip.GetWidth() / 2, sy));
+    EXPECT_NEAR(got.Red(), want.Red(), 12) << c.flags;
+    EXPECT_NEAR(got.Green(), want.Green(), 12) << c.flags;
+    EXPECT_NEAR(got.Blue(), want.Blue(), 12) << c.flags;
+  }
 }
 
 // ---- A run from the ribbon against the Samba servers of tests/support/samba-test-servers.sh ----

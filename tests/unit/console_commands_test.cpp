@@ -54,6 +54,12 @@ TEST(ConsoleCommandTableTest, CommandStringsAndCaptions) {
   EXPECT_EQ(RibbonCaption("開く(&O)    "), "開く(O)");
   EXPECT_EQ(RibbonCaption("A && B(&C)"), "A & B(C)");
   EXPECT_EQ(RibbonImagePath("/opt/v", 1090), "/opt/v/ribbon/ribbon_1090.png");
+  // Key letters: the character after a single "&", upper case.
+  EXPECT_EQ(RibbonMnemonic("転送(&T)"), 'T');
+  EXPECT_EQ(RibbonMnemonic("開く(&o)    "), 'O');
+  EXPECT_EQ(RibbonMnemonic("A && B(&C)"), 'C');
+  EXPECT_EQ(RibbonMnemonic("A && B"), 0);
+  EXPECT_EQ(RibbonMnemonic("end&"), 0);
 }
 
 TEST(RibbonThemeTest, ButtonStateTable) {
