@@ -35,6 +35,7 @@
 #include <sstream>
 #include <thread>
 
+#include "bench/bench_support.h"
 #include "bench/pool_end_waiter.h"
 #include "platform/smb_agent_client.h"
 #include "profiles/config_dest.h"
@@ -51,7 +52,13 @@ extern char** environ;
 namespace {
 
 namespace stdfs = std::filesystem;
-using Clock = std::chrono::steady_clock;
+using bench::Cleanup;
+using bench::Clock;
+using bench::Run;
+using bench::Seconds;
+using bench::Spawn;
+using bench::Wait;
+using bench::WriteFile;
 
 constexpr int kWorkers = 4;
 constexpr int kFilesPerFolder = 100;
@@ -89,32 +96,9 @@ std::vector<Share> Shares(bool all) {
   return out;
 }
 
-double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
-// Starts args (no shell) with its output appended to logPath; the child's id, -1 when it could
-// not be started.
-pid_t Spawn(const std::vector<std::string>& args, const std::string& logPath) {
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, logPath.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
-  posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
-  std::vector<char*> argv;
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  pid_t pid = -1;
-  if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid = -1;
-  posix_spawn_file_actions_destroy(&actions);
-  return pid;
-}
 
-int Wait(pid_t pid) {
-  int status = 0;
-  if (pid <= 0 || waitpid(pid, &status, 0) != pid) return -1;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
 
-// The exit status of args, -1 when it could not be started or did not exit.
-int Run(const std::vector<std::string>& args, const std::string& logPath) { return Wait(Spawn(args, logPath)); }
 
 // True when something accepts TCP connections on address:445.
 bool Listening(const char* address) {
@@ -129,20 +113,6 @@ bool Listening(const char* address) {
   return ok;
 }
 
-// Content that no layer can shrink: a xorshift stream.
-void WriteFile(const std::string& path, std::size_t size, std::uint64_t seed) {
-  std::vector<std::uint64_t> words((size + 7) / 8);
-  std::uint64_t x = seed * 0x9E3779B97F4A7C15ull + 1;
-  for (auto& w : words) {
-    x ^= x << 13;
-    x ^= x >> 7;
-    x ^= x << 17;
-    w = x;
-  }
-  std::ofstream out(path, std::ios::binary);
-  out.write(reinterpret_cast<const char*>(words.data()), static_cast<std::streamsize>(size));
-  if (!out) throw std::runtime_error("cannot write " + path);
-}
 
 // small/dNN/fNNNN.bin in folders of kFilesPerFolder, big/bNN.bin.
 void MakeTree(const std::string& root, const TreeShape& shape) {
@@ -237,17 +207,6 @@ double RunSmbclient(const std::vector<Share>& shares, const std::string& tree, c
   return ok ? seconds : -1;
 }
 
-// Removes what it was given on the way out, whatever happens in between.
-class Cleanup {
- public:
-  void Add(std::function<void()> step) { steps_.push_back(std::move(step)); }
-  ~Cleanup() {
-    for (auto it = steps_.rbegin(); it != steps_.rend(); ++it) (*it)();
-  }
-
- private:
-  std::vector<std::function<void()>> steps_;
-};
 
 // Memory of this process and of its share agents with their launcher (proportional set size,
 // so that the libraries and pages they share count once), sampled every 20 ms.
