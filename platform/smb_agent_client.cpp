@@ -42,6 +42,7 @@ constexpr int kTickMs = 50;          // how often a wait looks at the stop flag
 constexpr int kGraceMs = 1500;       // SIGTERM to SIGKILL; end of input to SIGKILL
 constexpr int kExitWaitMs = 10000;   // a killed agent is gone by then (the launcher reaps it)
 constexpr int kLauncherMs = 10000;   // the launcher answers a request within this
+constexpr int kLauncherEndMs = 2000;  // the launcher ends within this once its input has ended
 constexpr int kServersPerThread = 4; // servers whose agents a thread keeps
 
 std::atomic<int> g_running{0};
@@ -131,6 +132,20 @@ class Launcher {
   pid_t Pid() {
     std::lock_guard<std::mutex> lock(m_);
     return owner_ == getpid() ? pid_ : -1;
+  }
+
+  // At the process's end: the launcher sees its input end, ends its agents and is reaped.
+  ~Launcher() {
+    if (owner_ != getpid() || pid_ <= 0) return;
+    ::close(control_);
+    int status;
+    for (int waited = 0; waited < kLauncherEndMs; waited += 10) {
+      if (::waitpid(pid_, &status, WNOHANG) != 0) return;
+      ::usleep(10 * 1000);
+    }
+    ::kill(pid_, SIGKILL);
+    while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+    }
   }
 
  private:

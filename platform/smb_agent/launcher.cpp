@@ -92,6 +92,12 @@ int RunLauncher(int control, int (*serve)()) {
     if (!sent) break;
   }
   for (pid_t pid : children) kill(pid, SIGKILL);
+  // Reaped, so that their CPU time is the launcher's (and the console's, which reaps it).
+  for (pid_t pid : children) {
+    int status;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+  }
   return 0;
 }
 
