@@ -104,6 +104,10 @@ void CRunControl::OnViewCreated() {
     } else if (m_dwRunFlags & RUN_STAGE_DATABASE) {
       m_dwRunFlags &= ~RUN_STAGE_DATABASE;
       PostRunRequest(1, 1);
+    } else if (m_bExitWhenDone) {
+      // Nothing to run (the task file named no profile that could be read): an unattended
+      // console closes instead of waiting for a run that never comes.
+      PostRunRequest(0, 0);
     }
   }
 }

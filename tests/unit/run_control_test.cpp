@@ -190,7 +190,8 @@ TEST_F(RunControlTest, AutomaticChainOfStages) {
       {true, true, false, 0, {"transfer", "database"}},
       {true, false, true, 0, {"transfer", "close"}},
       {false, true, true, 0, {"database", "close"}},
-      {false, false, true, 0, {}},
+      {false, false, true, 0, {"close"}},  // nothing to run: an unattended console still ends
+      {false, false, false, 0, {}},
       {true, true, true, 1, {"transfer", "cancel"}},
       {true, true, false, 1, {"transfer", "cancel"}},
       {true, true, true, 2, {"transfer", "database", "cancel"}},
