@@ -15,6 +15,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -28,6 +29,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "bench/pool_end_waiter.h"
 #include "platform/agent_wire.h"
 #include "platform/smb_agent_client.h"
@@ -44,13 +46,13 @@ extern char** environ;
 namespace {
 
 namespace stdfs = std::filesystem;
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
+using bench::Seconds;
 
 const std::vector<std::string> kServers{"127.0.0.61", "127.0.0.62"};
 constexpr int kSharesPerServer = 32;  // rows at once never write to the same share
 constexpr const char* kSambaDir = "/tmp/varnel-agent-bench-samba";
 
-double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
 std::string ShareName(int i) { return "c" + std::to_string(i + 1); }
 
@@ -141,23 +143,6 @@ struct Machine {
   }
 };
 
-// The exit status of args (no shell, output discarded), -1 when it did not run.
-int Run(const std::vector<std::string>& args) {
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
-  std::vector<char*> argv;
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  pid_t pid = -1;
-  const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  int status = 0;
-  if (rc != 0 || waitpid(pid, &status, 0) != pid) return -1;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
 // One connection after the other: logon, a copy of one small file, end.
 void Connections(int count, const std::string& file, const std::string& folder) {
   const Cpu agentsBefore = AgentCpu();
@@ -196,6 +181,50 @@ void Connections(int count, const std::string& file, const std::string& folder) 
               counts.killed - countsBefore.killed);
   std::printf("  %s\n", machine.Text().c_str());
   std::fflush(stdout);
+}
+
+// What the machine itself allows: smbclient processes that each connect, list a share and end,
+// one at a time and then `workers` at once. Each is a process and a connection of its own, as
+// every agent is, so the pool cannot make connections faster than this on the same machine.
+void SmbclientCeiling(int count, int workers, const std::string& authFile) {
+  for (const int atOnce : {1, workers}) {
+    rusage before{};
+    getrusage(RUSAGE_CHILDREN, &before);
+    const Cpu serversBefore = ServerCpu();
+    const Machine machine;
+    const auto started = Clock::now();
+    std::vector<pid_t> running;
+    int failed = 0;
+    for (int i = 0; i < count || !running.empty();) {
+      if (i < count && static_cast<int>(running.size()) < atOnce) {
+        const std::string service = "//" + kServers[i % kServers.size()] + "/" + ShareName(0);
+        const pid_t pid = bench::Spawn({"smbclient", service, "-A", authFile, "-c", "ls"}, "/dev/null");
+        if (pid > 0) running.push_back(pid);
+        else ++failed;
+        ++i;
+        continue;
+      }
+      int status = 0;
+      const pid_t done = waitpid(-1, &status, 0);
+      if (done < 0) break;
+      std::erase(running, done);
+      if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) ++failed;
+    }
+    const double wall = Seconds(Clock::now() - started);
+    rusage after{};
+    getrusage(RUSAGE_CHILDREN, &after);
+    const double client = (after.ru_utime.tv_sec - before.ru_utime.tv_sec) +
+                          (after.ru_utime.tv_usec - before.ru_utime.tv_usec) / 1e6 +
+                          (after.ru_stime.tv_sec - before.ru_stime.tv_sec) +
+                          (after.ru_stime.tv_usec - before.ru_stime.tv_usec) / 1e6;
+    const Cpu servers = ServerCpu() - serversBefore;
+    std::printf("smbclient alone (the machine's ceiling), %d connections %d at once: %.1f a second (%d failed)\n",
+                count, atOnce, count / wall, failed);
+    std::printf("  smbclient CPU per connection: %.4f s, servers' CPU per connection: %.4f s\n", client / count,
+                servers.Total() / count);
+    std::printf("  %s\n", machine.Text().c_str());
+    std::fflush(stdout);
+  }
 }
 
 void Pool(int rows, int workers, const std::string& tree, const std::string& folder) {
@@ -292,7 +321,7 @@ int Main(int argc, char** argv) {
   setenv("VARNEL_SAMBA_DIR", kSambaDir, 1);
   std::printf("starting the benchmark's Samba servers on %s...\n", addresses.c_str());
   std::fflush(stdout);
-  if (Run({harness, "start"}) != 0) throw std::runtime_error("the Samba servers did not start");
+  if (bench::Run({harness, "start"}, "/dev/null") != 0) throw std::runtime_error("the Samba servers did not start");
 
   const std::string work = testenv::MakeTempDir("agentbench");
   const std::string tree = work + "/tree";
@@ -305,6 +334,9 @@ int Main(int argc, char** argv) {
     Connections(connections, tree + "/one.txt", folder);
     const Cpu launcher = ProcessCpu(plat::smb::AgentLauncherPid(), false);
     std::printf("  the launcher's own CPU (set-up once, forks): %.3f s\n", launcher.Total());
+    const std::string authFile = work + "/smbclient.auth";
+    bench::WriteSmbclientAuthFile(authFile);
+    SmbclientCeiling(std::min(rows, 400), workers, authFile);
     Pool(rows, workers, tree, folder);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "agent_cost_bench: %s\n", e.what());
@@ -320,7 +352,7 @@ int Main(int argc, char** argv) {
       }
     }
   }
-  Run({harness, "stop"});
+  bench::Run({harness, "stop"}, "/dev/null");
   stdfs::remove_all(testenv::HomeDir());
   return rc;
 }

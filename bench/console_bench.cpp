@@ -424,6 +424,17 @@ int Main(int argc, char** argv) {
       std::printf("one at a time / 4 at once: %.2f    target at least 3: %s\n", ratio, Verdict(ratio >= 3));
       if (fixed > 0 && all.seconds > fixed)
         std::printf("  without the console's fixed cost: %.2f\n", (one.seconds - fixed) / (all.seconds - fixed));
+      // What the machine itself allows: the same rows sent by smbclient one after another and 4 at once.
+      double smbOne = 0;
+      for (std::size_t i = 0; i < four.size() && smbOne >= 0; ++i) {
+        const double t = RunSmbclient({four[i]}, tree, runFolder, "smbclient-one", authFile, work);
+        smbOne = t > 0 ? smbOne + t : -1;
+      }
+      const double smbAll = RunSmbclient(four, tree, runFolder, "smbclient-four", authFile, work);
+      if (smbOne > 0 && smbAll > 0) {
+        std::printf("  the machine's own ceiling: smbclient one at a time %.2f s, 4 at once %.2f s: %.2f\n", smbOne,
+                    smbAll, smbOne / smbAll);
+      }
       std::fflush(stdout);
     }
   }
