@@ -31,7 +31,7 @@ class WindowConsoleDialogs : public IConsoleDialogs {
     CServerListDlg dlg(parent);
     dlg.SetOwnerPage(&page);
     if (dlg.DoModal() == IDCANCEL) return IDCANCEL;
-    for (int i = 0; i < dlg.GetResultCount(); ++i) added.push_back(dlg.GetResult(i));
+    for (std::unique_ptr<CServerItem>& server : dlg.TakeAddedServers()) added.push_back(server.release());
     return IDOK;
   }
 

@@ -162,8 +162,7 @@ void CCopyConsoleWnd::OnServerDelete() {
   for (CServerItem* entry : doomed) {
     for (int i = 0; i < m_pageServer.GetItemCount(); ++i) {
       if (m_pageServer.GetItemAt(i) != entry) continue;
-      m_pageServer.RemoveItemAt(i);
-      delete entry;
+      m_pageServer.RemoveItemAt(i);  // the entry goes with the returned pointer
       break;
     }
   }

@@ -114,12 +114,9 @@ void CCopyConsoleWnd::OnDatabaseProfileSave() {
 
 void CCopyConsoleWnd::OnKeyAdd() {
   std::lock_guard<std::recursive_mutex> lock(m_csView);
-  CItemDlg* key = m_pageDatabase.CreateItem();
-  if (key->EditModal(&m_pageDatabase) == IDCANCEL) {
-    delete key;
-    return;
-  }
-  m_pageDatabase.AddItem(key);
+  std::unique_ptr<CItemDlg> key(m_pageDatabase.CreateItem());
+  if (key->EditModal(&m_pageDatabase) == IDCANCEL) return;
+  m_pageDatabase.AddItem(std::move(key));
   m_pageDatabase.SetModifiedFlag(true);
   RefreshDatabasePane();
   UpdateDatabaseStatus();
