@@ -5,6 +5,7 @@
 
 #include <wx/utils.h>
 
+#include "console/copy_console_wnd.h"
 #include "console/hide_window_dlg.h"
 #include "platform/cp932.h"
 #include "platform/gui/property_sheet.h"
