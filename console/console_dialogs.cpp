@@ -5,6 +5,7 @@
 
 #include <wx/utils.h>
 
+#include "console/copy_console_wnd.h"
 #include "console/hide_window_dlg.h"
 #include "platform/cp932.h"
 #include "platform/gui/property_sheet.h"
@@ -31,7 +32,7 @@ class WindowConsoleDialogs : public IConsoleDialogs {
     CServerListDlg dlg(parent);
     dlg.SetOwnerPage(&page);
     if (dlg.DoModal() == IDCANCEL) return IDCANCEL;
-    for (int i = 0; i < dlg.GetResultCount(); ++i) added.push_back(dlg.GetResult(i));
+    for (std::unique_ptr<CServerItem>& server : dlg.TakeAddedServers()) added.push_back(server.release());
     return IDOK;
   }
 

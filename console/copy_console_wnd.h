@@ -2,42 +2,50 @@
 // The console view: it holds the server result list and carries the run control. The run
 // control's logic is CRunControl's; this class gives it the view's window (made on demand by
 // CreateWnd: timers, the close of the view, the Stop question, the open-dialog check), the
-// frame, the transfer pool and the profile pages. Worker threads reach it only through its own
+// frame, and the profile pages with their runners. Worker threads reach it only through its own
 // dispatcher, which it shuts down before it waits for them at its end.
+//
+// Its parts are objects of their own: the pages and runners (CConsoleProfiles), the view-state
+// word and the geometry (CConsoleViewLayout), the window (CConsoleViewWindow), the tray icon and
+// the hidden state (CConsoleTray) and the database run's records for the pane (CDBPaneFeed).
+// The view's files: copy_console_wnd.cpp the window and its contents,
+// copy_console_wnd_run.cpp what the run control asks of the view, copy_console_wnd_commands.cpp
+// and copy_console_wnd_db_commands.cpp the commands, copy_console_wnd_tray.cpp the tray, hiding
+// and the end of the session, copy_console_wnd_database.cpp the database pane.
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
+#include "console/console_profiles.h"
 #include "console/console_status_bar.h"
+#include "console/console_tray.h"
+#include "console/console_view_layout.h"
+#include "console/console_wizard_host.h"
+#include "console/db_pane_feed.h"
 #include "console/frame_view.h"
 #include "console/run_control.h"
-#include "database/config_db.h"
 #include "database/db_pane.h"
-#include "database/db_builder.h"
 #include "platform/gui/ui_dispatcher.h"
 #include "platform/shutdown_inhibitor.h"
-#include "profiles/config_dest.h"
-#include "profiles/config_general.h"
-#include "profiles/config_server.h"
 #include "transfer/server_result_list.h"
-#include "transfer/transfer_pool.h"
 
 class CConfig;
 class CConsoleHelp;
 class CConsoleTrayIcon;
+class CConsoleViewWindow;
 class CCopyFrame;
 class CHideWindowDlg;
+class CModalDialogCounter;
 class CServerItem;
 class CServerResultListWnd;
 
 class CCopyConsoleWnd : public CRunControl,
                         public IFrameView,
+                        public IConsoleWizardHost,
                         public IServerResultListObserver,
                         public IDBPaneOwner {
  public:
   enum : int { IDC_RESULT_LIST = 1000, IDC_STATUS_BAR = 1001 };
-  static constexpr int kTopBand = 112;
 
   CCopyConsoleWnd();
   ~CCopyConsoleWnd() override;
@@ -49,12 +57,12 @@ class CCopyConsoleWnd : public CRunControl,
   void SetAutoRun(int value) override { CRunControl::SetAutoRun(value); }
   void SetStartHidden(const std::string& password) override { CRunControl::SetStartHidden(password); }
   void SetExitWhenDone() override { CRunControl::SetExitWhenDone(); }
-  DWORD GetViewFlags() const override { return m_dwViewFlags; }
+  DWORD GetViewFlags() const override { return m_layout.GetFlags(); }
   void SetViewFlags(DWORD flags) override;
   void SetCommandsEnabled(BOOL enabled) override { m_bCommandsEnabled = enabled; }
   void SetStopEnabled(BOOL enabled) override { m_bStopEnabled = enabled; }
 
-  // ---- IFrameView: the window ----
+  // ---- IFrameView: the window (copy_console_wnd.cpp) ----
   // WM_CREATE of the view: the result list filled from the server page, the server profile of
   // SetServerProfile opened, the first stage of an automatic run requested. False when the
   // list cannot be made.
@@ -65,7 +73,7 @@ class CCopyConsoleWnd : public CRunControl,
   bool OnCommand(int id) override;
   FrameViewState GetState() const override;
 
-  // ---- IFrameView: tray, hiding, session end, close ----
+  // ---- IFrameView: tray, hiding, session end, close (copy_console_wnd_tray.cpp) ----
   // The tray icon with the current tip; only for a frame whose window exists.
   BOOL AddTrayIcon() override;
   BOOL RemoveTrayIcon() override;
@@ -81,14 +89,15 @@ class CCopyConsoleWnd : public CRunControl,
   void OnHide();
   // An automatic run is under way (running, armed, a stage pending, or its close coming).
   bool IsUnattended() const;
-  bool IsTrayIconAdded() const { return m_bTrayIconAdded != FALSE; }
-  CConsoleTrayIcon* GetTrayIconObject() const { return m_pTrayIcon.get(); }
+  bool IsTrayIconAdded() const { return m_tray.IsIconAdded(); }
+  CConsoleTrayIcon* GetTrayIconObject() const { return m_tray.GetIcon(); }
   // The kept hide dialog of a protected hidden console, else null.
-  CHideWindowDlg* GetHideDialog() const { return m_pHideDlg.get(); }
+  CHideWindowDlg* GetHideDialog() const { return m_tray.GetHideDialog(); }
   bool IsShowWhenFinished() const { return m_bShowWhenFinished != FALSE; }
   bool IsShutdownInhibited() const { return m_inhibitor.IsHeld(); }
   BOOL HasRunFailed() const override { return CRunControl::HasRunFailed() ? TRUE : FALSE; }
 
+  // ---- The contents (copy_console_wnd.cpp) ----
   int OpenDefaultDocument();
   int AddServerRow(CServerItem* entry);
   // The transfer profile's known directories from the general profile, then the rows.
@@ -100,15 +109,21 @@ class CCopyConsoleWnd : public CRunControl,
   void UpdateTransferStatus();
   // Shows or hides the status bar and lays the view out again.
   void ShowStatusBar(BOOL show);
+  // Shows or hides the space above the lists and lays the view out again.
+  void ShowTopBand(BOOL show);
   // A command's tip is asked for: the status bar shows it.
   void OnToolTipText(int commandId) override;
+  // The selected rows of the result list, top to bottom (none without a window).
+  std::vector<int> GetSelectedRows() const;
+  // The number of modal dialogs open now.
+  int GetOpenModalCount() const;
 
   // IServerResultListObserver: the double-click edits the selected servers; the right-click
   // shows nothing.
   void EditSelectedServers() override;
   void OnContextMenu() override {}
 
-  // ---- Commands (routed by OnCommand from the command table) ----
+  // ---- Commands, routed by OnCommand (copy_console_wnd_commands.cpp) ----
   void OnServerProfileNew();
   void OnServerProfileOpen();
   void OnServerProfileSave();
@@ -137,13 +152,9 @@ class CCopyConsoleWnd : public CRunControl,
   void OnIndexSearch();
   void OnHelp();
   void OnInventoryViewer();
-  // Shows or hides the space above the lists and lays the view out again.
-  void ShowTopBand(BOOL show);
-  // The selected rows of the result list, top to bottom (none without a window).
-  std::vector<int> GetSelectedRows() const;
   CConsoleHelp* GetHelp() const { return m_help.get(); }
 
-  // ---- The database console (copy_console_wnd_database.cpp) ----
+  // ---- The database console's commands (copy_console_wnd_db_commands.cpp) ----
   // A database command by id; false for any other id.
   bool OnDatabaseCommand(int id);
   void OnDatabaseProfileNew();
@@ -157,33 +168,36 @@ class CCopyConsoleWnd : public CRunControl,
   void OnOdbcAdministrator();
   void OnItemSearch();
   void OnDatabaseWizard();
+  // IDBPaneOwner: the pane's double click and the key edit command.
+  void EditSelectedKeys() override;
+  // The database profile or its keys cannot change now (a run reads them); says so when a
+  // window can show it.
+  bool RefuseDatabaseChange();
+
+  // ---- The database pane (copy_console_wnd_database.cpp) ----
   // The pane rebuilds its tabs from the database page.
   int RefreshDatabasePane();
   // The status bar shows the database page's key count and profile path.
   void UpdateDatabaseStatus();
-  // IDBPaneOwner: the pane's double click and the key edit command.
-  void EditSelectedKeys() override;
   CDBTabView* GetDatabasePane() const { return m_wndDatabasePane; }
-  // The database profile or its keys cannot change now (a run reads them); says so when a
-  // window can show it.
-  bool RefuseDatabaseChange();
   void OnDatabaseCreationStarting() override;
   void OnRecordRead(const CCatalogRecord& record) override;
   void OnFileFinished() override;
   void OnDatabaseCreationFinished() override;
 
-  CConfigServer& ServerPage() { return m_pageServer; }
-  CConfigDest& TransferPage() { return m_pageTransfer; }
-  CConfigDB& DatabasePage() { return m_pageDatabase; }
-  CDBBuilder& Builder() { return *m_builder; }
-  CConfigGeneral& GeneralPage() { return m_pageGeneral; }
+  // ---- The parts ----
+  CConfigServer& ServerPage() override { return m_profiles.Server(); }
+  CConfigDest& TransferPage() override { return m_profiles.Transfer(); }
+  CConfigDB& DatabasePage() override { return m_profiles.Database(); }
+  CConfigGeneral& GeneralPage() override { return m_profiles.General(); }
+  CDBBuilder& Builder() { return m_profiles.Builder(); }
   CConsoleStatusBar& StatusBar() { return m_wndStatusBar; }
   CServerResultListWnd* GetResultListWnd() const { return m_wndResultList; }
-  // The number of modal dialogs open now.
-  int GetOpenModalCount() const;
+  // IConsoleWizardHost: the open database wizard hears the database run.
+  void SetDatabaseWizard(IDatabaseWizardSink* wizard) override { CRunControl::SetDatabaseWizard(wizard); }
 
  protected:
-  // CRunControl
+  // ---- CRunControl (copy_console_wnd_run.cpp) ----
   void SetStartTimerWindow(int id, int milliseconds) override;
   void KillStartTimerWindow(int id) override;
   bool IsModalOpen() const override;
@@ -225,49 +239,39 @@ class CCopyConsoleWnd : public CRunControl,
                              std::optional<std::string>& account) const override;
 
  private:
-  class Window;
-  class ModalCounter;
   class SessionHost;
   void OnWindowTimer(int id);
-  // The list style of a view-state bit (0x10, 0x20, 0x40, 0x80).
-  void SetListStyle(DWORD styleBit);
   // Shows the result list in the style the view flags name.
   void ApplyListStyle();
+  // The list style of a view-state bit (0x10, 0x20, 0x40, 0x80).
+  void SetListStyle(DWORD styleBit);
   // The window the command dialogs belong to (the frame, else the view's window).
   wxWindow* DialogParent() const;
+  // The caption of the view's messages: the window's text.
+  std::string MessageCaption() const;
+  // The save command of a profile: a file chosen by the user; a failure says so and keeps the
+  // changes unsaved.
+  void SaveProfileToChosenFile(CConfig& page);
   // After the rows were rebuilt: the finished count shows 0 and the servers are recounted.
   void ResetServerCounts();
 
   // The view's own dispatcher; the run control keeps a reference from its construction on.
   plat::gui::WxUiDispatcher m_dispatcher;
   CServerResultList m_listModel;
-  DWORD m_dwViewFlags = 0;
+  CConsoleViewLayout m_layout;
   std::string m_strServerProfile;
-  int m_cyStatusBar = 0;
-  int m_cyTopBand = 0;
   CCopyFrame* m_pFrame = nullptr;
-  Window* m_pWindow = nullptr;
+  CConsoleViewWindow* m_pWindow = nullptr;
   CServerResultListWnd* m_wndResultList = nullptr;
   CDBTabView* m_wndDatabasePane = nullptr;
-  int m_nPaneFiles = 0;  // files of the database run so far (the builder's worker)
-  // What the builder's worker has recorded for the pane since the last refresh.
-  std::mutex m_paneLock;
-  std::vector<CDBRecordList::RecordCells> m_paneRecords;
-  CDBItemList::StatCells m_paneStats;
-  bool m_bPaneStats = false;
-  CConfigServer m_pageServer;
-  CConfigDest m_pageTransfer;
-  CConfigDB m_pageDatabase;
-  CConfigGeneral m_pageGeneral;
+  CDBPaneFeed m_paneFeed;
+  // The pages and their runners: the runners are stopped, and their workers waited for, before
+  // the pages and their servers go.
+  CConsoleProfiles m_profiles;
   CConsoleStatusBar m_wndStatusBar;
-  // Stopped and its workers waited for before the pages and their servers go.
-  std::unique_ptr<CTransferPool> m_pool;
-  std::unique_ptr<CDBBuilder> m_builder;
-  std::unique_ptr<ModalCounter> m_modalCounter;
+  std::unique_ptr<CModalDialogCounter> m_modalCounter;
   std::unique_ptr<CConsoleHelp> m_help;  // the help window of the help command
-  std::unique_ptr<CHideWindowDlg> m_pHideDlg;
-  std::unique_ptr<CConsoleTrayIcon> m_pTrayIcon;
-  BOOL m_bTrayIconAdded = FALSE;
+  CConsoleTray m_tray;
   BOOL m_bClosingUnattended = FALSE;  // the close at the end of an automatic run is coming
   plat::ShutdownInhibitor m_inhibitor;
 };

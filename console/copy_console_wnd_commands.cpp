@@ -1,5 +1,6 @@
-// The console view's commands: profiles, server rows, property sheets, start, list styles,
-// band and status bar, the console switch, wizards and scheduling, help and the viewer.
+// The console view's commands and their routing: profiles, server rows, property sheets, start,
+// list styles, band and status bar, the console switch, wizards and scheduling, help and the
+// viewer. The database console's commands are in copy_console_wnd_db_commands.cpp.
 #include <algorithm>
 #include <mutex>
 
@@ -81,27 +82,13 @@ bool CCopyConsoleWnd::OnCommand(int id) {
   return OnDatabaseCommand(id);
 }
 
-wxWindow* CCopyConsoleWnd::DialogParent() const {
-  if (m_pFrame != nullptr && m_pFrame->GetHandle() != nullptr) return m_pFrame;
-  return GetWnd();
-}
-
-std::vector<int> CCopyConsoleWnd::GetSelectedRows() const {
-  return m_wndResultList ? m_wndResultList->GetSelectedRows() : std::vector<int>{};
-}
-
-void CCopyConsoleWnd::ResetServerCounts() {
-  m_wndStatusBar.UpdateServerCount();
-  m_wndStatusBar.SetFinishedText("0");
-}
-
 // ---- Server profile ----
 
 void CCopyConsoleWnd::OnServerProfileNew() {
   std::lock_guard<std::recursive_mutex> lock(m_csView);
   // A changed profile is offered for saving first; declining to save drops it.
-  if (!m_pageServer.SaveModified()) return;
-  m_pageServer.ResetProfile();
+  if (!ServerPage().SaveModified()) return;
+  ServerPage().ResetProfile();
   ResetServerCounts();
   FillServerList();
   UpdateTransferStatus();
@@ -109,23 +96,25 @@ void CCopyConsoleWnd::OnServerProfileNew() {
 
 void CCopyConsoleWnd::OnServerProfileOpen() {
   std::lock_guard<std::recursive_mutex> lock(m_csView);
-  if (!m_pageServer.SaveModified()) return;
+  if (!ServerPage().SaveModified()) return;
   std::string path;
-  if (!m_pageServer.BrowseOpenFile(path)) return;
-  m_pageServer.OpenProfile(path);
+  if (!ServerPage().BrowseOpenFile(path)) return;
+  ServerPage().OpenProfile(path);
   ResetServerCounts();
   FillServerList();  // no row may refer to an entry the page has deleted
 }
 
-void CCopyConsoleWnd::OnServerProfileSave() {
+void CCopyConsoleWnd::OnServerProfileSave() { SaveProfileToChosenFile(ServerPage()); }
+
+void CCopyConsoleWnd::SaveProfileToChosenFile(CConfig& page) {
   std::lock_guard<std::recursive_mutex> lock(m_csView);
   std::string path;
-  if (!m_pageServer.BrowseSaveFile(path)) return;
-  const BOOL wasModified = m_pageServer.IsModified();
-  m_pageServer.SetModifiedFlag(false);
-  if (m_pageServer.WriteProfile(path)) return;
+  if (!page.BrowseSaveFile(path)) return;
+  const BOOL wasModified = page.IsModified();
+  page.SetModifiedFlag(false);
+  if (page.WriteProfile(path)) return;
   // Nothing of the changes is in a file: the close still asks about them.
-  m_pageServer.SetModifiedFlag(wasModified != FALSE);
+  page.SetModifiedFlag(wasModified != FALSE);
   plat::gui::MessageBox(DialogParent(), plat::FormatMessage(plat::LoadString(IDS_CANNOT_SAVE), {path}),
                         plat::LoadString(IDS_SAVE_PROFILE_CAPTION), MB_OK | MB_ICONERROR);
 }
@@ -135,10 +124,10 @@ void CCopyConsoleWnd::OnServerProfileSave() {
 void CCopyConsoleWnd::OnServerAdd() {
   std::lock_guard<std::recursive_mutex> lock(m_csView);
   std::vector<CServerItem*> added;
-  if (ConsoleDialogs().AddServers(DialogParent(), m_pageServer, added) != IDCANCEL) {
+  if (ConsoleDialogs().AddServers(DialogParent(), ServerPage(), added) != IDCANCEL) {
     for (CServerItem* server : added) {
-      m_pageServer.AddItem(server);
-      m_pageServer.SetModifiedFlag(true);
+      ServerPage().AddItem(server);
+      ServerPage().SetModifiedFlag(true);
       AddServerRow(server);
     }
   }
@@ -152,7 +141,7 @@ void CCopyConsoleWnd::OnServerDelete() {
   for (int row : rows) names.push_back(m_listModel.GetCellText(row, 0));
   if (ProfileUi().ConfirmDelete(DialogParent(), names) == IDCANCEL) return;
   std::lock_guard<std::recursive_mutex> lock(m_csView);
-  m_pageServer.SetModifiedFlag(true);
+  ServerPage().SetModifiedFlag(true);
   std::vector<CServerItem*> doomed;
   for (int row : rows) doomed.push_back(m_listModel.GetRowEntry(row));
   if (m_wndResultList) m_wndResultList->ClearSelection();
@@ -160,10 +149,9 @@ void CCopyConsoleWnd::OnServerDelete() {
   for (auto it = rows.rbegin(); it != rows.rend(); ++it) m_listModel.DeleteRow(*it);
   m_listModel.EndUpdate();
   for (CServerItem* entry : doomed) {
-    for (int i = 0; i < m_pageServer.GetItemCount(); ++i) {
-      if (m_pageServer.GetItemAt(i) != entry) continue;
-      m_pageServer.RemoveItemAt(i);
-      delete entry;
+    for (int i = 0; i < ServerPage().GetItemCount(); ++i) {
+      if (ServerPage().GetItemAt(i) != entry) continue;
+      ServerPage().RemoveItemAt(i);  // the entry goes with the returned pointer
       break;
     }
   }
@@ -179,8 +167,8 @@ void CCopyConsoleWnd::EditSelectedServers() {
   std::vector<CServerItem*> servers;
   for (int row : rows) servers.push_back(m_listModel.GetRowEntry(row));
   std::lock_guard<std::recursive_mutex> lock(m_csView);
-  if (ConsoleDialogs().EditServers(DialogParent(), m_pageServer, servers) == IDCANCEL) return;
-  m_pageServer.SetModifiedFlag(true);
+  if (ConsoleDialogs().EditServers(DialogParent(), ServerPage(), servers) == IDCANCEL) return;
+  ServerPage().SetModifiedFlag(true);
   for (std::size_t i = 0; i < rows.size(); ++i) {
     if (servers[i]) m_listModel.SetServerRow(rows[i], servers[i]->GetName(), servers[i]->GetShare());
   }
@@ -204,7 +192,7 @@ void CCopyConsoleWnd::OnIncludeAll() {
 
 void CCopyConsoleWnd::OnConfigure() {
   std::lock_guard<std::recursive_mutex> lock(m_csView);
-  ConsoleDialogs().RunConfigureSheet(DialogParent(), m_pageGeneral, m_pageServer);
+  ConsoleDialogs().RunConfigureSheet(DialogParent(), GeneralPage(), ServerPage());
   // Whatever the button: the server page may have changed its entries while it was shown.
   FillServerList();
   UpdateTransferStatus();
@@ -212,7 +200,7 @@ void CCopyConsoleWnd::OnConfigure() {
 
 void CCopyConsoleWnd::OnTransferSettings() {
   std::lock_guard<std::recursive_mutex> lock(m_csView);
-  if (ConsoleDialogs().RunTransferSheet(DialogParent(), m_pageTransfer) != IDCANCEL) UpdateTransferStatus();
+  if (ConsoleDialogs().RunTransferSheet(DialogParent(), TransferPage()) != IDCANCEL) UpdateTransferStatus();
 }
 
 // ---- Start ----
@@ -225,7 +213,7 @@ void CCopyConsoleWnd::OnTransferStart() {
   if (CancelScheduledStart()) return;
   IConsoleDialogs::StartChoice choice;
   const int result =
-      ConsoleDialogs().RunStartDialog(DialogParent(), m_listModel.GetRowCount(), m_pageTransfer, &m_timeStart, choice);
+      ConsoleDialogs().RunStartDialog(DialogParent(), m_listModel.GetRowCount(), TransferPage(), &m_timeStart, choice);
   UpdateTransferStatus();  // the dialog may have changed the servers handled at once
   if (result != IDOK) return;
   m_bExitWhenDone = choice.exitWhenDone;
@@ -236,30 +224,7 @@ void CCopyConsoleWnd::OnTransferStart() {
   }
 }
 
-// ---- View state ----
-
-void CCopyConsoleWnd::SetListStyle(DWORD styleBit) {
-  m_dwViewFlags = (m_dwViewFlags & ~static_cast<DWORD>(0xF0)) | styleBit;
-  ApplyListStyle();
-}
-
-void CCopyConsoleWnd::SetViewFlags(DWORD flags) {
-  m_dwViewFlags = flags;
-  ApplyListStyle();
-}
-
-void CCopyConsoleWnd::ApplyListStyle() {
-  if (!m_wndResultList) return;
-  // The same order as the commands' check marks: the first style bit set wins.
-  CServerResultListWnd::Style style = CServerResultListWnd::STYLE_REPORT;
-  if (m_dwViewFlags & VIEW_LIST_LARGEICON)
-    style = CServerResultListWnd::STYLE_LARGE_ICON;
-  else if (m_dwViewFlags & VIEW_LIST_SMALLICON)
-    style = CServerResultListWnd::STYLE_SMALL_ICON;
-  else if (m_dwViewFlags & VIEW_LIST_LIST)
-    style = CServerResultListWnd::STYLE_LIST;
-  if (style != m_wndResultList->GetListStyle()) m_wndResultList->SetListStyle(style);
-}
+// ---- List style, band and status bar ----
 
 void CCopyConsoleWnd::OnListLargeIcons() { SetListStyle(VIEW_LIST_LARGEICON); }
 void CCopyConsoleWnd::OnListSmallIcons() { SetListStyle(VIEW_LIST_SMALLICON); }
@@ -267,17 +232,13 @@ void CCopyConsoleWnd::OnListList() { SetListStyle(VIEW_LIST_LIST); }
 void CCopyConsoleWnd::OnListDetails() { SetListStyle(VIEW_LIST_REPORT); }
 
 void CCopyConsoleWnd::OnViewTopBand() {
-  m_dwViewFlags ^= VIEW_TOPBAND_HIDDEN;
-  ShowTopBand((m_dwViewFlags & VIEW_TOPBAND_HIDDEN) ? FALSE : TRUE);
-}
-
-void CCopyConsoleWnd::ShowTopBand(BOOL) {
-  if (wxWindow* window = GetWnd()) MoveWnd(window->GetRect());
+  m_layout.ToggleFlag(VIEW_TOPBAND_HIDDEN);
+  ShowTopBand(m_layout.IsTopBandShown() ? TRUE : FALSE);
 }
 
 void CCopyConsoleWnd::OnViewStatusBar() {
-  m_dwViewFlags ^= VIEW_STATUSBAR_HIDDEN;
-  ShowStatusBar((m_dwViewFlags & VIEW_STATUSBAR_HIDDEN) ? FALSE : TRUE);
+  m_layout.ToggleFlag(VIEW_STATUSBAR_HIDDEN);
+  ShowStatusBar(m_layout.IsStatusBarShown() ? TRUE : FALSE);
 }
 
 // ---- Console switch ----
@@ -302,7 +263,7 @@ void CCopyConsoleWnd::OnTransferConsole() {
 
 void CCopyConsoleWnd::OnDatabaseConsole() {
   SetConsoleMode(1);
-  m_wndStatusBar.SetFoundCount(m_builder->GetFoundFileCount());
+  m_wndStatusBar.SetFoundCount(Builder().GetFoundFileCount());
   SetFrameLook(m_pFrame, kDatabaseConsoleIcon, IDS_DATABASE_TITLE);
   m_wndStatusBar.UpdateServerCount();
 }
@@ -312,20 +273,20 @@ void CCopyConsoleWnd::OnDatabaseConsole() {
 void CCopyConsoleWnd::OnTransferWizard() {
   IConsoleDialogs& dialogs = ConsoleDialogs();
   if (!dialogs.HasServerWizard()) return;
-  const bool hadGeneral = m_pageGeneral.HasProfilePath() != FALSE;
+  const bool hadGeneral = GeneralPage().HasProfilePath() != FALSE;
   // The wizard drops the server profile at once and, when cancelled, the transfer profile and a
   // general profile without a file: their unsaved changes are offered for saving first.
-  if (!m_pageServer.SaveModified() || !m_pageTransfer.SaveModified()) return;
-  if (!hadGeneral && !m_pageGeneral.SaveModified()) return;
-  m_pageServer.ResetProfile();
+  if (!ServerPage().SaveModified() || !TransferPage().SaveModified()) return;
+  if (!hadGeneral && !GeneralPage().SaveModified()) return;
+  ServerPage().ResetProfile();
   m_wndStatusBar.UpdateServerCount();
-  m_wndStatusBar.SetConcurrencyText(plat::FormatMessage("%1!d!", {std::int64_t{m_pageTransfer.GetThreadCount()}}));
+  m_wndStatusBar.SetConcurrencyText(plat::FormatMessage("%1!d!", {std::int64_t{TransferPage().GetThreadCount()}}));
   FillServerList();
-  const int result = dialogs.RunServerWizard(DialogParent(), m_pageServer, m_pageGeneral, m_pageTransfer, m_pageDatabase);
+  const int result = dialogs.RunServerWizard(DialogParent(), ServerPage(), GeneralPage(), TransferPage(), DatabasePage());
   if (result == IDCANCEL) {
-    m_pageServer.ResetProfile();
-    m_pageTransfer.ResetProfile();
-    if (!hadGeneral) m_pageGeneral.ResetProfile();
+    ServerPage().ResetProfile();
+    TransferPage().ResetProfile();
+    if (!hadGeneral) GeneralPage().ResetProfile();
   }
   ResetServerCounts();
   FillServerList();
@@ -340,7 +301,7 @@ void CCopyConsoleWnd::OnScheduleDelete() { ConsoleDialogs().RunScheduleDelete(Di
 void CCopyConsoleWnd::OnIndexSearch() { StartDatabaseCreation(); }
 
 void CCopyConsoleWnd::OnNtConsole() {
-  ConsoleDialogs().RunNtConsoleWizard(DialogParent(), m_pageServer.GetProfilePath(), m_pageDatabase.GetInputDir());
+  ConsoleDialogs().RunNtConsoleWizard(DialogParent(), ServerPage().GetProfilePath(), DatabasePage().GetInputDir());
 }
 
 // ---- Help and the viewer ----

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "console/console_status_bar.h"
+#include "console/console_wizard_host.h"
 #include "database/db_builder.h"
 #include "platform/win_types.h"
 #include "transfer/transfer_observer.h"
@@ -28,16 +29,6 @@ class CServerResultList;
 namespace plat::gui {
 class IUiDispatcher;
 }
-
-// The database wizard while it is open: it follows the progress and the end of a database run
-// (on the user-interface thread).
-class IDatabaseWizardSink {
- public:
-  virtual ~IDatabaseWizardSink() = default;
-  virtual void OnSearchStart(int files) = 0;  // the reading of the found files begins
-  virtual void OnSearchStep() = 0;            // one file is begun
-  virtual void OnSearchEnd() = 0;             // the run has ended, finished, failed or stopped
-};
 
 class CRunControl {
  public:

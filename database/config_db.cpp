@@ -137,8 +137,9 @@ void CConfigDB::ResetProfile() {
   m_pageInput.Reset();
 }
 
-int CConfigDB::AddItem(CItemDlg* pItem) {
-  const int index = CConfig::AddItem(pItem);
+int CConfigDB::AddItem(std::unique_ptr<CItemDlg> item) {
+  CItemDlg* pItem = item.get();
+  const int index = CConfig::AddItem(std::move(item));
   const std::string name = pItem->GetName();
   if (!name.empty()) {
     const int stat = FindKeyStat(name);

@@ -44,7 +44,8 @@ class CConfigDB : public CConfig, public IKeyStatSource {
   // old file as it was. Refused (ERROR_BUSY) during a run.
   BOOL WriteProfile(const std::string& path) override;
   void ResetProfile() override;
-  int AddItem(CItemDlg* pItem) override;
+  using CConfig::AddItem;
+  int AddItem(std::unique_ptr<CItemDlg> pItem) override;
   // Never reopens a database profile at start.
   BOOL OpenRecentProfile() override { return TRUE; }
   // Refused during a run.

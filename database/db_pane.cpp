@@ -271,8 +271,7 @@ bool CDBTabView::DeleteSelected() {
     m_listItems->DeleteItem(row);
     for (int i = 0; i < m_pProfile->GetItemCount(); ++i) {
       if (m_pProfile->GetKey(i) != key) continue;
-      m_pProfile->RemoveItemAt(i);
-      delete key;
+      m_pProfile->RemoveItemAt(i);  // the key goes with the returned entry
       break;
     }
   }

@@ -59,8 +59,8 @@ void CAdvancedDlg::SetModified(bool bModified) { m_bModified = bModified ? 1 : 0
 int CAdvancedDlg::IsModified() const { return m_bModified; }
 
 int CAdvancedDlg::VariableExists(const std::string& name, const CVariableItem* pExcept) const {
-  for (const CVariableItem* v : m_aVariables) {
-    if (v != pExcept && !v->IsDeleted() && plat::cp932::EqualsNoCase(v->GetName(), name)) return 1;
+  for (const auto& v : m_aVariables) {
+    if (v.get() != pExcept && !v->IsDeleted() && plat::cp932::EqualsNoCase(v->GetName(), name)) return 1;
   }
   return 0;
 }
@@ -113,10 +113,10 @@ void CAdvancedDlg::ReadSettings(const plat::IniFile& ini) {
   m_strCommand16 = ini.GetString(kControl, "CommandLine");
   m_strCommand32 = ini.GetString(kControl, "CommandLine32");
   for (const std::string& name : ini.KeyNames(kVariables)) {
-    auto* v = new CVariableItem();
+    auto v = std::make_unique<CVariableItem>();
     v->SetName(name);
     v->SetValue(ini.GetString(kVariables, name));
-    m_aVariables.push_back(v);
+    m_aVariables.push_back(std::move(v));
   }
   // Another profile's settings: nothing of them is unsaved yet.
   m_bModified = 0;
@@ -140,11 +140,11 @@ void CAdvancedDlg::AddDefaultVariable(UINT id) {
   const std::string text = plat::LoadString(id);
   const std::size_t eq = plat::cp932::Find(text, '=');
   if (eq == std::string::npos || eq == 0) return;
-  auto* v = new CVariableItem();
+  auto v = std::make_unique<CVariableItem>();
   v->SetNew(TRUE);
   v->SetName(text.substr(0, eq));
   v->SetValue(text.substr(eq + 1));
-  m_aVariables.push_back(v);
+  m_aVariables.push_back(std::move(v));
   m_bModified = 1;
 }
 
@@ -167,13 +167,13 @@ void CAdvancedDlg::SetDiscardIniMode(bool bOn) {
 }
 
 void CAdvancedDlg::FillVariableList() {
-  for (CVariableItem* v : m_aVariables)
-    if (!v->IsDeleted()) AppendRow(v);
+  for (const auto& v : m_aVariables)
+    if (!v->IsDeleted()) AppendRow(v.get());
 }
 
 void CAdvancedDlg::RestoreDefaults() {
-  for (CVariableItem* v : m_aVariables)
-    if (m_ctlList.FindItem(v) >= 0) v->SetDeleted(TRUE);
+  for (const auto& v : m_aVariables)
+    if (m_ctlList.FindItem(v.get()) >= 0) v->SetDeleted(TRUE);
   m_ctlList.DeleteAllItems();
   SetDiscardIniMode(true);
   m_fields.SetCheck(IDC_DISCARD_INI, 1);
@@ -187,14 +187,13 @@ void CAdvancedDlg::RestoreDefaults() {
 
 void CAdvancedDlg::DeleteAllVariables() {
   m_ctlList.DeleteAllItems();
-  for (CVariableItem* v : m_aVariables) delete v;
   m_aVariables.clear();
   m_originals.clear();
 }
 
 std::vector<std::pair<std::string, std::string>> CAdvancedDlg::GetDefinedVariables() const {
   std::vector<std::pair<std::string, std::string>> out;
-  for (const CVariableItem* v : m_aVariables)
+  for (const auto& v : m_aVariables)
     if (!v->IsDeleted()) out.emplace_back(v->GetName(), v->GetValue());
   return out;
 }
@@ -277,16 +276,8 @@ BOOL CAdvancedDlg::DoDataExchange(BOOL bSaveAndValidate) {
 }
 
 void CAdvancedDlg::CommitVariables() {
-  std::vector<CVariableItem*> kept;
-  for (CVariableItem* v : m_aVariables) {
-    if (v->IsDeleted()) {
-      delete v;
-      continue;
-    }
-    v->SetNew(FALSE);
-    kept.push_back(v);
-  }
-  m_aVariables = std::move(kept);
+  std::erase_if(m_aVariables, [](const auto& v) { return v->IsDeleted(); });
+  for (const auto& v : m_aVariables) v->SetNew(FALSE);
   m_originals.clear();
 }
 
@@ -303,36 +294,27 @@ void CAdvancedDlg::OnCancel() {
 
 void CAdvancedDlg::OnUndo() {
   m_ctlList.DeleteAllItems();
-  std::vector<CVariableItem*> kept;
-  for (CVariableItem* v : m_aVariables) {
-    if (v->IsNew()) {
-      delete v;
-      continue;
-    }
+  std::erase_if(m_aVariables, [](const auto& v) { return v->IsNew(); });
+  for (const auto& v : m_aVariables) {
     v->SetDeleted(FALSE);
-    auto it = m_originals.find(v);
+    auto it = m_originals.find(v.get());
     if (it != m_originals.end()) {
       v->SetName(it->second.name);
       v->SetValue(it->second.value);
     }
-    kept.push_back(v);
   }
-  m_aVariables = std::move(kept);
   m_originals.clear();
   ShowSettings();
   m_bModified = m_bModifiedAtOpen;
 }
 
 void CAdvancedDlg::OnAdd() {
-  auto* v = new CVariableItem();
+  auto v = std::make_unique<CVariableItem>();
   v->SetNew(TRUE);
-  if (EditVariable(v) == IDCANCEL) {
-    delete v;
-    return;
-  }
+  if (EditVariable(v.get()) == IDCANCEL) return;
   m_bModified = 1;
-  m_aVariables.push_back(v);
-  AppendRow(v);
+  m_aVariables.push_back(std::move(v));
+  AppendRow(m_aVariables.back().get());
 }
 
 void CAdvancedDlg::OnEdit() {

@@ -9,6 +9,7 @@
 // Changes made in the dialog become the stored state only through OK; Undo and Cancel bring
 // back the state the dialog was opened with.
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -96,7 +97,7 @@ class CAdvancedDlg {
   const std::string& GetCommandLine16() const { return m_strCommand16; }
   const std::string& GetCommandLine32() const { return m_strCommand32; }
   int GetVariableCount() const { return static_cast<int>(m_aVariables.size()); }
-  CVariableItem* GetVariable(int index) const { return m_aVariables[static_cast<std::size_t>(index)]; }
+  CVariableItem* GetVariable(int index) const { return m_aVariables[static_cast<std::size_t>(index)].get(); }
   // The names and expressions of the variables not marked deleted, in array order.
   std::vector<std::pair<std::string, std::string>> GetDefinedVariables() const;
   // The "ServerPort" value of a port text: what follows its first ':', or the whole text.
@@ -131,7 +132,7 @@ class CAdvancedDlg {
   std::string m_strCommand32;
   std::string m_strCommand16;
   std::string m_strServerPort;
-  std::vector<CVariableItem*> m_aVariables;
+  std::vector<std::unique_ptr<CVariableItem>> m_aVariables;  // owned, deleted ones included
 
   // The opening state the dialog returns to on Undo and Cancel.
   int m_bModifiedAtOpen = 0;

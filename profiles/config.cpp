@@ -39,11 +39,7 @@ constexpr UINT IDS_SAVE_CHANGES = 123;        // "変更した設定内容をフ
 
 CConfig::CConfig(UINT nTemplateId) : plat::gui::PropertyPage(nTemplateId) { m_strInitialDir = AppProfileDir(); }
 
-CConfig::~CConfig() {
-  for (CItemDlg* p : m_aItems) delete p;
-  m_aItems.clear();
-  WriteRecentList();
-}
+CConfig::~CConfig() { WriteRecentList(); }
 
 void CConfig::SetAppResources(IConfigAppResources* pResources) {
   g_pAppResources = pResources ? pResources : AppResourcesOfTheApp();
@@ -145,26 +141,28 @@ BOOL CConfig::BrowseOpenFile(std::string& path) {
 
 void CConfig::ResetProfile() { RemoveAllItems(); }
 
-void CConfig::RemoveItemAt(int index) {
-  if (index < 0 || index >= static_cast<int>(m_aItems.size())) return;
+std::unique_ptr<CItemDlg> CConfig::RemoveItemAt(int index) {
+  if (index < 0 || index >= static_cast<int>(m_aItems.size())) return nullptr;
+  std::unique_ptr<CItemDlg> item = std::move(m_aItems[static_cast<size_t>(index)]);
   m_aItems.erase(m_aItems.begin() + index);
+  return item;
 }
 
-int CConfig::AddItem(CItemDlg* pItem) {
-  m_aItems.push_back(pItem);
+int CConfig::AddItem(std::unique_ptr<CItemDlg> pItem) {
+  m_aItems.push_back(std::move(pItem));
   return static_cast<int>(m_aItems.size()) - 1;
 }
 
 CItemDlg* CConfig::GetItemAt(int index) const {
   if (index < 0 || index >= static_cast<int>(m_aItems.size())) return nullptr;
-  return m_aItems[static_cast<size_t>(index)];
+  return m_aItems[static_cast<size_t>(index)].get();
 }
 
 int CConfig::GetItemCount() const { return static_cast<int>(m_aItems.size()); }
 
 BOOL CConfig::ItemNameExists(const std::string& name, const CItemDlg* pExcept) const {
-  for (const CItemDlg* p : m_aItems) {
-    if (p != pExcept && plat::cp932::EqualsNoCase(p->GetName(), name)) return TRUE;
+  for (const auto& p : m_aItems) {
+    if (p.get() != pExcept && plat::cp932::EqualsNoCase(p->GetName(), name)) return TRUE;
   }
   return FALSE;
 }
@@ -214,7 +212,7 @@ int CConfig::SetItemRow(int row, CItemDlg* pItem) {
 }
 
 void CConfig::FillList() {
-  for (CItemDlg* p : m_aItems) InsertItemRow(p, -1);
+  for (const auto& p : m_aItems) InsertItemRow(p.get(), -1);
   OnListFilled();
   UpdateData(FALSE);
 }
@@ -222,6 +220,10 @@ void CConfig::FillList() {
 void CConfig::InsertColumns() {
   m_ctlList.InsertColumn(0, plat::LoadString(IDS_COLUMN_NAME), CConfigListCtrl::Align::Left, 150);
   m_ctlList.InsertColumn(1, plat::LoadString(IDS_COLUMN_VALUE), CConfigListCtrl::Align::Left, 285);
+}
+
+std::vector<std::unique_ptr<CItemDlg>>::iterator CConfig::FindItem(const CItemDlg* pItem) {
+  return std::find_if(m_aItems.begin(), m_aItems.end(), [pItem](const auto& p) { return p.get() == pItem; });
 }
 
 int CConfig::RowImage() const {
@@ -236,7 +238,6 @@ int CConfig::InsertItemRow(CItemDlg* pItem, int index) {
 
 void CConfig::RemoveAllItems() {
   m_strProfilePath.clear();
-  for (CItemDlg* p : m_aItems) delete p;
   m_aItems.clear();
 }
 
@@ -246,16 +247,15 @@ BOOL CConfig::UpdateData(BOOL bSaveAndValidate) { return DoDataExchange(bSaveAnd
 
 bool CConfig::DoDataExchange(bool bSaveAndValidate) {
   if (bSaveAndValidate) {
-    // The entries take the rows' order, so a sorted list is written as shown.
-    std::vector<CItemDlg*> ordered;
+    // The entries take the rows' order, so a sorted list is written as shown; entries without a
+    // row keep their place at the end.
+    std::vector<std::unique_ptr<CItemDlg>> ordered;
     for (int row = 0; row < m_ctlList.GetItemCount(); ++row) {
-      CItemDlg* p = m_ctlList.GetItemData(row);
-      if (std::find(m_aItems.begin(), m_aItems.end(), p) != m_aItems.end() &&
-          std::find(ordered.begin(), ordered.end(), p) == ordered.end())
-        ordered.push_back(p);
+      auto it = FindItem(m_ctlList.GetItemData(row));
+      if (it != m_aItems.end() && *it) ordered.push_back(std::move(*it));
     }
-    for (CItemDlg* p : m_aItems) {  // entries without a row keep their place at the end
-      if (std::find(ordered.begin(), ordered.end(), p) == ordered.end()) ordered.push_back(p);
+    for (auto& p : m_aItems) {
+      if (p) ordered.push_back(std::move(p));
     }
     m_aItems = std::move(ordered);
     m_strProfilePath = m_fields.GetText(IDC_PROFILE_PATH);
@@ -303,14 +303,12 @@ void CConfig::OnButtonSave() {
 }
 
 void CConfig::OnButtonAdd() {
-  CItemDlg* pItem = CreateItem();
-  if (!pItem) return;
-  if (pItem->EditModal(this) == IDCANCEL) {
-    delete pItem;
-    return;
-  }
+  std::unique_ptr<CItemDlg> item(CreateItem());
+  if (!item) return;
+  if (item->EditModal(this) == IDCANCEL) return;
   CancelToClose();
-  AddItem(pItem);
+  CItemDlg* pItem = item.get();
+  AddItem(std::move(item));
   InsertItemRow(pItem, -1);
   SetModifiedFlag(true);
 }
@@ -339,11 +337,8 @@ void CConfig::OnButtonDelete() {
   for (int row = m_ctlList.GetNextSelected(-1); row >= 0; row = m_ctlList.GetNextSelected(-1)) {
     CItemDlg* pItem = m_ctlList.GetItemData(row);
     m_ctlList.DeleteItem(row);
-    auto it = std::find(m_aItems.begin(), m_aItems.end(), pItem);
-    if (it != m_aItems.end()) {
-      delete *it;
-      m_aItems.erase(it);
-    }
+    auto it = FindItem(pItem);
+    if (it != m_aItems.end()) m_aItems.erase(it);
   }
 }
 

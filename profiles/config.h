@@ -3,6 +3,7 @@
 // with open, save, add, edit, delete and sort, a modified flag and a recent-profile list.
 // The entries, the path, the flag, the rows and the file logic live here without a window;
 // the page's window is built on demand when a sheet shows it.
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -59,7 +60,7 @@ class CConfig : public plat::gui::PropertyPage {
 
   // The page's template id. The initial folder becomes the shared profile folder.
   explicit CConfig(UINT nTemplateId);
-  // Deletes every entry and saves the recent-profile list.
+  // Saves the recent-profile list (the entries go with the page).
   virtual ~CConfig();
   CConfig(const CConfig&) = delete;
   CConfig& operator=(const CConfig&) = delete;
@@ -94,10 +95,13 @@ class CConfig : public plat::gui::PropertyPage {
   virtual BOOL BrowseSaveFile(std::string& path);
   // A new profile: no entries, no path.
   virtual void ResetProfile();
-  // Takes an entry out of the array without deleting it.
-  virtual void RemoveItemAt(int index);
-  // Appends an entry (the page takes ownership) and returns its index.
-  virtual int AddItem(CItemDlg* pItem);
+  // Takes an entry out of the page and hands it to the caller (null for an index out of range);
+  // a caller that drops the result destroys the entry.
+  virtual std::unique_ptr<CItemDlg> RemoveItemAt(int index);
+  // Appends an entry, which the page owns from then on, and returns its index.
+  virtual int AddItem(std::unique_ptr<CItemDlg> pItem);
+  // The same for an entry just made with new (or by CreateItem).
+  int AddItem(CItemDlg* pItem) { return AddItem(std::unique_ptr<CItemDlg>(pItem)); }
   // Shows the open dialog; 0 when cancelled.
   virtual BOOL BrowseOpenFile(std::string& path);
   virtual CItemDlg* GetItemAt(int index) const;
@@ -122,11 +126,11 @@ class CConfig : public plat::gui::PropertyPage {
   virtual void InsertColumns();
   // Inserts a row for the entry at index (-1: at the end); returns the row.
   virtual int InsertItemRow(CItemDlg* pItem, int index);
-  // A new empty entry of the page's kind (nullptr when none can be made).
+  // A new empty entry of the page's kind, owned by the caller (nullptr when none can be made).
   virtual CItemDlg* CreateItem() = 0;
   // Reads the file named by the profile path into new entries; non-zero on success.
   virtual BOOL ReadProfile() = 0;
-  // Empties the path, then deletes every entry.
+  // Empties the path, then destroys every entry.
   virtual void RemoveAllItems();
 
   // ---- The page. ----
@@ -174,13 +178,16 @@ class CConfig : public plat::gui::PropertyPage {
   static std::string AppLocalProfileDir();
   // The subclass's controls above the entry list (the sizer is the page's vertical sizer).
   virtual void CreateExtraControls(wxWindow* parent, wxSizer* pSizer);
+  // The entry's place in m_aItems (end() when the page does not hold it).
+  std::vector<std::unique_ptr<CItemDlg>>::iterator FindItem(const CItemDlg* pItem);
   // Messages of this page: captioned with the page's caption, or with the given caption.
   void ShowMessageOf(const std::string& text, const std::string& caption, IProfileUi::Icon icon) const;
   void ShowPageMessage(const std::string& text, IProfileUi::Icon icon) const;
   bool AskPageYesNo(const std::string& text, IProfileUi::Icon icon, bool defaultNo = false) const;
 
   CConfigListCtrl m_ctlList;
-  std::vector<CItemDlg*> m_aItems;
+  // The entries in file order; the page owns them.
+  std::vector<std::unique_ptr<CItemDlg>> m_aItems;
   BOOL m_bHideInWizard = FALSE;
   CRecentProfileList m_recentList;
   int m_nSortDirection = -1;

@@ -128,8 +128,8 @@ BOOL CConfigDest::WriteProfile(const std::string& path) {
   plat::IniFile ini;
   if (!transfer_profile::LoadForWrite(ini, path)) return FALSE;
   std::vector<transfer_profile::EntryFields> entries;
-  for (CItemDlg* p : m_aItems) {
-    CTransferFileItem* e = Entry(p);
+  for (const auto& p : m_aItems) {
+    CTransferFileItem* e = Entry(p.get());
     entries.push_back({e->GetSourceDir(), e->GetTargetDir(), e->GetFilePattern(), e->GetSubdirectories(), e->GetFlags()});
   }
   if (!transfer_profile::WriteDirection(ini, m_nDirection) || !transfer_profile::WriteEntries(ini, entries) ||

@@ -75,8 +75,8 @@ BOOL CConfigGeneral::WriteProfile(const std::string& path) {
   if (!transfer_profile::LoadForWrite(ini, path)) return FALSE;
   const bool defaultType = m_strNetType.empty() || m_strNetType.front() == '<';
   if (!profile_ini::RewriteSection(
-          ini, kDirectories, m_aItems, [](const CItemDlg* e) { return e->GetName(); },
-          [](const CItemDlg* e) { return e->GetValue(); }) ||
+          ini, kDirectories, m_aItems, [](const auto& e) { return e->GetName(); },
+          [](const auto& e) { return e->GetValue(); }) ||
       !profile_ini::SetOrDelete(ini, kControl, "NetType", defaultType ? std::string() : m_strNetType) ||
       !profile_ini::SetOrDelete(ini, kIp, "SubnetMask", m_strSubnetMask) || !m_advanced.WriteSettings(ini) ||
       !ini.Save(path))

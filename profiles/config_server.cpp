@@ -79,7 +79,7 @@ BOOL CConfigServer::IsPasswordUnusable(const CServerItem* pServer) const {
 
 void CConfigServer::ForgetRemovedServers() {
   std::erase_if(m_unusablePasswords, [this](const auto& entry) {
-    return std::find(m_aItems.begin(), m_aItems.end(), entry.first) == m_aItems.end();
+    return FindItem(entry.first) == m_aItems.end();
   });
 }
 
@@ -88,9 +88,10 @@ void CConfigServer::OnButtonDelete() {
   ForgetRemovedServers();
 }
 
-void CConfigServer::RemoveItemAt(int index) {
-  CConfig::RemoveItemAt(index);
+std::unique_ptr<CItemDlg> CConfigServer::RemoveItemAt(int index) {
+  std::unique_ptr<CItemDlg> item = CConfig::RemoveItemAt(index);
   ForgetRemovedServers();
+  return item;
 }
 
 void CConfigServer::RemoveAllItems() {
@@ -134,9 +135,9 @@ void CConfigServer::OnAddServers() {
   dlg.SetOwnerPage(this);
   if (RunServerListDlg(dlg) == IDCANCEL) return;
   CancelToClose();
-  for (int i = 0; i < dlg.GetResultCount(); ++i) {
-    CServerItem* p = dlg.GetResult(i);
-    AddItem(p);
+  for (std::unique_ptr<CServerItem>& server : dlg.TakeAddedServers()) {
+    CServerItem* p = server.get();
+    AddItem(std::move(server));
     InsertItemRow(p, -1);
     SetModifiedFlag(true);
   }

@@ -42,7 +42,7 @@ class CConfigServer : public CConfig {
   // The double click edits every selected server in its own dialog.
   void OnListDblClick() override { CConfig::OnButtonEdit(); }
   void OnButtonDelete() override;
-  void RemoveItemAt(int index) override;
+  std::unique_ptr<CItemDlg> RemoveItemAt(int index) override;
   void RemoveAllItems() override;
 
   // True while the server's stored password could not be unprotected here (another user's key,

@@ -1,5 +1,7 @@
 #include "profiles/server_list_dlg.h"
 
+#include <algorithm>
+
 #include "platform/cp932.h"
 #include "platform/message_format.h"
 #include "platform/string_table.h"
@@ -34,24 +36,35 @@ void CopyServer(const CServerItem& from, CServerItem& to) {
 
 CServerListDlg::CServerListDlg(wxWindow* pParent) : m_pParent(pParent) {}
 
-CServerListDlg::~CServerListDlg() {
-  m_ctlServers.Detach();
-  // Servers added but never returned (the dialog did not end with OK or Cancel).
-  if (m_bAddMode)
-    for (int row = 0; row < m_ctlServers.GetItemCount(); ++row) delete m_ctlServers.GetItemData(row);
-}
+// Servers added and not taken go with the dialog.
+CServerListDlg::~CServerListDlg() { m_ctlServers.Detach(); }
 
 void CServerListDlg::AddForEdit(CServerItem* pServer) {
   m_bAddMode = FALSE;
   m_aEdited.push_back(pServer);
-  auto* pCopy = new CServerItem(nullptr);
-  CopyServer(*pServer, *pCopy);
-  m_aResults.push_back(pCopy);
+  auto copy = std::make_unique<CServerItem>(nullptr);
+  CopyServer(*pServer, *copy);
+  m_aResults.push_back(copy.get());
+  m_aOwned.push_back(std::move(copy));
 }
 
 void CServerListDlg::ClearEditCopies() {
-  for (CServerItem* p : m_aResults) delete p;
+  std::erase_if(m_aOwned, [this](const auto& owned) {
+    return std::find(m_aResults.begin(), m_aResults.end(), owned.get()) != m_aResults.end();
+  });
   m_aResults.clear();
+}
+
+std::vector<std::unique_ptr<CServerItem>> CServerListDlg::TakeAddedServers() {
+  std::vector<std::unique_ptr<CServerItem>> taken;
+  for (CServerItem* result : m_aResults) {
+    auto it = std::find_if(m_aOwned.begin(), m_aOwned.end(), [result](const auto& owned) { return owned.get() == result; });
+    if (it == m_aOwned.end()) continue;
+    taken.push_back(std::move(*it));
+    m_aOwned.erase(it);
+  }
+  m_aResults.clear();
+  return taken;
 }
 
 CServerItem* CServerListDlg::GetResult(int index) const {
@@ -156,12 +169,13 @@ void CServerListDlg::OnAdd() {
                             GetCaption(), IProfileUi::Icon::Error);
     return;
   }
-  auto* p = new CServerItem(nullptr);
-  p->SetName(m_strServerName);
-  p->SetValue(ShareOf(p));
-  p->SetAccount(m_strAccount);
-  p->SetPassword(m_strPassword);
-  InsertRow(p);
+  auto server = std::make_unique<CServerItem>(nullptr);
+  server->SetName(m_strServerName);
+  server->SetValue(ShareOf(server.get()));
+  server->SetAccount(m_strAccount);
+  server->SetPassword(m_strPassword);
+  InsertRow(server.get());
+  m_aOwned.push_back(std::move(server));
   m_strServerName.clear();
   m_fields.SetText(IDC_SERVER_NAME, m_strServerName);
 }
@@ -215,7 +229,7 @@ void CServerListDlg::OnDelete() {
   for (int row = m_ctlServers.GetNextSelected(-1); row >= 0; row = m_ctlServers.GetNextSelected(-1)) {
     CItemDlg* p = m_ctlServers.GetItemData(row);
     m_ctlServers.DeleteItem(row);
-    delete p;
+    std::erase_if(m_aOwned, [p](const auto& owned) { return owned.get() == p; });
   }
 }
 
@@ -231,10 +245,8 @@ BOOL CServerListDlg::OnOK() {
     for (int row = 0; row < m_ctlServers.GetItemCount(); ++row)
       if (auto* p = dynamic_cast<CServerItem*>(m_ctlServers.GetItemData(row))) m_aResults.push_back(p);
   } else {
-    for (std::size_t i = 0; i < m_aResults.size() && i < m_aEdited.size(); ++i) {
-      CopyServer(*m_aResults[i], *m_aEdited[i]);
-      delete m_aResults[i];
-    }
+    for (std::size_t i = 0; i < m_aResults.size() && i < m_aEdited.size(); ++i) CopyServer(*m_aResults[i], *m_aEdited[i]);
+    ClearEditCopies();
     m_aResults = m_aEdited;
   }
   m_ctlServers.DeleteAllItems();
@@ -245,7 +257,8 @@ BOOL CServerListDlg::OnOK() {
 void CServerListDlg::OnCancel() {
   m_bCheck = FALSE;
   if (m_bAddMode) {
-    for (int row = 0; row < m_ctlServers.GetItemCount(); ++row) delete m_ctlServers.GetItemData(row);
+    m_ctlServers.DeleteAllItems();
+    m_aOwned.clear();
     m_aResults.clear();
   } else {
     ClearEditCopies();

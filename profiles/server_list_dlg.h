@@ -2,6 +2,7 @@
 // Adds several servers that share one share name and account at once (add mode), or changes
 // share, account and password of several servers together (edit mode). The dialog's data and
 // logic live here; its window is built when it runs modally.
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -40,10 +41,14 @@ class CServerListDlg {
   void SetOwnerPage(CConfig* pPage) { m_pOwnerPage = pPage; }
   // Edit mode: the server is edited through a working copy, which joins the results.
   void AddForEdit(CServerItem* pServer);
-  // Deletes every working copy and empties the results.
+  // Destroys every working copy and empties the results.
   void ClearEditCopies();
+  // After OK: the new servers (add mode) or the edited ones; the dialog still owns new servers
+  // until TakeAddedServers.
   int GetResultCount() const { return static_cast<int>(m_aResults.size()); }
   CServerItem* GetResult(int index) const;
+  // Add mode after OK: hands the new servers to the caller in row order and empties the results.
+  std::vector<std::unique_ptr<CServerItem>> TakeAddedServers();
 
   // Builds the window and runs it; IDOK or IDCANCEL.
   int DoModal();
@@ -90,6 +95,9 @@ class CServerListDlg {
   BOOL m_bApply = FALSE;
   BOOL m_bCheck = TRUE;
   std::vector<CServerItem*> m_aResults;
+  // The servers the dialog owns: the new ones of add mode (one per row, then the results) or the
+  // working copies of edit mode.
+  std::vector<std::unique_ptr<CServerItem>> m_aOwned;
 
   wxWindow* m_pParent;
   CDialogFields m_fields;

@@ -12,7 +12,7 @@
 
 #include "console/command_ids.h"
 #include "console/console_app.h"
-#include "console/copy_console_wnd.h"
+#include "console/console_wizard_host.h"
 #include "database/config_db.h"
 #include "platform/cp932.h"
 #include "platform/gui/property_sheet.h"
@@ -235,7 +235,7 @@ void CWizDbWelcome::SetHideInWizard(bool bHide) {
   m_pgSearch.SetHideInWizard(bHide);
 }
 
-void CWizDbWelcome::SetConsoleWnd(CCopyConsoleWnd* pView) {
+void CWizDbWelcome::SetConsoleWnd(IConsoleWizardHost* pView) {
   CWizPage::SetConsoleWnd(pView);
   m_pgSearch.SetConsoleWnd(pView);
 }

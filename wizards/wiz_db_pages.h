@@ -26,7 +26,7 @@ class CWizDBSearch : public plat::gui::PropertyPage {
   virtual void StepProgress();
   virtual void BeginProgress(int files);
   virtual void EndSearch();
-  virtual void SetConsoleWnd(CCopyConsoleWnd* p) { m_pConsoleWnd = p; }
+  virtual void SetConsoleWnd(IConsoleWizardHost* p) { m_pConsoleWnd = p; }
   virtual void SetHideInWizard(bool bHide) { m_bHidden = bHide; }
   // Back and Next with the search button, or no wizard buttons with the stop button.
   virtual void EnableWizardButtons(bool bEnable);
@@ -52,7 +52,7 @@ class CWizDBSearch : public plat::gui::PropertyPage {
   bool m_bSearching = false;
   bool m_bForward = false;
   CConfigDB* m_pConfigDB = nullptr;
-  CCopyConsoleWnd* m_pConsoleWnd = nullptr;
+  IConsoleWizardHost* m_pConsoleWnd = nullptr;
   bool m_bHidden = false;
 
  private:
@@ -79,7 +79,7 @@ class CWizDbWelcome : public CWizPage {
   // Adds the input page, the search page, the key list and the creation page.
   void AttachConfigPage(plat::gui::PropertySheet& sheet, CConfig* pConfig) override;
   void SetHideInWizard(bool bHide) override;
-  void SetConsoleWnd(CCopyConsoleWnd* pView) override;
+  void SetConsoleWnd(IConsoleWizardHost* pView) override;
   void OnSearchStep() override { m_pgSearch.StepProgress(); }
   void OnSearchStart(int files) override { m_pgSearch.BeginProgress(files); }
   void OnSearchEnd() override { m_pgSearch.EndSearch(); }

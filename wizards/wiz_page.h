@@ -14,7 +14,7 @@
 #include "profiles/item_dlg.h"  // CDialogFields
 
 class CConfig;
-class CCopyConsoleWnd;
+class IConsoleWizardHost;
 class wxBoxSizer;
 class wxComboBox;
 
@@ -68,7 +68,7 @@ class CWizPage : public plat::gui::PropertyPage {
   virtual void OnSearchStep() {}
   virtual void OnSearchStart(int /*files*/) {}
   virtual void OnSearchEnd() {}
-  virtual void SetConsoleWnd(CCopyConsoleWnd* pView) { m_pConsoleWnd = pView; }
+  virtual void SetConsoleWnd(IConsoleWizardHost* pView) { m_pConsoleWnd = pView; }
   // Remembers the live page, adds it to the sheet and resets it.
   virtual void AttachConfigPage(plat::gui::PropertySheet& sheet, CConfig* pConfig);
   virtual std::string GetProfilePath() const { return m_strPath; }
@@ -104,7 +104,7 @@ class CWizPage : public plat::gui::PropertyPage {
 
   std::string m_strPath;
   bool m_bHideWizard = false;
-  CCopyConsoleWnd* m_pConsoleWnd = nullptr;
+  IConsoleWizardHost* m_pConsoleWnd = nullptr;
   bool m_bHidden = false;
   unsigned m_nButtons = PSWIZB_BACK | PSWIZB_NEXT;
   CConfig* m_pConfig = nullptr;

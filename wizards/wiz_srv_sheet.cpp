@@ -1,6 +1,6 @@
 #include "wizards/wiz_srv_sheet.h"
 
-#include "console/copy_console_wnd.h"
+#include "console/console_wizard_host.h"
 #include "database/config_db.h"
 #include "profiles/config_dest.h"
 #include "profiles/config_general.h"
@@ -11,7 +11,7 @@ CWizSrvSheet::CWizSrvSheet(unsigned captionId, wxWindow* parent, unsigned startP
   SetPropertiesTitle(true);
 }
 
-void CWizSrvSheet::BuildPages(CCopyConsoleWnd* pView, CConfigServer* pServer, CConfigGeneral* pGeneral,
+void CWizSrvSheet::BuildPages(IConsoleWizardHost* pView, CConfigServer* pServer, CConfigGeneral* pGeneral,
                               CConfigDest* pDest, CConfigDB* pDatabase) {
   m_pConsoleWnd = pView;
   m_pgTask.SetRecentListName(m_bServerMode ? "ServerConsole" : "DatabaseConsole");
@@ -54,14 +54,14 @@ void CWizSrvSheet::OnSearchEnd() {
 }
 
 int RunServerConsoleWizard(wxWindow* parent, CConfigServer& server, CConfigGeneral& general, CConfigDest& transfer,
-                           CConfigDB& database, CCopyConsoleWnd* view) {
+                           CConfigDB& database, IConsoleWizardHost* view) {
   CWizSrvSheet sheet(IDS_CONSOLE_WIZARD, parent, 0);
   sheet.SetServerMode(true);
   sheet.BuildPages(view, &server, &general, &transfer, &database);
   return sheet.DoModal();
 }
 
-int RunDatabaseConsoleWizard(wxWindow* parent, CCopyConsoleWnd& view) {
+int RunDatabaseConsoleWizard(wxWindow* parent, IConsoleWizardHost& view) {
   CWizSrvSheet sheet(IDS_CONSOLE_WIZARD, parent, 0);
   sheet.SetDatabaseMode(true);
   sheet.BuildPages(&view, &view.ServerPage(), &view.GeneralPage(), &view.TransferPage(), &view.DatabasePage());

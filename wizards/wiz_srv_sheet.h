@@ -2,7 +2,7 @@
 // The console-setup wizard: in server-console mode the console task file with the server-list,
 // general and transfer profiles, in database-console mode the console task file with the
 // database profile. The view's live profile pages stand between the wizard's own pages.
-#include "console/run_control.h"  // IDatabaseWizardSink
+#include "console/console_wizard_host.h"
 #include "platform/gui/wizard_sheet.h"
 #include "wizards/wiz_db_pages.h"
 #include "wizards/wiz_page.h"
@@ -12,7 +12,6 @@ class CConfigDB;
 class CConfigDest;
 class CConfigGeneral;
 class CConfigServer;
-class CCopyConsoleWnd;
 
 class CWizSrvSheet : public plat::gui::WizardSheet, public IDatabaseWizardSink {
  public:
@@ -22,7 +21,7 @@ class CWizSrvSheet : public plat::gui::WizardSheet, public IDatabaseWizardSink {
   virtual void SetDatabaseMode(bool b) { m_bDatabaseMode = b; }
   virtual void SetServerMode(bool b) { m_bServerMode = b; }
   // Binds and adds the pages of the mode; called once, before the modal run.
-  virtual void BuildPages(CCopyConsoleWnd* pView, CConfigServer* pServer, CConfigGeneral* pGeneral, CConfigDest* pDest,
+  virtual void BuildPages(IConsoleWizardHost* pView, CConfigServer* pServer, CConfigGeneral* pGeneral, CConfigDest* pDest,
                           CConfigDB* pDatabase);
 
   // The view's database run, passed to the database page (only while the sheet shows).
@@ -30,7 +29,7 @@ class CWizSrvSheet : public plat::gui::WizardSheet, public IDatabaseWizardSink {
   void OnSearchStep() override;
   void OnSearchEnd() override;
 
-  CCopyConsoleWnd* m_pConsoleWnd = nullptr;
+  IConsoleWizardHost* m_pConsoleWnd = nullptr;
   bool m_bDatabaseMode = false;
   bool m_bServerMode = false;
   CWizTaskWelcome m_pgTask;
@@ -48,7 +47,7 @@ inline constexpr unsigned IDS_CONSOLE_WIZARD = 223;
 // The wizard in server-console mode over the view's pages: ID_WIZFINISH or IDCANCEL. The view's
 // own resets before and after belong to its command.
 int RunServerConsoleWizard(wxWindow* parent, CConfigServer& server, CConfigGeneral& general, CConfigDest& transfer,
-                           CConfigDB& database, CCopyConsoleWnd* view = nullptr);
+                           CConfigDB& database, IConsoleWizardHost* view = nullptr);
 // The wizard in database-console mode; for its modal run it is the view's open database
 // wizard, which hears the database run's progress and end.
-int RunDatabaseConsoleWizard(wxWindow* parent, CCopyConsoleWnd& view);
+int RunDatabaseConsoleWizard(wxWindow* parent, IConsoleWizardHost& view);

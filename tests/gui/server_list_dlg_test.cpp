@@ -107,7 +107,6 @@ TEST_F(ServerListDlgWindowTest, AddModeWithTwoServersAndItsChecks) {
   ASSERT_EQ(dlg_.GetResultCount(), 2);
   EXPECT_EQ(dlg_.GetResult(0)->GetShare(), "\\\\SRV1\\DATA");
   EXPECT_EQ(dlg_.GetResult(1)->GetPassword(), "pw");
-  for (int i = 0; i < dlg_.GetResultCount(); ++i) delete dlg_.GetResult(i);
 }
 
 TEST_F(ServerListDlgWindowTest, EditModeHidesTheAddControls) {

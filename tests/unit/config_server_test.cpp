@@ -121,7 +121,13 @@ TEST_F(ServerListDlgTest, AddModeAddsServersAndReturnsThemOnOk) {
   EXPECT_EQ(dlg.GetResult(0)->GetName(), "SRV1");
   EXPECT_EQ(dlg.GetResult(1)->GetShare(), "\\\\SRV2\\DATA");
   EXPECT_EQ(dlg.GetResult(1)->GetPassword(), "pw");
-  for (int i = 0; i < dlg.GetResultCount(); ++i) delete dlg.GetResult(i);
+  // The new servers go to the caller whole and in row order; the dialog keeps none of them.
+  CServerItem* first = dlg.GetResult(0);
+  const std::vector<std::unique_ptr<CServerItem>> taken = dlg.TakeAddedServers();
+  ASSERT_EQ(taken.size(), 2u);
+  EXPECT_EQ(taken[0].get(), first);
+  EXPECT_EQ(taken[1]->GetName(), "SRV2");
+  EXPECT_EQ(dlg.GetResultCount(), 0);
 }
 
 TEST_F(ServerListDlgTest, EntryChecksRefuseWithMessageAndFocus) {
@@ -390,8 +396,8 @@ TEST_F(ServerListDlgTest, PageKeepsPasswordsItCannotUnprotect) {
   ASSERT_TRUE(again.OpenProfile(dir + "/s.txt"));
   EXPECT_EQ(again.GetServer(1)->GetPassword(), "typed");
   CServerItem* first = again.GetServer(0);
-  again.RemoveItemAt(0);
+  const std::unique_ptr<CItemDlg> removed = again.RemoveItemAt(0);
+  ASSERT_EQ(removed.get(), first);
   EXPECT_FALSE(again.IsPasswordUnusable(first));
-  delete first;
 }
 }  // namespace

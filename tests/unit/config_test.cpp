@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -68,7 +69,7 @@ class TestConfig : public CConfig {
   BOOL WriteProfile(const std::string& path) override {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     if (!out) return FALSE;
-    for (CItemDlg* p : m_aItems) out << p->GetName() << '=' << p->GetValue() << "\r\n";
+    for (const auto& p : m_aItems) out << p->GetName() << '=' << p->GetValue() << "\r\n";
     return out.good() ? TRUE : FALSE;
   }
   CItemDlg* CreateItem() override {
@@ -474,6 +475,40 @@ TEST_F(ConfigTest, ResetProfileEmptiesThePage) {
   EXPECT_EQ(page.HasProfilePath(), FALSE);
   EXPECT_EQ(g_liveItems, 0);
   EXPECT_EQ(page.GetProfileKind(), "UnitTestKind");
+}
+
+TEST_F(ConfigTest, EntriesStayOwnedByThePageUntilHandedBack) {
+  {
+    TestConfig page;
+    page.OpenProfile(Write("a.ini", "a=1\r\nb=2\r\nc=3\r\n"));
+    CItemDlg* b = page.GetItemAt(1);
+    // Out of range: nothing handed back, nothing lost.
+    EXPECT_EQ(page.RemoveItemAt(3), nullptr);
+    EXPECT_EQ(page.RemoveItemAt(-1), nullptr);
+    EXPECT_EQ(page.GetItemCount(), 3);
+
+    std::unique_ptr<CItemDlg> removed = page.RemoveItemAt(1);
+    ASSERT_EQ(removed.get(), b);
+    EXPECT_EQ(removed->GetName(), "b");
+    EXPECT_EQ(removed->GetValue(), "2");
+    EXPECT_EQ(page.Names(), (std::vector<std::string>{"a", "c"}));
+    EXPECT_EQ(g_liveItems, 3);  // the caller holds it now
+    removed.reset();
+    EXPECT_EQ(g_liveItems, 2);
+
+    // Reordering by the rows moves the entries, never drops or copies one.
+    Show(page);
+    page.OnListColumnClick(0);
+    ASSERT_TRUE(page.UpdateData(TRUE));
+    EXPECT_EQ(page.Names(), (std::vector<std::string>{"c", "a"}));
+    EXPECT_EQ(g_liveItems, 2);
+
+    // An entry handed back can be given to the page again.
+    page.AddItem(page.RemoveItemAt(0));
+    EXPECT_EQ(page.Names(), (std::vector<std::string>{"a", "c"}));
+    EXPECT_EQ(g_liveItems, 2);
+  }
+  EXPECT_EQ(g_liveItems, 0);  // the page's end frees what it still holds
 }
 
 }  // namespace

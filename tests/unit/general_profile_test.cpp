@@ -163,9 +163,7 @@ TEST_F(GeneralProfileTest, DirectoriesReadOncePerIdAndRewrittenWhole) {
   page.OpenProfile(path);
   EXPECT_EQ(Ids(page), (std::vector<std::string>{"A", "B", "C"}));
   EXPECT_EQ(page.GetItemAt(0)->GetValue(), "\\first");
-  CItemDlg* b = page.GetItemAt(1);
   page.RemoveItemAt(1);
-  delete b;
   ASSERT_TRUE(page.WriteProfile(path));
   EXPECT_EQ(testenv::ReadFileBytes(path), "[Directories]\r\nA=\\first\r\nC=\\c\r\n");
   page.ResetProfile();

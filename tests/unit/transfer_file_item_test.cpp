@@ -1,6 +1,8 @@
 // The transfer entry: its dialog's rules and its data.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "profiles/transfer_entry_rules.h"
 #include "profiles/transfer_profile_io.h"
 
@@ -334,16 +336,16 @@ TEST_F(TransferItemTest, RecentFoldersOfEveryEntryAreKept) {
     return item.DoDataExchange(TRUE);
   };
   {
-    auto* a = new OpenItem;
-    auto* b = new OpenItem;
-    auto* c = new OpenItem;
+    auto a = std::make_unique<OpenItem>();
+    auto b = std::make_unique<OpenItem>();
+    auto c = std::make_unique<OpenItem>();
     c->SetDirection(transfer_profile::kReceive);
     ASSERT_TRUE(ok(*a, "/local/a", "\\server\\a"));
     ASSERT_TRUE(ok(*b, "/local/b", "\\server\\b"));
     ASSERT_TRUE(ok(*c, "\\server\\c", "/local/c"));
-    delete b;  // destroyed in another order than they were edited
-    delete a;
-    delete c;
+    b.reset();  // destroyed in another order than they were edited
+    a.reset();
+    c.reset();
   }
   EXPECT_EQ(StoredList("LocalDir"), (std::vector<std::string>{"/local/c", "/local/b", "/local/a"}));
   EXPECT_EQ(StoredList("ServerDir"), (std::vector<std::string>{"\\server\\c", "\\server\\b", "\\server\\a"}));

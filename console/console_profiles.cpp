@@ -1,0 +1,58 @@
+#include "console/console_profiles.h"
+
+#include "platform/last_error.h"
+#include "transfer/server_item.h"
+
+CConsoleProfiles::CConsoleProfiles()
+    : m_pool(std::make_unique<CTransferPool>()), m_builder(std::make_unique<CDBBuilder>()) {}
+
+CConsoleProfiles::~CConsoleProfiles() {
+  StopRunners();
+  ReleaseServers();
+}
+
+std::vector<CConfig*> CConsoleProfiles::Pages() { return {&m_server, &m_transfer, &m_general, &m_database}; }
+
+void CConsoleProfiles::Open(CRunControl::Profile page, const std::string& path) {
+  switch (page) {
+    case CRunControl::Profile::Server: m_server.OpenProfile(path); break;
+    case CRunControl::Profile::Transfer: m_transfer.OpenProfile(path); break;
+    case CRunControl::Profile::General: m_general.OpenProfile(path); break;
+    case CRunControl::Profile::Database: m_database.OpenProfile(path); break;  // refused during a run
+  }
+}
+
+BOOL CConsoleProfiles::StartTransfer(const std::vector<ITransferJob*>& rows, ITransferObserver& observer) {
+  if (!m_pool->Prepare(rows, &m_transfer, m_transfer.GetThreadCount())) return FALSE;
+  return m_pool->Start(&observer);
+}
+
+BOOL CConsoleProfiles::StartDatabase(IDBBuilderObserver& observer) {
+  m_builder->SetProfile(&m_database);
+  m_database.SetRunInProgress(true);  // profile commands are refused until the end
+  return m_builder->StartCreation(&observer);
+}
+
+bool CConsoleProfiles::FinishDatabaseRun(DWORD& error) {
+  m_database.SetRunInProgress(false);
+  if (!m_builder->IsDone()) {
+    error = m_builder->GetRunError();
+    return false;
+  }
+  if (!m_database.BuildCatalog()) {
+    error = plat::GetLastError();
+    return false;
+  }
+  return true;
+}
+
+void CConsoleProfiles::StopRunners() {
+  m_pool.reset();
+  m_builder.reset();
+}
+
+void CConsoleProfiles::ReleaseServers() {
+  for (int i = 0; i < m_server.GetItemCount(); ++i) {
+    if (CServerItem* server = m_server.GetServer(i)) server->SetOwner(nullptr);
+  }
+}
