@@ -5,7 +5,6 @@
 #include <cstdlib>
 
 #include "console/console_app.h"
-#include "console/system_helpers.h"
 #include "platform/cp932.h"
 #include "platform/gui/property_sheet.h"
 #include "platform/last_error.h"
@@ -13,13 +12,16 @@
 #include "platform/share_connections.h"
 #include "platform/share_path.h"
 #include "platform/string_table.h"
+#include "platform/system_helpers.h"
 #include "profiles/config.h"
 #include "profiles/config_dest.h"
 #include "profiles/transfer_file_item.h"
 #include "transfer/copy_rules.h"
 #include "transfer/page_log.h"
+#include "transfer/page_log_window.h"
 #include "transfer/received_catalog.h"
 #include "transfer/server_info_query.h"
+#include "transfer/server_pages_view.h"
 #include "transfer/transfer_observer.h"
 
 namespace fs = plat::fs;
@@ -745,9 +747,14 @@ int CServerItem::EditModal(CConfig* pOwner) {
   CPageServer serverPage;
   serverPage.Attach(this);
   // The sheet's own copies: a job running meanwhile may replace or clear what it published.
-  const std::unique_ptr<CPageVolume> volumePage = m_shareInfo.MakeVolumePage();
-  const std::unique_ptr<CPageDisk> diskPage = m_shareInfo.MakeDiskPage();
+  const std::unique_ptr<CPageVolume> volume = m_shareInfo.MakeVolumePage();
+  const std::unique_ptr<CPageDisk> disk = m_shareInfo.MakeDiskPage();
+  std::unique_ptr<CVolumePageWindow> volumePage;
+  std::unique_ptr<CDiskPageWindow> diskPage;
+  if (volume) volumePage = std::make_unique<CVolumePageWindow>(*volume);
+  if (disk) diskPage = std::make_unique<CDiskPageWindow>(*disk);
   m_pPageLog->SetServerName(GetName());
+  CPageLogWindow logPage(*m_pPageLog);
 
   wxWindow* parent = GetParentWindow();
   if (!parent && pOwner) parent = pOwner->GetPageWindow();
@@ -756,7 +763,7 @@ int CServerItem::EditModal(CConfig* pOwner) {
   sheet.AddPage(&serverPage);
   if (volumePage) sheet.AddPage(volumePage.get());
   if (diskPage) sheet.AddPage(diskPage.get());
-  sheet.AddPage(m_pPageLog.get());
+  sheet.AddPage(&logPage);
   return sheet.DoModal();
 }
 

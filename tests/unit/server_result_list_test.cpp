@@ -185,22 +185,23 @@ TEST_F(ServerResultListTest, ColumnClicksAlternateDescendingAndAscending) {
 TEST_F(ServerResultListTest, ColumnClickDuringARunIsRefused) {
   Add(0, "a");
   Add(1, "b");
-  std::vector<std::string> shown;
-  auto previous = plat::gui::SetMessageBoxHook([&](wxWindow*, const std::string& text, const std::string& caption, long style) {
-    shown.push_back(text);
-    EXPECT_EQ(caption, plat::LoadString(181));
-    EXPECT_EQ(style & MB_ICONMASK, MB_ICONINFORMATION);
-    return IDOK;
-  });
+  struct RefusalView : IServerResultListView {
+    void OnCellChanged(int, int) override {}
+    void OnRowImageChanged(int) override {}
+    void OnRowsChanged() override {}
+    void OnSortRefused() override { ++refused; }
+    int refused = 0;
+  } view;
+  list.SetView(&view);
   list.BeginBusy(2, CServerResultList::MODE_SEND);
   EXPECT_FALSE(list.OnColumnClick(0));
   EXPECT_EQ(Names(), (std::vector<std::string>{"a", "b"}));
-  ASSERT_EQ(shown.size(), 1u);
-  EXPECT_EQ(shown[0], plat::LoadString(185));
+  EXPECT_EQ(view.refused, 1);
   list.EndBusy();
   EXPECT_TRUE(list.OnColumnClick(0));
   EXPECT_EQ(Names(), (std::vector<std::string>{"b", "a"}));
-  plat::gui::SetMessageBoxHook(previous);
+  EXPECT_EQ(view.refused, 1);
+  list.SetView(nullptr);
 }
 
 // What the window is told, in order.
