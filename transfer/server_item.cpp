@@ -4,7 +4,6 @@
 #include <chrono>
 #include <cstdlib>
 
-#include "console/console_app.h"
 #include "platform/cp932.h"
 #include "platform/gui/property_sheet.h"
 #include "platform/last_error.h"
@@ -699,8 +698,9 @@ bool CServerItem::StopCheck() {
 }
 
 void CServerItem::DescrambleIfCatalog(const std::string& destinationFile) {
-  if (!g_pfnTranslate || IsSending() || !received_catalog::IsCatalogName(destinationFile)) return;
-  const received_catalog::Translator translator{g_pfnTranslate, g_programKey.data()};
+  const CEngineContext context = m_pOwnerView ? m_pOwnerView->GetEngineContext() : CEngineContext{};
+  if (!context.pfnTranslate || IsSending() || !received_catalog::IsCatalogName(destinationFile)) return;
+  const received_catalog::Translator translator{context.pfnTranslate, context.programKey.data()};
   LastErrorKeeper keep;
   // The file stays as received; the log says why it could not be descrambled.
   const received_catalog::Outcome outcome = received_catalog::DescrambleReceived(translator, destinationFile);
