@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "console/console_app.h"
 #include "console/system_helpers.h"
 #include "database/catalog_registration.h"
 #include "platform/cp932.h"
@@ -595,4 +596,11 @@ void CRunControl::ReportDatabaseFailure(bool completed, DWORD error, const std::
                  detail.empty() ? "" : (" (" + detail + ")").c_str());
   }
   for (const std::string& note : notes) std::fprintf(stderr, "ostrel2: %s\n", plat::cp932::ToUtf8Lossy(note).c_str());
+}
+
+CEngineContext CRunControl::TransferObserver::GetEngineContext() const {
+  CEngineContext context;
+  context.pfnTranslate = g_pfnTranslate;
+  context.programKey = g_programKey;
+  return context;
 }

@@ -286,6 +286,8 @@ class CRunControl {
    public:
     explicit TransferObserver(CRunControl& rc) : m_rc(rc) {}
     bool IsRunning() const override { return m_rc.IsRunning() != 0; }
+    // The descrambler the application bound at start and its key.
+    CEngineContext GetEngineContext() const override;
     void OnPoolStarted() override { m_rc.OnPoolStarted(); }
     void OnPoolFinished() override { m_rc.OnPoolFinished(); }
     void OnServerStarted(int row) override { m_rc.OnServerStarted(row); }

@@ -4,7 +4,7 @@
 // source back as they were, and changes no catalog key.
 #include "database/catalog_registration.h"
 
-#include "console/system_helpers.h"
+#include "platform/system_helpers.h"
 #include "database/catalog_item.h"
 #include "database/config_db.h"
 #include "database/db_nodes.h"

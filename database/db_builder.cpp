@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "console/system_helpers.h"
+#include "platform/system_helpers.h"
 #include "database/config_db.h"
 #include "platform/cp932.h"
 #include "platform/message_format.h"

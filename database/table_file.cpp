@@ -3,7 +3,7 @@
 // the run completes, so a cancelled or failed run leaves the previous table as it was.
 #include <algorithm>
 
-#include "console/system_helpers.h"
+#include "platform/system_helpers.h"
 #include "database/catalog_file.h"
 #include "database/catalog_item.h"
 #include "database/config_db.h"

@@ -8,11 +8,11 @@
 #include <memory>
 #include <optional>
 
-#include "console/system_helpers.h"
 #include "platform/cp932.h"
 #include "platform/file_system.h"
 #include "platform/last_error.h"
 #include "platform/string_table.h"
+#include "platform/system_helpers.h"
 
 namespace fs = plat::fs;
 namespace cp932 = plat::cp932;
@@ -139,6 +139,14 @@ std::vector<LogRow> CPageLog::GetRows() const {
     if (ParseLine(line, row)) rows.push_back(row);
   }
   return rows;
+}
+
+CPageLog::CPageLog() = default;
+CPageLog::~CPageLog() = default;
+
+void CPageLog::InsertRow(const std::string& time, int level, const std::string& event, const std::string& subject,
+                         const std::string& detail) {
+  if (m_rows) m_rows->InsertRow(time, level, event, subject, detail);
 }
 
 void CPageLog::FillList() {

@@ -1,15 +1,12 @@
 #pragma once
 // The log of one server: the lines its transfer jobs append, saved to and loaded from
-// "<server>.log". The data and its rules live here; the page window is built on demand.
+// "<server>.log". The data and its rules live here without a window; the page that shows them
+// is CPageLogWindow (page_log_window.h), which lends its list as the rows of FillList.
 #include <mutex>
 #include <string>
 #include <vector>
 
-#include "platform/gui/property_page.h"
 #include "platform/win_types.h"
-
-class wxListCtrl;
-class wxListEvent;
 
 // One shown row of the log: the five fields of a line.
 struct LogRow {
@@ -21,21 +18,22 @@ struct LogRow {
   bool operator==(const LogRow&) const = default;
 };
 
-class CPageLog : public plat::gui::PropertyPage {
+// Where FillList and InsertRow put rows: the page's list while it is on screen.
+class ILogRows {
+ public:
+  virtual ~ILogRows() = default;
+  virtual void InsertRow(const std::string& time, int level, const std::string& event, const std::string& subject,
+                         const std::string& detail) = 0;
+};
+
+class CPageLog {
  public:
   enum Level { kInfo = 0, kNotice = 1, kError = 2, kReport = 3 };
-  enum : int {
-    kDialogId = 1026,
-    kTitleString = 87,
-    kTabIcon = 17,
-    IDC_LOG_LIST = 1103,
-    IDC_LOG_SAVE = 1104,
-    IDC_LOG_LOAD = 1105,
-    IDC_LOG_CLEAR = 1106,
-  };
+  // The page that shows the log: its dialog, title string and tab icon.
+  enum : int { kDialogId = 1026, kTitleString = 87, kTabIcon = 17 };
 
   CPageLog();
-  ~CPageLog() override;
+  virtual ~CPageLog();
   CPageLog(const CPageLog&) = delete;
   CPageLog& operator=(const CPageLog&) = delete;
 
@@ -50,9 +48,9 @@ class CPageLog : public plat::gui::PropertyPage {
   // Appends a line stamped with the current local time.
   virtual void AddLine(int level, const std::string& event, const std::string& subject,
                        const std::string& detail);
-  // Adds one row per line that has at least two tabs (only while the window exists).
+  // Adds one row per line that has at least two tabs to the attached rows (nothing without).
   virtual void FillList();
-  // Appends a row to the window's list.
+  // Appends a row to the attached rows.
   virtual void InsertRow(const std::string& time, int level, const std::string& event,
                          const std::string& subject, const std::string& detail);
 
@@ -86,27 +84,11 @@ class CPageLog : public plat::gui::PropertyPage {
   // control character.
   static bool IsSafeLogName(const std::string& name);
 
-  // The list control while the page is on screen, else null.
-  wxListCtrl* GetListControl() const { return m_list; }
-
-  // ---- the page on screen (user-interface thread) ----
-  void CreateControls(wxWindow* parent) override;
-  bool OnInitDialog() override;
-  void OnDestroyWindow() override;
-  // Button 1106: deletes every row and empties the line list.
-  void OnClear();
-  // Buttons 1104 and 1105: a file dialog, then SaveToFile or a load.
-  void OnSave();
-  void OnLoad();
-  // Double-click: one CLogInfoDlg per selected row, from the top.
-  void OnDoubleClick();
+  // The rows of the page on screen (user-interface thread); null when none is.
+  void AttachRows(ILogRows* rows) { m_rows = rows; }
 
  private:
-  // The file dialogs of save and load.
-  std::string ChooseFile(bool open);
-  void ShowOpenError(const std::string& path);
-
-  wxListCtrl* m_list = nullptr;  // control 1103
+  ILogRows* m_rows = nullptr;
   std::string m_serverName;
   std::string m_logFolder;
   std::vector<std::string> m_lines;

@@ -1,10 +1,9 @@
 // Queries and texts of the server property pages, and the snapshot the property sheet reads.
 #include "transfer/server_info_query.h"
 
-#include "console/system_helpers.h"
 #include "platform/file_system.h"
 #include "platform/message_format.h"
-#include "transfer/server_item.h"
+#include "platform/system_helpers.h"
 
 std::string ShortSizeText(std::uint64_t bytes) {
   constexpr std::uint64_t kMiB = 1ULL << 20, kGiB = 1ULL << 30;
@@ -18,8 +17,6 @@ std::string ShortSizeText(std::uint64_t bytes) {
 std::string QueryRootPath(const std::string& path) {
   return IsLastChar(path, "\\") ? path + "\\" : path;
 }
-
-CPageVolume::CPageVolume(const VolumePageData& data) : CPageVolume() { m_data = data; }
 
 BOOL CPageVolume::Query(const std::string& path) {
   plat::fs::VolumeInfo info;
@@ -45,8 +42,6 @@ BOOL CPageVolume::Query(const std::string& path) {
   m_data = d;
   return TRUE;
 }
-
-CPageDisk::CPageDisk(const DiskPageData& data) : CPageDisk() { m_data = data; }
 
 BOOL CPageDisk::Query(const std::string& path) {
   std::string root = QueryRootPath(path);
@@ -78,16 +73,6 @@ BOOL CPageDisk::QueryFallback(const std::string& root) {
   m_data.m_strFreeShort = ShortSizeText(freeBytes);
   m_data.m_strTotalShort = ShortSizeText(totalBytes);
   return TRUE;
-}
-
-void CPageServer::Attach(CServerItem* server) {
-  m_pServer = server;
-  if (!server) return;
-  m_strAccount = server->GetAccount();
-  m_strPassword = server->GetPassword();
-  m_strPasswordConfirm = server->GetPasswordConfirm();
-  m_strName = server->GetName();
-  m_strShare = server->GetValue();
 }
 
 void CShareInfoSnapshot::Publish(const CPageVolume* volume, const CPageDisk* disk) {

@@ -1,7 +1,7 @@
 #pragma once
-// The server property pages: the server page (name, share, account, password), the volume page
-// and the disk page of a share. The queries and texts are plain logic; the windows are built on
-// demand (server_pages_view.cpp).
+// What a job reads of a share: the volume information and the disk space (the data of the
+// volume and disk pages of a server's property sheet), without a window; the pages that show
+// them are in server_pages_view.h.
 //
 // A job queries its own volume and disk pages on its worker thread; the property sheet never
 // shows those objects. The job publishes copies in a CShareInfoSnapshot under its lock, and the
@@ -13,11 +13,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/gui/property_page.h"
 #include "platform/win_types.h"
-
-class CServerItem;
-class wxTextCtrl;
 
 // "%1!d!M" of whole MiB below 1 GiB, else whole GiB, a point, the tenths of a GiB (the remainder
 // in MiB times 10 / 1024, rounded down) and "G".
@@ -54,33 +50,32 @@ struct DiskPageData {
   std::string m_strFreeShort;
 };
 
-class CPageVolume : public plat::gui::PropertyPage {
+class CPageVolume {
  public:
   static constexpr unsigned kTemplateId = 1022;
   static constexpr unsigned kTitleString = 62;  // "ボリューム情報"
   static constexpr int kTabIcon = 12;
 
-  CPageVolume();
-  explicit CPageVolume(const VolumePageData& data);
+  CPageVolume() = default;
+  explicit CPageVolume(const VolumePageData& data) : m_data(data) {}
+  virtual ~CPageVolume() = default;
   // Reads the volume information of path (queried as its root path); FALSE leaves the page as it was.
   virtual BOOL Query(const std::string& path);
   const VolumePageData& GetData() const { return m_data; }
-
-  void CreateControls(wxWindow* parent) override;
-  bool DoDataExchange(bool saveAndValidate) override;
 
  private:
   VolumePageData m_data;
 };
 
-class CPageDisk : public plat::gui::PropertyPage {
+class CPageDisk {
  public:
   static constexpr unsigned kTemplateId = 1024;
   static constexpr unsigned kTitleString = 66;  // "ディスク容量"
   static constexpr int kTabIcon = 13;
 
-  CPageDisk();
-  explicit CPageDisk(const DiskPageData& data);
+  CPageDisk() = default;
+  explicit CPageDisk(const DiskPageData& data) : m_data(data) {}
+  virtual ~CPageDisk() = default;
   // Free and total space of path: the 64-bit query, else the 32-bit one; FALSE leaves the page as it was.
   virtual BOOL Query(const std::string& path);
   virtual BOOL QueryFallback(const std::string& root);
@@ -92,37 +87,8 @@ class CPageDisk : public plat::gui::PropertyPage {
   std::string GetFreeShort() const { return m_data.m_strFreeShort; }
   std::string GetTotalShort() const { return m_data.m_strTotalShort; }
 
-  void CreateControls(wxWindow* parent) override;
-  bool DoDataExchange(bool saveAndValidate) override;
-
  private:
   DiskPageData m_data;
-};
-
-class CPageServer : public plat::gui::PropertyPage {
- public:
-  static constexpr unsigned kTemplateId = 1023;
-  static constexpr unsigned kTitleString = 63;  // "プロファイル"
-  static constexpr int kTabIcon = 3;
-
-  CPageServer();
-  // Keeps the server (not owned) and copies its account, password, confirmation, name and share.
-  void Attach(CServerItem* server);
-
-  bool OnInitDialog() override;
-  void CreateControls(wxWindow* parent) override;
-  bool DoDataExchange(bool saveAndValidate) override;
-  void OnDestroyWindow() override;
-
-  CServerItem* m_pServer = nullptr;
-  std::string m_strPasswordConfirm;
-  std::string m_strPassword;
-  std::string m_strAccount;
-  std::string m_strShare;
-  std::string m_strName;
-
- private:
-  wxTextCtrl* m_edits[5] = {};  // name, share, account, password, confirmation
 };
 
 // The volume and disk information a server's last job read, published for its property sheet.

@@ -4,8 +4,6 @@
 #include <chrono>
 #include <cstdlib>
 
-#include "console/console_app.h"
-#include "console/system_helpers.h"
 #include "platform/cp932.h"
 #include "platform/gui/property_sheet.h"
 #include "platform/last_error.h"
@@ -13,13 +11,16 @@
 #include "platform/share_connections.h"
 #include "platform/share_path.h"
 #include "platform/string_table.h"
+#include "platform/system_helpers.h"
 #include "profiles/config.h"
 #include "profiles/config_dest.h"
 #include "profiles/transfer_file_item.h"
 #include "transfer/copy_rules.h"
 #include "transfer/page_log.h"
+#include "transfer/page_log_window.h"
 #include "transfer/received_catalog.h"
 #include "transfer/server_info_query.h"
+#include "transfer/server_pages_view.h"
 #include "transfer/transfer_observer.h"
 
 namespace fs = plat::fs;
@@ -697,8 +698,9 @@ bool CServerItem::StopCheck() {
 }
 
 void CServerItem::DescrambleIfCatalog(const std::string& destinationFile) {
-  if (!g_pfnTranslate || IsSending() || !received_catalog::IsCatalogName(destinationFile)) return;
-  const received_catalog::Translator translator{g_pfnTranslate, g_programKey.data()};
+  const CEngineContext context = m_pOwnerView ? m_pOwnerView->GetEngineContext() : CEngineContext{};
+  if (!context.pfnTranslate || IsSending() || !received_catalog::IsCatalogName(destinationFile)) return;
+  const received_catalog::Translator translator{context.pfnTranslate, context.programKey.data()};
   LastErrorKeeper keep;
   // The file stays as received; the log says why it could not be descrambled.
   const received_catalog::Outcome outcome = received_catalog::DescrambleReceived(translator, destinationFile);
@@ -745,9 +747,14 @@ int CServerItem::EditModal(CConfig* pOwner) {
   CPageServer serverPage;
   serverPage.Attach(this);
   // The sheet's own copies: a job running meanwhile may replace or clear what it published.
-  const std::unique_ptr<CPageVolume> volumePage = m_shareInfo.MakeVolumePage();
-  const std::unique_ptr<CPageDisk> diskPage = m_shareInfo.MakeDiskPage();
+  const std::unique_ptr<CPageVolume> volume = m_shareInfo.MakeVolumePage();
+  const std::unique_ptr<CPageDisk> disk = m_shareInfo.MakeDiskPage();
+  std::unique_ptr<CVolumePageWindow> volumePage;
+  std::unique_ptr<CDiskPageWindow> diskPage;
+  if (volume) volumePage = std::make_unique<CVolumePageWindow>(*volume);
+  if (disk) diskPage = std::make_unique<CDiskPageWindow>(*disk);
   m_pPageLog->SetServerName(GetName());
+  CPageLogWindow logPage(*m_pPageLog);
 
   wxWindow* parent = GetParentWindow();
   if (!parent && pOwner) parent = pOwner->GetPageWindow();
@@ -756,7 +763,7 @@ int CServerItem::EditModal(CConfig* pOwner) {
   sheet.AddPage(&serverPage);
   if (volumePage) sheet.AddPage(volumePage.get());
   if (diskPage) sheet.AddPage(diskPage.get());
-  sheet.AddPage(m_pPageLog.get());
+  sheet.AddPage(&logPage);
   return sheet.DoModal();
 }
 

@@ -1,5 +1,7 @@
 // Windows of the server, volume and disk pages: read-only edits and plain check boxes for the
 // share's information, the five edits of the server page.
+#include "transfer/server_pages_view.h"
+
 #include <wx/checkbox.h>
 #include <wx/sizer.h>
 #include <wx/statbox.h>
@@ -10,7 +12,6 @@
 #include "platform/gui/message_box.h"
 #include "platform/gui/wx_text.h"
 #include "platform/string_table.h"
-#include "transfer/server_info_query.h"
 #include "transfer/server_item.h"
 
 namespace {
@@ -39,12 +40,13 @@ void SizeRow(wxWindow* parent, wxFlexGridSizer* grid, const char* label, int id,
 }
 }  // namespace
 
-CPageVolume::CPageVolume() : PropertyPage(kTemplateId) {
-  SetTitle(plat::LoadString(kTitleString));
-  SetTabIcon(&theApp.m_imlSmall, theApp.SmallImagePos(kTabIcon));
+CVolumePageWindow::CVolumePageWindow(const CPageVolume& volume)
+    : PropertyPage(CPageVolume::kTemplateId), m_data(volume.GetData()) {
+  SetTitle(plat::LoadString(CPageVolume::kTitleString));
+  SetTabIcon(&theApp.m_imlSmall, theApp.SmallImagePos(CPageVolume::kTabIcon));
 }
 
-void CPageVolume::CreateControls(wxWindow* parent) {
+void CVolumePageWindow::CreateControls(wxWindow* parent) {
   const VolumePageData& d = m_data;
   auto* grid = new wxFlexGridSizer(2, 6, 6);
   grid->AddGrowableCol(1);
@@ -79,14 +81,14 @@ void CPageVolume::CreateControls(wxWindow* parent) {
 }
 
 // The controls were made from the members and are read-only: nothing to exchange.
-bool CPageVolume::DoDataExchange(bool) { return true; }
+bool CVolumePageWindow::DoDataExchange(bool) { return true; }
 
-CPageDisk::CPageDisk() : PropertyPage(kTemplateId) {
-  SetTitle(plat::LoadString(kTitleString));
-  SetTabIcon(&theApp.m_imlSmall, theApp.SmallImagePos(kTabIcon));
+CDiskPageWindow::CDiskPageWindow(const CPageDisk& disk) : PropertyPage(CPageDisk::kTemplateId), m_data(disk.GetData()) {
+  SetTitle(plat::LoadString(CPageDisk::kTitleString));
+  SetTabIcon(&theApp.m_imlSmall, theApp.SmallImagePos(CPageDisk::kTabIcon));
 }
 
-void CPageDisk::CreateControls(wxWindow* parent) {
+void CDiskPageWindow::CreateControls(wxWindow* parent) {
   const DiskPageData& d = m_data;
   auto* folder = new wxFlexGridSizer(2, 6, 6);
   folder->AddGrowableCol(1);
@@ -104,11 +106,21 @@ void CPageDisk::CreateControls(wxWindow* parent) {
   parent->SetSizer(top);
 }
 
-bool CPageDisk::DoDataExchange(bool) { return true; }
+bool CDiskPageWindow::DoDataExchange(bool) { return true; }
 
 CPageServer::CPageServer() : PropertyPage(kTemplateId) {
   SetTitle(plat::LoadString(kTitleString));
   SetTabIcon(&theApp.m_imlSmall, theApp.SmallImagePos(kTabIcon));
+}
+
+void CPageServer::Attach(CServerItem* server) {
+  m_pServer = server;
+  if (!server) return;
+  m_strAccount = server->GetAccount();
+  m_strPassword = server->GetPassword();
+  m_strPasswordConfirm = server->GetPasswordConfirm();
+  m_strName = server->GetName();
+  m_strShare = server->GetValue();
 }
 
 void CPageServer::CreateControls(wxWindow* parent) {

@@ -7,7 +7,6 @@
 
 #include "platform/cp932.h"
 #include "platform/file_system.h"
-#include "platform/gui/message_box.h"
 #include "platform/last_error.h"
 #include "platform/message_format.h"
 #include "platform/string_table.h"
@@ -16,8 +15,6 @@ namespace {
 constexpr UINT kStatusError = 50;
 constexpr UINT kStatusConnectError = 56;
 constexpr std::size_t kCellBuffer = 260;
-constexpr UINT IDS_SORT_REFUSED = 185;
-constexpr UINT IDS_CONSOLE_NAME = 181;
 
 std::string Decimal(long long n) { return plat::FormatMessage("%1!d!", {static_cast<std::int64_t>(n)}); }
 }  // namespace
@@ -305,8 +302,7 @@ int CServerResultList::CompareRows(int column, const CServerItem* a, const CServ
 
 bool CServerResultList::OnColumnClick(int column) {
   if (busy_) {
-    plat::gui::MessageBox(messageParent_, plat::LoadString(IDS_SORT_REFUSED), plat::LoadString(IDS_CONSOLE_NAME),
-                          MB_OK | MB_ICONINFORMATION);
+    if (view_) view_->OnSortRefused();
     return false;
   }
   const int direction = sortDirection_;

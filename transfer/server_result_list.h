@@ -20,7 +20,6 @@
 #include "platform/win_types.h"
 
 class CServerItem;
-class wxWindow;
 
 // The window that shows the list: told of every change so it can repaint at once.
 class IServerResultListView {
@@ -34,6 +33,8 @@ class IServerResultListView {
   virtual void OnRowsUpdated(const std::vector<int>& rows) {
     for (int row : rows) OnRowImageChanged(row);
   }
+  // A column click was refused because a run is going: the window tells the user.
+  virtual void OnSortRefused() {}
 };
 
 // Who receives the list's double-click and right-click (the console view).
@@ -146,7 +147,6 @@ class CServerResultList {
 
   // The window showing the list, the parent of its message box (may be null).
   void SetView(IServerResultListView* view) { view_ = view; }
-  void SetMessageParent(wxWindow* parent) { messageParent_ = parent; }
   // The clock of the start and end columns (tests fix it).
   void SetClock(std::function<std::time_t()> clock) { clock_ = std::move(clock); }
 
@@ -195,6 +195,5 @@ class CServerResultList {
   std::vector<Row> rows_;
   std::vector<int> changedRows_;
   IServerResultListView* view_ = nullptr;
-  wxWindow* messageParent_ = nullptr;
   std::function<std::time_t()> clock_;
 };

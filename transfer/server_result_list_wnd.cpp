@@ -4,8 +4,14 @@
 
 #include <wx/imaglist.h>
 
+#include "platform/gui/message_box.h"
 #include "platform/gui/wx_text.h"
 #include "platform/string_table.h"
+
+namespace {
+constexpr UINT kSortRefusedString = 185;
+constexpr UINT kConsoleNameString = 181;
+}  // namespace
 
 CServerResultListWnd::CServerResultListWnd(wxWindow* parent, wxWindowID id, CServerResultList& list, Images images)
     : wxListCtrl(parent, id, wxDefaultPosition, wxDefaultSize, wxLC_REPORT | wxLC_VIRTUAL | wxBORDER_SUNKEN),
@@ -32,13 +38,16 @@ CServerResultListWnd::CServerResultListWnd(wxWindow* parent, wxWindowID id, CSer
   Bind(wxEVT_LIST_ITEM_ACTIVATED, &CServerResultListWnd::OnActivated, this);
   Bind(wxEVT_LIST_ITEM_RIGHT_CLICK, &CServerResultListWnd::OnRightClick, this);
   m_list.SetView(this);
-  m_list.SetMessageParent(this);
   OnRowsChanged();
 }
 
 CServerResultListWnd::~CServerResultListWnd() {
   m_list.SetView(nullptr);
-  m_list.SetMessageParent(nullptr);
+}
+
+void CServerResultListWnd::OnSortRefused() {
+  plat::gui::MessageBox(this, plat::LoadString(kSortRefusedString), plat::LoadString(kConsoleNameString),
+                        MB_OK | MB_ICONINFORMATION);
 }
 
 int CServerResultListWnd::ImagePos(int iconEntry) const {

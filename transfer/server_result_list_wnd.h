@@ -51,6 +51,8 @@ class CServerResultListWnd : public wxListCtrl, public IServerResultListView {
   void OnRowsChanged() override;
   // Repaints those of the rows that are in sight.
   void OnRowsUpdated(const std::vector<int>& rows) override;
+  // The message that a sort waits for the end of the run.
+  void OnSortRefused() override;
 
  protected:
   // The virtual list's texts and images, for the rows being painted.

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/win_types.h"
+#include "transfer/engine_context.h"
 
 class ITransferObserver {
  public:
@@ -13,6 +14,8 @@ class ITransferObserver {
 
   // True while a run is in progress.
   virtual bool IsRunning() const = 0;
+  // What the jobs of the run take from the program (any thread); none by default.
+  virtual CEngineContext GetEngineContext() const { return {}; }
 
   // The pool's start, on the thread that started it, inside the pool's lock.
   virtual void OnPoolStarted() = 0;

@@ -16,6 +16,7 @@
 #include "tests/support/test_env.h"
 #include "transfer/log_info_dlg.h"
 #include "transfer/page_log.h"
+#include "transfer/page_log_window.h"
 
 namespace {
 std::string Utf8(const wxString& s) { return s.utf8_string(); }
@@ -33,7 +34,7 @@ class PageLogWindowTest : public ::testing::Test {
                             "only\tone tab\r\n"
                             "01/02 03:04:06\t7\tODD\tx\t\t\r\n"
                             "01/02 03:04:07\t2\tCOPY\t\x95\x5C.txt\terr  \t\r\n");
-    ASSERT_EQ(page_.LoadFromFile(dir + "/in.log"), 1);
+    ASSERT_EQ(log_.LoadFromFile(dir + "/in.log"), 1);
   }
   void TearDown() override {
     page_.OnDestroyWindow();
@@ -44,7 +45,8 @@ class PageLogWindowTest : public ::testing::Test {
     page_.OnInitDialog();
   }
 
-  CPageLog page_;
+  CPageLog log_;
+  CPageLogWindow page_{log_};
   wxFrame* frame_ = nullptr;
   wxPanel* panel_ = nullptr;
 };
@@ -82,7 +84,7 @@ TEST_F(PageLogWindowTest, ShowsRowsOfLinesWithTwoTabs) {
 
 TEST_F(PageLogWindowTest, LinesAddedWhileShownAppearWhenOpenedAgain) {
   Show();
-  page_.AddLine(0, "COPIED", "a.txt", "");
+  log_.AddLine(0, "COPIED", "a.txt", "");
   EXPECT_EQ(page_.GetListControl()->GetItemCount(), 3);
   page_.OnDestroyWindow();
   panel_->DestroyChildren();
@@ -94,7 +96,7 @@ TEST_F(PageLogWindowTest, ClearEmptiesRowsAndLines) {
   Show();
   page_.OnClear();
   EXPECT_EQ(page_.GetListControl()->GetItemCount(), 0);
-  EXPECT_TRUE(page_.GetLines().empty());
+  EXPECT_TRUE(log_.GetLines().empty());
 }
 
 // Closes every log information dialog as soon as it shows, keeping its texts.

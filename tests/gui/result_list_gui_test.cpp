@@ -11,6 +11,7 @@
 
 #include "console/console_app.h"
 #include "platform/cp932.h"
+#include "platform/gui/message_box.h"
 #include "platform/gui/ui_dispatcher.h"
 #include "platform/gui/wx_text.h"
 #include "platform/string_table.h"
@@ -177,6 +178,29 @@ TEST_F(ResultListWndTest, ShowsTheListsChangesAndOrder) {
   EXPECT_EQ(Cell(0, 3), *plat::cp932::FromUtf8("転送中"));
   wnd->SetItemState(1, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
   EXPECT_EQ(wnd->GetSelectedRows(), std::vector<int>{1});
+}
+
+// A column click during a run keeps the order and tells why, over the list's window.
+TEST_F(ResultListWndTest, SortDuringARunIsRefusedWithAMessage) {
+  list.AppendRow(nullptr, "a");  // after the fixture's "b": in no sorted order
+  list.AppendRow(nullptr, "c");
+  std::vector<std::string> shown;
+  auto previous = plat::gui::SetMessageBoxHook(
+      [&](wxWindow* parent, const std::string& text, const std::string& caption, long style) {
+        EXPECT_EQ(parent, wnd);
+        EXPECT_EQ(caption, plat::LoadString(181));
+        EXPECT_EQ(style & MB_ICONMASK, MB_ICONINFORMATION);
+        shown.push_back(text);
+        return IDOK;
+      });
+  list.BeginBusy(3, CServerResultList::MODE_SEND);
+  EXPECT_FALSE(list.OnColumnClick(0));
+  list.EndBusy();
+  plat::gui::SetMessageBoxHook(previous);
+  EXPECT_EQ(shown, std::vector<std::string>{plat::LoadString(185)});
+  EXPECT_EQ(Cell(0, 0), "b");
+  EXPECT_EQ(Cell(1, 0), "a");
+  EXPECT_EQ(Cell(2, 0), "c");
 }
 
 // Each style gives the window its own form; a non-report one holds the rows itself, shows a run's

@@ -51,7 +51,6 @@ class ServerItemSmbTest : public ::testing::Test {
     jobtest::InitProfile(profile, 1);
   }
   void TearDown() override {
-    g_pfnTranslate = nullptr;
     std::filesystem::remove_all(backing);
   }
 
@@ -364,8 +363,8 @@ TEST_F(ServerItemSmbTest, NamesDifferingOnlyInCaseAreNotCopiedOverEachOther) {
 }
 
 TEST_F(ServerItemSmbTest, ReceivedCatalogIsDescrambledWithItsServerTime) {
-  g_pfnTranslate = &VrnTranslate;
-  g_programKey = std::to_array(vrn::kKeyCheck);
+  view.context.pfnTranslate = &VrnTranslate;
+  view.context.programKey = std::to_array(vrn::kKeyCheck);
   const std::string text = "[Catalog]\r\nName=\x93\xfa\x96\x7b\r\n";
   const std::string blob = jobtest::Scramble(text, 932);
   ShareFile(folder + "\\Catalog.ini", blob, kT0 + 3 * kMs);

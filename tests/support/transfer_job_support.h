@@ -24,6 +24,7 @@ namespace jobtest {
 class Recorder : public ITransferObserver {
  public:
   bool IsRunning() const override { return running; }
+  CEngineContext GetEngineContext() const override { return context; }
   void OnPoolStarted() override { Add("pool-started"); }
   void OnPoolFinished() override { Add("pool-finished"); }
   void OnServerStarted(int row) override { Add("started " + std::to_string(row)); }
@@ -52,6 +53,7 @@ class Recorder : public ITransferObserver {
 
   std::function<void(const std::string&)> onCall;
   std::atomic<bool> running{false};
+  CEngineContext context;  // set before the job runs
 
  private:
   void Add(const std::string& call) {

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "console/console_app.h"
 #include "platform/cp932.h"
 #include "platform/gui/message_box.h"
 #include "platform/gui/ui_dispatcher.h"
@@ -391,6 +392,21 @@ TEST_F(RunControlTest, StopWithoutARunDoesNothing) {
   view.OnStop();
   EXPECT_FALSE(asked);
   EXPECT_EQ(view.GetStartTimer(), 20);
+}
+
+// The jobs of a run take the descrambler the application bound, and its key, from the view.
+TEST_F(RunControlTest, JobsAreHandedTheApplicationsDescramblerAndKey) {
+  const VrnTranslateFn boundBefore = g_pfnTranslate;
+  const auto keyBefore = g_programKey;
+  g_pfnTranslate = &VrnTranslate;
+  g_programKey.fill(0x5A);
+  const CEngineContext context = view.Observer().GetEngineContext();
+  EXPECT_EQ(context.pfnTranslate, &VrnTranslate);
+  EXPECT_EQ(context.programKey, g_programKey);
+  g_pfnTranslate = nullptr;
+  EXPECT_EQ(view.Observer().GetEngineContext().pfnTranslate, nullptr);
+  g_pfnTranslate = boundBefore;
+  g_programKey = keyBefore;
 }
 
 TEST_F(RunControlTest, RunModeAndTrayTipOfATransferRun) {

@@ -62,7 +62,6 @@ class ServerItemTest : public ::testing::Test {
     server.SetRow(0);
     jobtest::InitProfile(profile, 1);
   }
-  void TearDown() override { g_pfnTranslate = nullptr; }
 
   void File(const std::string& path, const std::string& bytes, std::uint64_t time = kT0, DWORD attributes = 0) {
     std::filesystem::create_directories(std::filesystem::path(path).parent_path());
@@ -429,8 +428,8 @@ class ServerItemCatalogTest : public ServerItemTest {
  protected:
   void SetUp() override {
     ServerItemTest::SetUp();
-    g_pfnTranslate = &VrnTranslate;
-    g_programKey = std::to_array(vrn::kKeyCheck);
+    view.context.pfnTranslate = &VrnTranslate;
+    view.context.programKey = std::to_array(vrn::kKeyCheck);
   }
 };
 

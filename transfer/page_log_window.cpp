@@ -1,4 +1,6 @@
 // The log page's window: the lines as rows with level icons, and the clear, save and load buttons.
+#include "transfer/page_log_window.h"
+
 #include <algorithm>
 
 #include <wx/button.h>
@@ -12,9 +14,6 @@
 #include "platform/message_format.h"
 #include "platform/string_table.h"
 #include "transfer/log_info_dlg.h"
-#include "transfer/page_log.h"
-
-#include <algorithm>
 
 namespace {
 std::string ItemText(wxListCtrl* list, long row, int column) {
@@ -23,14 +22,16 @@ std::string ItemText(wxListCtrl* list, long row, int column) {
 }
 }  // namespace
 
-CPageLog::CPageLog() : PropertyPage(kDialogId) {
-  SetTitle(plat::LoadString(kTitleString));
-  SetTabIcon(&theApp.m_imlSmall, theApp.SmallImagePos(kTabIcon));
+CPageLogWindow::CPageLogWindow(CPageLog& log) : PropertyPage(CPageLog::kDialogId), m_log(log) {
+  SetTitle(plat::LoadString(CPageLog::kTitleString));
+  SetTabIcon(&theApp.m_imlSmall, theApp.SmallImagePos(CPageLog::kTabIcon));
 }
 
-CPageLog::~CPageLog() = default;
+CPageLogWindow::~CPageLogWindow() {
+  if (m_list) m_log.AttachRows(nullptr);
+}
 
-void CPageLog::CreateControls(wxWindow* parent) {
+void CPageLogWindow::CreateControls(wxWindow* parent) {
   m_list = new wxListCtrl(parent, IDC_LOG_LIST, wxDefaultPosition, wxSize(560, 260),
                           wxLC_REPORT | wxBORDER_SUNKEN);
   auto* clear = new wxButton(parent, IDC_LOG_CLEAR, wxString::FromUTF8("消す(&C)..."));
@@ -53,7 +54,7 @@ void CPageLog::CreateControls(wxWindow* parent) {
   m_list->Bind(wxEVT_LIST_ITEM_ACTIVATED, [this](wxListEvent&) { OnDoubleClick(); });
 }
 
-bool CPageLog::OnInitDialog() {
+bool CPageLogWindow::OnInitDialog() {
   PropertyPage::OnInitDialog();
   // The image list is the application's: shared, never deleted here.
   m_list->SetImageList(&theApp.m_imlSmall, wxIMAGE_LIST_SMALL);
@@ -73,59 +74,63 @@ bool CPageLog::OnInitDialog() {
     if (*column.sample) width = std::max(width, m_list->GetTextExtent(wxString::FromUTF8(column.sample)).x + pad + icon);
     m_list->InsertColumn(index++, title, wxLIST_FORMAT_LEFT, width);
   }
-  FillList();
+  m_log.AttachRows(this);
+  m_log.FillList();
   return true;
 }
 
-void CPageLog::OnDestroyWindow() { m_list = nullptr; }
+void CPageLogWindow::OnDestroyWindow() {
+  m_log.AttachRows(nullptr);
+  m_list = nullptr;
+}
 
-void CPageLog::InsertRow(const std::string& time, int level, const std::string& event,
+void CPageLogWindow::InsertRow(const std::string& time, int level, const std::string& event,
                          const std::string& subject, const std::string& detail) {
   if (!m_list) return;
-  long row = m_list->InsertItem(m_list->GetItemCount(), plat::gui::ToWx(time), theApp.SmallImagePos(LevelIcon(level)));
-  m_list->SetItem(row, 1, plat::gui::ToWx(LevelText(level)));
+  long row = m_list->InsertItem(m_list->GetItemCount(), plat::gui::ToWx(time), theApp.SmallImagePos(CPageLog::LevelIcon(level)));
+  m_list->SetItem(row, 1, plat::gui::ToWx(CPageLog::LevelText(level)));
   m_list->SetItem(row, 2, plat::gui::ToWx(event));
   m_list->SetItem(row, 3, plat::gui::ToWx(subject));
   m_list->SetItem(row, 4, plat::gui::ToWx(detail));
 }
 
-void CPageLog::OnClear() {
+void CPageLogWindow::OnClear() {
   if (m_list) m_list->DeleteAllItems();
-  Clear();
+  m_log.Clear();
 }
 
-std::string CPageLog::ChooseFile(bool open) {
-  std::string name = GetServerName();
-  std::string proposed = IsSafeLogName(name) ? name + ".log" : std::string();
+std::string CPageLogWindow::ChooseFile(bool open) {
+  std::string name = m_log.GetServerName();
+  std::string proposed = CPageLog::IsSafeLogName(name) ? name + ".log" : std::string();
   plat::gui::FileDialog dialog(open, "log", proposed, plat::LoadString(116), GetWindow());
-  dialog.SetInitialDir(GetLogFolder());
+  dialog.SetInitialDir(m_log.GetLogFolder());
   if (dialog.DoModal() != IDOK) return {};
   return dialog.GetPathName();
 }
 
-void CPageLog::ShowOpenError(const std::string& path) {
+void CPageLogWindow::ShowOpenError(const std::string& path) {
   plat::gui::MessageBox(GetWindow(), plat::FormatMessage(plat::LoadString(7), {path}), GetTitle(),
                         MB_OK | MB_ICONERROR);
 }
 
-void CPageLog::OnSave() {
+void CPageLogWindow::OnSave() {
   std::string path = ChooseFile(false);
   if (path.empty()) return;
-  if (!SaveToFile(path)) ShowOpenError(path);
+  if (!m_log.SaveToFile(path)) ShowOpenError(path);
 }
 
-void CPageLog::OnLoad() {
+void CPageLogWindow::OnLoad() {
   std::string path = ChooseFile(true);
   if (path.empty()) return;
   OnClear();
-  if (!LoadFromFile(path)) {
+  if (!m_log.LoadFromFile(path)) {
     ShowOpenError(path);
     return;
   }
-  FillList();
+  m_log.FillList();
 }
 
-void CPageLog::OnDoubleClick() {
+void CPageLogWindow::OnDoubleClick() {
   if (!m_list) return;
   for (long row = m_list->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED); row != -1;
        row = m_list->GetNextItem(row, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED)) {
@@ -135,7 +140,7 @@ void CPageLog::OnDoubleClick() {
     dialog.m_strEvent = ItemText(m_list, row, 2);
     dialog.m_strSubject = ItemText(m_list, row, 3);
     dialog.m_strDetail = ItemText(m_list, row, 4);
-    int icon = IconOfLevelText(dialog.m_strLevel);
+    int icon = CPageLog::IconOfLevelText(dialog.m_strLevel);
     if (icon >= 0) dialog.m_hIcon = theApp.m_aIcons[icon].hIconSmall;
     dialog.DoModal();
     if (!m_list) return;

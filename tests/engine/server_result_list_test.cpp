@@ -1,5 +1,4 @@
 #include "transfer/server_result_list.h"
-#include "transfer/server_result_list_wnd.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -9,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include "platform/cp932.h"
-#include "platform/gui/message_box.h"
 #include "platform/string_table.h"
 #include "tests/support/test_env.h"
 
@@ -185,22 +183,23 @@ TEST_F(ServerResultListTest, ColumnClicksAlternateDescendingAndAscending) {
 TEST_F(ServerResultListTest, ColumnClickDuringARunIsRefused) {
   Add(0, "a");
   Add(1, "b");
-  std::vector<std::string> shown;
-  auto previous = plat::gui::SetMessageBoxHook([&](wxWindow*, const std::string& text, const std::string& caption, long style) {
-    shown.push_back(text);
-    EXPECT_EQ(caption, plat::LoadString(181));
-    EXPECT_EQ(style & MB_ICONMASK, MB_ICONINFORMATION);
-    return IDOK;
-  });
+  struct RefusalView : IServerResultListView {
+    void OnCellChanged(int, int) override {}
+    void OnRowImageChanged(int) override {}
+    void OnRowsChanged() override {}
+    void OnSortRefused() override { ++refused; }
+    int refused = 0;
+  } view;
+  list.SetView(&view);
   list.BeginBusy(2, CServerResultList::MODE_SEND);
   EXPECT_FALSE(list.OnColumnClick(0));
   EXPECT_EQ(Names(), (std::vector<std::string>{"a", "b"}));
-  ASSERT_EQ(shown.size(), 1u);
-  EXPECT_EQ(shown[0], plat::LoadString(185));
+  EXPECT_EQ(view.refused, 1);
   list.EndBusy();
   EXPECT_TRUE(list.OnColumnClick(0));
   EXPECT_EQ(Names(), (std::vector<std::string>{"b", "a"}));
-  plat::gui::SetMessageBoxHook(previous);
+  EXPECT_EQ(view.refused, 1);
+  list.SetView(nullptr);
 }
 
 // What the window is told, in order.
@@ -298,17 +297,11 @@ TEST(ServerResultListLog, RunLogByteForByte) {
   EXPECT_EQ(list.SaveToFile(*plat::cp932::FromUtf8(dir + "/missing/x.log")), 0);
 }
 
-TEST(ServerResultListColumns, TitlesWidthsAndTheWindowsColumns) {
+TEST(ServerResultListColumns, TitlesAndWidths) {
   EXPECT_EQ(plat::LoadString(CServerResultList::kColumns[0].titleId), Cp932("サーバー名"));
   EXPECT_EQ(CServerResultList::kColumns[4].width, 0);
   EXPECT_TRUE(CServerResultList::kColumns[12].rightAligned);
   EXPECT_FALSE(CServerResultList::kColumns[13].rightAligned);
-  // The window shows every column but the hidden share, in order.
-  std::vector<int> shown;
-  for (int w = 0; CServerResultListWnd::ListColumn(w) >= 0; ++w) shown.push_back(CServerResultListWnd::ListColumn(w));
-  EXPECT_EQ(shown, (std::vector<int>{0, 1, 2, 3, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16}));
-  for (int c = 0; c < CServerResultList::kColumnCount; ++c)
-    EXPECT_EQ(CServerResultListWnd::WindowColumn(c), c == 4 ? -1 : c - (c > 4 ? 1 : 0)) << c;
 }
 
 TEST(ServerResultListColumns, AnOverLongCellIsCutForDisplayOnly) {

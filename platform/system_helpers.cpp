@@ -1,4 +1,4 @@
-#include "console/system_helpers.h"
+#include "platform/system_helpers.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,0 +1,2 @@
+// Must not compile against the engine's include root: a wx header.
+#include <wx/string.h>
