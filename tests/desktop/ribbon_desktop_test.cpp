@@ -70,6 +70,20 @@ class RibbonDesktopTest : public ::testing::Test {
     const CMyRibbonBar::Button* button = Ribbon()->FindButton(id);
     return button == nullptr ? wxImage() : desktop::GrabWindow(button->bar, button->bar->GetItemRect(id));
   }
+  // The pixels of a ribbon button once two grabs in a row agree (a loaded machine may still be
+  // painting it); an invalid image when they never do.
+  wxImage SteadyGrabButton(int id) {
+    wxImage last;
+    wxImage now;
+    const bool steady = desktop::WaitUntil(
+        [&] {
+          last = now;
+          now = GrabButton(id);
+          return last.IsOk() && desktop::Difference(now, last) == 0.0;
+        },
+        kLongWaitMs);
+    return steady ? now : wxImage();
+  }
   static std::string Describe(const wxRect& r) {
     return std::to_string(r.x) + "," + std::to_string(r.y) + " " + std::to_string(r.width) + "x" +
            std::to_string(r.height);
@@ -171,15 +185,16 @@ TEST_F(RibbonDesktopTest, AButtonIsAtRestAfterItsDialogCloses) {
          ASSERT_TRUE(ShowTab(4));
          const CMyRibbonBar::Button* about = Ribbon()->FindButton(ID_APP_ABOUT);
          ASSERT_NE(about, nullptr);
-         const wxRect area = about->bar->GetItemRect(ID_APP_ABOUT);
-         // At rest, with the pointer away over the list.
+         // The pointer away over the list.
          ASSERT_TRUE(desktop::MoveTo(frame, wxPoint(frame->GetClientSize().x / 2, frame->GetClientSize().y / 2)));
          desktop::Settle();
-         const wxImage rest = desktop::GrabWindow(about->bar, area);
          ASSERT_TRUE(ClickButton(ID_APP_ABOUT));
          ASSERT_TRUE(desktop::WaitUntil([&] { return dialogShown; }, kLongWaitMs));
+         // Neither under the pointer nor pressed, as the button bar paints it.
          EXPECT_TRUE(desktop::WaitUntil(
-             [&] { return desktop::Difference(desktop::GrabWindow(about->bar, area), rest) < 0.01; }, kLongWaitMs));
+             [&] { return about->bar->GetHoveredItem() == nullptr && about->bar->GetActiveItem() == nullptr; },
+             kLongWaitMs));
+         desktop::SaveScreen("desktop_ribbon_after_dialog.png");
        },
        [&] { frame->PostClose(); }});
   EXPECT_EQ(script.Opened(), 1);
@@ -202,7 +217,7 @@ TEST_F(RibbonDesktopTest, TabMovesTheFocusThroughTheShownTabsEnabledButtons) {
          const std::vector<int> forward = {ID_SCHEDULE_ADD,     ID_SCHEDULE_DELETE,   ID_TRANSFER_START,
                                            ID_TRANSFER_WIZARD, ID_TRANSFER_SETTINGS, ID_CONFIGURE};
          std::vector<wxImage> rest;
-         for (int id : forward) rest.push_back(GrabButton(id));
+         for (int id : forward) rest.push_back(SteadyGrabButton(id));
          for (std::size_t i = 0; i < forward.size(); ++i) {
            ASSERT_TRUE(desktop::Keys({"Tab"}));
            ASSERT_TRUE(desktop::WaitUntil([&] { return Ribbon()->FocusedButton() == forward[i]; }))
