@@ -1,6 +1,7 @@
 #include "console/copy_frame.h"
 
 #include <wx/app.h>
+#include <wx/display.h>
 #include <wx/evtloop.h>
 #include <wx/taskbar.h>
 #include <wx/toolbar.h>
@@ -25,6 +26,16 @@
 namespace {
 constexpr int kDefaultWidth = 1000;
 constexpr int kDefaultHeight = 600;
+// How often, and for how long after its last request, the frame asks again for its place when the
+// window manager reports another one.
+constexpr int kPlaceRequests = 3;
+constexpr int kPlaceWindowMs = 3000;
+
+// The visible area (without panels) of the display that shows most of rect, else of the primary.
+wxRect DisplayArea(const wxRect& rect) {
+  const int index = wxDisplay::GetFromPoint(rect.GetPosition() + wxPoint(rect.width / 2, rect.height / 2));
+  return (index == wxNOT_FOUND ? wxDisplay() : wxDisplay(static_cast<unsigned>(index))).GetClientArea();
+}
 
 // A 4-byte value read into field; a missing value or one of another size leaves field alone.
 void QueryField(const plat::reg::Key& key, const char* name, DWORD& field) {
@@ -71,6 +82,7 @@ int CCopyFrame::DoModal() {
   Bind(wxEVT_SIZE, &CCopyFrame::OnSizeWindow, this);
   Bind(wxEVT_ICONIZE, &CCopyFrame::OnIconizeWindow, this);
   Bind(wxEVT_MOVE, &CCopyFrame::OnMoveWindow, this);
+  Bind(wxEVT_PAINT, &CCopyFrame::OnPaintWindow, this);
   Bind(wxEVT_ACTIVATE, &CCopyFrame::OnActivateWindow, this);
   Bind(wxEVT_CHAR_HOOK, &CCopyFrame::OnCharHook, this);
   Bind(wxEVT_MENU, &CCopyFrame::OnMenuCommand, this);
@@ -90,6 +102,7 @@ int CCopyFrame::DoModal() {
     // The caller's window takes no input while the console runs, as under a modal dialog.
     const bool disableParent = m_pParent != nullptr && m_pParent->IsEnabled();
     if (disableParent) m_pParent->Disable();
+    m_bPlacePending = true;
     Show();
     if (!m_bEnded) {
       wxGUIEventLoop loop;
@@ -185,11 +198,9 @@ void CCopyFrame::LoadWindowPlacement() {
   const auto t = static_cast<int32_t>(top), b = static_cast<int32_t>(bottom);
   const auto l = static_cast<int32_t>(left), r = static_cast<int32_t>(right);
   if (b > 0 && r > 0) {
-    SetSize(l, t, r - l, b - t, wxSIZE_ALLOW_MINUS_ONE);
-    // A window manager may place the new window where it likes: the place is asked for again
-    // once the frame shows.
-    m_bRestorePosition = true;
-    m_ptPlacement = wxPoint(l, t);
+    m_rcSavedPlace = wxRect(l, t, r - l, b - t);
+    m_bHasSavedPlace = true;
+    SetSize(KeepInside(m_rcSavedPlace, DisplayArea(m_rcSavedPlace)), wxSIZE_ALLOW_MINUS_ONE);
   }
   if ((flags & (VIEW_FRAME_NORMAL | VIEW_FRAME_MINIMIZED)) == 0 && (flags & VIEW_FRAME_MAXIMIZED) != 0) Maximize(true);
   key.Close();
@@ -216,6 +227,49 @@ void CCopyFrame::SaveWindowPlacement() {
     key.SetDword("right", static_cast<DWORD>(rect.GetLeft() + rect.GetWidth()));
   }
   key.Close();
+}
+
+wxRect CCopyFrame::KeepInside(const wxRect& rect, const wxRect& area) {
+  if (area.IsEmpty()) return rect;
+  wxRect inside(rect.GetPosition(), wxSize(std::min(rect.width, area.width), std::min(rect.height, area.height)));
+  inside.x = std::clamp(inside.x, area.x, area.x + area.width - inside.width);
+  inside.y = std::clamp(inside.y, area.y, area.y + area.height - inside.height);
+  return inside;
+}
+
+// A window manager may put a new window where it likes, whatever place was asked for before it
+// was shown, and may still move it while it sizes it. From the frame's first paint on (it is on
+// the screen then), for a short while, the frame asks for its place again whenever it is elsewhere.
+void CCopyFrame::OnPaintWindow(wxPaintEvent& event) {
+  event.Skip();
+  if (!m_bPlacePending) return;
+  m_bPlacePending = false;
+  m_nPlaceRequests = kPlaceRequests;
+  m_placeDeadline = wxGetLocalTimeMillis() + kPlaceWindowMs;
+  CallAfter([this] { KeepPlace(); });
+}
+
+void CCopyFrame::KeepPlace() {
+  if (m_bRequestingPlace || m_nPlaceRequests <= 0 || !IsShown() || IsMaximized() || IsIconized()) return;
+  if (wxGetLocalTimeMillis() > m_placeDeadline) {
+    m_nPlaceRequests = 0;  // placed: from now on the frame goes where it is moved
+    return;
+  }
+  const wxRect rect = GetRect();
+  // The saved place, else the one the window manager chose, wholly on the screen.
+  const wxRect wanted = m_bHasSavedPlace ? m_rcSavedPlace : rect;
+  const wxRect place = KeepInside(wanted, DisplayArea(wanted));
+  if (place == rect) return;
+  --m_nPlaceRequests;
+  m_placeDeadline = wxGetLocalTimeMillis() + kPlaceWindowMs;
+  m_bRequestingPlace = true;
+  SetSize(place);
+  m_bRequestingPlace = false;
+}
+
+void CCopyFrame::OnMoveWindow(wxMoveEvent& event) {
+  event.Skip();
+  KeepPlace();
 }
 
 // ---- Command bar and routing ----
@@ -396,6 +450,7 @@ void CCopyFrame::OnSizeWindow(wxSizeEvent& event) {
   // The view fills the client area; the ribbon lies in its top band.
   if (m_view->GetWnd() != nullptr) m_view->MoveWnd(GetClientRect());
   LayoutRibbon();
+  KeepPlace();
 }
 
 void CCopyFrame::LayoutRibbon() {
@@ -405,13 +460,6 @@ void CCopyFrame::LayoutRibbon() {
   const int height = std::min(m_pRibbon->GetBestSize().GetHeight(), kRibbonBand);
   const wxSize size(GetClientSize().GetWidth(), height);
   if (m_pRibbon->GetSize() != size) m_pRibbon->SetSize(wxRect(wxPoint(0, 0), size));
-}
-
-void CCopyFrame::OnMoveWindow(wxMoveEvent& event) {
-  event.Skip();
-  if (!m_bRestorePosition || !IsShown()) return;
-  m_bRestorePosition = false;
-  if (!IsMaximized() && !IsIconized() && GetPosition() != m_ptPlacement) Move(m_ptPlacement);
 }
 
 void CCopyFrame::OnActivateWindow(wxActivateEvent& event) {
@@ -440,6 +488,14 @@ void CCopyFrame::OnCharHook(wxKeyEvent& event) {
     RouteCommand(ID_SHOW_HELP);
     return;
   }
+  if (key == WXK_TAB && (event.GetModifiers() == wxMOD_NONE || event.GetModifiers() == wxMOD_SHIFT) &&
+      OnRibbonTab(!event.ShiftDown())) {
+    return;
+  }
+  if ((key == WXK_RETURN || key == WXK_NUMPAD_ENTER || key == WXK_SPACE) && !event.HasAnyModifiers() &&
+      PressFocusedRibbonButton()) {
+    return;
+  }
   // Alt alone, then a key letter; or Alt held with the letter.
   if (key == WXK_ALT && event.GetModifiers() == wxMOD_ALT) {
     m_bRibbonKeys = true;
@@ -465,6 +521,45 @@ bool CCopyFrame::OnRibbonKey(char letter) {
   if (id == 0) return false;
   OnRibbonButton(id);
   return true;
+}
+
+bool CCopyFrame::OnRibbonTab(bool forward) {
+  if (m_pRibbon == nullptr || !m_pRibbon->IsShown()) return false;
+  if (m_pRibbon->HasKeyboardFocus()) {
+    if (m_pRibbon->MoveButtonFocus(forward)) return true;
+    // Past the last (or first) button: on to the view's list, or round the ribbon without one.
+    if (wxWindow* next = ViewFocusWindow(forward)) {
+      next->SetFocus();
+      return true;
+    }
+    return m_pRibbon->MoveButtonFocus(forward);
+  }
+  // Into the ribbon from the view's list (or from nowhere); the focus in a window within the
+  // view's other windows moves as the view moves it.
+  wxWindow* focus = FindFocus();
+  const bool fromView = focus == nullptr || focus == this || focus == m_view->GetWnd() ||
+                        focus == ViewFocusWindow(true) || focus == ViewFocusWindow(false);
+  return fromView && m_pRibbon->MoveButtonFocus(forward);
+}
+
+bool CCopyFrame::PressFocusedRibbonButton() {
+  if (m_pRibbon == nullptr || !m_pRibbon->IsShown()) return false;
+  const int id = m_pRibbon->FocusedButton();
+  if (id == 0) return false;
+  OnRibbonButton(id);
+  return true;
+}
+
+wxWindow* CCopyFrame::ViewFocusWindow(bool first) const {
+  wxWindow* view = m_view->GetWnd();
+  if (view == nullptr) return nullptr;
+  wxWindow* found = nullptr;
+  for (wxWindow* child : view->GetChildren()) {
+    if (child == m_pRibbon || !child->IsShown() || !child->CanAcceptFocusFromKeyboard()) continue;
+    found = child;
+    if (first) break;
+  }
+  return found;
 }
 
 void CCopyFrame::OnQueryEndSession(wxCloseEvent& event) {

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include <wx/frame.h>
+#include <wx/longlong.h>
 
 #include "console/cmd_line_args.h"
 #include "console/frame_view.h"
@@ -46,8 +47,12 @@ class CCopyFrame : public wxFrame {
   // Shows the parent window with a show command; TRUE when there is none.
   virtual BOOL ShowParent(int showCmd);
   virtual void SetServerProfile(const std::string& path);
+  // The saved placement is asked for again once the window manager has shown the frame (it may
+  // have chosen another place), and the frame is kept on the screen.
   virtual void LoadWindowPlacement();
   virtual void SaveWindowPlacement();
+  // A window rectangle moved (and made smaller where it is larger) so that it lies wholly in area.
+  static wxRect KeepInside(const wxRect& rect, const wxRect& area);
   // Asks the command bar for its enable and check states again.
   virtual void UpdateCommandBars();
 
@@ -99,7 +104,11 @@ class CCopyFrame : public wxFrame {
   void OnCloseWindow(class wxCloseEvent& event);
   void OnSizeWindow(class wxSizeEvent& event);
   void OnIconizeWindow(class wxIconizeEvent& event);
-  // The first move after the frame shows: the saved place when the window manager chose another.
+  // The frame's first paint: the window manager has shown it; its place is kept for a while.
+  void OnPaintWindow(class wxPaintEvent& event);
+  // While the frame is being placed: the saved place (or the one the window manager chose), kept
+  // on the screen, is asked for again when the frame is elsewhere.
+  void KeepPlace();
   void OnMoveWindow(class wxMoveEvent& event);
   void OnActivateWindow(class wxActivateEvent& event);
   // Esc, F1 (help), and the ribbon's key letters: Alt with a tab's or a button's letter, or Alt
@@ -107,6 +116,14 @@ class CCopyFrame : public wxFrame {
   void OnCharHook(class wxKeyEvent& event);
   // A key letter for the ribbon: a tab's shows it, a button's of the shown tab presses it.
   bool OnRibbonKey(char letter);
+  // Tab and Shift+Tab: through the enabled buttons of the shown tab, then on to the view's list
+  // and back. False when the key is not the ribbon's.
+  bool OnRibbonTab(bool forward);
+  // Enter and Space: the button with the keyboard focus is pressed. False without one.
+  bool PressFocusedRibbonButton();
+  // The window the focus goes to from the ribbon: the first (or last) shown window of the view
+  // that takes the keyboard focus (the result list); null for none.
+  wxWindow* ViewFocusWindow(bool first) const;
   void OnMenuCommand(class wxCommandEvent& event);
   void OnUpdateCommand(class wxUpdateUIEvent& event);
   void OnQueryEndSession(class wxCloseEvent& event);
@@ -124,8 +141,14 @@ class CCopyFrame : public wxFrame {
   std::thread m_startupThread;
   CMyRibbonBar* m_pRibbon = nullptr;
   int m_nTipCommand = 0;  // the command whose tip the status bar shows
-  bool m_bRestorePosition = false;  // the saved place is asked for again once the frame shows
-  wxPoint m_ptPlacement;
+  // Placing the frame once it is shown: pending until its first paint, then the requests left
+  // and the time until which it is placed (a window manager may answer with other places first).
+  bool m_bPlacePending = false;
+  bool m_bHasSavedPlace = false;
+  wxRect m_rcSavedPlace;
+  int m_nPlaceRequests = 0;
+  wxLongLong m_placeDeadline;
+  bool m_bRequestingPlace = false;  // the frame's own move is under way
   bool m_bRibbonPagesPlaced = false;  // the inactive pages were hidden after the first paint
   // Alt was pressed alone, or a tab was chosen by its letter: the next letter goes to the ribbon.
   bool m_bRibbonKeys = false;

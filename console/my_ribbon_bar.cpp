@@ -8,6 +8,14 @@ CMyRibbonBar::CMyRibbonBar(wxWindow* parent, wxWindowID id)
     : wxRibbonBar(parent, id, wxDefaultPosition, wxDefaultSize,
                   wxRIBBON_BAR_SHOW_PAGE_LABELS | wxRIBBON_BAR_FLOW_HORIZONTAL) {
   Bind(wxEVT_LEFT_DCLICK, &CMyRibbonBar::OnDoubleClick, this);
+  // The mark shows only while the bar has the focus: it comes back when the focus does (after a
+  // dialog that one of the buttons opened).
+  auto repaintMark = [this](wxFocusEvent& e) {
+    e.Skip();
+    RefreshButton(m_nFocused);
+  };
+  Bind(wxEVT_SET_FOCUS, repaintMark);
+  Bind(wxEVT_KILL_FOCUS, repaintMark);
 }
 
 void CMyRibbonBar::AddCommandButton(wxRibbonButtonBar* bar, int commandId, const std::string& caption,
@@ -57,15 +65,75 @@ int CMyRibbonBar::FindPageByMnemonic(char letter) const {
 }
 
 int CMyRibbonBar::FindButtonByMnemonic(char letter) const {
-  const int active = GetActivePage();
-  if (letter == 0 || active < 0) return 0;
-  wxRibbonPage* page = const_cast<CMyRibbonBar*>(this)->GetPage(active);
+  if (letter == 0) return 0;
   for (int id : m_order) {
     const Button& b = m_buttons.at(id);
-    if (b.mnemonic != letter) continue;
-    for (wxWindow* w = b.bar; w != nullptr; w = w->GetParent()) {
-      if (w == page) return id;
-    }
+    if (b.mnemonic == letter && IsOnActivePage(b)) return id;
   }
   return 0;
+}
+
+bool CMyRibbonBar::IsOnActivePage(const Button& button) const {
+  const int active = GetActivePage();
+  if (active < 0) return false;
+  const wxRibbonPage* page = const_cast<CMyRibbonBar*>(this)->GetPage(active);
+  for (const wxWindow* w = button.bar; w != nullptr; w = w->GetParent()) {
+    if (w == page) return true;
+  }
+  return false;
+}
+
+// ---- Keyboard focus ----
+
+bool CMyRibbonBar::MoveButtonFocus(bool forward) {
+  std::vector<int> ids;
+  std::vector<bool> enabled;
+  int current = -1;
+  const int focused = FocusedButton();
+  for (int id : m_order) {
+    const Button& b = m_buttons.at(id);
+    if (!IsOnActivePage(b)) continue;
+    if (id == focused) current = static_cast<int>(ids.size());
+    ids.push_back(id);
+    enabled.push_back(b.enabled);
+  }
+  const int next = NextRibbonFocus(enabled, current, forward);
+  SetFocusedCommand(next < 0 ? 0 : ids[static_cast<std::size_t>(next)]);
+  if (next < 0) return false;
+  if (!HasFocus()) SetFocus();
+  return true;
+}
+
+int CMyRibbonBar::FocusedButton() const {
+  if (m_nFocused == 0 || !HasFocus()) return 0;
+  const Button* b = FindButton(m_nFocused);
+  return b != nullptr && IsOnActivePage(*b) ? m_nFocused : 0;
+}
+
+bool CMyRibbonBar::HasKeyboardFocus() const {
+  for (const wxWindow* w = FindFocus(); w != nullptr; w = w->GetParent()) {
+    if (w == this) return true;
+    if (w->IsTopLevel()) break;
+  }
+  return false;
+}
+
+bool CMyRibbonBar::IsFocusMarked(const wxWindow* bar, const wxRect& rect) const {
+  const int id = FocusedButton();
+  if (id == 0) return false;
+  const Button& b = m_buttons.at(id);
+  return b.bar == bar && b.bar->GetItemRect(id) == rect;
+}
+
+void CMyRibbonBar::SetFocusedCommand(int commandId) {
+  if (commandId == m_nFocused) return;
+  const int before = m_nFocused;
+  m_nFocused = commandId;
+  RefreshButton(before);
+  RefreshButton(commandId);
+}
+
+void CMyRibbonBar::RefreshButton(int commandId) {
+  const Button* b = FindButton(commandId);
+  if (b != nullptr && b->bar->IsShown()) b->bar->Refresh(false, nullptr);
 }

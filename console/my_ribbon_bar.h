@@ -1,6 +1,8 @@
 #pragma once
 // The console's ribbon bar: a double-click on a tab never collapses it (it still expands a
-// collapsed one). Its buttons are found by command id.
+// collapsed one). Its buttons are found by command id. The keyboard reaches the buttons of the
+// shown tab: while the bar holds the keyboard focus, one of them carries the focus mark (drawn
+// by the theme); the frame's Tab moves the mark, its Enter and Space press that button.
 #include <map>
 #include <string>
 #include <vector>
@@ -47,11 +49,31 @@ class CMyRibbonBar : public wxRibbonBar {
   // True only while a double-click is being handled.
   bool IsHandlingDoubleClick() const { return m_bDoubleClick; }
 
+  // Moves the focus mark to the next (or previous) enabled button of the shown tab and gives the
+  // bar the keyboard focus; when the bar has no marked button the mark enters at the first (or
+  // last) one. False when no button is left that way: the mark is gone.
+  bool MoveButtonFocus(bool forward);
+  // The command of the button that carries the focus mark, 0 for none (also while the bar does
+  // not hold the keyboard focus).
+  int FocusedButton() const;
+  // The bar or a window in it (a button bar after a click) has the keyboard focus.
+  bool HasKeyboardFocus() const;
+  // The button drawn at rect on bar carries the focus mark.
+  bool IsFocusMarked(const wxWindow* bar, const wxRect& rect) const;
+  // The keyboard reaches the bar through the frame's Tab only, never by the view's navigation.
+  bool AcceptsFocusFromKeyboard() const override { return false; }
+
  private:
   void OnDoubleClick(wxMouseEvent& event);
+  // The button lies on the shown tab.
+  bool IsOnActivePage(const Button& button) const;
+  // Puts the focus mark on a command's button (0: on none) and repaints both buttons.
+  void SetFocusedCommand(int commandId);
+  void RefreshButton(int commandId);
 
   bool m_bDoubleClick = false;
   std::map<int, Button> m_buttons;
   std::vector<int> m_order;
   std::vector<char> m_pageKeys;
+  int m_nFocused = 0;  // the command whose button has the focus mark while the bar has the focus
 };

@@ -50,6 +50,16 @@ char RibbonMnemonic(const std::string& text) {
   return 0;
 }
 
+int NextRibbonFocus(const std::vector<bool>& enabled, int current, bool forward) {
+  const int count = static_cast<int>(enabled.size());
+  const int step = forward ? 1 : -1;
+  int i = current >= 0 && current < count ? current : (forward ? -1 : count);
+  for (i += step; i >= 0 && i < count; i += step) {
+    if (enabled[static_cast<std::size_t>(i)]) return i;
+  }
+  return -1;
+}
+
 std::string RibbonImagePath(const std::string& moduleDirUtf8, int imageId) {
   return moduleDirUtf8 + "/ribbon/ribbon_" + std::to_string(imageId) + ".png";
 }

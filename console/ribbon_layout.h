@@ -27,5 +27,10 @@ constexpr int kRibbonLogoId = 1088;
 std::string RibbonCaption(const std::string& text);
 // The key letter of a caption (the character after a single "&", upper case), 0 without one.
 char RibbonMnemonic(const std::string& text);
+// Where Tab moves the keyboard focus among the buttons of the shown tab (`enabled`: one flag a
+// button, in order) from the button at `current`: the next (or, going back, the previous) enabled
+// one. From -1, the focus enters from outside the ribbon at the first (or the last) enabled button.
+// -1 when it runs past the end and leaves the ribbon.
+int NextRibbonFocus(const std::vector<bool>& enabled, int current, bool forward);
 // The file of a ribbon image beside the library ("<folder>/ribbon/ribbon_<id>.png", UTF-8).
 std::string RibbonImagePath(const std::string& moduleDirUtf8, int imageId);

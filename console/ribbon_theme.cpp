@@ -10,6 +10,7 @@
 #include <wx/settings.h>
 
 #include "console/console_app.h"
+#include "console/my_ribbon_bar.h"
 #include "console/ribbon_layout.h"
 #include "platform/cp932.h"
 #include "platform/gui/dialog_font.h"
@@ -193,11 +194,20 @@ void CRibbonTheme::DrawTab(wxDC& dc, wxWindow* wnd, const wxRibbonPageTabInfo& t
 void CRibbonTheme::DrawButtonBarButton(wxDC& dc, wxWindow* wnd, const wxRect& rect, wxRibbonButtonKind kind,
                                        long state, const wxString& label, const wxBitmap& bitmapLarge,
                                        const wxBitmap& bitmapSmall) {
+  // The button with the keyboard focus looks as under the pointer, with a dotted frame inside.
+  const bool focused = IsFocusedButton(wnd, rect);
+  if (focused) state |= wxRIBBON_BUTTONBAR_BUTTON_NORMAL_HOVERED;
   const wxImage& image = m_style.Image(RibbonButtonImageName(rect.height));
   if (!image.IsOk() || (state & wxRIBBON_BUTTONBAR_BUTTON_SIZE_MASK) != wxRIBBON_BUTTONBAR_BUTTON_LARGE) {
     wxRibbonMSWArtProvider::DrawButtonBarButton(dc, wnd, rect, kind, state, label, bitmapLarge, bitmapSmall);
-    return;
+  } else {
+    DrawLargeButton(dc, image, rect, state, label, bitmapLarge);
   }
+  if (focused) DrawFocusMark(dc, rect);
+}
+
+void CRibbonTheme::DrawLargeButton(wxDC& dc, const wxImage& image, const wxRect& rect, long state,
+                                   const wxString& label, const wxBitmap& bitmap) {
   const bool enabled = (state & wxRIBBON_BUTTONBAR_BUTTON_DISABLED) == 0;
   const int selected = (state & wxRIBBON_BUTTONBAR_BUTTON_HOVER_MASK) ? 1 : 0;
   const int pressed = (state & wxRIBBON_BUTTONBAR_BUTTON_ACTIVE_MASK) ? 1 : 0;
@@ -206,7 +216,6 @@ void CRibbonTheme::DrawButtonBarButton(wxDC& dc, wxWindow* wnd, const wxRect& re
   // State 0 is the resting button: the group's own background shows through.
   if (imageState != 0) DrawRibbonStateImage(dc, image, imageState, rect);
   // The picture above, the caption beneath, centred.
-  const wxBitmap& bitmap = bitmapLarge;
   int y = rect.y + 3;
   if (bitmap.IsOk()) {
     dc.DrawBitmap(bitmap, rect.x + (rect.width - bitmap.GetScaledWidth()) / 2, y, true);
@@ -216,6 +225,19 @@ void CRibbonTheme::DrawButtonBarButton(wxDC& dc, wxWindow* wnd, const wxRect& re
   dc.SetTextForeground(enabled ? m_style.Colours().groupClientText : wxColour(160, 160, 160));
   const wxSize extent = dc.GetTextExtent(label);
   dc.DrawText(label, rect.x + (rect.width - extent.x) / 2, y);
+}
+
+bool CRibbonTheme::IsFocusedButton(const wxWindow* bar, const wxRect& rect) {
+  for (const wxWindow* w = bar; w != nullptr && !w->IsTopLevel(); w = w->GetParent()) {
+    if (const auto* ribbon = dynamic_cast<const CMyRibbonBar*>(w)) return ribbon->IsFocusMarked(bar, rect);
+  }
+  return false;
+}
+
+void CRibbonTheme::DrawFocusMark(wxDC& dc, const wxRect& rect) {
+  dc.SetPen(wxPen(m_style.Colours().groupClientText, 1, wxPENSTYLE_DOT));
+  dc.SetBrush(*wxTRANSPARENT_BRUSH);
+  dc.DrawRectangle(wxRect(rect).Deflate(3));
 }
 
 bool CRibbonTheme::GetButtonBarButtonSize(wxDC& dc, wxWindow* wnd, wxRibbonButtonKind kind,

@@ -59,7 +59,8 @@ void DrawRibbonStateImage(wxDC& dc, const wxImage& strip, int state, const wxRec
                           int border = CRibbonStyle::kBorder);
 
 // Paints tabs and buttons from the style's images and colours; Japanese captions in the
-// dialogs' font.
+// dialogs' font. The button with the keyboard focus of the console's ribbon bar is drawn as under
+// the pointer, with a dotted frame inside.
 class CRibbonTheme : public wxRibbonMSWArtProvider {
  public:
   explicit CRibbonTheme(const CRibbonStyle& style);
@@ -79,6 +80,14 @@ class CRibbonTheme : public wxRibbonMSWArtProvider {
 
  protected:
   CRibbonStyle m_style;
+
+ private:
+  // A large button from the style's state image: background, picture, caption.
+  void DrawLargeButton(wxDC& dc, const wxImage& image, const wxRect& rect, long state, const wxString& label,
+                       const wxBitmap& bitmap);
+  // The button at rect on a button bar has the focus mark of the ribbon bar it lies on.
+  static bool IsFocusedButton(const wxWindow* bar, const wxRect& rect);
+  void DrawFocusMark(wxDC& dc, const wxRect& rect);
 };
 
 // The console's theme: the command bar's background in the button-face colour of the system,

@@ -16,6 +16,7 @@
 #include "console/copy_console_wnd.h"
 #include "console/copy_frame.h"
 #include "console/my_ribbon_bar.h"
+#include "transfer/server_result_list_wnd.h"
 #include "platform/gui/message_box.h"
 #include "platform/registry.h"
 #include "tests/support/console_steps.h"
@@ -23,6 +24,9 @@
 #include "tests/support/dialog_script.h"
 
 namespace {
+
+// The bound of a wait for a dialog or the window manager on a loaded machine.
+constexpr int kLongWaitMs = 30000;
 
 class RibbonDesktopTest : public ::testing::Test {
  protected:
@@ -50,6 +54,39 @@ class RibbonDesktopTest : public ::testing::Test {
     if (button == nullptr) return false;
     const wxRect r = button->bar->GetItemRect(id);
     return desktop::ClickAt(button->bar, r.GetPosition() + wxPoint(r.width / 2, r.height / 2));
+  }
+  // Shows a tab by a click on it and waits until its buttons are on the screen.
+  bool ShowTab(std::size_t tab) {
+    const wxRect rect = Ribbon()->GetTabRect(tab);
+    if (!desktop::ClickAt(Ribbon(), rect.GetPosition() + wxPoint(rect.width / 2, rect.height / 2))) return false;
+    wxRibbonPage* page = Ribbon()->GetPage(static_cast<int>(tab));
+    const bool shown = desktop::WaitUntil(
+        [&] { return Ribbon()->GetActivePage() == static_cast<int>(tab) && page->IsShownOnScreen(); });
+    desktop::Settle();
+    return shown;
+  }
+  // The pixels of a ribbon button on the screen.
+  wxImage GrabButton(int id) {
+    const CMyRibbonBar::Button* button = Ribbon()->FindButton(id);
+    return button == nullptr ? wxImage() : desktop::GrabWindow(button->bar, button->bar->GetItemRect(id));
+  }
+  // The pixels of a ribbon button once two grabs in a row agree (a loaded machine may still be
+  // painting it); an invalid image when they never do.
+  wxImage SteadyGrabButton(int id) {
+    wxImage last;
+    wxImage now;
+    const bool steady = desktop::WaitUntil(
+        [&] {
+          last = now;
+          now = GrabButton(id);
+          return last.IsOk() && desktop::Difference(now, last) == 0.0;
+        },
+        kLongWaitMs);
+    return steady ? now : wxImage();
+  }
+  static std::string Describe(const wxRect& r) {
+    return std::to_string(r.x) + "," + std::to_string(r.y) + " " + std::to_string(r.width) + "x" +
+           std::to_string(r.height);
   }
   // Starts the console and waits until the window manager shows it and its ribbon is laid out.
   void WaitForConsole() {
@@ -135,59 +172,176 @@ TEST_F(RibbonDesktopTest, KeyLettersReachTabsAndButtonsAndF1OpensHelp) {
 
 // A button whose command opens a dialog is at rest again after the dialog closes, though the
 // pointer left it while the dialog was open.
-// Disabled: on a loaded machine the About dialog can open after the script has gone out of scope
-// (the click lands late), which crashes the whole desktop program; it needs a script that outlives
-// the dialog before it runs in CI again.
+// Disabled: on a loaded machine the program sometimes crashes when the frame is deleted after this
+// test (in the destructor of the About button's bar, wxEvtHandler::~wxEvtHandler), though the
+// dialog and its script are done by then; the cause is not found yet.
 TEST_F(RibbonDesktopTest, DISABLED_AButtonIsAtRestAfterItsDialogCloses) {
+  // The script lives as long as the console: a dialog that opens late still finds its step.
+  bool dialogShown = false;
+  testenv::DialogScript script({[&](wxDialog* d) {
+    dialogShown = true;
+    desktop::MoveTo(frame, wxPoint(frame->GetClientSize().x / 2, frame->GetClientSize().y - 40));
+    d->EndModal(wxID_OK);
+  }});
   Run({[&] {
          WaitForConsole();
-         const wxRect help = Ribbon()->GetTabRect(4);
-         ASSERT_TRUE(desktop::ClickAt(Ribbon(), help.GetPosition() + wxPoint(help.width / 2, help.height / 2)));
-         ASSERT_TRUE(desktop::WaitUntil([&] { return Ribbon()->GetActivePage() == 4; }));
+         ASSERT_TRUE(ShowTab(4));
          const CMyRibbonBar::Button* about = Ribbon()->FindButton(ID_APP_ABOUT);
          ASSERT_NE(about, nullptr);
-         const wxRect area = about->bar->GetItemRect(ID_APP_ABOUT);
-         // At rest, with the pointer away over the list.
+         // The pointer away over the list.
          ASSERT_TRUE(desktop::MoveTo(frame, wxPoint(frame->GetClientSize().x / 2, frame->GetClientSize().y / 2)));
          desktop::Settle();
-         const wxImage rest = desktop::GrabWindow(about->bar, area);
-         bool dialogShown = false;
-         testenv::DialogScript script({[&](wxDialog* d) {
-           dialogShown = true;
-           desktop::MoveTo(frame, wxPoint(frame->GetClientSize().x / 2, frame->GetClientSize().y - 40));
-           d->EndModal(wxID_OK);
-         }});
          ASSERT_TRUE(ClickButton(ID_APP_ABOUT));
-         ASSERT_TRUE(desktop::WaitUntil([&] { return dialogShown; }));
-         desktop::Settle();
+         ASSERT_TRUE(desktop::WaitUntil([&] { return dialogShown; }, kLongWaitMs));
+         // Neither under the pointer nor pressed, as the button bar paints it.
          EXPECT_TRUE(desktop::WaitUntil(
-             [&] { return desktop::Difference(desktop::GrabWindow(about->bar, area), rest) < 0.01; }, 3000));
+             [&] { return about->bar->GetHoveredItem() == nullptr && about->bar->GetActiveItem() == nullptr; },
+             kLongWaitMs));
+         desktop::SaveScreen("desktop_ribbon_after_dialog.png");
+       },
+       [&] { frame->PostClose(); }});
+  EXPECT_EQ(script.Opened(), 1);
+  EXPECT_EQ(script.Unscripted(), 0);
+}
+
+// Tab goes through the enabled buttons of the shown tab, each marked in turn, then on to the result
+// list and back into the ribbon; Shift+Tab goes the other way.
+TEST_F(RibbonDesktopTest, TabMovesTheFocusThroughTheShownTabsEnabledButtons) {
+  Run({[&] {
+         WaitForConsole();
+         auto& console = dynamic_cast<CCopyConsoleWnd&>(frame->View());
+         wxWindow* list = console.GetResultListWnd();
+         ASSERT_NE(list, nullptr);
+         ASSERT_TRUE(ShowTab(3));  // 転送: 中止 is disabled while no run goes
+         ASSERT_TRUE(desktop::MoveTo(frame, wxPoint(frame->GetClientSize().x / 2, frame->GetClientSize().y / 2)));
+         list->SetFocus();
+         ASSERT_TRUE(desktop::WaitUntil([&] { return list->HasFocus(); }));
+         desktop::Settle();
+         const std::vector<int> forward = {ID_SCHEDULE_ADD,     ID_SCHEDULE_DELETE,   ID_TRANSFER_START,
+                                           ID_TRANSFER_WIZARD, ID_TRANSFER_SETTINGS, ID_CONFIGURE};
+         std::vector<wxImage> rest;
+         for (int id : forward) rest.push_back(SteadyGrabButton(id));
+         for (std::size_t i = 0; i < forward.size(); ++i) {
+           ASSERT_TRUE(desktop::Keys({"Tab"}));
+           ASSERT_TRUE(desktop::WaitUntil([&] { return Ribbon()->FocusedButton() == forward[i]; }))
+               << i << " " << Ribbon()->FocusedButton();
+           // The focused button is marked, the one before it is at rest again.
+           EXPECT_TRUE(desktop::WaitUntil([&] { return desktop::Difference(GrabButton(forward[i]), rest[i]) > 0.05; }))
+               << forward[i];
+           if (i > 0) {
+             EXPECT_TRUE(desktop::WaitUntil(
+                 [&] { return desktop::Difference(GrabButton(forward[i - 1]), rest[i - 1]) < 0.01; }))
+                 << forward[i - 1];
+           }
+           if (i == 0) desktop::SaveScreen("desktop_ribbon_focus.png");
+         }
+         // Past the last button: the result list, with no button marked.
+         ASSERT_TRUE(desktop::Keys({"Tab"}));
+         EXPECT_TRUE(desktop::WaitUntil([&] { return list->HasFocus() && Ribbon()->FocusedButton() == 0; }));
+         EXPECT_TRUE(desktop::WaitUntil(
+             [&] { return desktop::Difference(GrabButton(forward.back()), rest.back()) < 0.01; }));
+         // Back: into the ribbon at its last button, on to the one before, and out to the list again
+         // before the first.
+         ASSERT_TRUE(desktop::Keys({"shift+Tab"}));
+         EXPECT_TRUE(desktop::WaitUntil([&] { return Ribbon()->FocusedButton() == ID_CONFIGURE; }));
+         ASSERT_TRUE(desktop::Keys({"shift+Tab"}));
+         EXPECT_TRUE(desktop::WaitUntil([&] { return Ribbon()->FocusedButton() == ID_TRANSFER_SETTINGS; }));
+         ASSERT_TRUE(desktop::Keys({"Tab", "Tab"}));
+         EXPECT_TRUE(desktop::WaitUntil([&] { return list->HasFocus(); }));
+         ASSERT_TRUE(desktop::Keys({"Tab", "shift+Tab"}));
+         EXPECT_TRUE(desktop::WaitUntil([&] { return list->HasFocus() && Ribbon()->FocusedButton() == 0; }));
        },
        [&] { frame->PostClose(); }});
 }
 
-// The place and size saved in the registry are where the frame opens, whatever the window
-// manager would have chosen.
-// Disabled: openbox does not always send the move after mapping that the frame waits for to ask
-// for its saved place again, so the frame sometimes stays where openbox put it.
-TEST_F(RibbonDesktopTest, DISABLED_TheSavedPlacementIsRestored) {
-  {
-    plat::reg::Key key;
-    ASSERT_EQ(key.Create(plat::reg::Root::CurrentUser, CCopyFrame::kSettingsKey), ERROR_SUCCESS);
-    key.SetDword("status", VIEW_FRAME_NORMAL | VIEW_LIST_REPORT);
-    key.SetDword("left", 100);
-    key.SetDword("top", 80);
-    key.SetDword("right", 900);
-    key.SetDword("bottom", 680);
-  }
+// Enter and Space press the button with the keyboard focus, as a click does.
+TEST_F(RibbonDesktopTest, EnterAndSpacePressTheFocusedButton) {
   Run({[&] {
-         ASSERT_TRUE(desktop::Activate(frame));
-         EXPECT_TRUE(desktop::WaitUntil([&] { return frame->GetRect() == wxRect(100, 80, 800, 600); }, 5000))
-             << frame->GetRect().x << "," << frame->GetRect().y << " " << frame->GetRect().width << "x"
-             << frame->GetRect().height;
-         desktop::SaveScreen("desktop_placement.png");
+         WaitForConsole();
+         auto& console = dynamic_cast<CCopyConsoleWnd&>(frame->View());
+         ASSERT_TRUE(ShowTab(2));  // 表示: its first button shows and hides the status bar
+         console.GetResultListWnd()->SetFocus();
+         ASSERT_TRUE(desktop::WaitUntil([&] { return console.GetResultListWnd()->HasFocus(); }));
+         ASSERT_TRUE(desktop::Keys({"Tab"}));
+         ASSERT_TRUE(desktop::WaitUntil([&] { return Ribbon()->FocusedButton() == ID_SHOW_STATUSBAR; }));
+         struct Press {
+           const char* key;
+           bool statusBarHidden;
+         };
+         for (const Press& p : {Press{"space", true}, Press{"Return", false}, Press{"KP_Enter", true},
+                                Press{"space", false}}) {
+           ASSERT_TRUE(desktop::Keys({p.key}));
+           EXPECT_TRUE(desktop::WaitUntil(
+               [&] { return ((console.GetViewFlags() & VIEW_STATUSBAR_HIDDEN) != 0) == p.statusBarHidden; }))
+               << p.key;
+           EXPECT_EQ(Ribbon()->FocusedButton(), ID_SHOW_STATUSBAR) << p.key;
+         }
+         // A button whose command opens a dialog: the dialog, and the mark back on the button after it.
+         bool dialogShown = false;
+         testenv::DialogScript script({[&](wxDialog* d) {
+           dialogShown = true;
+           d->EndModal(wxID_OK);
+         }});
+         ASSERT_TRUE(ShowTab(4));
+         ASSERT_TRUE(desktop::Keys({"Tab", "Tab"}));
+         ASSERT_TRUE(desktop::WaitUntil([&] { return Ribbon()->FocusedButton() == ID_APP_ABOUT; }));
+         ASSERT_TRUE(desktop::Keys({"Return"}));
+         EXPECT_TRUE(desktop::WaitUntil([&] { return dialogShown; }, kLongWaitMs));
+         EXPECT_TRUE(desktop::WaitUntil([&] { return Ribbon()->FocusedButton() == ID_APP_ABOUT; }, kLongWaitMs));
+         EXPECT_EQ(script.Unscripted(), 0);
        },
        [&] { frame->PostClose(); }});
+}
+
+// The place and size saved in the registry are where the frame opens, whatever the window manager
+// would have chosen; a saved place that runs off the screen is moved onto it, and without one the
+// frame opens wholly on the screen.
+TEST_F(RibbonDesktopTest, TheSavedPlacementIsRestoredOnTheScreen) {
+  struct Case {
+    const char* name;  // also of its screenshot
+    bool saved;
+    wxRect place;
+  };
+  const wxRect screen = wxDisplay(0u).GetClientArea();
+  const Case cases[] = {
+      {"saved", true, wxRect(100, 80, 800, 600)},
+      {"off_screen", true, wxRect(screen.GetRight() - 300, screen.GetBottom() - 200, 800, 600)},
+      {"default", false, wxRect()},
+  };
+  for (const Case& c : cases) {
+    if (c.saved) {
+      plat::reg::Key key;
+      ASSERT_EQ(key.Create(plat::reg::Root::CurrentUser, CCopyFrame::kSettingsKey), ERROR_SUCCESS);
+      key.SetDword("status", VIEW_FRAME_NORMAL | VIEW_LIST_REPORT);
+      key.SetDword("left", static_cast<DWORD>(c.place.x));
+      key.SetDword("top", static_cast<DWORD>(c.place.y));
+      key.SetDword("right", static_cast<DWORD>(c.place.GetRight() + 1));
+      key.SetDword("bottom", static_cast<DWORD>(c.place.GetBottom() + 1));
+    }
+    const wxRect expected = CCopyFrame::KeepInside(c.place, screen);
+    Run({[&] {
+           ASSERT_TRUE(desktop::Activate(frame));
+           // The frame's record of its place, and where its client area really is (asked of the X
+           // server): inside that place, under the window manager's title bar.
+           const auto clientArea = [&] { return wxRect(frame->ClientToScreen(wxPoint(0, 0)), frame->GetClientSize()); };
+           const wxRect want = c.saved ? expected : frame->GetRect();
+           EXPECT_TRUE(desktop::WaitUntil(
+               [&] {
+                 const wxRect place = frame->GetRect();
+                 return (c.saved ? place == expected : screen.Contains(place)) && place.Contains(clientArea());
+               },
+               kLongWaitMs))
+               << c.name << ": " << Describe(frame->GetRect()) << " client " << Describe(clientArea()) << " for "
+               << Describe(want);
+           EXPECT_TRUE(screen.Contains(frame->GetRect())) << c.name << ": " << Describe(frame->GetRect());
+           desktop::SaveScreen(std::string("desktop_placement_") + c.name + ".png");
+         },
+         [&] { frame->PostClose(); }});
+    plat::reg::Key root;
+    if (root.Open(plat::reg::Root::CurrentUser, "Software\\Brontel") == ERROR_SUCCESS) root.DeleteTree("");
+    delete frame;
+    frame = new CCopyFrame(nullptr, CreateConsoleView());
+  }
 }
 
 }  // namespace

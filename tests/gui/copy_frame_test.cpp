@@ -226,6 +226,22 @@ TEST_F(CopyFrameTest, SavedRectangleLeftOfOrAboveTheOriginIsNotApplied) {
   }
 }
 
+TEST(CopyFramePlaceTest, APlaceIsKeptInsideTheVisibleArea) {
+  const wxRect area(0, 32, 1280, 992);
+  struct Case {
+    wxRect place, inside;
+  };
+  const Case cases[] = {
+      {{100, 80, 800, 600}, {100, 80, 800, 600}},      // inside already
+      {{900, 700, 800, 600}, {480, 424, 800, 600}},    // off the right and the bottom
+      {{-300, 0, 800, 600}, {0, 32, 800, 600}},        // off the left and above the area
+      {{50, 500, 1400, 1200}, {0, 32, 1280, 992}},     // larger than the area
+      {{1280, 1024, 100, 100}, {1180, 924, 100, 100}}, // wholly outside
+  };
+  for (const Case& c : cases) EXPECT_EQ(CCopyFrame::KeepInside(c.place, area), c.inside) << c.place.x << "," << c.place.y;
+  EXPECT_EQ(CCopyFrame::KeepInside(wxRect(5, 5, 10, 10), wxRect()), wxRect(5, 5, 10, 10));  // no area known
+}
+
 TEST_F(CopyFrameTest, CommandsGoToTheViewFirstThenFrameThenApplication) {
   int result = Run({[&] {
                       for (int id : std::vector<int>{ID_SERVER_ADD, ID_APP_ABOUT, 12345}) {

@@ -401,3 +401,30 @@ TEST_F(RibbonSambaTest, ButtonsOpenAProfileStartARunAndStopIt) {
   }
 }
 }  // namespace
+
+namespace {
+// Tab's way through the buttons of a tab: enabled ones only, in and out of the ribbon at either end.
+TEST(RibbonFocusOrderTest, TabGoesThroughTheEnabledButtonsAndLeavesAtEitherEnd) {
+  struct Case {
+    std::vector<bool> enabled;
+    int current;
+    bool forward;
+    int next;
+  };
+  const std::vector<bool> mixed = {true, false, true, true, false};
+  const Case cases[] = {
+      {mixed, -1, true, 0},    // in from outside at the first
+      {mixed, -1, false, 3},   // back in from outside at the last enabled
+      {mixed, 0, true, 2},     // a disabled button is passed over
+      {mixed, 2, false, 0},    //   either way
+      {mixed, 3, true, -1},    // out after the last enabled
+      {mixed, 0, false, -1},   // out before the first
+      {mixed, 7, true, 0},     // a focus that is not on the tab counts as outside
+      {{false, false}, -1, true, -1},  // nothing to focus
+      {{}, -1, false, -1},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(NextRibbonFocus(c.enabled, c.current, c.forward), c.next) << c.current << " " << c.forward;
+  }
+}
+}  // namespace
