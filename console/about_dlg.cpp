@@ -10,6 +10,7 @@
 #include "console/console_app.h"
 #include "platform/gui/wx_text.h"
 #include "platform/string_table.h"
+#include "resources/resource_ids.h"
 
 CAboutDlg::CAboutDlg(wxWindow* parent)
     : wxDialog(parent, wxID_ANY, wxString::FromUTF8("バージョン情報"), wxDefaultPosition, wxDefaultSize,
@@ -17,7 +18,7 @@ CAboutDlg::CAboutDlg(wxWindow* parent)
   SetFont(wxFont(9, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL, false, "IPAPGothic"));
 
   auto* text = new wxBoxSizer(wxVERTICAL);
-  const std::string title = g_strAppTitle.empty() ? plat::LoadString(252) : g_strAppTitle;
+  const std::string title = g_strAppTitle.empty() ? plat::LoadString(IDS_APP_NAME) : g_strAppTitle;
   auto* titleLine = new wxStaticText(this, wxID_ANY, plat::gui::ToWx(title) + " Version 1.0");
   titleLine->SetName("title");
   auto* secondLine = new wxStaticText(this, wxID_ANY, wxString::FromUTF8("Linux 版 (wxWidgets " wxVERSION_NUM_DOT_STRING ")"));

@@ -22,10 +22,39 @@
 #include "platform/gui/message_box.h"
 #include "platform/private_profile.h"
 #include "platform/string_table.h"
+#include "resources/resource_ids.h"
 
 const std::array<int, kAppIconCount> kAppIconIds = {
-    1001, 1028, 1002, 1005, 1006, 1009, 1015, 1025, 1026, 1027, 1030, 1031, 1039, 1040, 1043,
-    1044, 1045, 1042, 1049, 1051, 1053, 1054, 1055, 1059, 1064, 1067, 1068, 1076, 1029};
+    IDI_SERVER,
+    IDI_SERVER_DONE,
+    IDI_SERVER_ERROR,
+    IDI_WORKGROUP,
+    IDI_COMPUTER,
+    IDI_FOLDER,
+    IDI_DOCUMENT,
+    IDI_PROPERTIES,
+    IDI_TRANSFER,
+    IDI_RECEIVE,
+    IDI_DATABASE,
+    IDI_SEND,
+    IDI_DRIVE,
+    IDI_REMOVABLE_DRIVE,
+    IDI_EDITOR,
+    IDI_REMOTE_FOLDER,
+    IDI_FIND,
+    IDI_LOCK,
+    IDI_CATALOG_NODE,
+    IDI_SCRIPT,
+    IDI_OFFICE_DOCUMENT,
+    IDI_STOP,
+    IDI_USERS,
+    IDI_CALENDAR,
+    IDI_APPOINTMENT,
+    IDI_SEARCH,
+    IDI_TABLE,
+    IDI_HELP,
+    IDI_INSTALLER,
+};
 
 CConsoleApp theApp;
 
@@ -197,7 +226,7 @@ BOOL CConsoleApp::InitInstance() {
   if (g_hTranslateLib != nullptr) {
     g_pfnTranslate = reinterpret_cast<VrnTranslateFn>(dlsym(g_hTranslateLib, VRN_TRANSLATE_EXPORT));
   } else {
-    plat::gui::MessageBox(nullptr, Utf8Text("'libVrnTrans.so' は存在していません"), plat::LoadString(239),
+    plat::gui::MessageBox(nullptr, Utf8Text("'libVrnTrans.so' は存在していません"), plat::LoadString(IDS_TRANSFER_TITLE),
                           MB_ICONERROR | MB_OK);
   }
 
@@ -213,7 +242,7 @@ BOOL CConsoleApp::InitInstance() {
     }
   }
 
-  g_strAppTitle = plat::LoadString(252);
+  g_strAppTitle = plat::LoadString(IDS_APP_NAME);
   return TRUE;
 }
 

@@ -12,9 +12,6 @@
 #include "descrambler/vrn_translate.h"
 #include "platform/win_types.h"
 
-// Command id of the About command, routed to the application object.
-constexpr int ID_APP_ABOUT = 57664;
-
 // One entry of the icon table. List controls use the positions, property pages and dialogs the
 // default-size icon, the status bar and the tray the 16x16 one. The icons are shared: windows
 // that show them never destroy them.

@@ -14,6 +14,7 @@
 #include "profiles/config_general.h"
 #include "profiles/config_server.h"
 #include "profiles/server_list_dlg.h"
+#include "resources/resource_ids.h"
 #include "transfer/server_item.h"
 #include "transfer/start_copy_dlg.h"
 #include "wizards/task_delete_dlg.h"
@@ -22,9 +23,6 @@
 #include "wizards/wiz_srv_sheet.h"
 
 namespace {
-constexpr UINT IDS_CONFIGURE_CAPTION = 55;
-constexpr UINT IDS_TRANSFER_CAPTION = 74;
-constexpr UINT IDS_SCHEDULE_CAPTION = 253;
 
 class WindowConsoleDialogs : public IConsoleDialogs {
  public:

@@ -13,10 +13,9 @@
 #include "platform/gui/message_box.h"
 #include "platform/message_format.h"
 #include "platform/string_table.h"
+#include "resources/resource_ids.h"
 
 namespace {
-constexpr unsigned IDS_CANNOT_OPEN_HELP = 315;
-constexpr unsigned IDS_HELP_CAPTION = 316;
 
 void EnsureZipFileSystem() {
   static bool added = false;

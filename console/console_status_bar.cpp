@@ -6,16 +6,9 @@
 #include "platform/network_user.h"
 #include "platform/string_table.h"
 #include "profiles/config_server.h"
+#include "resources/resource_ids.h"
 
 namespace {
-constexpr UINT IDS_STOPPING = 118;
-constexpr UINT IDS_RUN_AT = 144;
-constexpr UINT IDS_DAYS_HOURS = 145;
-constexpr UINT IDS_HOURS_MINUTES = 146;
-constexpr UINT IDS_MINUTES_SECONDS = 147;
-constexpr UINT IDS_SECONDS = 149;
-constexpr UINT IDS_TRANSFER_CONSOLE = 181;
-constexpr UINT IDS_DATABASE_CONSOLE = 182;
 
 // Text and icon-table entry of part 0 for the run modes 1 to 6.
 struct ModeLook {
@@ -80,7 +73,7 @@ std::string CConsoleStatusBar::CountdownText(long long s) {
     return plat::FormatMessage(plat::LoadString(IDS_HOURS_MINUTES), {std::int64_t{hours}, std::int64_t{minutes}});
   if (minutes > 0)
     return plat::FormatMessage(plat::LoadString(IDS_MINUTES_SECONDS), {std::int64_t{minutes}, std::int64_t{seconds}});
-  return plat::FormatMessage(plat::LoadString(IDS_SECONDS), {std::int64_t{seconds}});
+  return plat::FormatMessage(plat::LoadString(IDS_SECONDS_LEFT), {std::int64_t{seconds}});
 }
 
 void CConsoleStatusBar::ShowCountdown(std::time_t start, std::time_t now) {

@@ -14,13 +14,14 @@
 #include <string>
 
 #include "platform/win_types.h"
+#include "resources/resource_ids.h"
 
 class CConfigServer;
 class wxWindow;
 
 class CConsoleStatusBar {
  public:
-  enum : int { kPartCount = 7, IDC_PROGRESS = 1003 };
+  enum : int { kPartCount = 7 };
   // Right edge of parts 0 to 5 in client pixels; part 6 reaches the right border.
   static constexpr int kPartRightEdges[kPartCount - 1] = {300, 380, 410, 440, 470, 570};
   // Icon-table entries of part 0 outside a run, of the user and of the profile.

@@ -99,7 +99,7 @@ void CConsoleStatusBar::Setup() {
   if (m_pWindow) {
     wxRect rect;
     if (!m_pWindow->GetFieldRect(PART_PROGRESS, rect)) return;
-    m_pWindow->m_pGauge = new wxGauge(m_pWindow, IDC_PROGRESS, 1, rect.GetPosition(), rect.GetSize(),
+    m_pWindow->m_pGauge = new wxGauge(m_pWindow, IDC_STATUS_PROGRESS, 1, rect.GetPosition(), rect.GetSize(),
                                       wxGA_HORIZONTAL | wxGA_SMOOTH);
     ApplyProgress();
   }

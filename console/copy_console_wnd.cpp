@@ -56,10 +56,10 @@ bool CCopyConsoleWnd::CreateWnd(wxWindow* parent, const wxRect& rect, const std:
   images.small = &theApp.m_imlSmall;
   images.large = &theApp.m_imlLarge;
   images.smallPos = [](int entry) { return theApp.SmallImagePos(entry); };
-  m_wndResultList = new CServerResultListWnd(m_pWindow, IDC_RESULT_LIST, m_listModel, images);
+  m_wndResultList = new CServerResultListWnd(m_pWindow, IDC_VIEW_PANE, m_listModel, images);
   ApplyListStyle();
   // 5. The database pane, shown in the database console.
-  m_wndDatabasePane = new CDBTabView(m_pWindow, CDBTabView::IDC_PANE);
+  m_wndDatabasePane = new CDBTabView(m_pWindow, IDC_VIEW_PANE);
   m_wndDatabasePane->SetOwner(this);
   m_wndDatabasePane->SetProfile(&DatabasePage());
   m_wndDatabasePane->Rebuild();

@@ -27,6 +27,7 @@
 #include "database/db_pane.h"
 #include "platform/gui/ui_dispatcher.h"
 #include "platform/shutdown_inhibitor.h"
+#include "resources/resource_ids.h"
 #include "transfer/server_result_list.h"
 
 class CConfig;
@@ -45,7 +46,6 @@ class CCopyConsoleWnd : public CRunControl,
                         public IServerResultListObserver,
                         public IDBPaneOwner {
  public:
-  enum : int { IDC_RESULT_LIST = 1000, IDC_STATUS_BAR = 1001 };
 
   CCopyConsoleWnd();
   ~CCopyConsoleWnd() override;

@@ -20,14 +20,11 @@
 #include "platform/string_table.h"
 #include "console/system_helpers.h"
 #include "profiles/item_dlg.h"
+#include "resources/resource_ids.h"
 #include "transfer/server_item.h"
 #include "transfer/server_result_list_wnd.h"
 
 namespace {
-constexpr UINT IDS_SAVE_PROFILE_CAPTION = 8;
-constexpr UINT IDS_CANNOT_SAVE = 202;
-constexpr UINT IDS_TRANSFER_TITLE = 239;
-constexpr UINT IDS_DATABASE_TITLE = 240;
 constexpr int kTransferConsoleIcon = 8;
 constexpr int kDatabaseConsoleIcon = 26;
 
@@ -116,7 +113,7 @@ void CCopyConsoleWnd::SaveProfileToChosenFile(CConfig& page) {
   // Nothing of the changes is in a file: the close still asks about them.
   page.SetModifiedFlag(wasModified != FALSE);
   plat::gui::MessageBox(DialogParent(), plat::FormatMessage(plat::LoadString(IDS_CANNOT_SAVE), {path}),
-                        plat::LoadString(IDS_SAVE_PROFILE_CAPTION), MB_OK | MB_ICONERROR);
+                        plat::LoadString(IDS_SAVE_PROFILE), MB_OK | MB_ICONERROR);
 }
 
 // ---- Server rows ----

@@ -16,11 +16,9 @@
 #include "platform/gui/wx_text.h"
 #include "platform/message_format.h"
 #include "platform/string_table.h"
+#include "resources/resource_ids.h"
 
 namespace {
-constexpr UINT IDS_DATABASE_SHEET = 162;
-constexpr UINT IDS_DATABASE_CONSOLE = 182;
-constexpr UINT IDS_REFUSED_DURING_RUN = 51043;
 
 struct DatabaseRoute {
   int id;
@@ -111,7 +109,7 @@ void CCopyConsoleWnd::OnKeyDelete() {
 
 void CCopyConsoleWnd::OnDatabaseSettings() {
   std::lock_guard<std::recursive_mutex> lock(m_csView);
-  plat::gui::PropertySheet sheet(IDS_DATABASE_SHEET, DialogParent());
+  plat::gui::PropertySheet sheet(IDS_DATABASE_CAPTION, DialogParent());
   sheet.SetPropertiesTitle();
   sheet.AddPage(&DatabasePage());
   DatabasePage().AddAllPages(sheet);

@@ -6,10 +6,10 @@
 #include "console/copy_frame.h"
 #include "platform/gui/message_box.h"
 #include "platform/string_table.h"
+#include "resources/resource_ids.h"
 #include "transfer/server_item.h"
 
 namespace {
-constexpr UINT IDS_STOP_QUESTION = 236;
 constexpr int kCloseDelay = 1000;
 constexpr int kCloseTimerId = 22;
 constexpr int kRefreshTimerId = 24;

@@ -67,7 +67,7 @@ bool CCopyFrame::IsCommandBarCommand(int id) {
 // ---- Modal run ----
 
 int CCopyFrame::DoModal() {
-  wxString title = wxString::FromUTF8(plat::LoadStringUtf8(239));
+  wxString title = wxString::FromUTF8(plat::LoadStringUtf8(IDS_TRANSFER_TITLE));
   if (!Create(m_pParent, wxID_ANY, title, wxDefaultPosition, wxSize(kDefaultWidth, kDefaultHeight),
               wxDEFAULT_FRAME_STYLE)) {
     return -1;
@@ -132,7 +132,7 @@ BOOL CCopyFrame::OnInitDialog() {
   LoadWindowPlacement();
   m_view->SetCommandsEnabled(TRUE);
   m_view->SetStopEnabled(FALSE);
-  if (!m_view->CreateWnd(this, GetClientRect(), kViewText, kViewId)) {
+  if (!m_view->CreateWnd(this, GetClientRect(), kViewText, IDC_VIEW_PANE)) {
     CreateRibbon();  // the frame keeps its command bar without the view
     return FALSE;
   }
@@ -281,7 +281,7 @@ bool CCopyFrame::CreateRibbon() {
     wxLogNull quiet;
     wxImage image;
     if (!moduleDirUtf8.empty() &&
-        image.LoadFile(wxString::FromUTF8(RibbonImagePath(moduleDirUtf8, kRibbonLogoId)), wxBITMAP_TYPE_PNG))
+        image.LoadFile(wxString::FromUTF8(RibbonImagePath(moduleDirUtf8, IDI_RIBBON_LOGO)), wxBITMAP_TYPE_PNG))
       logo = wxBitmap(image);
   }
   if (m_pRibbon != nullptr) return true;

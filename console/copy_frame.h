@@ -25,8 +25,7 @@ class CCopyFrame : public wxFrame {
   // The registry key of the console (under HKEY_CURRENT_USER) and its subkey of the placement.
   static constexpr const char* kRegistryKey = "Software\\Brontel\\Varnel Control Data Console";
   static constexpr const char* kSettingsKey = "Software\\Brontel\\Varnel Control Data Console\\Settings";
-  // Control id and text of the view's window.
-  static constexpr int kViewId = 1000;
+  // Text of the view's window (its id is IDC_VIEW_PANE).
   static constexpr const char* kViewText = "KORV";
   // The band above the view's lists that holds the ribbon.
   static constexpr int kRibbonBand = 112 + 5;

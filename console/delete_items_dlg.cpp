@@ -13,12 +13,10 @@
 #include "platform/cp932.h"
 #include "platform/gui/dialog_font.h"
 #include "platform/gui/wx_text.h"
+#include "resources/resource_ids.h"
 
 namespace {
 // Dialog 1014 (UTF-8 texts of the template).
-constexpr int kIdList = 1058;
-constexpr int kIdName = 1059;
-constexpr int kIdNote = 1069;
 const char kCaption[] = "アイテムの削除";
 const char kHeading[] = "次のアイテムを削除します。";
 const char kNote[] = "削除後は「取り消し」をすることができません。";
@@ -33,9 +31,8 @@ wxString U(const char* utf8) { return wxString::FromUTF8(utf8); }
 
 // Icon 1015, an entry of the application's icon table (shared, never destroyed here).
 wxBitmap DeleteIcon() {
-  constexpr int kIconId = 1015;
   for (int i = 0; i < kAppIconCount; ++i) {
-    if (kAppIconIds[i] == kIconId && theApp.m_aIcons[i].hIcon.IsOk()) {
+    if (kAppIconIds[i] == IDI_DOCUMENT && theApp.m_aIcons[i].hIcon.IsOk()) {
       wxBitmap icon;
       icon.CopyFromIcon(theApp.m_aIcons[i].hIcon);
       return icon;
@@ -63,7 +60,7 @@ int CDeleteItemsDlg::DoModal() {
   head->Add(new wxStaticBitmap(&dialog, wxID_ANY, DeleteIcon()), 0, wxRIGHT, 2 * kGap);
   auto* texts = new wxBoxSizer(wxVERTICAL);
   texts->Add(new wxStaticText(&dialog, wxID_ANY, U(kHeading)), 0, wxBOTTOM, kGap);
-  texts->Add(new wxStaticText(&dialog, kIdNote, plat::gui::ToWx(m_strNote)), 0, wxEXPAND);
+  texts->Add(new wxStaticText(&dialog, IDC_DELETE_NOTE, plat::gui::ToWx(m_strNote)), 0, wxEXPAND);
   head->Add(texts, 1, wxEXPAND);
   auto* buttons = new wxBoxSizer(wxVERTICAL);
   auto* ok = new wxButton(&dialog, wxID_OK, U(kDelete));
@@ -73,9 +70,9 @@ int CDeleteItemsDlg::DoModal() {
   head->Add(buttons, 0, wxLEFT, kGap);
   top->Add(head, 0, wxEXPAND | wxALL, kGap);
   top->Add(new wxStaticText(&dialog, wxID_ANY, U(kNameLabel)), 0, wxLEFT | wxRIGHT, kGap);
-  top->Add(new wxTextCtrl(&dialog, kIdName, wxString(), wxDefaultPosition, wxDefaultSize, wxTE_READONLY), 0,
+  top->Add(new wxTextCtrl(&dialog, IDC_DELETE_NAME, wxString(), wxDefaultPosition, wxDefaultSize, wxTE_READONLY), 0,
            wxEXPAND | wxLEFT | wxRIGHT | wxTOP, kGap);
-  m_listBox = new wxListBox(&dialog, kIdList, wxDefaultPosition,
+  m_listBox = new wxListBox(&dialog, IDC_DELETE_LIST, wxDefaultPosition,
                             wxSize(-1, dialog.ConvertDialogToPixels(wxSize(0, kListHeightDu)).y));
   m_listBox->Bind(wxEVT_LISTBOX, [this](wxCommandEvent&) { m_listBox->SetSelection(wxNOT_FOUND); });
   top->Add(m_listBox, 1, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, kGap);
@@ -95,7 +92,7 @@ int CDeleteItemsDlg::DoModal() {
 
 void CDeleteItemsDlg::OnInitDialog() {
   wxDialog& dialog = *m_window;
-  wxWindow* edit = dialog.FindWindow(kIdName);
+  wxWindow* edit = dialog.FindWindow(IDC_DELETE_NAME);
   if (m_names.size() == 1) {
     m_strName = m_names.front();
     edit->Show();
@@ -112,5 +109,5 @@ void CDeleteItemsDlg::OnInitDialog() {
     dialog.Layout();
   }
   static_cast<wxTextCtrl*>(edit)->ChangeValue(plat::gui::ToWx(m_strName));
-  dialog.FindWindow(kIdNote)->SetLabel(plat::gui::ToWx(m_strNote));
+  dialog.FindWindow(IDC_DELETE_NOTE)->SetLabel(plat::gui::ToWx(m_strNote));
 }

@@ -15,14 +15,9 @@
 #include "platform/gui/wx_text.h"
 #include "platform/string_table.h"
 #include "profiles/dialog_support.h"
+#include "resources/resource_ids.h"
 
 namespace {
-constexpr UINT IDS_WRONG_PASSWORD = 10;
-constexpr UINT IDS_NO_PASSWORD = 128;
-constexpr UINT IDS_PROTECTED = 129;
-constexpr UINT IDS_HIDE_MESSAGE = 130;
-constexpr UINT IDS_SHOW_TITLE = 131;
-constexpr UINT IDS_BAD_CHARACTERS = 50001;
 constexpr int kIconEntry = 5;  // icon 1009
 constexpr int kGap = 7;
 
@@ -45,7 +40,7 @@ UINT CHideWindowDlg::CheckEntry(BOOL protect, const std::string& entry, const st
   if (!protect) return 0;
   if (entry.empty()) return IDS_NO_PASSWORD;
   const std::string& expected = showMode ? m_strPassword : confirmation;
-  return entry == expected ? 0 : IDS_WRONG_PASSWORD;  // byte for byte: case and double-byte characters
+  return entry == expected ? 0 : IDS_PASSWORD_MISMATCH;  // byte for byte: case and double-byte characters
 }
 
 int CHideWindowDlg::DoModal(wxWindow* parent) {
@@ -67,7 +62,7 @@ int CHideWindowDlg::DoModal(wxWindow* parent) {
   auto* grid = new wxFlexGridSizer(2, kGap / 2, kGap);
   grid->AddGrowableCol(1);
   grid->Add(new wxStaticText(&dialog, wxID_ANY, U("パスワード(&P) :")), 0, wxALIGN_CENTER_VERTICAL);
-  grid->Add(new wxTextCtrl(&dialog, IDC_PASSWORD, wxString(), wxDefaultPosition, wxDefaultSize, wxTE_PASSWORD), 1,
+  grid->Add(new wxTextCtrl(&dialog, IDC_HIDE_PASSWORD, wxString(), wxDefaultPosition, wxDefaultSize, wxTE_PASSWORD), 1,
             wxEXPAND);
   grid->Add(new wxStaticText(&dialog, IDC_CONFIRM_LABEL, U("パスワードの確認(&C) :")), 0, wxALIGN_CENTER_VERTICAL);
   grid->Add(new wxTextCtrl(&dialog, IDC_CONFIRM, wxString(), wxDefaultPosition, wxDefaultSize, wxTE_PASSWORD), 1,
@@ -96,7 +91,7 @@ int CHideWindowDlg::DoModal(wxWindow* parent) {
 }
 
 void CHideWindowDlg::EnablePasswordEdits(bool enable) {
-  m_window->FindWindow(IDC_PASSWORD)->Enable(enable);
+  m_window->FindWindow(IDC_HIDE_PASSWORD)->Enable(enable);
   m_window->FindWindow(IDC_CONFIRM)->Enable(enable);
 }
 
@@ -122,17 +117,17 @@ void CHideWindowDlg::OnInitDialog(bool showMode) {
   // compares with the one held here.
   m_strEntry.clear();
   static_cast<wxCheckBox*>(dialog.FindWindow(IDC_PROTECT))->SetValue(m_bProtected != FALSE);
-  static_cast<wxTextCtrl*>(dialog.FindWindow(IDC_PASSWORD))->ChangeValue(wxString());
+  static_cast<wxTextCtrl*>(dialog.FindWindow(IDC_HIDE_PASSWORD))->ChangeValue(wxString());
   static_cast<wxTextCtrl*>(confirm)->ChangeValue(wxString());
   static_cast<wxCheckBox*>(dialog.FindWindow(IDC_SHOW_WHEN_FINISHED))->SetValue(m_bShowWhenFinished != FALSE);
   dialog.FindWindow(IDC_MESSAGE)->SetLabel(plat::gui::ToWx(m_strMessage));
   dialog.GetSizer()->SetSizeHints(&dialog);
-  if (showMode) dialog.FindWindow(IDC_PASSWORD)->SetFocus();
+  if (showMode) dialog.FindWindow(IDC_HIDE_PASSWORD)->SetFocus();
 }
 
 bool CHideWindowDlg::TakeValues(bool showMode) {
   wxDialog& dialog = *m_window;
-  auto* entryEdit = static_cast<wxTextCtrl*>(dialog.FindWindow(IDC_PASSWORD));
+  auto* entryEdit = static_cast<wxTextCtrl*>(dialog.FindWindow(IDC_HIDE_PASSWORD));
   const BOOL protect = showMode ? m_bProtected
                                 : (static_cast<wxCheckBox*>(dialog.FindWindow(IDC_PROTECT))->GetValue() ? TRUE : FALSE);
   const std::optional<std::string> entry = plat::gui::FromWx(entryEdit->GetValue());
@@ -140,7 +135,7 @@ bool CHideWindowDlg::TakeValues(bool showMode) {
       plat::gui::FromWx(static_cast<wxTextCtrl*>(dialog.FindWindow(IDC_CONFIRM))->GetValue());
   UINT refusal = 0;
   if (protect && (!entry || (!showMode && !confirmation))) {
-    refusal = showMode ? IDS_WRONG_PASSWORD : IDS_BAD_CHARACTERS;
+    refusal = showMode ? IDS_PASSWORD_MISMATCH : IDS_BAD_CHARACTERS;
   } else {
     refusal = CheckEntry(protect, entry.value_or(std::string()), confirmation.value_or(std::string()), showMode);
   }

@@ -6,21 +6,14 @@
 #include <string>
 
 #include "platform/win_types.h"
+#include "resources/resource_ids.h"
 
 class wxWindow;
 class wxDialog;
 
 class CHideWindowDlg {
  public:
-  enum : UINT { IDD = 1056 };
-  enum : int {
-    IDC_PASSWORD = 1140,
-    IDC_CONFIRM = 1142,
-    IDC_SHOW_WHEN_FINISHED = 1144,
-    IDC_PROTECT = 1145,
-    IDC_CONFIRM_LABEL = 1146,
-    IDC_MESSAGE = 1147,
-  };
+  enum : UINT { IDD = IDD_HIDE_WINDOW };
 
   CHideWindowDlg() = default;
   virtual ~CHideWindowDlg();

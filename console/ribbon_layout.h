@@ -20,8 +20,6 @@ const std::vector<RibbonTabLayout>& RibbonLayout();
 // The width of every ribbon button, and the band the view keeps free for the ribbon.
 constexpr int kRibbonButtonWidth = 76;
 constexpr int kRibbonIconSize = 32;
-// The picture at the right end of the tab row.
-constexpr int kRibbonLogoId = 1088;
 
 // What a caption shows: the "&" of its key letter dropped, trailing blanks cut (UTF-8).
 std::string RibbonCaption(const std::string& text);

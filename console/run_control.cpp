@@ -19,23 +19,10 @@
 #include "platform/private_profile.h"
 #include "platform/share_connections.h"
 #include "platform/string_table.h"
+#include "resources/resource_ids.h"
 #include "transfer/server_result_list.h"
 
 namespace {
-constexpr UINT IDS_STOPPING = 118;
-constexpr UINT IDS_PROGRESS = 127;
-constexpr UINT IDS_SENDING = 138;
-constexpr UINT IDS_RECEIVING = 139;
-constexpr UINT IDS_CONNECTING = 140;
-constexpr UINT IDS_RUN_AT = 144;
-constexpr UINT IDS_CHECKING_INDEX = 171;
-constexpr UINT IDS_COUNTING_FILES = 172;
-constexpr UINT IDS_CREATING_DATABASE = 173;
-constexpr UINT IDS_TRANSFER_CONSOLE = 181;
-constexpr UINT IDS_DATABASE_CONSOLE = 182;
-constexpr UINT IDS_DATABASE_FAILED = 51030;
-constexpr UINT IDS_INVENTORY_PASSED_OVER = 51082;
-constexpr UINT IDS_RUN_LOG_SAVE_FAILED = 50182;  // "実行ログ%1を保存できません: %2"
 constexpr int ICON_COUNTING = 25;
 constexpr int ICON_CREATING = 26;
 
@@ -357,7 +344,7 @@ void CRunControl::SetTransferProgressTip() {
     id = IDS_RECEIVING;
     icon = ICON_RECEIVE;
   } else if (m_nRunMode == MODE_CONNECT) {
-    id = IDS_CONNECTING;
+    id = IDS_CONNECTING_SERVER;
     icon = ICON_CONNECT;
   }
   const std::string tip =

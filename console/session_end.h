@@ -3,6 +3,7 @@
 // the save prompts of the close. Headless: the host shows the console, the messages and the save
 // questions.
 #include "platform/win_types.h"
+#include "resources/resource_ids.h"
 
 class ISessionEndHost {
  public:
@@ -20,9 +21,6 @@ class ISessionEndHost {
   // Each changed page asks whether to save; false when a page the user wanted saved was not.
   virtual bool SaveModifiedProfiles() = 0;
 };
-
-// String ids of the refusal.
-enum : UINT { IDS_END_SHUTDOWN_RUNNING = 132, IDS_END_LOGOFF_RUNNING = 133, IDS_END_SESSION_CAPTION = 134 };
 
 // TRUE when the session may end. Attended: the console is shown first (a cancelled password
 // prompt refuses); during a run the refusal is shown; otherwise changed profiles are offered for

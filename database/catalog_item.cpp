@@ -6,16 +6,9 @@
 #include "platform/private_profile.h"
 #include "platform/string_table.h"
 #include "profiles/config.h"
+#include "resources/resource_ids.h"
 
 namespace {
-enum : UINT {
-  IDS_KEY_NAME_MISSING = 169,
-  IDS_DATA_TYPE_MISSING = 170,
-  IDS_CHAR = 203,
-  IDS_ALIAS_CHARS = 237,
-  IDS_ALIAS_CHARS_REFUSED = 238,
-  IDS_ALREADY_SET = 38,
-};
 
 // Characters of a key name that a display name replaces. The backquote is refused in an alias
 // like the others, so a derived alias never holds it either.
@@ -110,7 +103,7 @@ const std::vector<std::string>& CCatalogItem::DataTypes() {
 
 void CCatalogItem::ShowDataType() {
   if (m_strValue.empty() && !DataTypes().empty()) m_strValue = DataTypes().front();
-  Fields().SetText(IDC_DATA_TYPE, m_strValue);
+  Fields().SetText(IDC_ITEM_VALUE, m_strValue);
 }
 
 std::vector<std::string> CCatalogItem::GetKnownKeys() const {
@@ -133,11 +126,11 @@ void CCatalogItem::OnComputeLength() {
 BOOL CCatalogItem::OnInitDialog() {
   CItemDlg::OnInitDialog();
   CDialogFields& f = Fields();
-  f.SetText(IDC_KEY_NAME, m_strName);
-  f.SetText(IDC_DATA_TYPE, GetValue());
+  f.SetText(IDC_ITEM_NAME, m_strName);
+  f.SetText(IDC_ITEM_VALUE, GetValue());
   f.SetText(IDC_ALIAS, m_strAlias);
   f.SetText(IDC_LENGTH, std::to_string(static_cast<unsigned>(m_nGivenLength)));
-  f.SetCheck(IDC_REPORT, IsReportKey() ? 1 : 0);
+  f.SetCheck(IDC_KEY_REPORT, IsReportKey() ? 1 : 0);
   ShowDataType();
   const bool given = IsLengthGiven();
   f.SetCheck(IDC_SPECIFY_LENGTH, given ? 1 : 0);
@@ -152,21 +145,21 @@ BOOL CCatalogItem::DoDataExchange(BOOL bSaveAndValidate) {
   if (!bSaveAndValidate) return TRUE;
   const std::string caption = GetDialogCaption();
   std::string length, keyName, dataType, alias;
-  if (!ReadField(IDC_LENGTH, length, caption) || !ReadField(IDC_KEY_NAME, keyName, caption) ||
-      !ReadField(IDC_DATA_TYPE, dataType, caption) || !ReadField(IDC_ALIAS, alias, caption))
+  if (!ReadField(IDC_LENGTH, length, caption) || !ReadField(IDC_ITEM_NAME, keyName, caption) ||
+      !ReadField(IDC_ITEM_VALUE, dataType, caption) || !ReadField(IDC_ALIAS, alias, caption))
     return FALSE;
   const int givenLength = ParseUnsigned(length);
-  if (keyName.empty()) return FailField(IDC_KEY_NAME, plat::LoadString(IDS_KEY_NAME_MISSING), caption);
-  if (dataType.empty()) return FailField(IDC_DATA_TYPE, plat::LoadString(IDS_DATA_TYPE_MISSING), caption);
+  if (keyName.empty()) return FailField(IDC_ITEM_NAME, plat::LoadString(IDS_KEY_NAME_MISSING), caption);
+  if (dataType.empty()) return FailField(IDC_ITEM_VALUE, plat::LoadString(IDS_DATA_TYPE_MISSING), caption);
   if (m_pOwner && m_pOwner->ItemNameExists(keyName, this))
-    return FailField(IDC_KEY_NAME, plat::FormatMessage(plat::LoadString(IDS_ALREADY_SET), {keyName}), caption);
+    return FailField(IDC_ITEM_NAME, plat::FormatMessage(plat::LoadString(IDS_ALREADY_SET), {keyName}), caption);
   const std::string refused = plat::LoadString(IDS_ALIAS_CHARS);
   for (char c : refused) {
     if (plat::cp932::Find(alias, c) != std::string::npos)
       return FailField(IDC_ALIAS, plat::FormatMessage(plat::LoadString(IDS_ALIAS_CHARS_REFUSED), {refused}), caption);
   }
   CDialogFields& f = Fields();
-  m_nFlags = f.GetCheck(IDC_REPORT) ? (m_nFlags | FLAG_REPORT) : (m_nFlags & ~FLAG_REPORT);
+  m_nFlags = f.GetCheck(IDC_KEY_REPORT) ? (m_nFlags | FLAG_REPORT) : (m_nFlags & ~FLAG_REPORT);
   if (f.GetCheck(IDC_SPECIFY_LENGTH)) m_nFlags |= FLAG_LENGTH_GIVEN;
   else if (f.GetCheck(IDC_COMPUTE_LENGTH)) m_nFlags &= ~FLAG_LENGTH_GIVEN;
   m_strName = keyName;

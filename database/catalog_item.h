@@ -8,20 +8,14 @@
 
 #include "database/db_nodes.h"
 #include "profiles/item_dlg.h"
+#include "resources/resource_ids.h"
 
 class CKeyStat;
 
 class CCatalogItem : public CItemDlg {
  public:
   enum : int {
-    IDD = 1062,
-    IDC_KEY_NAME = 1063,
-    IDC_DATA_TYPE = 1064,
-    IDC_ALIAS = 1190,
-    IDC_REPORT = 1195,
-    IDC_LENGTH = 1208,
-    IDC_SPECIFY_LENGTH = 1213,
-    IDC_COMPUTE_LENGTH = 1214,
+    IDD = IDD_CATALOG_ITEM,
   };
   enum : int { FLAG_REPORT = 1, FLAG_LENGTH_GIVEN = 2 };
 

@@ -47,13 +47,13 @@ void CCatalogItem::CreateControls(wxDialog* pDialog, wxSizer* pBody) {
   grid->Add(Label(box, "キー名(&K) : "), 0, wxALIGN_CENTER_VERTICAL);
   wxArrayString known;
   for (const std::string& key : GetKnownKeys()) known.Add(plat::gui::ToWx(key));
-  grid->Add(new wxComboBox(box, IDC_KEY_NAME, wxEmptyString, wxDefaultPosition, wxSize(280, -1), known,
+  grid->Add(new wxComboBox(box, IDC_ITEM_NAME, wxEmptyString, wxDefaultPosition, wxSize(280, -1), known,
                            wxCB_DROPDOWN | wxCB_SORT),
             1, wxEXPAND);
   grid->Add(Label(box, "表示名(&D) :"), 0, wxALIGN_CENTER_VERTICAL);
   grid->Add(new wxTextCtrl(box, IDC_ALIAS, wxEmptyString, wxDefaultPosition, wxSize(280, -1)), 1, wxEXPAND);
   item->Add(grid, 0, wxEXPAND | wxALL, 6);
-  item->Add(new wxCheckBox(box, IDC_REPORT, wxString::FromUTF8("レポートに表示(&R)")), 0, wxALL, 6);
+  item->Add(new wxCheckBox(box, IDC_KEY_REPORT, wxString::FromUTF8("レポートに表示(&R)")), 0, wxALL, 6);
   item->Add(Label(box,
                   "抽出したアイテムをリストにレポートに表示するには、メモリを必要とします。\n"
                   "必要最小限のアイテムのみ表示するようにしてください。"),
@@ -66,7 +66,7 @@ void CCatalogItem::CreateControls(wxDialog* pDialog, wxSizer* pBody) {
   typeRow->Add(Label(box, "データタイプ(&T) :"), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 6);
   wxArrayString types;
   for (const std::string& type : DataTypes()) types.Add(plat::gui::ToWx(type));
-  typeRow->Add(new wxComboBox(box, IDC_DATA_TYPE, wxEmptyString, wxDefaultPosition, wxSize(220, -1), types,
+  typeRow->Add(new wxComboBox(box, IDC_ITEM_VALUE, wxEmptyString, wxDefaultPosition, wxSize(220, -1), types,
                               wxCB_DROPDOWN),
                0);
   db->Add(typeRow, 0, wxALL, 6);

@@ -9,22 +9,9 @@
 #include "platform/private_profile.h"
 #include "platform/string_table.h"
 #include "profiles/profile_ini_text.h"
+#include "resources/resource_ids.h"
 
 namespace {
-constexpr UINT IDS_FILTER = 163;
-constexpr UINT IDS_SAVE_TITLE = 164;
-constexpr UINT IDS_OPEN_TITLE = 165;
-constexpr UINT IDS_COL_KEY = 166;
-constexpr UINT IDS_COL_TYPE = 167;
-constexpr UINT IDS_COL_ALIAS = 168;
-constexpr UINT IDS_COL_COUNT = 180;
-constexpr UINT IDS_COL_PREVIOUS = 184;
-constexpr UINT IDS_COL_MAX_LENGTH = 191;
-constexpr UINT IDS_REPORT_MARK = 193;
-constexpr UINT IDS_COL_REPORT = 194;
-constexpr UINT IDS_CAPTION = 197;
-constexpr UINT IDS_TOO_MANY_KEYS = 212;
-constexpr UINT IDS_REMOVE_REGISTERED = 213;
 constexpr int kIconEntry = 5;
 constexpr int kInputPageIcon = 27;
 constexpr int kConfigPageIcon = 4;
@@ -38,15 +25,15 @@ int Difference(int a, int b) { return a - b; }
 
 CConfigDB::CConfigDB() : CConfig(IDD) {
   CConfigSettings s;
-  s.nCaptionId = IDS_CAPTION;
+  s.nCaptionId = IDS_KEY_SETTINGS_CAPTION;
   s.strKind = "DatabaseProfile";
   s.nTabIcon = kIconEntry;
   s.nRowIcon = kIconEntry;
-  s.nFilterId = IDS_FILTER;
+  s.nFilterId = IDS_DATABASE_PROFILE_FILTER;
   s.strDefaultFileName = "Database.ini";
   s.strDefaultExt = "ini";
-  s.nOpenTitleId = IDS_OPEN_TITLE;
-  s.nSaveTitleId = IDS_SAVE_TITLE;
+  s.nOpenTitleId = IDS_OPEN_DATABASE_PROFILE;
+  s.nSaveTitleId = IDS_SAVE_DATABASE_PROFILE;
   s.strInitialDir = AppLocalProfileDir();
   s.strPathLabelUtf8 = "ﾃﾞｰﾀﾍﾞｰｽﾌﾟﾛﾌｧｲﾙ :";
   ApplySettings(s);

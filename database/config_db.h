@@ -20,6 +20,7 @@
 #include "database/page_db_delete.h"
 #include "database/page_db_input.h"
 #include "profiles/config.h"
+#include "resources/resource_ids.h"
 
 namespace plat::gui {
 class PropertySheet;
@@ -30,8 +31,7 @@ class CTableFileWriter;
 
 class CConfigDB : public CConfig, public IKeyStatSource {
  public:
-  enum : UINT { IDD = 1061 };
-  enum : int { IDC_ADD_ALL = 1191, IDC_MOVE_TOP = 1059, IDC_MOVE_UP = 1057, IDC_MOVE_DOWN = 1058, IDC_MOVE_BOTTOM = 1060 };
+  enum : UINT { IDD = IDD_DATABASE_PAGE };
   // More keys than this make applying the page ask first.
   static constexpr int kMaxKeys = 254;
   enum : int { CATALOG_PROFILE_FORMAT = 0, CATALOG_NAMED_SECTION = 1, CATALOG_ALL_SECTIONS = 2 };

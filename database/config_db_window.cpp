@@ -13,16 +13,16 @@ struct SideButton {
   void (CConfigDB::*handler)();
 };
 const SideButton kMoveButtons[] = {
-    {CConfigDB::IDC_MOVE_TOP, "先頭(&T)", &CConfigDB::OnMoveTop},
-    {CConfigDB::IDC_MOVE_UP, "上(&U)", &CConfigDB::OnMoveUp},
-    {CConfigDB::IDC_MOVE_DOWN, "下(&D)", &CConfigDB::OnMoveDown},
-    {CConfigDB::IDC_MOVE_BOTTOM, "末尾(&L)", &CConfigDB::OnMoveBottom},
+    {IDC_MOVE_TOP, "先頭(&T)", &CConfigDB::OnMoveTop},
+    {IDC_MOVE_UP, "上(&U)", &CConfigDB::OnMoveUp},
+    {IDC_MOVE_DOWN, "下(&D)", &CConfigDB::OnMoveDown},
+    {IDC_MOVE_BOTTOM, "末尾(&L)", &CConfigDB::OnMoveBottom},
 };
 }  // namespace
 
 void CConfigDB::CreateControls(wxWindow* parent) {
   CConfig::CreateControls(parent);
-  if (auto* remove = parent->FindWindow(IDC_DELETE)) remove->SetLabel(wxString::FromUTF8("除外(&X)..."));
+  if (auto* remove = parent->FindWindow(IDC_ITEM_DELETE)) remove->SetLabel(wxString::FromUTF8("除外(&X)..."));
 
   wxSizer* top = parent->GetSizer();
   wxWindow* list = parent->FindWindow(IDC_ITEM_LIST);

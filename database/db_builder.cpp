@@ -10,11 +10,7 @@
 #include "platform/file_system.h"
 #include "platform/last_error.h"
 #include "platform/path_text.h"
-
-namespace {
-constexpr UINT IDS_FILE_TOO_LARGE = 51080;
-constexpr UINT IDS_FOLDER_NOT_SEARCHED = 51081;
-}  // namespace
+#include "resources/resource_ids.h"
 
 CDBBuilder::CDBBuilder() = default;
 

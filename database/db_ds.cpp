@@ -9,11 +9,7 @@
 #include "platform/message_format.h"
 #include "platform/string_table.h"
 #include "platform/odbc_installer.h"
-
-namespace {
-// A data source name with characters that ODBC refuses.
-constexpr UINT IDS_DSN_CHARS_REFUSED = 51020;
-}  // namespace
+#include "resources/resource_ids.h"
 
 BOOL CDBDs::LoadValues() {
   if (m_bValuesLoaded) return TRUE;

@@ -11,20 +11,9 @@
 #include "platform/gui/message_box.h"
 #include "platform/gui/wx_text.h"
 #include "platform/string_table.h"
+#include "resources/resource_ids.h"
 
 namespace {
-constexpr unsigned IDS_COL_NAME = 179;
-constexpr unsigned IDS_COL_TYPE = 167;
-constexpr unsigned IDS_COL_MAX_LENGTH = 191;
-constexpr unsigned IDS_COL_REPORT = 194;
-constexpr unsigned IDS_COL_COUNT = 180;
-constexpr unsigned IDS_COL_PREVIOUS = 184;
-constexpr unsigned IDS_COL_KEY_NAME = 183;
-constexpr unsigned IDS_REPORT_MARK = 193;
-constexpr unsigned IDS_SORT_REFUSED = 185;
-constexpr unsigned IDS_SORT_CAPTION = 182;
-constexpr unsigned IDS_TAB_ITEMS = 195;
-constexpr unsigned IDS_TAB_RECORDS = 196;
 constexpr int kIconKey = 5;      // 1009
 constexpr int kIconRecord = 24;  // 1064
 constexpr int kTabStrip = 22;
@@ -53,7 +42,7 @@ CDBItemList::CDBItemList(CDBTabView* owner, wxWindow* parent, int id)
     unsigned text;
     int width;
     bool right;
-  } columns[] = {{IDS_COL_NAME, 350, false},  {IDS_COL_TYPE, 70, false},  {IDS_COL_MAX_LENGTH, 50, true},
+  } columns[] = {{IDS_COL_ITEM_NAME, 350, false},  {IDS_COL_TYPE, 70, false},  {IDS_COL_MAX_LENGTH, 50, true},
                  {IDS_COL_REPORT, 50, false}, {IDS_COL_COUNT, 70, true},  {IDS_COL_PREVIOUS, 70, true},
                  {IDS_COL_KEY_NAME, 300, false}};
   int n = 0;
@@ -148,7 +137,7 @@ int CDBItemList::Compare(int column, const CCatalogItem* a, const CCatalogItem* 
 
 void CDBItemList::SortBy(int column) {
   if (m_bRunning) {
-    plat::gui::MessageBox(this, plat::LoadString(IDS_SORT_REFUSED), plat::LoadString(IDS_SORT_CAPTION),
+    plat::gui::MessageBox(this, plat::LoadString(IDS_SORT_REFUSED), plat::LoadString(IDS_DATABASE_CONSOLE),
                           MB_OK | MB_ICONINFORMATION);
     return;
   }
@@ -202,8 +191,8 @@ void CDBRecordList::AddRecord(const RecordCells& cells) {
 CDBTabView::CDBTabView(wxWindow* parent, int id)
     : wxNotebook(parent, id, wxDefaultPosition, wxDefaultSize, wxNB_BOTTOM) {
   SetFont(wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT));
-  m_listItems = new CDBItemList(this, this, IDC_ITEMS);
-  m_listRecords = new CDBRecordList(this, this, IDC_RECORDS);
+  m_listItems = new CDBItemList(this, this, IDC_VIEW_PANE);
+  m_listRecords = new CDBRecordList(this, this, IDC_VIEW_PANE);
   m_listRecords->Hide();
   AddPage(m_listItems, plat::gui::ToWx(plat::LoadString(IDS_TAB_ITEMS)), true);
   (void)kTabStrip;

@@ -8,6 +8,7 @@
 // Threads: everything here runs on the user-interface thread. The view turns a record into its
 // cells (RecordCells) and the statistics into their cells (StatCells) on the builder's worker,
 // where they belong to the run, and hands the copies over.
+#include "resources/resource_ids.h"
 #include <string>
 #include <utility>
 #include <vector>
@@ -88,9 +89,8 @@ class CDBRecordList : public wxListCtrl {
 
 class CDBTabView : public wxNotebook {
  public:
-  enum : int { IDC_PANE = 1000, IDC_ITEMS = 1000, IDC_RECORDS = 1000 };
 
-  CDBTabView(wxWindow* parent, int id = IDC_PANE);
+  CDBTabView(wxWindow* parent, int id = IDC_VIEW_PANE);
   ~CDBTabView() override;
 
   virtual void OnItemDoubleClick();

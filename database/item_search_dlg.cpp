@@ -30,7 +30,7 @@ int CItemSearchDlg::DoModal() {
   auto* grid = new wxFlexGridSizer(2, 6, 6);
   grid->AddGrowableCol(1);
   const std::pair<int, const char*> rows[] = {{IDC_DATA_SOURCE, "データソース名(&S) :"},
-                                              {IDC_TABLE, "テーブル名(&T) :"},
+                                              {IDC_SEARCH_TABLE, "テーブル名(&T) :"},
                                               {IDC_ITEM, "検索するアイテム名(&I) :"}};
   for (const auto& [id, label] : rows) {
     grid->Add(new wxStaticText(&dialog, wxID_ANY, W(label)), 0, wxALIGN_CENTER_VERTICAL);

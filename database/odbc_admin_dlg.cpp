@@ -12,19 +12,9 @@
 #include "platform/gui/wx_text.h"
 #include "platform/message_format.h"
 #include "platform/string_table.h"
+#include "resources/resource_ids.h"
 
 namespace {
-constexpr unsigned IDS_TITLE = 51050;
-constexpr unsigned IDS_COL_NAME = 51051;
-constexpr unsigned IDS_COL_DRIVER = 51052;
-constexpr unsigned IDS_COL_DESCRIPTION = 51053;
-constexpr unsigned IDS_COL_KIND = 51054;
-constexpr unsigned IDS_USER = 51055;
-constexpr unsigned IDS_SYSTEM = 51056;
-constexpr unsigned IDS_REMOVE = 51057;
-constexpr unsigned IDS_CLOSE = 51058;
-constexpr unsigned IDS_ASK_REMOVE = 51059;
-constexpr unsigned IDS_CANNOT_REMOVE = 51060;
 
 wxString S(unsigned id) { return plat::gui::ToWx(plat::LoadString(id)); }
 
@@ -75,7 +65,7 @@ void COdbcAdminDlg::OnRemove() {
   const long row = m_list->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED);
   if (row < 0 || row >= static_cast<long>(m_sources.size())) return;
   const plat::odbc::DataSourceInfo source = m_sources[static_cast<std::size_t>(row)];
-  const std::string caption = plat::LoadString(IDS_TITLE);
+  const std::string caption = plat::LoadString(IDS_ODBC_ADMIN_TITLE);
   if (plat::gui::MessageBox(m_window, plat::FormatMessage(plat::LoadString(IDS_ASK_REMOVE), {source.name}), caption,
                             MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES)
     return;
@@ -88,14 +78,14 @@ void COdbcAdminDlg::OnRemove() {
 }
 
 int COdbcAdminDlg::DoModal() {
-  wxDialog dialog(m_pParent, wxID_ANY, S(IDS_TITLE), wxDefaultPosition, wxDefaultSize,
+  wxDialog dialog(m_pParent, wxID_ANY, S(IDS_ODBC_ADMIN_TITLE), wxDefaultPosition, wxDefaultSize,
                   wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER);
   plat::gui::ApplyDialogFont(&dialog);
   m_window = &dialog;
   auto* top = new wxBoxSizer(wxVERTICAL);
   m_list = new wxListCtrl(&dialog, IDC_LIST, wxDefaultPosition, wxSize(560, 260),
                           wxLC_REPORT | wxLC_SINGLE_SEL | wxBORDER_SUNKEN);
-  m_list->InsertColumn(0, S(IDS_COL_NAME), wxLIST_FORMAT_LEFT, 140);
+  m_list->InsertColumn(0, S(IDS_COL_DSN_NAME), wxLIST_FORMAT_LEFT, 140);
   m_list->InsertColumn(1, S(IDS_COL_DRIVER), wxLIST_FORMAT_LEFT, 200);
   m_list->InsertColumn(2, S(IDS_COL_DESCRIPTION), wxLIST_FORMAT_LEFT, 140);
   m_list->InsertColumn(3, S(IDS_COL_KIND), wxLIST_FORMAT_LEFT, 70);

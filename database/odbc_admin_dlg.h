@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/odbc_installer.h"
+#include "resources/resource_ids.h"
 
 class CDBSys;
 class wxDialog;
@@ -14,7 +15,6 @@ class wxWindow;
 
 class COdbcAdminDlg {
  public:
-  enum : int { IDC_LIST = 1300, IDC_REMOVE = 1301 };
 
   explicit COdbcAdminDlg(wxWindow* parent = nullptr) : m_pParent(parent) {}
   void SetRoots(CDBSys* systemRoot, CDBSys* userRoot) {

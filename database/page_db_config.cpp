@@ -10,16 +10,9 @@
 #include "platform/message_format.h"
 #include "platform/path_text.h"
 #include "platform/string_table.h"
+#include "resources/resource_ids.h"
 
 namespace {
-constexpr UINT IDS_CONFIG_PAGE = 178;
-constexpr UINT IDS_NO_FOLDER = 176;
-constexpr UINT IDS_NO_TABLE = 177;
-constexpr UINT IDS_NO_DSN = 204;
-constexpr UINT IDS_OFFERED_TABLE = 205;
-constexpr UINT IDS_FOLDER_USED_SYSTEM = 206;
-constexpr UINT IDS_FOLDER_USED_USER = 207;
-constexpr UINT IDS_TABLE_NAME_REFUSED = 51040;
 constexpr const char* kSection = "DB";
 
 // A folder as the file system resolves it: a local folder absolute, with ".", "..", repeated and
@@ -178,12 +171,12 @@ bool CPageDBConfig::CheckFolderAgainst(CDBSys* userRoot, CDBSys* systemRoot, con
 
 bool CPageDBConfig::CheckCreateSettings(const std::string& folder, const std::string& table, const std::string& dsn,
                                         std::string& message, int& control) {
-  control = IDC_FOLDER;
+  control = IDC_DS_FOLDER;
   if (folder.empty()) {
-    message = plat::LoadString(IDS_NO_FOLDER);
+    message = plat::LoadString(IDS_NO_DATA_SOURCE_FOLDER);
     return false;
   }
-  control = IDC_TABLE;
+  control = IDC_DS_TABLE;
   if (table.empty()) {
     message = plat::LoadString(IDS_NO_TABLE);
     return false;
@@ -195,7 +188,7 @@ bool CPageDBConfig::CheckCreateSettings(const std::string& folder, const std::st
     return false;
   }
   if (!CDBDs::CheckName(dsn, message)) return false;
-  control = IDC_FOLDER;
+  control = IDC_DS_FOLDER;
   return CheckFolderNotUsed(folder, dsn, message);
 }
 

@@ -9,27 +9,13 @@
 
 #include "platform/gui/property_page.h"
 #include "platform/private_profile.h"
+#include "resources/resource_ids.h"
 
 class CDBSys;
 
 class CPageDBConfig : public plat::gui::PropertyPage {
  public:
-  enum : unsigned { IDD = 1063 };
-  enum : int {
-    IDC_CREATE = 1200,
-    IDC_USER_DS = 1216,
-    IDC_SYSTEM_DS = 1217,
-    IDC_DSN_LABEL = 1205,
-    IDC_DSN = 1207,
-    IDC_FOLDER_LABEL = 1203,
-    IDC_FOLDER = 1196,
-    IDC_BROWSE = 1197,
-    IDC_DESCRIPTION_LABEL = 1219,
-    IDC_DESCRIPTION = 1220,
-    IDC_TABLE_LABEL = 1204,
-    IDC_TABLE = 1218,
-    IDC_NO_HEADER = 1202,
-  };
+  enum : unsigned { IDD = IDD_DB_CONFIG_PAGE };
 
   CPageDBConfig();
 

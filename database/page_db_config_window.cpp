@@ -17,10 +17,9 @@
 #include "platform/gui/message_box.h"
 #include "platform/gui/wx_text.h"
 #include "platform/string_table.h"
+#include "resources/resource_ids.h"
 
 namespace {
-constexpr unsigned IDS_BROWSE_TITLE = 200;
-constexpr unsigned IDS_TEXT_NOT_CP932 = 50001;
 
 using dbwin::Find;
 using dbwin::W;
@@ -45,8 +44,8 @@ void CPageDBConfig::CreateControls(wxWindow* parent) {
             1, wxEXPAND);
   grid->AddSpacer(1);
   grid->Add(new wxStaticText(dbox, IDC_FOLDER_LABEL, W("出力ディレクトリ(&O) :")), 0, wxALIGN_CENTER_VERTICAL);
-  grid->Add(new wxTextCtrl(dbox, IDC_FOLDER), 1, wxEXPAND);
-  grid->Add(new wxButton(dbox, IDC_BROWSE, W("参照(&C)...")));
+  grid->Add(new wxTextCtrl(dbox, IDC_DS_FOLDER), 1, wxEXPAND);
+  grid->Add(new wxButton(dbox, IDC_DS_BROWSE, W("参照(&C)...")));
   grid->Add(new wxStaticText(dbox, IDC_DESCRIPTION_LABEL, W("説明(&P) :")), 0, wxALIGN_CENTER_VERTICAL);
   grid->Add(new wxTextCtrl(dbox, IDC_DESCRIPTION), 1, wxEXPAND);
   grid->AddSpacer(1);
@@ -57,7 +56,7 @@ void CPageDBConfig::CreateControls(wxWindow* parent) {
   wxWindow* tbox = table->GetStaticBox();
   auto* row = new wxBoxSizer(wxHORIZONTAL);
   row->Add(new wxStaticText(tbox, IDC_TABLE_LABEL, W("テーブル名(&T) :")), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 4);
-  row->Add(new wxComboBox(tbox, IDC_TABLE, wxEmptyString, wxDefaultPosition, wxSize(230, -1), 0, nullptr,
+  row->Add(new wxComboBox(tbox, IDC_DS_TABLE, wxEmptyString, wxDefaultPosition, wxSize(230, -1), 0, nullptr,
                           wxCB_DROPDOWN | wxCB_SORT),
            1);
   table->Add(row, 0, wxEXPAND | wxALL, 4);
@@ -73,7 +72,7 @@ void CPageDBConfig::CreateControls(wxWindow* parent) {
   parent->Bind(wxEVT_CHECKBOX, [this](wxCommandEvent& e) { EnableControls(e.IsChecked()); }, IDC_CREATE);
   parent->Bind(wxEVT_RADIOBUTTON, [this](wxCommandEvent&) { OnUserDataSource(); }, IDC_USER_DS);
   parent->Bind(wxEVT_RADIOBUTTON, [this](wxCommandEvent&) { OnSystemDataSource(); }, IDC_SYSTEM_DS);
-  parent->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnBrowseOutputDir(); }, IDC_BROWSE);
+  parent->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnBrowseOutputDir(); }, IDC_DS_BROWSE);
   // Every edit of the name, a choice from the list included, shows that data source.
   parent->Bind(wxEVT_TEXT, [this](wxCommandEvent& e) {
     SelectDataSource(plat::gui::FromWx(e.GetString()).value_or(std::string()));
@@ -98,8 +97,8 @@ void CPageDBConfig::FillDataSources(CDBSys* root) {
 
 void CPageDBConfig::SelectDataSource(const std::string& name) {
   wxWindow* w = GetWindow();
-  auto* folder = Find<wxTextCtrl>(w, IDC_FOLDER);
-  auto* tables = Find<wxComboBox>(w, IDC_TABLE);
+  auto* folder = Find<wxTextCtrl>(w, IDC_DS_FOLDER);
+  auto* tables = Find<wxComboBox>(w, IDC_DS_TABLE);
   auto* description = Find<wxTextCtrl>(w, IDC_DESCRIPTION);
   if (!folder || !tables || !description) return;
   tables->Clear();
@@ -128,21 +127,21 @@ void CPageDBConfig::SelectDataSource(const std::string& name) {
 void CPageDBConfig::EnableControls(bool on) {
   wxWindow* w = GetWindow();
   if (!w) return;
-  for (int id : {IDC_TABLE, IDC_FOLDER, IDC_BROWSE, IDC_NO_HEADER, IDC_TABLE_LABEL, IDC_FOLDER_LABEL, IDC_DSN_LABEL,
+  for (int id : {IDC_DS_TABLE, IDC_DS_FOLDER, IDC_DS_BROWSE, IDC_NO_HEADER, IDC_TABLE_LABEL, IDC_FOLDER_LABEL, IDC_DSN_LABEL,
                  IDC_DSN, IDC_SYSTEM_DS, IDC_USER_DS, IDC_DESCRIPTION_LABEL, IDC_DESCRIPTION}) {
     if (wxWindow* c = w->FindWindow(id)) c->Enable(on);
   }
   // The folder of a data source of the catalog stays as it is.
-  if (auto* folder = Find<wxTextCtrl>(w, IDC_FOLDER)) folder->SetEditable(!m_bExistingDs);
-  if (wxWindow* browse = w->FindWindow(IDC_BROWSE)) browse->Enable(on && !m_bExistingDs);
+  if (auto* folder = Find<wxTextCtrl>(w, IDC_DS_FOLDER)) folder->SetEditable(!m_bExistingDs);
+  if (wxWindow* browse = w->FindWindow(IDC_DS_BROWSE)) browse->Enable(on && !m_bExistingDs);
 }
 
 void CPageDBConfig::OnBrowseOutputDir() {
   wxWindow* w = GetWindow();
-  wxDirDialog chooser(w, plat::gui::ToWx(plat::LoadString(IDS_BROWSE_TITLE)), wxEmptyString,
+  wxDirDialog chooser(w, plat::gui::ToWx(plat::LoadString(IDS_BROWSE_DATA_SOURCE_FOLDER)), wxEmptyString,
                       wxDD_DEFAULT_STYLE | wxDD_DIR_MUST_EXIST);
   if (chooser.ShowModal() != wxID_OK) return;
-  if (auto* folder = Find<wxTextCtrl>(w, IDC_FOLDER)) folder->ChangeValue(chooser.GetPath());
+  if (auto* folder = Find<wxTextCtrl>(w, IDC_DS_FOLDER)) folder->ChangeValue(chooser.GetPath());
 }
 
 bool CPageDBConfig::OnSetActive() {
@@ -153,8 +152,8 @@ bool CPageDBConfig::OnSetActive() {
     FillDataSources(m_bSystem ? m_pSystemRoot : m_pUserRoot);
     if (!m_strDSN.empty()) SelectDataSource(m_strDSN);
     const bool existing = m_bExistingDs;
-    if (auto* c = Find<wxTextCtrl>(w, IDC_FOLDER)) c->ChangeValue(plat::gui::ToWx(m_strOutputDir));
-    if (auto* c = Find<wxComboBox>(w, IDC_TABLE)) c->ChangeValue(plat::gui::ToWx(m_strTableName));
+    if (auto* c = Find<wxTextCtrl>(w, IDC_DS_FOLDER)) c->ChangeValue(plat::gui::ToWx(m_strOutputDir));
+    if (auto* c = Find<wxComboBox>(w, IDC_DS_TABLE)) c->ChangeValue(plat::gui::ToWx(m_strTableName));
     if (auto* c = Find<wxComboBox>(w, IDC_DSN)) c->ChangeValue(plat::gui::ToWx(m_strDSN));
     if (auto* c = Find<wxTextCtrl>(w, IDC_DESCRIPTION)) c->ChangeValue(plat::gui::ToWx(m_strDescription));
     if (auto* c = Find<wxCheckBox>(w, IDC_CREATE)) c->SetValue(m_bCreate);
@@ -167,8 +166,8 @@ bool CPageDBConfig::OnSetActive() {
 
 bool CPageDBConfig::DoDataExchange(bool save) {
   wxWindow* w = GetWindow();
-  auto* folderCtl = Find<wxTextCtrl>(w, IDC_FOLDER);
-  auto* tableCtl = Find<wxComboBox>(w, IDC_TABLE);
+  auto* folderCtl = Find<wxTextCtrl>(w, IDC_DS_FOLDER);
+  auto* tableCtl = Find<wxComboBox>(w, IDC_DS_TABLE);
   auto* dsnCtl = Find<wxComboBox>(w, IDC_DSN);
   auto* descriptionCtl = Find<wxTextCtrl>(w, IDC_DESCRIPTION);
   auto* create = Find<wxCheckBox>(w, IDC_CREATE);
@@ -186,7 +185,7 @@ bool CPageDBConfig::DoDataExchange(bool save) {
   std::string text[4];
   for (int i = 0; i < 4; ++i) {
     std::optional<std::string> t = plat::gui::FromWx(fields[i].second);
-    if (!t) return fail(plat::LoadString(IDS_TEXT_NOT_CP932), fields[i].first->GetId());
+    if (!t) return fail(plat::LoadString(IDS_BAD_CHARACTERS), fields[i].first->GetId());
     text[i] = *t;
   }
   if (create->GetValue()) {

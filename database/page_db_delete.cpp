@@ -16,14 +16,9 @@
 #include "platform/odbc_installer.h"
 #include "platform/string_table.h"
 #include "profiles/config.h"
+#include "resources/resource_ids.h"
 
 namespace {
-constexpr unsigned IDS_TITLE = 208;
-constexpr unsigned IDS_CANNOT_DELETE = 211;
-constexpr unsigned IDS_TABLE_FILE = 51041;
-constexpr unsigned IDS_DELETE_ROOT = 51042;
-constexpr unsigned IDS_DATA_SOURCE = 51044;
-constexpr unsigned IDS_REFRESH_FAILED = 51049;
 // Entries of the application's icon table.
 constexpr int kIconTitle = 24;       // 1064
 constexpr int kIconRoot = 10;        // 1030
@@ -64,7 +59,7 @@ void DescribeDataSource(CDBDs* ds, std::vector<std::string>& out) {
 }  // namespace
 
 CPageDBDelete::CPageDBDelete() : PropertyPage(IDD) {
-  SetTitle(plat::LoadString(IDS_TITLE));
+  SetTitle(plat::LoadString(IDS_INSTALLED_DATABASES));
   SetTemplateSize(274, 267);
 }
 
@@ -131,11 +126,11 @@ void CPageDBDelete::CreateControls(wxWindow* parent) {
   top->Add(m_pTree, 1, wxEXPAND | wxALL, 8);
   auto* buttons = new wxBoxSizer(wxHORIZONTAL);
   buttons->AddStretchSpacer();
-  buttons->Add(new wxButton(parent, IDC_DELETE, wxString::FromUTF8("削除(&D)...")), 0, wxRIGHT, 6);
+  buttons->Add(new wxButton(parent, IDC_DB_DELETE, wxString::FromUTF8("削除(&D)...")), 0, wxRIGHT, 6);
   buttons->Add(new wxButton(parent, IDC_CONFIGURE, wxString::FromUTF8("構成(&C)...")));
   top->Add(buttons, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 8);
   parent->SetSizer(top);
-  parent->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnDelete(); }, IDC_DELETE);
+  parent->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnDelete(); }, IDC_DB_DELETE);
   parent->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnConfigure(); }, IDC_CONFIGURE);
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/gui/property_page.h"
+#include "resources/resource_ids.h"
 
 class CDBConfig;
 class CDBSys;
@@ -16,8 +17,7 @@ class wxTreeItemId;
 
 class CPageDBDelete : public plat::gui::PropertyPage {
  public:
-  enum : unsigned { IDD = 1075 };
-  enum : int { IDC_TREE = 1232, IDC_DELETE = 1234, IDC_CONFIGURE = 1235 };
+  enum : unsigned { IDD = IDD_DB_DELETE_PAGE };
 
   CPageDBDelete();
 

@@ -2,12 +2,9 @@
 
 #include "platform/string_table.h"
 #include "platform/win_types.h"
+#include "resources/resource_ids.h"
 
 namespace {
-constexpr UINT IDS_INPUT_PAGE = 215;
-constexpr UINT IDS_NO_FOLDER = 174;
-constexpr UINT IDS_NO_FILE = 175;
-constexpr UINT IDS_NO_SECTION = 214;
 constexpr const char* kSection = "DB";
 }  // namespace
 
@@ -46,7 +43,7 @@ bool CPageDBInput::CheckInput(const std::string& folder, const std::string& file
     bool missing;
     UINT text;
     int control;
-  } checks[] = {{folder.empty(), IDS_NO_FOLDER, IDC_FOLDER},
+  } checks[] = {{folder.empty(), IDS_NO_INPUT_FOLDER, IDC_INPUT_FOLDER},
                 {file.empty(), IDS_NO_FILE, IDC_FILE},
                 {type == 1 && section.empty(), IDS_NO_SECTION, IDC_SECTION}};
   for (const auto& c : checks) {

@@ -6,20 +6,11 @@
 
 #include "platform/gui/property_page.h"
 #include "platform/private_profile.h"
+#include "resources/resource_ids.h"
 
 class CPageDBInput : public plat::gui::PropertyPage {
  public:
-  enum : unsigned { IDD = 1076 };
-  enum : int {
-    IDC_FOLDER = 1192,
-    IDC_BROWSE = 1193,
-    IDC_FILE = 1221,
-    IDC_CATALOG_FORMAT = 1235,
-    IDC_INI_FORMAT = 1236,
-    IDC_SECTION = 1237,
-    IDC_SECTION_LABEL = 1238,
-    IDC_ALL_SECTIONS = 1239,
-  };
+  enum : unsigned { IDD = IDD_DB_INPUT_PAGE };
 
   CPageDBInput();
 

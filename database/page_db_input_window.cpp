@@ -14,10 +14,9 @@
 #include "platform/gui/message_box.h"
 #include "platform/gui/wx_text.h"
 #include "platform/string_table.h"
+#include "resources/resource_ids.h"
 
 namespace {
-constexpr unsigned IDS_BROWSE_TITLE = 201;
-constexpr unsigned IDS_TEXT_NOT_CP932 = 50001;
 
 using dbwin::Find;
 using dbwin::W;
@@ -34,8 +33,8 @@ void CPageDBInput::CreateControls(wxWindow* parent) {
   auto* grid = new wxFlexGridSizer(3, 4, 4);
   grid->AddGrowableCol(1);
   grid->Add(new wxStaticText(parent, wxID_ANY, W("ディレクトリ(&D) :")), 0, wxALIGN_CENTER_VERTICAL);
-  grid->Add(new wxTextCtrl(parent, IDC_FOLDER, wxEmptyString, wxDefaultPosition, wxSize(240, -1)), 1, wxEXPAND);
-  grid->Add(new wxButton(parent, IDC_BROWSE, W("参照(&R)...")));
+  grid->Add(new wxTextCtrl(parent, IDC_INPUT_FOLDER, wxEmptyString, wxDefaultPosition, wxSize(240, -1)), 1, wxEXPAND);
+  grid->Add(new wxButton(parent, IDC_INPUT_BROWSE, W("参照(&R)...")));
   grid->Add(new wxStaticText(parent, wxID_ANY, W("ファイル名(&F) :")), 0, wxALIGN_CENTER_VERTICAL);
   wxArrayString files;
   files.Add("catalog.ini");
@@ -63,13 +62,13 @@ void CPageDBInput::CreateControls(wxWindow* parent) {
   parent->Bind(wxEVT_RADIOBUTTON, [this](wxCommandEvent&) { OnCatalogProfileFormat(); }, IDC_CATALOG_FORMAT);
   parent->Bind(wxEVT_RADIOBUTTON, [this](wxCommandEvent&) { OnIniFileFormat(); }, IDC_INI_FORMAT);
   parent->Bind(wxEVT_CHECKBOX, [this](wxCommandEvent&) { OnAllSections(); }, IDC_ALL_SECTIONS);
-  parent->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnBrowseInputDir(); }, IDC_BROWSE);
+  parent->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnBrowseInputDir(); }, IDC_INPUT_BROWSE);
 }
 
 bool CPageDBInput::OnInitDialog() {
   wxWindow* w = GetWindow();
   if (auto* c = Find<wxTextCtrl>(w, IDC_SECTION)) c->ChangeValue(plat::gui::ToWx(m_strSection));
-  if (auto* c = Find<wxTextCtrl>(w, IDC_FOLDER)) c->ChangeValue(plat::gui::ToWx(m_strInputDir));
+  if (auto* c = Find<wxTextCtrl>(w, IDC_INPUT_FOLDER)) c->ChangeValue(plat::gui::ToWx(m_strInputDir));
   if (auto* c = Find<wxComboBox>(w, IDC_FILE)) c->ChangeValue(plat::gui::ToWx(m_strInputFile));
   auto* catalog = Find<wxRadioButton>(w, IDC_CATALOG_FORMAT);
   auto* ini = Find<wxRadioButton>(w, IDC_INI_FORMAT);
@@ -115,15 +114,15 @@ void CPageDBInput::OnAllSections() {
 
 void CPageDBInput::OnBrowseInputDir() {
   wxWindow* w = GetWindow();
-  wxDirDialog chooser(w, plat::gui::ToWx(plat::LoadString(IDS_BROWSE_TITLE)), wxEmptyString,
+  wxDirDialog chooser(w, plat::gui::ToWx(plat::LoadString(IDS_BROWSE_INPUT_FOLDER)), wxEmptyString,
                       wxDD_DEFAULT_STYLE | wxDD_DIR_MUST_EXIST);
   if (chooser.ShowModal() != wxID_OK) return;
-  if (auto* folder = Find<wxTextCtrl>(w, IDC_FOLDER)) folder->ChangeValue(chooser.GetPath());
+  if (auto* folder = Find<wxTextCtrl>(w, IDC_INPUT_FOLDER)) folder->ChangeValue(chooser.GetPath());
 }
 
 bool CPageDBInput::DoDataExchange(bool save) {
   wxWindow* w = GetWindow();
-  auto* folder = Find<wxTextCtrl>(w, IDC_FOLDER);
+  auto* folder = Find<wxTextCtrl>(w, IDC_INPUT_FOLDER);
   auto* file = Find<wxComboBox>(w, IDC_FILE);
   auto* section = Find<wxTextCtrl>(w, IDC_SECTION);
   if (!save || !folder || !file || !section) return true;
@@ -134,10 +133,10 @@ bool CPageDBInput::DoDataExchange(bool save) {
   };
   std::string text[3];
   const std::pair<int, wxString> fields[] = {
-      {IDC_FOLDER, folder->GetValue()}, {IDC_FILE, file->GetValue()}, {IDC_SECTION, section->GetValue()}};
+      {IDC_INPUT_FOLDER, folder->GetValue()}, {IDC_FILE, file->GetValue()}, {IDC_SECTION, section->GetValue()}};
   for (int i = 0; i < 3; ++i) {
     std::optional<std::string> t = plat::gui::FromWx(fields[i].second);
-    if (!t) return fail(plat::LoadString(IDS_TEXT_NOT_CP932), fields[i].first);
+    if (!t) return fail(plat::LoadString(IDS_BAD_CHARACTERS), fields[i].first);
     text[i] = *t;
   }
   int type = 0;

@@ -14,16 +14,9 @@
 #include "platform/gui/property_sheet.h"
 #include "platform/gui/wx_text.h"
 #include "platform/string_table.h"
+#include "resources/resource_ids.h"
 
 namespace {
-constexpr UINT IDS_SHEET_CAPTION = 162;
-constexpr UINT IDS_NO_OUTPUT_DIR = 176;
-constexpr UINT IDS_NO_TABLE = 177;
-constexpr UINT IDS_INDEX_SEARCH = 186;
-constexpr UINT IDS_NO_INPUT_DIR = 188;
-constexpr UINT IDS_NO_INPUT_FILE = 189;
-constexpr UINT IDS_CREATE = 190;
-constexpr UINT IDS_TEXT_NOT_CP932 = 50001;
 constexpr int kIconEntry = 26;  // icon 1068
 
 using dbwin::Find;
@@ -46,7 +39,7 @@ bool CStartSearchDlg::FailField(int control, const std::string& message) {
   if (!w) return false;
   if (!m_bDetailsShown) {
     m_bDetailsShown = TRUE;
-    if (auto* box = Find<wxCheckBox>(w, IDC_DETAILS)) box->SetValue(true);
+    if (auto* box = Find<wxCheckBox>(w, IDC_START_DETAILS)) box->SetValue(true);
     ShowDetails(TRUE);
   }
   if (wxWindow* c = w->FindWindow(control)) c->SetFocus();
@@ -73,7 +66,7 @@ bool CStartSearchDlg::DoDataExchange(bool save) {
                             std::pair<int, std::string*>{IDC_INPUT_FILE, &m_strInputFile}}) {
     auto* edit = Find<wxTextCtrl>(w, id);
     std::optional<std::string> text = edit ? plat::gui::FromWx(edit->GetValue()) : std::string();
-    if (!text) return FailField(id, plat::LoadString(IDS_TEXT_NOT_CP932));
+    if (!text) return FailField(id, plat::LoadString(IDS_BAD_CHARACTERS));
     *member = *text;
   }
   if (m_strInputDir.empty()) return FailField(IDC_INPUT_DIR, plat::LoadString(IDS_NO_INPUT_DIR));
@@ -86,7 +79,7 @@ bool CStartSearchDlg::DoDataExchange(bool save) {
 void CStartSearchDlg::OnProfileSettings() {
   if (!m_pDBProfile) return;
   DoDataExchange(true);  // a refused field still lets the sheet open
-  plat::gui::PropertySheet sheet(IDS_SHEET_CAPTION, GetWindow());
+  plat::gui::PropertySheet sheet(IDS_DATABASE_CAPTION, GetWindow());
   sheet.SetPropertiesTitle();
   sheet.AddPage(m_pDBProfile);
   m_pDBProfile->AddAllPages(sheet);
@@ -117,8 +110,8 @@ void CStartCreateDlg::AddSettingsGroup(wxWindow* details, wxSizer* inner) {
   grid->AddGrowableCol(1);
   const std::pair<int, const char*> fields[] = {{IDC_INPUT_DIR, "入力ディレクトリ(&I) : "},
                                                 {IDC_INPUT_FILE, "入力ファイル名(&F) : "},
-                                                {IDC_OUTPUT_DIR, "出力ディレクトリ(&U) : "},
-                                                {IDC_TABLE, "テーブル名(&B) : "}};
+                                                {IDC_DS_FOLDER, "出力ディレクトリ(&U) : "},
+                                                {IDC_CREATE_TABLE, "テーブル名(&B) : "}};
   for (const auto& [id, label] : fields) {
     grid->Add(new wxStaticText(details, wxID_ANY, W(label)), 0, wxALIGN_CENTER_VERTICAL);
     grid->Add(new wxTextCtrl(details, id, wxEmptyString, wxDefaultPosition, wxSize(240, -1)), 1, wxEXPAND);
@@ -126,8 +119,8 @@ void CStartCreateDlg::AddSettingsGroup(wxWindow* details, wxSizer* inner) {
   group->Add(grid, 0, wxEXPAND | wxALL, 4);
   auto* row = new wxBoxSizer(wxHORIZONTAL);
   // The transfer's number of servers and stop-on-error have no meaning here: kept hidden.
-  auto* threads = new wxTextCtrl(details, IDC_THREADS, "1", wxDefaultPosition, wxSize(10, -1));
-  auto* stop = new wxCheckBox(details, IDC_STOP_ON_ERROR, W("エラー発生時に処理を中止(&E)"));
+  auto* threads = new wxTextCtrl(details, IDC_START_THREADS, "1", wxDefaultPosition, wxSize(10, -1));
+  auto* stop = new wxCheckBox(details, IDC_START_STOP_ON_ERROR, W("エラー発生時に処理を中止(&E)"));
   row->Add(threads);
   row->Add(stop);
   row->AddStretchSpacer();
@@ -149,8 +142,8 @@ void CStartCreateDlg::LoadFromProfile() {
   m_strTableName = m_pDBProfile->GetTableName();
   CStartSearchDlg::LoadFromProfile();
   if (wxDialog* w = GetWindow()) {
-    if (auto* c = Find<wxTextCtrl>(w, IDC_OUTPUT_DIR)) c->ChangeValue(plat::gui::ToWx(m_strOutputDir));
-    if (auto* c = Find<wxTextCtrl>(w, IDC_TABLE)) c->ChangeValue(plat::gui::ToWx(m_strTableName));
+    if (auto* c = Find<wxTextCtrl>(w, IDC_DS_FOLDER)) c->ChangeValue(plat::gui::ToWx(m_strOutputDir));
+    if (auto* c = Find<wxTextCtrl>(w, IDC_CREATE_TABLE)) c->ChangeValue(plat::gui::ToWx(m_strTableName));
   }
 }
 
@@ -160,7 +153,7 @@ std::string CStartCreateDlg::DescribeRun(const CConfigDB& profile) {
   UINT missing = 0;
   if (profile.GetInputDir().empty()) missing = IDS_NO_INPUT_DIR;
   else if (profile.GetInputFile().empty()) missing = IDS_NO_INPUT_FILE;
-  else if (create && profile.GetOutputDir().empty()) missing = IDS_NO_OUTPUT_DIR;
+  else if (create && profile.GetOutputDir().empty()) missing = IDS_NO_DATA_SOURCE_FOLDER;
   else if (create && profile.GetTableName().empty()) missing = IDS_NO_TABLE;
   if (missing) text += "\n" + plat::LoadString(missing);
   return text;
@@ -170,7 +163,7 @@ void CStartCreateDlg::UpdateText() {
   wxDialog* w = GetWindow();
   if (!w || !m_pDBProfile) return;
   const bool create = m_pDBProfile->IsCreateDatabase();
-  for (int id : {IDC_OUTPUT_DIR, IDC_TABLE})
+  for (int id : {IDC_DS_FOLDER, IDC_CREATE_TABLE})
     if (wxWindow* c = w->FindWindow(id)) c->Enable(create);
   m_strText = DescribeRun(*m_pDBProfile);
   if (auto* c = Find<wxStaticText>(w, IDC_TEXT)) c->SetLabel(plat::gui::ToWx(m_strText));
@@ -181,22 +174,22 @@ bool CStartCreateDlg::DoDataExchange(bool save) {
   if (!CStartSearchDlg::DoDataExchange(save)) return false;
   wxDialog* w = GetWindow();
   if (!save || !w || !m_pDBProfile) return true;
-  for (auto [id, member] : {std::pair<int, std::string*>{IDC_OUTPUT_DIR, &m_strOutputDir},
-                            std::pair<int, std::string*>{IDC_TABLE, &m_strTableName}}) {
+  for (auto [id, member] : {std::pair<int, std::string*>{IDC_DS_FOLDER, &m_strOutputDir},
+                            std::pair<int, std::string*>{IDC_CREATE_TABLE, &m_strTableName}}) {
     auto* edit = Find<wxTextCtrl>(w, id);
     std::optional<std::string> text = edit ? plat::gui::FromWx(edit->GetValue()) : std::string();
-    if (!text) return FailField(id, plat::LoadString(IDS_TEXT_NOT_CP932));
+    if (!text) return FailField(id, plat::LoadString(IDS_BAD_CHARACTERS));
     *member = *text;
   }
   if (m_pDBProfile->IsCreateDatabase()) {
-    if (m_strOutputDir.empty()) return FailField(IDC_OUTPUT_DIR, plat::LoadString(IDS_NO_OUTPUT_DIR));
-    if (m_strTableName.empty()) return FailField(IDC_TABLE, plat::LoadString(IDS_NO_TABLE));
+    if (m_strOutputDir.empty()) return FailField(IDC_DS_FOLDER, plat::LoadString(IDS_NO_DATA_SOURCE_FOLDER));
+    if (m_strTableName.empty()) return FailField(IDC_CREATE_TABLE, plat::LoadString(IDS_NO_TABLE));
     // The page's checks too: a table name that leaves the folder, a folder that another data
     // source uses (deleting one would delete the other's table).
     std::string message;
-    if (!CPageDBConfig::CheckTableName(m_strTableName, message)) return FailField(IDC_TABLE, message);
+    if (!CPageDBConfig::CheckTableName(m_strTableName, message)) return FailField(IDC_CREATE_TABLE, message);
     if (!m_pDBProfile->ConfigPage().CheckFolderNotUsed(m_strOutputDir, m_pDBProfile->GetDSN(), message))
-      return FailField(IDC_OUTPUT_DIR, message);
+      return FailField(IDC_DS_FOLDER, message);
   }
   m_pDBProfile->SetOutputDir(m_strOutputDir);
   m_pDBProfile->SetTableName(m_strTableName);

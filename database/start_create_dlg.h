@@ -6,6 +6,7 @@
 // written to the profile on OK and before the sheet.
 #include <string>
 
+#include "resources/resource_ids.h"
 #include "transfer/start_copy_dlg.h"
 
 class CConfigDB;
@@ -13,7 +14,6 @@ class CConfigDB;
 // The input side; used only as the base of CStartCreateDlg.
 class CStartSearchDlg : public CStartCopyDlg {
  public:
-  enum : int { IDC_INPUT_DIR = 1194, IDC_INPUT_FILE = 1195, IDC_KEY_COUNT = 1201 };
 
  protected:
   CStartSearchDlg(UINT templateId, wxWindow* parent);
@@ -31,8 +31,7 @@ class CStartSearchDlg : public CStartCopyDlg {
 
 class CStartCreateDlg : public CStartSearchDlg {
  public:
-  enum : UINT { IDD = 1065 };
-  enum : int { IDC_OUTPUT_DIR = 1196, IDC_TABLE = 1197 };
+  enum : UINT { IDD = IDD_START_CREATE };
 
   explicit CStartCreateDlg(wxWindow* parent = nullptr);
   // False at once without a profile; else runs the dialog and answers whether it ended with OK.

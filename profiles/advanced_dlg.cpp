@@ -10,16 +10,9 @@
 #include "profiles/profile_ini_text.h"
 #include "profiles/transfer_profile_io.h"
 #include "profiles/variable_item.h"
+#include "resources/resource_ids.h"
 
 namespace {
-constexpr UINT IDS_NAME = 20;
-constexpr UINT IDS_EXPRESSION = 21;
-constexpr UINT IDS_DISCARD_SERVER_REF = 22;
-constexpr UINT IDS_SERVER_PORT_REF = 23;
-constexpr UINT IDS_MISSING_BACKQUOTE = 35;
-constexpr UINT IDS_PARAMETER_ERROR = 36;
-constexpr UINT IDS_UNDEFINED_VARIABLE = 37;
-constexpr UINT IDS_TEXT_NOT_CP932 = 50001;
 constexpr UINT kDefaultVariables[] = {29, 30, 31, 32, 33, 34};
 constexpr int kRowIcon = 5;
 
@@ -249,7 +242,7 @@ BOOL CAdvancedDlg::DoDataExchange(BOOL bSaveAndValidate) {
   } fields[] = {{IDC_DISCARD_SERVER, {}}, {IDC_SERVER_PORT, {}}, {IDC_COMMAND16, {}}, {IDC_COMMAND32, {}}};
   for (Field& f : fields) {
     if (!m_fields.GetText(f.id, f.text)) {
-      ProfileUi().ShowMessage(GetWindow(), plat::LoadString(IDS_TEXT_NOT_CP932), DialogCaption(),
+      ProfileUi().ShowMessage(GetWindow(), plat::LoadString(IDS_BAD_CHARACTERS), DialogCaption(),
                               IProfileUi::Icon::Error);
       m_fields.Focus(f.id);
       return FALSE;

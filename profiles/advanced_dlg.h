@@ -17,6 +17,7 @@
 #include "platform/win_types.h"
 #include "profiles/config_list_ctrl.h"
 #include "profiles/item_dlg.h"
+#include "resources/resource_ids.h"
 
 class CVariableItem;
 class wxDialog;
@@ -24,20 +25,7 @@ class wxWindow;
 
 class CAdvancedDlg {
  public:
-  enum : UINT { IDD = 1007 };
-  enum : int {
-    IDC_ADD = 1006,
-    IDC_EDIT = 1007,
-    IDC_DELETE = 1008,
-    IDC_DISCARD_INI = 1019,
-    IDC_SERVER_PORT = 1020,
-    IDC_VARIABLES = 1022,
-    IDC_RESTORE = 1023,
-    IDC_UNDO = 1026,
-    IDC_COMMAND32 = 1031,
-    IDC_COMMAND16 = 1032,
-    IDC_DISCARD_SERVER = 1033,
-  };
+  enum : UINT { IDD = IDD_ADVANCED };
   // The lists of the four combo boxes, in their order; the first item is the default.
   static const std::vector<std::string>& DiscardServerChoices();
   static const std::vector<std::string>& ServerPortChoices();

@@ -68,7 +68,7 @@ int CAdvancedDlg::DoModal() {
   auto* rowButtons = new wxBoxSizer(wxHORIZONTAL);
   rowButtons->AddStretchSpacer();
   for (const auto& [id, label] :
-       {std::pair{IDC_ADD, "追加(&A)..."}, std::pair{IDC_EDIT, "編集(&E)"}, std::pair{IDC_DELETE, "削除(&D)..."}}) {
+       {std::pair{IDC_VARIABLE_ADD, "追加(&A)..."}, std::pair{IDC_VARIABLE_EDIT, "編集(&E)"}, std::pair{IDC_VARIABLE_DELETE, "削除(&D)..."}}) {
     rowButtons->Add(new wxButton(&dlg, id, W(label)), 0, wxLEFT, 4);
   }
   top->Add(rowButtons, 0, wxEXPAND | wxLEFT | wxRIGHT, 8);
@@ -88,9 +88,9 @@ int CAdvancedDlg::DoModal() {
   dlg.Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnOK(); }, wxID_OK);
   dlg.Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnCancel(); }, wxID_CANCEL);
   dlg.Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent&) { OnCancel(); });
-  dlg.Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnAdd(); }, IDC_ADD);
-  dlg.Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnEdit(); }, IDC_EDIT);
-  dlg.Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnDelete(); }, IDC_DELETE);
+  dlg.Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnAdd(); }, IDC_VARIABLE_ADD);
+  dlg.Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnEdit(); }, IDC_VARIABLE_EDIT);
+  dlg.Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnDelete(); }, IDC_VARIABLE_DELETE);
   dlg.Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { RestoreDefaults(); }, IDC_RESTORE);
   dlg.Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnUndo(); }, IDC_UNDO);
   dlg.Bind(wxEVT_CHECKBOX, [this](wxCommandEvent&) { OnDiscardIniClicked(); }, IDC_DISCARD_INI);

@@ -4,10 +4,11 @@
 #include <string>
 
 #include "profiles/profile_key_item.h"
+#include "resources/resource_ids.h"
 
 class CCommonDirItem : public CProfileKeyItem {
  public:
-  enum : UINT { IDD = 1017 };
+  enum : UINT { IDD = IDD_COMMON_DIR_ITEM };
 
   explicit CCommonDirItem(wxWindow* pParent = nullptr);
   ~CCommonDirItem() override;

@@ -26,7 +26,7 @@ void CCommonDirItem::CreateControls(wxDialog* dlg, wxSizer* body) {
   nameRow->Add(new wxStaticText(dlg, wxID_ANY, W("名前(&N) :")), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 6);
   wxArrayString ids;
   for (const char* id : kDirectoryIds) ids.Add(id);
-  nameRow->Add(new wxComboBox(dlg, IDC_NAME, wxEmptyString, wxDefaultPosition, wxSize(260, -1), ids, wxCB_DROPDOWN), 1,
+  nameRow->Add(new wxComboBox(dlg, IDC_ITEM_NAME, wxEmptyString, wxDefaultPosition, wxSize(260, -1), ids, wxCB_DROPDOWN), 1,
                wxALIGN_CENTER_VERTICAL);
   body->Add(nameRow, 0, wxEXPAND | wxBOTTOM, 8);
 
@@ -41,7 +41,7 @@ void CCommonDirItem::CreateControls(wxDialog* dlg, wxSizer* body) {
   auto* dirRow = new wxBoxSizer(wxHORIZONTAL);
   dirRow->Add(new wxStaticText(dirBox->GetStaticBox(), wxID_ANY, W("ﾃﾞｨﾚｸﾄﾘ名(&S) :")), 0,
               wxALIGN_CENTER_VERTICAL | wxRIGHT, 6);
-  dirRow->Add(new wxTextCtrl(dirBox->GetStaticBox(), IDC_VALUE, wxEmptyString, wxDefaultPosition, wxSize(280, -1)), 1,
+  dirRow->Add(new wxTextCtrl(dirBox->GetStaticBox(), IDC_ITEM_VALUE, wxEmptyString, wxDefaultPosition, wxSize(280, -1)), 1,
               wxEXPAND);
   dirBox->Add(dirRow, 0, wxEXPAND | wxALL, 4);
   body->Add(dirBox, 0, wxEXPAND | wxBOTTOM, 8);

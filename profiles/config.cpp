@@ -6,6 +6,7 @@
 #include "platform/cp932.h"
 #include "platform/message_format.h"
 #include "platform/string_table.h"
+#include "resources/resource_ids.h"
 
 namespace {
 // The application object's icon table, lists and folders.
@@ -28,13 +29,6 @@ IConfigAppResources* AppResourcesOfTheApp() {
 }
 
 IConfigAppResources* g_pAppResources = AppResourcesOfTheApp();
-
-// String ids of the base page.
-constexpr UINT IDS_CANNOT_OPEN_PROFILE = 7;   // "%1をオープンすることができません。"
-constexpr UINT IDS_SAVE_PROFILE = 8;          // "プロファイルの保存"
-constexpr UINT IDS_COLUMN_NAME = 52;          // "名前"
-constexpr UINT IDS_COLUMN_VALUE = 53;         // "値"
-constexpr UINT IDS_SAVE_CHANGES = 123;        // "変更した設定内容をファイルに保存しますか？"
 }  // namespace
 
 CConfig::CConfig(UINT nTemplateId) : plat::gui::PropertyPage(nTemplateId) { m_strInitialDir = AppProfileDir(); }

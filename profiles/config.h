@@ -12,6 +12,7 @@
 #include "platform/win_types.h"
 #include "profiles/config_list_ctrl.h"
 #include "profiles/item_dlg.h"
+#include "resources/resource_ids.h"
 
 class wxImageList;
 class wxIcon;
@@ -47,16 +48,6 @@ struct CConfigSettings {
 
 class CConfig : public plat::gui::PropertyPage {
  public:
-  // Control ids every page template holds.
-  enum : int {
-    IDC_ITEM_LIST = 1050,
-    IDC_OPEN = 1051,
-    IDC_SAVE = 1052,
-    IDC_ADD = 1053,
-    IDC_EDIT = 1054,
-    IDC_DELETE = 1055,
-    IDC_PROFILE_PATH = 1056,
-  };
 
   // The page's template id. The initial folder becomes the shared profile folder.
   explicit CConfig(UINT nTemplateId);

@@ -5,33 +5,23 @@
 #include "platform/string_table.h"
 #include "profiles/transfer_file_item.h"
 #include "profiles/transfer_profile_io.h"
+#include "resources/resource_ids.h"
 
 namespace {
-constexpr UINT IDS_CAPTION = 73;
-constexpr UINT IDS_FILTER = 99;
-constexpr UINT IDS_OPEN_TITLE = 151;
-constexpr UINT IDS_SAVE_TITLE = 152;
-constexpr UINT IDS_COL_SOURCE = 100;
-constexpr UINT IDS_COL_TARGET = 101;
-constexpr UINT IDS_COL_PATTERN = 102;
-constexpr UINT IDS_COL_SUBDIRS = 110;
-constexpr UINT IDS_SUBDIRS_ON = 111;
-constexpr UINT IDS_HAS_ITEMS = 103;
-constexpr UINT IDS_ADD_MORE = 224;
 
 CTransferFileItem* Entry(CItemDlg* p) { return static_cast<CTransferFileItem*>(p); }
 }  // namespace
 
 CConfigDest::CConfigDest() : CConfig(IDD) {
   CConfigSettings s;
-  s.nCaptionId = IDS_CAPTION;
+  s.nCaptionId = IDS_TRANSFER_FILES_CAPTION;
   s.strKind = "DestributeProfile";
   s.nTabIcon = 8;
   s.nRowIcon = 4;
-  s.nFilterId = IDS_FILTER;
+  s.nFilterId = IDS_TRANSFER_PROFILE_FILTER;
   s.strDefaultExt = "ini";
-  s.nOpenTitleId = IDS_OPEN_TITLE;
-  s.nSaveTitleId = IDS_SAVE_TITLE;
+  s.nOpenTitleId = IDS_OPEN_TRANSFER_PROFILE;
+  s.nSaveTitleId = IDS_SAVE_TRANSFER_PROFILE;
   s.strInitialDir = AppLocalProfileDir();
   s.strPathLabelUtf8 = "転送ﾌﾟﾛﾌｧｲﾙ :";
   ApplySettings(s);

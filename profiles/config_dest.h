@@ -7,6 +7,7 @@
 #include "profiles/config.h"
 #include "profiles/page_generic_config.h"
 #include "profiles/page_log_config.h"
+#include "resources/resource_ids.h"
 
 namespace plat::gui {
 class PropertySheet;
@@ -15,8 +16,7 @@ class CTransferFileItem;
 
 class CConfigDest : public CConfig {
  public:
-  enum : UINT { IDD = 1027 };
-  enum : int { IDC_SEND = 1110, IDC_RECEIVE = 1111 };
+  enum : UINT { IDD = IDD_TRANSFER_PAGE };
 
   CConfigDest();
   ~CConfigDest() override;

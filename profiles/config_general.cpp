@@ -6,15 +6,9 @@
 #include "profiles/dialog_support.h"
 #include "profiles/profile_ini_text.h"
 #include "profiles/transfer_profile_io.h"
+#include "resources/resource_ids.h"
 
 namespace {
-constexpr UINT IDS_CAPTION = 14;
-constexpr UINT IDS_COLUMN_ID = 15;
-constexpr UINT IDS_COLUMN_DIRECTORY = 16;
-constexpr UINT IDS_FILTER = 17;
-constexpr UINT IDS_OPEN_TITLE = 153;
-constexpr UINT IDS_SAVE_TITLE = 154;
-constexpr UINT IDS_ADD_MORE = 224;
 
 constexpr const char* kDirectories = "Directories";
 constexpr const char* kControl = "Control";
@@ -36,15 +30,15 @@ const std::vector<std::string>& CConfigGeneral::SubnetMaskChoices() {
 
 CConfigGeneral::CConfigGeneral() : CConfig(IDD) {
   CConfigSettings s;
-  s.nCaptionId = IDS_CAPTION;
+  s.nCaptionId = IDS_GENERAL_CAPTION;
   s.strKind = "GeneralProfile";
   s.nTabIcon = 3;
   s.nRowIcon = 4;
-  s.nFilterId = IDS_FILTER;
+  s.nFilterId = IDS_GENERAL_PROFILE_FILTER;
   s.strDefaultFileName = "General.ini";
   s.strDefaultExt = "ini";
-  s.nOpenTitleId = IDS_OPEN_TITLE;
-  s.nSaveTitleId = IDS_SAVE_TITLE;
+  s.nOpenTitleId = IDS_OPEN_GENERAL_PROFILE;
+  s.nSaveTitleId = IDS_SAVE_GENERAL_PROFILE;
   s.strInitialDir = AppProfileDir().empty() ? AppLocalProfileDir() : AppProfileDir();
   s.strPathLabelUtf8 = "GeneralProfile :";
   ApplySettings(s);
@@ -117,7 +111,7 @@ bool CConfigGeneral::DoDataExchange(bool bSaveAndValidate) {
   }
   std::string mask, type;
   if (!Fields().GetText(IDC_SUBNET_MASK, mask) || !Fields().GetText(IDC_NET_TYPE, type)) {
-    ShowPageMessage(plat::LoadString(50001), IProfileUi::Icon::Error);
+    ShowPageMessage(plat::LoadString(IDS_BAD_CHARACTERS), IProfileUi::Icon::Error);
     Fields().Focus(IDC_SUBNET_MASK);
     return false;
   }

@@ -7,13 +7,13 @@
 
 #include "profiles/advanced_dlg.h"
 #include "profiles/config.h"
+#include "resources/resource_ids.h"
 
 class CCommonDirItem;
 
 class CConfigGeneral : public CConfig {
  public:
-  enum : UINT { IDD = 1015 };
-  enum : int { IDC_NET_TYPE = 1060, IDC_SUBNET_MASK = 1061, IDC_ADVANCED = 1062 };
+  enum : UINT { IDD = IDD_GENERAL_PAGE };
   // The lists of the two combo boxes, in their order.
   static const std::vector<std::string>& NetTypeChoices();
   static const std::vector<std::string>& SubnetMaskChoices();

@@ -6,16 +6,10 @@
 #include "platform/string_table.h"
 #include "profiles/server_list_dlg.h"
 #include "profiles/server_list_io.h"
+#include "resources/resource_ids.h"
 #include "transfer/server_item.h"
 
 namespace {
-constexpr UINT IDS_SERVERS = 2;         // "対象サーバー"
-constexpr UINT IDS_FILTER = 1;          // "ｻｰﾊﾞｰﾌﾟﾛﾌｧｲﾙ (*.txt)|*.txt|..."
-constexpr UINT IDS_SERVER_NAME = 3;     // "サーバー名"
-constexpr UINT IDS_SHARE_NAME = 4;      // "共有名"
-constexpr UINT IDS_ACCOUNT = 5;         // "アカウント"
-constexpr UINT IDS_OPEN_TITLE = 155;    // "サーバープロファイルを開く"
-constexpr UINT IDS_SAVE_TITLE = 156;    // "サーバープロファイルを保存"
 constexpr int kTabIcon = 0;  // the server (entry 2 is the server with the error badge of a failed row)
 constexpr int kRowIcon = 0;
 }  // namespace
@@ -26,11 +20,11 @@ CConfigServer::CConfigServer() : CConfig(IDD) {
   s.strKind = "ServerProfile";
   s.nTabIcon = kTabIcon;
   s.nRowIcon = kRowIcon;
-  s.nFilterId = IDS_FILTER;
+  s.nFilterId = IDS_SERVER_PROFILE_FILTER;
   s.strDefaultFileName = "Server.txt";
   s.strDefaultExt = "txt";
-  s.nOpenTitleId = IDS_OPEN_TITLE;
-  s.nSaveTitleId = IDS_SAVE_TITLE;
+  s.nOpenTitleId = IDS_OPEN_SERVER_PROFILE;
+  s.nSaveTitleId = IDS_SAVE_SERVER_PROFILE;
   s.strInitialDir = AppLocalProfileDir();
   s.strPathLabelUtf8 = "ｻｰﾊﾞｰﾌﾟﾛﾌｧｲﾙ :";
   ApplySettings(s);

@@ -5,13 +5,14 @@
 #include <string>
 
 #include "profiles/config.h"
+#include "resources/resource_ids.h"
 
 class CServerItem;
 class CServerListDlg;
 
 class CConfigServer : public CConfig {
  public:
-  enum : UINT { IDD = 1018 };
+  enum : UINT { IDD = IDD_SERVER_PAGE };
 
   CConfigServer();
 

@@ -14,9 +14,9 @@ struct ButtonSpec {
   const char* labelUtf8;
 };
 const ButtonSpec kButtons[] = {
-    {CConfig::IDC_OPEN, "開く(&O)..."},   {CConfig::IDC_SAVE, "保存(&S)..."},
-    {CConfig::IDC_ADD, "追加(&A)..."},    {CConfig::IDC_EDIT, "編集(&E)..."},
-    {CConfig::IDC_DELETE, "削除(&D)..."},
+    {IDC_OPEN, "開く(&O)..."},   {IDC_SAVE, "保存(&S)..."},
+    {IDC_ITEM_ADD, "追加(&A)..."},    {IDC_ITEM_EDIT, "編集(&E)..."},
+    {IDC_ITEM_DELETE, "削除(&D)..."},
 };
 }  // namespace
 
@@ -49,9 +49,9 @@ void CConfig::CreateControls(wxWindow* parent) {
 
   parent->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnButtonOpen(); }, IDC_OPEN);
   parent->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnButtonSave(); }, IDC_SAVE);
-  parent->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnButtonAdd(); }, IDC_ADD);
-  parent->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnButtonEdit(); }, IDC_EDIT);
-  parent->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnButtonDelete(); }, IDC_DELETE);
+  parent->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnButtonAdd(); }, IDC_ITEM_ADD);
+  parent->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnButtonEdit(); }, IDC_ITEM_EDIT);
+  parent->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnButtonDelete(); }, IDC_ITEM_DELETE);
   list->Bind(wxEVT_LIST_ITEM_ACTIVATED, [this](wxListEvent&) { OnListDblClick(); });
   list->Bind(wxEVT_LIST_COL_CLICK, [this](wxListEvent& e) { OnListColumnClick(e.GetColumn()); });
 

@@ -7,11 +7,10 @@
 
 #include "platform/gui/wx_text.h"
 #include "platform/string_table.h"
+#include "resources/resource_ids.h"
 
 namespace {
 IProfileUi* g_pUi = nullptr;
-// Text that code page 932 cannot hold.
-constexpr UINT IDS_TEXT_NOT_CP932 = 50001;
 }  // namespace
 
 IProfileUi& DefaultProfileUi();  // the window implementation (item_dlg_window.cpp)
@@ -125,8 +124,8 @@ int CItemDlg::EditModal(CConfig* pOwner) {
 BOOL CItemDlg::UpdateData(BOOL bSaveAndValidate) { return DoDataExchange(bSaveAndValidate); }
 
 BOOL CItemDlg::OnInitDialog() {
-  m_fields.SetText(IDC_NAME, m_strName);
-  m_fields.SetText(IDC_VALUE, m_strValue);
+  m_fields.SetText(IDC_ITEM_NAME, m_strName);
+  m_fields.SetText(IDC_ITEM_VALUE, m_strValue);
   return TRUE;
 }
 
@@ -148,5 +147,5 @@ BOOL CItemDlg::FailField(int id, const std::string& text, const std::string& cap
 
 BOOL CItemDlg::ReadField(int id, std::string& text, const std::string& caption) {
   if (m_fields.GetText(id, text)) return TRUE;
-  return FailField(id, plat::LoadString(IDS_TEXT_NOT_CP932), caption);
+  return FailField(id, plat::LoadString(IDS_BAD_CHARACTERS), caption);
 }

@@ -8,6 +8,7 @@
 
 #include "platform/gui/message_box.h"  // IDOK, IDCANCEL
 #include "platform/win_types.h"
+#include "resources/resource_ids.h"
 
 class wxWindow;
 class wxDialog;
@@ -87,7 +88,6 @@ class CDialogFields {
 
 class CItemDlg {
  public:
-  enum : int { IDC_NAME = 1063, IDC_VALUE = 1064 };
 
   explicit CItemDlg(UINT nTemplateId, wxWindow* pParent = nullptr);
   virtual ~CItemDlg();

@@ -72,9 +72,9 @@ void CItemDlg::CreateControls(wxDialog* pDialog, wxSizer* pBody) {
   auto* grid = new wxFlexGridSizer(2, 6, 6);
   grid->AddGrowableCol(1);
   grid->Add(new wxStaticText(pDialog, wxID_ANY, wxString::FromUTF8("名前(&N) :")), 0, wxALIGN_CENTER_VERTICAL);
-  grid->Add(new wxTextCtrl(pDialog, IDC_NAME, wxEmptyString, wxDefaultPosition, wxSize(240, -1)), 1, wxEXPAND);
+  grid->Add(new wxTextCtrl(pDialog, IDC_ITEM_NAME, wxEmptyString, wxDefaultPosition, wxSize(240, -1)), 1, wxEXPAND);
   grid->Add(new wxStaticText(pDialog, wxID_ANY, wxString::FromUTF8("値(&V) :")), 0, wxALIGN_CENTER_VERTICAL);
-  grid->Add(new wxTextCtrl(pDialog, IDC_VALUE, wxEmptyString, wxDefaultPosition, wxSize(240, -1)), 1, wxEXPAND);
+  grid->Add(new wxTextCtrl(pDialog, IDC_ITEM_VALUE, wxEmptyString, wxDefaultPosition, wxSize(240, -1)), 1, wxEXPAND);
   pBody->Add(grid, 1, wxEXPAND);
 }
 

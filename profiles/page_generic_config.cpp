@@ -12,16 +12,15 @@
 #include "platform/string_table.h"
 #include "profiles/config.h"
 #include "profiles/transfer_profile_io.h"
+#include "resources/resource_ids.h"
 
 namespace {
-constexpr unsigned IDS_TITLE = 113;
-constexpr unsigned IDS_INT_RANGE = 50110;
 constexpr int kTabIcon = 3;
 
 wxString W(const char* utf8) { return wxString::FromUTF8(utf8); }
 }  // namespace
 
-CPageGenericConfig::CPageGenericConfig() : PropertyPage(IDD) { SetTitle(plat::LoadString(IDS_TITLE)); }
+CPageGenericConfig::CPageGenericConfig() : PropertyPage(IDD) { SetTitle(plat::LoadString(IDS_GENERAL_PAGE_TITLE)); }
 
 void CPageGenericConfig::LoadTabIcon() {
   if (IConfigAppResources* res = CConfig::GetAppResources())
@@ -69,7 +68,7 @@ void CPageGenericConfig::CreateControls(wxWindow* parent) {
   wxWindow* tbox = threads->GetStaticBox();
   auto* row = new wxBoxSizer(wxHORIZONTAL);
   row->Add(new wxStaticText(tbox, wxID_ANY, W("サーバー数(&T) :")), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 4);
-  row->Add(new wxTextCtrl(tbox, IDC_THREADS, wxEmptyString, wxDefaultPosition, wxSize(80, -1), 0,
+  row->Add(new wxTextCtrl(tbox, IDC_GENERAL_THREADS, wxEmptyString, wxDefaultPosition, wxSize(80, -1), 0,
                           wxTextValidator(wxFILTER_DIGITS)),
            0, wxALIGN_CENTER_VERTICAL);
   threads->Add(row, 0, wxALL, 4);
@@ -81,7 +80,7 @@ void CPageGenericConfig::CreateControls(wxWindow* parent) {
 
   auto* errors = new wxStaticBoxSizer(wxVERTICAL, parent, W("エラー発生時の対応"));
   wxWindow* ebox = errors->GetStaticBox();
-  errors->Add(new wxCheckBox(ebox, IDC_STOP_ON_ERROR, W("エラー発生時に処理を中止(&E)")), 0, wxALL, 4);
+  errors->Add(new wxCheckBox(ebox, IDC_GENERAL_STOP_ON_ERROR, W("エラー発生時に処理を中止(&E)")), 0, wxALL, 4);
   errors->Add(new wxStaticText(ebox, wxID_ANY,
                                W("ファイルの転送が失敗した場合に、転送を中止するかどうかを指定します。")),
               0, wxALL, 4);
@@ -95,8 +94,8 @@ void CPageGenericConfig::CreateControls(wxWindow* parent) {
 
 bool CPageGenericConfig::DoDataExchange(bool save) {
   wxWindow* w = GetWindow();
-  auto* threads = dynamic_cast<wxTextCtrl*>(w->FindWindow(IDC_THREADS));
-  auto* stop = dynamic_cast<wxCheckBox*>(w->FindWindow(IDC_STOP_ON_ERROR));
+  auto* threads = dynamic_cast<wxTextCtrl*>(w->FindWindow(IDC_GENERAL_THREADS));
+  auto* stop = dynamic_cast<wxCheckBox*>(w->FindWindow(IDC_GENERAL_STOP_ON_ERROR));
   auto* autoExit = dynamic_cast<wxCheckBox*>(w->FindWindow(IDC_AUTO_EXIT));
   if (!threads || !stop || !autoExit) return true;
   if (!save) {

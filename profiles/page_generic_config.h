@@ -8,11 +8,11 @@
 #include "platform/gui/property_page.h"
 #include "platform/private_profile.h"
 #include "platform/win_types.h"
+#include "resources/resource_ids.h"
 
 class CPageGenericConfig : public plat::gui::PropertyPage {
  public:
-  enum : UINT { IDD = 1048 };
-  enum : int { IDC_THREADS = 1126, IDC_STOP_ON_ERROR = 1127, IDC_AUTO_EXIT = 1153 };
+  enum : UINT { IDD = IDD_GENERIC_PAGE };
   static constexpr int kMinThreads = 1;
   static constexpr int kMaxThreads = 65535;
 

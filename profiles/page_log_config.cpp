@@ -12,17 +12,15 @@
 #include "platform/string_table.h"
 #include "profiles/config.h"
 #include "profiles/transfer_profile_io.h"
+#include "resources/resource_ids.h"
 
 namespace {
-constexpr unsigned IDS_TITLE = 112;
-constexpr unsigned IDS_BROWSE_TITLE = 114;
-constexpr unsigned IDS_TEXT_NOT_CP932 = 50001;
 constexpr int kTabIcon = 17;
 
 wxString W(const char* utf8) { return wxString::FromUTF8(utf8); }
 }  // namespace
 
-CPageLogConfig::CPageLogConfig() : PropertyPage(IDD) { SetTitle(plat::LoadString(IDS_TITLE)); }
+CPageLogConfig::CPageLogConfig() : PropertyPage(IDD) { SetTitle(plat::LoadString(IDS_LOG_PAGE_TITLE)); }
 
 void CPageLogConfig::LoadTabIcon() {
   if (IConfigAppResources* res = CConfig::GetAppResources())
@@ -48,7 +46,7 @@ void CPageLogConfig::ReadProfile(const plat::IniFile& ini) {
 
 void CPageLogConfig::EnableFolder() {
   if (wxWindow* w = GetWindow())
-    for (int id : {IDC_FOLDER, IDC_BROWSE})
+    for (int id : {IDC_LOG_FOLDER, IDC_LOG_BROWSE})
       if (wxWindow* c = w->FindWindow(id)) c->Enable(m_bAutoSave != 0);
 }
 
@@ -59,10 +57,10 @@ void CPageLogConfig::OnAutoSaveClicked() {
 
 void CPageLogConfig::OnBrowse() {
   wxWindow* w = GetWindow();
-  wxDirDialog chooser(w, plat::gui::ToWx(plat::LoadString(IDS_BROWSE_TITLE)), wxEmptyString,
+  wxDirDialog chooser(w, plat::gui::ToWx(plat::LoadString(IDS_BROWSE_LOG_FOLDER)), wxEmptyString,
                       wxDD_DEFAULT_STYLE | wxDD_DIR_MUST_EXIST);
   if (chooser.ShowModal() != wxID_OK) return;
-  if (auto* folder = w ? dynamic_cast<wxTextCtrl*>(w->FindWindow(IDC_FOLDER)) : nullptr)
+  if (auto* folder = w ? dynamic_cast<wxTextCtrl*>(w->FindWindow(IDC_LOG_FOLDER)) : nullptr)
     folder->ChangeValue(chooser.GetPath());
 }
 
@@ -84,9 +82,9 @@ void CPageLogConfig::CreateControls(wxWindow* parent) {
   wxWindow* ebox = events->GetStaticBox();
   auto* grid = new wxGridSizer(2, 4, 16);
   grid->Add(new wxCheckBox(ebox, IDC_INFO, W("一般情報(&I)")));
-  grid->Add(new wxCheckBox(ebox, IDC_NOTICE, W("注意情報(&N)")));
+  grid->Add(new wxCheckBox(ebox, IDC_LOG_NOTICE, W("注意情報(&N)")));
   grid->Add(new wxCheckBox(ebox, IDC_ERROR, W("エラー情報(&E)")));
-  grid->Add(new wxCheckBox(ebox, IDC_REPORT, W("統計情報(&S)")));
+  grid->Add(new wxCheckBox(ebox, IDC_LOG_REPORT, W("統計情報(&S)")));
   events->Add(grid, 0, wxALL, 4);
   events->Add(new wxStaticText(ebox, wxID_ANY,
                                W("一般情報を選択すると、全ファイルの転送情報が取得されますので注意してください。")),
@@ -98,23 +96,23 @@ void CPageLogConfig::CreateControls(wxWindow* parent) {
   save->Add(new wxCheckBox(sbox, IDC_AUTO_SAVE, W("転送終了時にログを自動保存(&L)")), 0, wxALL, 4);
   auto* row = new wxBoxSizer(wxHORIZONTAL);
   row->Add(new wxStaticText(sbox, wxID_ANY, W("ディレクトリ名(&D) :")), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 4);
-  row->Add(new wxTextCtrl(sbox, IDC_FOLDER, wxEmptyString, wxDefaultPosition, wxSize(240, -1)), 1,
+  row->Add(new wxTextCtrl(sbox, IDC_LOG_FOLDER, wxEmptyString, wxDefaultPosition, wxSize(240, -1)), 1,
            wxALIGN_CENTER_VERTICAL);
-  row->Add(new wxButton(sbox, IDC_BROWSE, W("参照(&F)...")), 0, wxLEFT, 4);
+  row->Add(new wxButton(sbox, IDC_LOG_BROWSE, W("参照(&F)...")), 0, wxLEFT, 4);
   save->Add(row, 0, wxEXPAND | wxALL, 4);
   top->Add(save, 0, wxEXPAND | wxALL, 6);
   parent->SetSizer(top);
 
   parent->Bind(wxEVT_CHECKBOX, [this](wxCommandEvent&) { OnAutoSaveClicked(); }, IDC_AUTO_SAVE);
-  parent->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnBrowse(); }, IDC_BROWSE);
+  parent->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnBrowse(); }, IDC_LOG_BROWSE);
 }
 
 bool CPageLogConfig::DoDataExchange(bool save) {
   wxWindow* w = GetWindow();
-  auto* folder = dynamic_cast<wxTextCtrl*>(w->FindWindow(IDC_FOLDER));
+  auto* folder = dynamic_cast<wxTextCtrl*>(w->FindWindow(IDC_LOG_FOLDER));
   if (!folder) return true;
   const std::pair<int, int*> boxes[] = {
-      {IDC_ERROR, &m_bError}, {IDC_INFO, &m_bInfo}, {IDC_NOTICE, &m_bNotice}, {IDC_REPORT, &m_bReport},
+      {IDC_ERROR, &m_bError}, {IDC_INFO, &m_bInfo}, {IDC_LOG_NOTICE, &m_bNotice}, {IDC_LOG_REPORT, &m_bReport},
       {IDC_AUTO_SAVE, &m_bAutoSave}};
   if (!save) {
     folder->ChangeValue(plat::gui::ToWx(m_strFolder));
@@ -124,7 +122,7 @@ bool CPageLogConfig::DoDataExchange(bool save) {
   }
   std::optional<std::string> text = plat::gui::FromWx(folder->GetValue());
   if (!text) {
-    ProfileUi().ShowMessage(w, plat::LoadString(IDS_TEXT_NOT_CP932), GetTitle(), IProfileUi::Icon::Error);
+    ProfileUi().ShowMessage(w, plat::LoadString(IDS_BAD_CHARACTERS), GetTitle(), IProfileUi::Icon::Error);
     folder->SetFocus();
     return false;
   }

@@ -6,19 +6,11 @@
 #include "platform/gui/property_page.h"
 #include "platform/private_profile.h"
 #include "platform/win_types.h"
+#include "resources/resource_ids.h"
 
 class CPageLogConfig : public plat::gui::PropertyPage {
  public:
-  enum : UINT { IDD = 1047 };
-  enum : int {
-    IDC_AUTO_SAVE = 1104,
-    IDC_INFO = 1119,
-    IDC_NOTICE = 1120,
-    IDC_ERROR = 1121,
-    IDC_REPORT = 1122,
-    IDC_FOLDER = 1124,
-    IDC_BROWSE = 1125,
-  };
+  enum : UINT { IDD = IDD_LOG_PAGE };
 
   CPageLogConfig();
   // Takes the tab icon from the application's image list (once the application has made it).

@@ -2,11 +2,10 @@
 
 #include "platform/message_format.h"
 #include "platform/string_table.h"
+#include "resources/resource_ids.h"
 
 namespace profile_ini {
 namespace {
-constexpr UINT IDS_BAD_NAME = 50170;
-constexpr UINT IDS_BAD_VALUE = 50171;
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f' || c == '\r'; }
 bool HasLineBreak(const std::string& s) { return s.find_first_of("\r\n") != std::string::npos; }

@@ -7,21 +7,10 @@
 #include "platform/string_table.h"
 #include "profiles/config.h"
 #include "profiles/server_list_io.h"
+#include "resources/resource_ids.h"
 #include "transfer/server_item.h"
 
 namespace {
-constexpr UINT IDS_SERVER_NAME = 3;         // "サーバー名"
-constexpr UINT IDS_SHARE_NAME = 4;          // "共有名"
-constexpr UINT IDS_ACCOUNT = 5;             // "アカウント"
-constexpr UINT IDS_PASSWORD_MISMATCH = 10;  // "パスワードが正しくありません。..."
-constexpr UINT IDS_NO_SERVER_NAME = 12;     // "サーバー名が指定されていません。"
-constexpr UINT IDS_NO_SHARE = 13;           // "共有が指定されていません。"
-constexpr UINT IDS_ALREADY_SET = 38;        // "%1は既に設定されています。"
-constexpr UINT IDS_NOTHING_SELECTED = 148;  // "アイテムが選択されていません。"
-constexpr UINT IDS_EDIT_SERVERS = 150;      // "サーバーの編集"
-constexpr UINT IDS_NO_ITEMS = 231;          // "アイテムが一つも存在していません\n..."
-constexpr UINT IDS_BAD_CHARACTERS = 50001;  // "この文字列には使用できない文字が含まれています。"
-constexpr UINT IDS_HASH_SERVER_NAME = 50130;  // "「#」で始まるサーバー名は使用できません。"
 constexpr int kRowIcon = 0;
 
 std::string AddCaption() { return plat::cp932::FromUtf8("サーバーの追加").value_or(std::string()); }
@@ -85,7 +74,7 @@ BOOL CServerListDlg::OnInitDialog() {
     m_ctlServers.InsertColumn(2, plat::LoadString(IDS_ACCOUNT), CConfigListCtrl::Align::Left, 110);
   }
   if (!m_bAddMode) {
-    for (int id : {IDC_ADD, IDC_DELETE, IDC_SERVER_NAME, IDC_SERVER_NAME_LABEL}) m_fields.Show(id, false);
+    for (int id : {IDC_SRVLIST_ADD, IDC_SRVLIST_DELETE, IDC_SRVLIST_SERVER_NAME, IDC_SERVER_NAME_LABEL}) m_fields.Show(id, false);
   }
   m_ctlServers.DeleteAllItems();
   for (CServerItem* p : m_aResults) InsertRow(p);
@@ -110,11 +99,11 @@ BOOL CServerListDlg::DoDataExchange(BOOL bSaveAndValidate) {
     int id;
     std::string* text;
   };
-  const Binding bindings[] = {{IDC_PASSWORD_CONFIRM, &m_strPasswordConfirm},
-                              {IDC_PASSWORD, &m_strPassword},
-                              {IDC_SERVER_NAME, &m_strServerName},
+  const Binding bindings[] = {{IDC_SRVLIST_PASSWORD_CONFIRM, &m_strPasswordConfirm},
+                              {IDC_SRVLIST_PASSWORD, &m_strPassword},
+                              {IDC_SRVLIST_SERVER_NAME, &m_strServerName},
                               {IDC_SHARE_NAME, &m_strShareName},
-                              {IDC_ACCOUNT, &m_strAccount}};
+                              {IDC_SRVLIST_ACCOUNT, &m_strAccount}};
   if (!bSaveAndValidate) {
     for (const Binding& b : bindings) m_fields.SetText(b.id, *b.text);
     return TRUE;
@@ -124,14 +113,14 @@ BOOL CServerListDlg::DoDataExchange(BOOL bSaveAndValidate) {
   }
   if (!m_bCheck) return TRUE;
   if (m_strShareName.empty()) return Fail(IDC_SHARE_NAME, plat::LoadString(IDS_NO_SHARE));
-  if (!CheckLine(IDC_SHARE_NAME, m_strShareName) || !CheckLine(IDC_ACCOUNT, m_strAccount)) return FALSE;
-  if (m_strPassword != m_strPasswordConfirm) return Fail(IDC_PASSWORD, plat::LoadString(IDS_PASSWORD_MISMATCH));
+  if (!CheckLine(IDC_SHARE_NAME, m_strShareName) || !CheckLine(IDC_SRVLIST_ACCOUNT, m_strAccount)) return FALSE;
+  if (m_strPassword != m_strPasswordConfirm) return Fail(IDC_SRVLIST_PASSWORD, plat::LoadString(IDS_PASSWORD_MISMATCH));
   if (!m_bApply) {
-    if (m_strServerName.empty()) return Fail(IDC_SERVER_NAME, plat::LoadString(IDS_NO_SERVER_NAME));
-    if (!CheckLine(IDC_SERVER_NAME, m_strServerName)) return FALSE;
+    if (m_strServerName.empty()) return Fail(IDC_SRVLIST_SERVER_NAME, plat::LoadString(IDS_NO_SERVER_NAME));
+    if (!CheckLine(IDC_SRVLIST_SERVER_NAME, m_strServerName)) return FALSE;
     // The server-list reader skips such names: the server would vanish after the next save.
     if (server_list::IsSkippedName(m_strServerName))
-      return Fail(IDC_SERVER_NAME, plat::LoadString(IDS_HASH_SERVER_NAME));
+      return Fail(IDC_SRVLIST_SERVER_NAME, plat::LoadString(IDS_HASH_SERVER_NAME));
   }
   return TRUE;
 }
@@ -177,7 +166,7 @@ void CServerListDlg::OnAdd() {
   InsertRow(server.get());
   m_aOwned.push_back(std::move(server));
   m_strServerName.clear();
-  m_fields.SetText(IDC_SERVER_NAME, m_strServerName);
+  m_fields.SetText(IDC_SRVLIST_SERVER_NAME, m_strServerName);
 }
 
 void CServerListDlg::OnApply() {

@@ -9,6 +9,7 @@
 #include "platform/win_types.h"
 #include "profiles/config_list_ctrl.h"
 #include "profiles/item_dlg.h"
+#include "resources/resource_ids.h"
 
 class wxWindow;
 class wxDialog;
@@ -18,18 +19,7 @@ class CServerItem;
 class CServerListDlg {
  public:
   enum : int {
-    IDD = 1059,
-    IDC_SERVER_LIST = 1166,
-    IDC_ADD = 1167,
-    IDC_SHARE_NAME = 1169,
-    IDC_PASSWORD = 1171,
-    IDC_SERVER_NAME = 1172,
-    IDC_PASSWORD_CONFIRM = 1173,
-    IDC_ACCOUNT = 1174,
-    IDC_EDIT = 1177,
-    IDC_DELETE = 1178,
-    IDC_APPLY = 1179,
-    IDC_SERVER_NAME_LABEL = 1180,
+    IDD = IDD_SERVER_LIST,
   };
 
   explicit CServerListDlg(wxWindow* pParent = nullptr);

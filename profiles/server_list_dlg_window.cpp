@@ -43,18 +43,18 @@ int CServerListDlg::DoModal() {
   auto* grid = new wxFlexGridSizer(2, 6, 6);
   grid->AddGrowableCol(1);
   AddField(&dlg, grid, wxID_ANY, "共有名(&H) :", IDC_SHARE_NAME);
-  AddField(&dlg, grid, wxID_ANY, "アカウント(&A) :", IDC_ACCOUNT);
-  AddField(&dlg, grid, wxID_ANY, "パスワード(&P) :", IDC_PASSWORD, wxTE_PASSWORD);
-  AddField(&dlg, grid, wxID_ANY, "パスワードの確認(&C) :", IDC_PASSWORD_CONFIRM, wxTE_PASSWORD);
-  AddField(&dlg, grid, IDC_SERVER_NAME_LABEL, "サーバー名(&S) :", IDC_SERVER_NAME);
+  AddField(&dlg, grid, wxID_ANY, "アカウント(&A) :", IDC_SRVLIST_ACCOUNT);
+  AddField(&dlg, grid, wxID_ANY, "パスワード(&P) :", IDC_SRVLIST_PASSWORD, wxTE_PASSWORD);
+  AddField(&dlg, grid, wxID_ANY, "パスワードの確認(&C) :", IDC_SRVLIST_PASSWORD_CONFIRM, wxTE_PASSWORD);
+  AddField(&dlg, grid, IDC_SERVER_NAME_LABEL, "サーバー名(&S) :", IDC_SRVLIST_SERVER_NAME);
   top->Add(grid, 0, wxEXPAND | wxLEFT | wxRIGHT, 10);
 
   auto* actions = new wxBoxSizer(wxHORIZONTAL);
-  auto* add = new wxButton(&dlg, IDC_ADD, U8("追加(&I)"));
+  auto* add = new wxButton(&dlg, IDC_SRVLIST_ADD, U8("追加(&I)"));
   actions->Add(add, 0, wxRIGHT, 6);
-  actions->Add(new wxButton(&dlg, IDC_EDIT, U8("編集(&E)...")), 0, wxRIGHT, 6);
+  actions->Add(new wxButton(&dlg, IDC_SRVLIST_EDIT, U8("編集(&E)...")), 0, wxRIGHT, 6);
   actions->Add(new wxButton(&dlg, IDC_APPLY, U8("適用(&L)")), 0, wxRIGHT, 6);
-  actions->Add(new wxButton(&dlg, IDC_DELETE, U8("削除(&D)...")), 0);
+  actions->Add(new wxButton(&dlg, IDC_SRVLIST_DELETE, U8("削除(&D)...")), 0);
   actions->AddStretchSpacer();
   actions->Add(new wxButton(&dlg, wxID_OK, "OK"), 0, wxRIGHT, 6);
   actions->Add(new wxButton(&dlg, wxID_CANCEL, U8("ｷｬﾝｾﾙ")), 0);
@@ -63,10 +63,10 @@ int CServerListDlg::DoModal() {
   dlg.SetSizerAndFit(top);
   dlg.CentreOnParent();
 
-  dlg.Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnAdd(); }, IDC_ADD);
-  dlg.Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnEdit(); }, IDC_EDIT);
+  dlg.Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnAdd(); }, IDC_SRVLIST_ADD);
+  dlg.Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnEdit(); }, IDC_SRVLIST_EDIT);
   dlg.Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnApply(); }, IDC_APPLY);
-  dlg.Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnDelete(); }, IDC_DELETE);
+  dlg.Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnDelete(); }, IDC_SRVLIST_DELETE);
   dlg.Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnOK(); }, wxID_OK);
   dlg.Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnCancel(); }, wxID_CANCEL);
   dlg.Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent&) { OnCancel(); });

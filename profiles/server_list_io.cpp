@@ -12,13 +12,10 @@
 #include "platform/last_error.h"
 #include "platform/password_protection.h"
 #include "platform/string_table.h"
+#include "resources/resource_ids.h"
 
 namespace server_list {
 namespace {
-constexpr unsigned IDS_SERVER_NAME = 3;
-constexpr unsigned IDS_SHARE_NAME = 4;
-constexpr unsigned IDS_ACCOUNT = 5;
-constexpr unsigned IDS_PASSWORD = 6;
 
 // Next field up to the following TAB (TAB is never a trail byte of a double-byte character).
 std::string_view TakeField(std::string_view& rest) {

@@ -5,11 +5,9 @@
 #include "platform/cp932.h"
 #include "platform/path_text.h"
 #include "profiles/transfer_profile_io.h"
+#include "resources/resource_ids.h"
 
 namespace transfer_entry {
-namespace {
-constexpr unsigned kBadCharacters = 50001;  // "この文字列には使用できない文字が含まれています。"
-}  // namespace
 
 int ConditionRadioFor(int flags) {
   if (flags & kCopyAlways) return IDC_COPY_ALWAYS;
@@ -38,15 +36,15 @@ bool IsAllFilesPattern(const std::string& pattern) { return plat::cp932::EqualsN
 
 std::optional<Refusal> Validate(const std::string& source, const std::string& target, const std::string& pattern,
                                 bool allFiles) {
-  if (source.empty()) return Refusal{75, IDC_SOURCE};
-  if (target.empty()) return Refusal{76, IDC_TARGET};
+  if (source.empty()) return Refusal{75, IDC_ITEM_NAME};
+  if (target.empty()) return Refusal{76, IDC_ITEM_VALUE};
   if (!allFiles && pattern.empty()) return Refusal{108, IDC_PATTERN};
   // '|' separates the fields of the stored entry: a folder or pattern holding one would be read
   // back as other fields.
   auto hasBar = [](const std::string& s) { return plat::cp932::Find(s, '|', 0) != std::string_view::npos; };
-  if (hasBar(source)) return Refusal{kBadCharacters, IDC_SOURCE};
-  if (hasBar(target)) return Refusal{kBadCharacters, IDC_TARGET};
-  if (!allFiles && hasBar(pattern)) return Refusal{kBadCharacters, IDC_PATTERN};
+  if (hasBar(source)) return Refusal{IDS_BAD_CHARACTERS, IDC_ITEM_NAME};
+  if (hasBar(target)) return Refusal{IDS_BAD_CHARACTERS, IDC_ITEM_VALUE};
+  if (!allFiles && hasBar(pattern)) return Refusal{IDS_BAD_CHARACTERS, IDC_PATTERN};
   return std::nullopt;
 }
 

@@ -2,6 +2,7 @@
 // The rules of the transfer-entry dialog, free of windows: flag composition, validation order,
 // which controls a direction shows, which recent list feeds which combo, and how a server-side
 // folder joins a share.
+#include "resources/resource_ids.h"
 #include <optional>
 #include <string>
 #include <utility>
@@ -16,27 +17,6 @@ enum : int {
   kSkipIfNewer = 0x100,
   kSkipIfSame = 0x200,
   kOverwriteReadOnly = 0x400,
-};
-
-// Controls of the entry dialog.
-enum : int {
-  IDC_SOURCE = 1063,
-  IDC_TARGET = 1064,
-  IDC_BROWSE_SOURCE = 1107,
-  IDC_BROWSE_TARGET = 1109,
-  IDC_PATTERN = 1112,
-  IDC_ALL_FILES = 1114,
-  IDC_USE_PATTERN = 1115,
-  IDC_BROWSE_FILE = 1116,
-  IDC_SUBDIRS = 1117,
-  IDC_DIRECTION_NOTE = 1118,
-  IDC_COPY_ALWAYS = 1128,
-  IDC_COPY_IF_EXISTS = 1129,
-  IDC_COPY_IF_MISSING = 1130,
-  IDC_DETAILS = 1132,
-  IDC_OVERWRITE_READONLY = 1182,
-  IDC_SKIP_IF_SAME = 1181,
-  IDC_SKIP_IF_NEWER = 1183,
 };
 
 // The condition radio (IDC_COPY_*) that a stored flags value checks; 0 when none.

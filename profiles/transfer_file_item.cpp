@@ -14,14 +14,11 @@
 #include "platform/gui/wx_text.h"
 #include "platform/string_table.h"
 #include "profiles/transfer_entry_rules.h"
+#include "resources/resource_ids.h"
 
 using namespace transfer_entry;
 
 namespace {
-constexpr unsigned IDS_ENTRY_CAPTION = 109;
-constexpr unsigned IDS_ALL_FILES_FILTER = 106;
-constexpr unsigned IDS_BROWSE_SEND = 84;
-constexpr unsigned IDS_BROWSE_RECEIVE = 77;
 
 const int kOptionBoxes[] = {IDC_SKIP_IF_NEWER, IDC_SKIP_IF_SAME, IDC_OVERWRITE_READONLY};
 const int kConditionRadios[] = {IDC_COPY_ALWAYS, IDC_COPY_IF_EXISTS, IDC_COPY_IF_MISSING};
@@ -115,8 +112,8 @@ BOOL CTransferFileItem::OnInitDialog() {
   AddChoices(m_aTargetChoices, m_pTargetServerDirs, ListNamed(TargetListName(m_nDirection)));
   AddChoices(m_aSourceChoices, m_pSourceServerDirs, ListNamed(SourceListName(m_nDirection)));
   if (wxDialog* dlg = GetDialogWindow()) {
-    const std::pair<int, const std::vector<std::string>*> combos[] = {{IDC_SOURCE, &m_aSourceChoices},
-                                                                       {IDC_TARGET, &m_aTargetChoices}};
+    const std::pair<int, const std::vector<std::string>*> combos[] = {{IDC_ITEM_NAME, &m_aSourceChoices},
+                                                                       {IDC_ITEM_VALUE, &m_aTargetChoices}};
     for (auto [id, choices] : combos)
       if (auto* combo = dynamic_cast<wxComboBox*>(dlg->FindWindow(id)))
         for (const std::string& dir : *choices) combo->Append(plat::gui::ToWx(dir));
@@ -130,11 +127,11 @@ BOOL CTransferFileItem::OnInitDialog() {
 BOOL CTransferFileItem::DoDataExchange(BOOL bSaveAndValidate) {
   CDialogFields& f = Fields();
   if (!bSaveAndValidate) {
-    f.SetText(IDC_SOURCE, m_strName);
-    f.SetText(IDC_TARGET, m_strValue);
+    f.SetText(IDC_ITEM_NAME, m_strName);
+    f.SetText(IDC_ITEM_VALUE, m_strValue);
     f.SetText(IDC_PATTERN, m_strPattern);
     f.SetCheck(IDC_SUBDIRS, m_bSubdirectories != 0);
-    f.SetCheck(IDC_DETAILS, m_bShowDetails != 0);
+    f.SetCheck(IDC_ENTRY_DETAILS, m_bShowDetails != 0);
     int radio = ConditionRadioFor(m_nFlags);
     for (int id : kConditionRadios) f.SetCheck(id, id == radio);
     if (radio == 0 && GetDialogWindow() && m_pNoCondition)
@@ -149,7 +146,7 @@ BOOL CTransferFileItem::DoDataExchange(BOOL bSaveAndValidate) {
 
   const std::string caption = plat::LoadString(IDS_ENTRY_CAPTION);
   std::string source, target, pattern;
-  if (!ReadField(IDC_SOURCE, source, caption) || !ReadField(IDC_TARGET, target, caption) ||
+  if (!ReadField(IDC_ITEM_NAME, source, caption) || !ReadField(IDC_ITEM_VALUE, target, caption) ||
       !ReadField(IDC_PATTERN, pattern, caption))
     return FALSE;
   bool allFiles = f.GetCheck(IDC_ALL_FILES) != 0;
@@ -169,7 +166,7 @@ BOOL CTransferFileItem::DoDataExchange(BOOL bSaveAndValidate) {
   m_strPattern = pattern;
   m_bSubdirectories = f.GetCheck(IDC_SUBDIRS) != 0;
   m_bAllFiles = allFiles;
-  m_bShowDetails = f.GetCheck(IDC_DETAILS) != 0;
+  m_bShowDetails = f.GetCheck(IDC_ENTRY_DETAILS) != 0;
   RememberFolder(SourceListName(m_nDirection), source);
   RememberFolder(TargetListName(m_nDirection), target);
   return TRUE;
@@ -193,7 +190,7 @@ void CTransferFileItem::OnConditionRadio(int id) {
 }
 
 void CTransferFileItem::OnDetailsClicked() {
-  m_bShowDetails = Fields().GetCheck(IDC_DETAILS) != 0;
+  m_bShowDetails = Fields().GetCheck(IDC_ENTRY_DETAILS) != 0;
   ShowDetails(m_bShowDetails != 0);
 }
 
@@ -205,19 +202,19 @@ void CTransferFileItem::OnBrowseFolder(int buttonId) {
   if (chooser.ShowModal() != wxID_OK) return;
   std::optional<std::string> folder = plat::gui::FromWx(chooser.GetPath());
   if (!folder) return;
-  Fields().SetText(buttonId == IDC_BROWSE_SOURCE ? IDC_SOURCE : IDC_TARGET, *folder);
+  Fields().SetText(buttonId == IDC_BROWSE_SOURCE ? IDC_ITEM_NAME : IDC_ITEM_VALUE, *folder);
 }
 
 void CTransferFileItem::OnBrowseFile() {
   CFileDialogRequest request;
   request.bOpen = true;
   request.strFilter = plat::LoadString(IDS_ALL_FILES_FILTER);
-  request.strInitialDir = Fields().GetText(IDC_SOURCE);
+  request.strInitialDir = Fields().GetText(IDC_ITEM_NAME);
   std::string path;
   if (!ProfileUi().BrowseFile(GetDialogWindow(), request, path)) return;
   auto [folder, name] = SplitPickedFile(path);
   Fields().SetText(IDC_PATTERN, name);
-  Fields().SetText(IDC_SOURCE, folder);
+  Fields().SetText(IDC_ITEM_NAME, folder);
 }
 
 std::string CTransferFileItem::GetDialogCaption() const { return plat::cp932::FromUtf8("転送するファイル").value_or(""); }
@@ -235,10 +232,10 @@ void CTransferFileItem::CreateControls(wxDialog* dlg, wxSizer* body) {
   };
 
   body->Add(new wxStaticText(dlg, IDC_DIRECTION_NOTE, wxEmptyString), 0, wxEXPAND | wxBOTTOM, 4);
-  folderRow("転送元ディレクトリ(&S) :", IDC_SOURCE, IDC_BROWSE_SOURCE);
+  folderRow("転送元ディレクトリ(&S) :", IDC_ITEM_NAME, IDC_BROWSE_SOURCE);
   body->Add(new wxCheckBox(dlg, IDC_SUBDIRS, W("サブディレクトリも対象(&C)")), 0, wxTOP, 4);
-  folderRow("転送先ディレクトリ(&T) :", IDC_TARGET, IDC_BROWSE_TARGET);
-  body->Add(new wxCheckBox(dlg, IDC_DETAILS, W("詳細(&I)")), 0, wxTOP, 6);
+  folderRow("転送先ディレクトリ(&T) :", IDC_ITEM_VALUE, IDC_BROWSE_TARGET);
+  body->Add(new wxCheckBox(dlg, IDC_ENTRY_DETAILS, W("詳細(&I)")), 0, wxTOP, 6);
 
   m_pDetails = new wxBoxSizer(wxVERTICAL);
   auto* files = new wxStaticBoxSizer(wxVERTICAL, dlg, W("転送するファイル"));
@@ -279,7 +276,7 @@ void CTransferFileItem::CreateControls(wxDialog* dlg, wxSizer* body) {
   dlg->Bind(wxEVT_RADIOBUTTON, [this](wxCommandEvent&) { OnPatternRadio(false); }, IDC_USE_PATTERN);
   for (int id : kConditionRadios)
     dlg->Bind(wxEVT_RADIOBUTTON, [this, id](wxCommandEvent&) { OnConditionRadio(id); }, id);
-  dlg->Bind(wxEVT_CHECKBOX, [this](wxCommandEvent&) { OnDetailsClicked(); }, IDC_DETAILS);
+  dlg->Bind(wxEVT_CHECKBOX, [this](wxCommandEvent&) { OnDetailsClicked(); }, IDC_ENTRY_DETAILS);
   dlg->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnBrowseFolder(IDC_BROWSE_SOURCE); }, IDC_BROWSE_SOURCE);
   dlg->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnBrowseFolder(IDC_BROWSE_TARGET); }, IDC_BROWSE_TARGET);
   dlg->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnBrowseFile(); }, IDC_BROWSE_FILE);

@@ -7,12 +7,13 @@
 
 #include "console/recent_profile_list.h"
 #include "profiles/item_dlg.h"
+#include "resources/resource_ids.h"
 
 class wxSizer;
 
 class CTransferFileItem : public CItemDlg {
  public:
-  enum : UINT { IDD = 1046 };
+  enum : UINT { IDD = IDD_TRANSFER_FILE_ITEM };
 
   explicit CTransferFileItem(wxWindow* pParent = nullptr);
   ~CTransferFileItem() override;

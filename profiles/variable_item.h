@@ -5,12 +5,13 @@
 #include <string>
 
 #include "profiles/profile_key_item.h"
+#include "resources/resource_ids.h"
 
 class CAdvancedDlg;
 
 class CVariableItem : public CProfileKeyItem {
  public:
-  enum : UINT { IDD = 1020 };
+  enum : UINT { IDD = IDD_VARIABLE_ITEM };
 
   explicit CVariableItem(wxWindow* pParent = nullptr);
   ~CVariableItem() override;

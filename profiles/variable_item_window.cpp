@@ -23,7 +23,7 @@ void CVariableItem::CreateControls(wxDialog* dlg, wxSizer* body) {
   auto* nameRow = new wxBoxSizer(wxHORIZONTAL);
   if (wxStaticBitmap* icon = MakeDialogIcon(dlg, kIconEntry)) nameRow->Add(icon, 0, wxRIGHT, 10);
   nameRow->Add(new wxStaticText(dlg, wxID_ANY, W("名前(&N) :")), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 6);
-  nameRow->Add(new wxTextCtrl(dlg, IDC_NAME, wxEmptyString, wxDefaultPosition, wxSize(260, -1)), 1,
+  nameRow->Add(new wxTextCtrl(dlg, IDC_ITEM_NAME, wxEmptyString, wxDefaultPosition, wxSize(260, -1)), 1,
                wxALIGN_CENTER_VERTICAL);
   body->Add(nameRow, 0, wxEXPAND | wxBOTTOM, 8);
 
@@ -38,7 +38,7 @@ void CVariableItem::CreateControls(wxDialog* dlg, wxSizer* body) {
   }
   auto* exprRow = new wxBoxSizer(wxHORIZONTAL);
   exprRow->Add(new wxStaticText(boxWindow, wxID_ANY, W("式(&V) :")), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 6);
-  exprRow->Add(new wxTextCtrl(boxWindow, IDC_VALUE, wxEmptyString, wxDefaultPosition, wxSize(360, -1)), 1, wxEXPAND);
+  exprRow->Add(new wxTextCtrl(boxWindow, IDC_ITEM_VALUE, wxEmptyString, wxDefaultPosition, wxSize(360, -1)), 1, wxEXPAND);
   box->Add(exprRow, 0, wxEXPAND | wxALL, 4);
   body->Add(box, 0, wxEXPAND | wxBOTTOM, 8);
 

@@ -10,6 +10,7 @@
 #include "platform/gui/dialog_font.h"
 #include "platform/gui/dialog_ids.h"
 #include "platform/gui/wx_text.h"
+#include "resources/resource_ids.h"
 
 namespace {
 wxTextCtrl* ReadOnlyEdit(wxWindow* parent, int id, const std::string& text, bool multiLine = false) {
@@ -32,7 +33,7 @@ CLogInfoDlg::~CLogInfoDlg() {
 
 wxDialog* CLogInfoDlg::Create() {
   if (m_pDialog) return m_pDialog;
-  auto* dlg = new wxDialog(m_pParent, kDialogId, wxString::FromUTF8("ログ情報"));
+  auto* dlg = new wxDialog(m_pParent, IDD_LOG_INFO, wxString::FromUTF8("ログ情報"));
   m_pDialog = dlg;
   plat::gui::ApplyDialogFont(dlg);
   if (m_hIcon.IsOk()) dlg->SetIcon(m_hIcon);

@@ -1,5 +1,6 @@
 #pragma once
 // Shows one line of a server's log in full (dialog 1050).
+#include "resources/resource_ids.h"
 #include <string>
 
 #include <wx/icon.h>
@@ -9,14 +10,6 @@ class wxDialog;
 
 class CLogInfoDlg {
  public:
-  enum : int {
-    kDialogId = 1050,
-    IDC_LOG_TIME = 1133,
-    IDC_LOG_EVENT = 1135,
-    IDC_LOG_SUBJECT = 1136,
-    IDC_LOG_DETAIL = 1137,
-    IDC_LOG_LEVEL = 1138,
-  };
 
   explicit CLogInfoDlg(wxWindow* parent = nullptr) : m_pParent(parent) {}
   CLogInfoDlg(const CLogInfoDlg&) = delete;

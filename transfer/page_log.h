@@ -29,8 +29,8 @@ class ILogRows {
 class CPageLog {
  public:
   enum Level { kInfo = 0, kNotice = 1, kError = 2, kReport = 3 };
-  // The page that shows the log: its dialog, title string and tab icon.
-  enum : int { kDialogId = 1026, kTitleString = 87, kTabIcon = 17 };
+  // The tab icon of the page that shows the log.
+  enum : int { kTabIcon = 17 };
 
   CPageLog();
   virtual ~CPageLog();

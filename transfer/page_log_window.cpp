@@ -13,6 +13,7 @@
 #include "platform/gui/wx_text.h"
 #include "platform/message_format.h"
 #include "platform/string_table.h"
+#include "resources/resource_ids.h"
 #include "transfer/log_info_dlg.h"
 
 namespace {
@@ -22,8 +23,8 @@ std::string ItemText(wxListCtrl* list, long row, int column) {
 }
 }  // namespace
 
-CPageLogWindow::CPageLogWindow(CPageLog& log) : PropertyPage(CPageLog::kDialogId), m_log(log) {
-  SetTitle(plat::LoadString(CPageLog::kTitleString));
+CPageLogWindow::CPageLogWindow(CPageLog& log) : PropertyPage(IDD_SERVER_LOG_PAGE), m_log(log) {
+  SetTitle(plat::LoadString(IDS_TRANSFER_LOG));
   SetTabIcon(&theApp.m_imlSmall, theApp.SmallImagePos(CPageLog::kTabIcon));
 }
 
@@ -102,14 +103,14 @@ void CPageLogWindow::OnClear() {
 std::string CPageLogWindow::ChooseFile(bool open) {
   std::string name = m_log.GetServerName();
   std::string proposed = CPageLog::IsSafeLogName(name) ? name + ".log" : std::string();
-  plat::gui::FileDialog dialog(open, "log", proposed, plat::LoadString(116), GetWindow());
+  plat::gui::FileDialog dialog(open, "log", proposed, plat::LoadString(IDS_LOG_FILE_FILTER), GetWindow());
   dialog.SetInitialDir(m_log.GetLogFolder());
   if (dialog.DoModal() != IDOK) return {};
   return dialog.GetPathName();
 }
 
 void CPageLogWindow::ShowOpenError(const std::string& path) {
-  plat::gui::MessageBox(GetWindow(), plat::FormatMessage(plat::LoadString(7), {path}), GetTitle(),
+  plat::gui::MessageBox(GetWindow(), plat::FormatMessage(plat::LoadString(IDS_CANNOT_OPEN_PROFILE), {path}), GetTitle(),
                         MB_OK | MB_ICONERROR);
 }
 

@@ -5,18 +5,13 @@
 #include <string>
 
 #include "platform/gui/property_page.h"
+#include "resources/resource_ids.h"
 #include "transfer/page_log.h"
 
 class wxListCtrl;
 
 class CPageLogWindow : public plat::gui::PropertyPage, private ILogRows {
  public:
-  enum : int {
-    IDC_LOG_LIST = 1103,
-    IDC_LOG_SAVE = 1104,
-    IDC_LOG_LOAD = 1105,
-    IDC_LOG_CLEAR = 1106,
-  };
 
   // The log is not owned and must outlive the page.
   explicit CPageLogWindow(CPageLog& log);

@@ -12,16 +12,16 @@
 #include "platform/gui/message_box.h"
 #include "platform/gui/wx_text.h"
 #include "platform/string_table.h"
+#include "resources/resource_ids.h"
 
 namespace {
-constexpr UINT IDS_TITLE = 141;
 constexpr int kTabIconEntry = 23;
 
 wxString W(const char* utf8) { return wxString::FromUTF8(utf8); }
 }  // namespace
 
 CPageSkdBase::CPageSkdBase() : PropertyPage(IDD), m_time(std::time(nullptr)) {
-  SetTitle(plat::LoadString(IDS_TITLE));
+  SetTitle(plat::LoadString(IDS_SCHEDULE_PAGE_TITLE));
   SetTabIcon(&theApp.m_imlSmall, theApp.SmallImagePos(kTabIconEntry));
 }
 

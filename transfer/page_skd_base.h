@@ -6,24 +6,14 @@
 
 #include "platform/gui/property_page.h"
 #include "platform/win_types.h"
+#include "resources/resource_ids.h"
 #include "transfer/start_time.h"
 
 class wxTimer;
 
 class CPageSkdBase : public plat::gui::PropertyPage {
  public:
-  enum : UINT { IDD = 1074 };
-  enum : int {
-    IDC_CLOCK = 1160,
-    IDC_TODAY = 1224,
-    IDC_TOMORROW = 1225,
-    IDC_DATE = 1226,
-    IDC_YEAR = 1227,
-    IDC_MONTH = 1228,
-    IDC_DAY = 1229,
-    IDC_HOUR = 1230,
-    IDC_MINUTE = 1231,
-  };
+  enum : UINT { IDD = IDD_SCHEDULE_PAGE };
   static constexpr int kClockTimer = 10;
 
   CPageSkdBase();

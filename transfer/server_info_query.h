@@ -52,8 +52,6 @@ struct DiskPageData {
 
 class CPageVolume {
  public:
-  static constexpr unsigned kTemplateId = 1022;
-  static constexpr unsigned kTitleString = 62;  // "ボリューム情報"
   static constexpr int kTabIcon = 12;
 
   CPageVolume() = default;
@@ -69,8 +67,6 @@ class CPageVolume {
 
 class CPageDisk {
  public:
-  static constexpr unsigned kTemplateId = 1024;
-  static constexpr unsigned kTitleString = 66;  // "ディスク容量"
   static constexpr int kTabIcon = 13;
 
   CPageDisk() = default;

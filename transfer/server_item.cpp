@@ -15,6 +15,7 @@
 #include "profiles/config.h"
 #include "profiles/config_dest.h"
 #include "profiles/transfer_file_item.h"
+#include "resources/resource_ids.h"
 #include "transfer/copy_rules.h"
 #include "transfer/page_log.h"
 #include "transfer/page_log_window.h"
@@ -26,32 +27,6 @@
 namespace fs = plat::fs;
 
 namespace {
-
-constexpr UINT IDS_SERVER_INFO = 64;
-constexpr UINT IDS_SERVER_SETTINGS = 11;
-constexpr UINT IDS_NO_SERVER_NAME = 12;
-constexpr UINT IDS_NO_SHARE = 13;
-constexpr UINT IDS_PASSWORD_MISMATCH = 10;
-constexpr UINT IDS_NAME_EXISTS = 38;
-constexpr UINT IDS_BAD_CHARACTERS = 50001;    // "この文字列には使用できない文字が含まれています。"
-constexpr UINT IDS_HASH_SERVER_NAME = 50130;  // "「#」で始まるサーバー名は使用できません。"
-constexpr UINT IDS_CANNOT_CONNECT = 91;
-constexpr UINT IDS_CANNOT_MAKE = 60;
-constexpr UINT IDS_CANNOT_FIND = 65;
-constexpr UINT IDS_CANNOT_COPY = 86;
-constexpr UINT IDS_CANNOT_CHANGE_ATTRIBUTES = 157;
-constexpr UINT IDS_FREE_SPACE = 67;
-constexpr UINT IDS_TOTAL_SPACE = 68;
-constexpr UINT IDS_SUCCEEDED = 71;
-constexpr UINT IDS_SKIPPED = 115;
-constexpr UINT IDS_FAILED = 85;
-constexpr UINT IDS_SIZE = 69;
-constexpr UINT IDS_SECONDS = 72;
-constexpr UINT IDS_LOG_NAME_UNUSABLE = 50180;  // "サーバー名「%1」はログ ファイル名に使用できないため、..."
-constexpr UINT IDS_LOG_SAVE_FAILED = 50181;
-constexpr UINT IDS_FOLDER_VISITED = 50183;  // "このフォルダーはこの転送で既に転送されています。"    // "サーバー ログ%1を保存できません: %2"
-constexpr UINT IDS_TEMPORARY_NOT_DATA = 50260;  // "中断されたコピーの一時ファイルのため、転送しません。"
-constexpr UINT IDS_CASE_COLLISION = 50261;      // "大文字と小文字だけが異なる名前の「%1」を..."
 
 std::string Format1(UINT id, const std::string& path) { return plat::FormatMessage(plat::LoadString(id), {path}); }
 
@@ -228,7 +203,7 @@ BOOL CServerItem::Run(CConfigDest* pProfile) {
   report(IDS_SKIPPED, m_nSkipped);
   report(IDS_FAILED, m_nFailed);
   report(IDS_SIZE, m_nBytes);
-  report(IDS_SECONDS, m_nMilliseconds / 1000);
+  report(IDS_ELAPSED_SECONDS, m_nMilliseconds / 1000);
 
   if (pProfile && pProfile->GetLogAutoSave() && m_pPageLog) SaveLogAfterRun();
   m_pProfile = nullptr;
@@ -296,7 +271,7 @@ BOOL CServerItem::TransferAll() {
   m_pPageLog->SetServerName(GetName());
   if (StopRequested()) return FALSE;
 
-  NotifyStatusId(IDS_CONNECTING);
+  NotifyStatusId(IDS_STATUS_CONNECTING);
   if (!Connect()) {
     // A stop that ended the logon is honoured as a stop.
     if (plat::GetLastError() == ERROR_CANCELLED && StopRequested()) return FALSE;
@@ -713,20 +688,20 @@ void CServerItem::DescrambleIfCatalog(const std::string& destinationFile) {
 std::optional<CServerItem::Refusal> CServerItem::CheckFields(const std::string& name, const std::string& share,
                                                              const std::string& account, const std::string& password,
                                                              const std::string& confirm) const {
-  if (name.empty()) return Refusal{IDS_NO_SERVER_NAME, IDC_SERVER_NAME, plat::LoadString(IDS_NO_SERVER_NAME)};
+  if (name.empty()) return Refusal{IDS_NO_SERVER_NAME, IDC_ITEM_NAME, plat::LoadString(IDS_NO_SERVER_NAME)};
   // The server list is a tab-separated file: these characters would break its lines, and a
   // name starting with '#' would be skipped when the file is read again.
   const auto breaksLine = [](const std::string& s) { return s.find_first_of("\t\r\n") != std::string::npos; };
-  if (breaksLine(name)) return Refusal{IDS_BAD_CHARACTERS, IDC_SERVER_NAME, plat::LoadString(IDS_BAD_CHARACTERS)};
-  if (name[0] == '#') return Refusal{IDS_HASH_SERVER_NAME, IDC_SERVER_NAME, plat::LoadString(IDS_HASH_SERVER_NAME)};
+  if (breaksLine(name)) return Refusal{IDS_BAD_CHARACTERS, IDC_ITEM_NAME, plat::LoadString(IDS_BAD_CHARACTERS)};
+  if (name[0] == '#') return Refusal{IDS_HASH_SERVER_NAME, IDC_ITEM_NAME, plat::LoadString(IDS_HASH_SERVER_NAME)};
   CConfig* page = GetOwnerPage();
   if (page && page->ItemNameExists(name, this))
-    return Refusal{IDS_NAME_EXISTS, IDC_SERVER_NAME, Format1(IDS_NAME_EXISTS, name)};
-  if (share.empty()) return Refusal{IDS_NO_SHARE, IDC_SHARE, plat::LoadString(IDS_NO_SHARE)};
-  if (breaksLine(share)) return Refusal{IDS_BAD_CHARACTERS, IDC_SHARE, plat::LoadString(IDS_BAD_CHARACTERS)};
-  if (breaksLine(account)) return Refusal{IDS_BAD_CHARACTERS, IDC_ACCOUNT, plat::LoadString(IDS_BAD_CHARACTERS)};
+    return Refusal{IDS_ALREADY_SET, IDC_ITEM_NAME, Format1(IDS_ALREADY_SET, name)};
+  if (share.empty()) return Refusal{IDS_NO_SHARE, IDC_ITEM_VALUE, plat::LoadString(IDS_NO_SHARE)};
+  if (breaksLine(share)) return Refusal{IDS_BAD_CHARACTERS, IDC_ITEM_VALUE, plat::LoadString(IDS_BAD_CHARACTERS)};
+  if (breaksLine(account)) return Refusal{IDS_BAD_CHARACTERS, IDC_SERVER_ACCOUNT, plat::LoadString(IDS_BAD_CHARACTERS)};
   if (password != confirm)
-    return Refusal{IDS_PASSWORD_MISMATCH, IDC_PASSWORD, plat::LoadString(IDS_PASSWORD_MISMATCH)};
+    return Refusal{IDS_PASSWORD_MISMATCH, IDC_SERVER_PASSWORD, plat::LoadString(IDS_PASSWORD_MISMATCH)};
   return std::nullopt;
 }
 
@@ -778,14 +753,14 @@ std::string CServerItem::GetDialogCaption() const { return plat::cp932::FromUtf8
 
 BOOL CServerItem::OnInitDialog() {
   CDialogFields& f = Fields();
-  f.SetText(IDC_SERVER_NAME, GetName());
-  f.SetText(IDC_SHARE, GetValue());
-  f.SetText(IDC_ACCOUNT, m_strAccount);
-  f.SetText(IDC_PASSWORD, m_strPassword);
-  f.SetText(IDC_PASSWORD_CONFIRM, m_strPasswordConfirm);
+  f.SetText(IDC_ITEM_NAME, GetName());
+  f.SetText(IDC_ITEM_VALUE, GetValue());
+  f.SetText(IDC_SERVER_ACCOUNT, m_strAccount);
+  f.SetText(IDC_SERVER_PASSWORD, m_strPassword);
+  f.SetText(IDC_SERVER_PASSWORD_CONFIRM, m_strPasswordConfirm);
   const bool running = IsOwnerRunning();
-  f.Enable(IDC_SERVER_NAME, !running && !m_bNameLocked);
-  for (int id : {IDC_SHARE, IDC_ACCOUNT, IDC_PASSWORD, IDC_PASSWORD_CONFIRM}) f.Enable(id, !running);
+  f.Enable(IDC_ITEM_NAME, !running && !m_bNameLocked);
+  for (int id : {IDC_ITEM_VALUE, IDC_SERVER_ACCOUNT, IDC_SERVER_PASSWORD, IDC_SERVER_PASSWORD_CONFIRM}) f.Enable(id, !running);
   return TRUE;
 }
 
@@ -793,9 +768,9 @@ BOOL CServerItem::DoDataExchange(BOOL bSaveAndValidate) {
   if (!bSaveAndValidate) return OnInitDialog();
   const std::string caption = plat::LoadString(IDS_SERVER_SETTINGS);
   std::string name, share, account, password, confirm;
-  if (!ReadField(IDC_SERVER_NAME, name, caption) || !ReadField(IDC_SHARE, share, caption) ||
-      !ReadField(IDC_ACCOUNT, account, caption) || !ReadField(IDC_PASSWORD, password, caption) ||
-      !ReadField(IDC_PASSWORD_CONFIRM, confirm, caption))
+  if (!ReadField(IDC_ITEM_NAME, name, caption) || !ReadField(IDC_ITEM_VALUE, share, caption) ||
+      !ReadField(IDC_SERVER_ACCOUNT, account, caption) || !ReadField(IDC_SERVER_PASSWORD, password, caption) ||
+      !ReadField(IDC_SERVER_PASSWORD_CONFIRM, confirm, caption))
     return FALSE;
   return ValidateAndStore(name, share, account, password, confirm);
 }

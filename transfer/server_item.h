@@ -16,6 +16,7 @@
 
 #include "platform/file_system.h"
 #include "profiles/item_dlg.h"
+#include "resources/resource_ids.h"
 #include "transfer/server_info_query.h"
 #include "transfer/transfer_pool.h"
 
@@ -26,24 +27,7 @@ class ITransferObserver;
 
 class CServerItem : public CItemDlg, public ITransferJob {
  public:
-  enum : UINT { IDD = 1019 };
-  enum : int {
-    IDC_SERVER_NAME = 1063,
-    IDC_SHARE = 1064,
-    IDC_ACCOUNT = 1066,
-    IDC_PASSWORD = 1067,
-    IDC_PASSWORD_CONFIRM = 1068,
-  };
-  // Status texts of a result row.
-  enum : UINT {
-    IDS_CONNECTING = 48,
-    IDS_DONE = 49,
-    IDS_ERROR = 50,
-    IDS_TRANSFERRING = 51,
-    IDS_CONNECT_ERROR = 56,
-    IDS_CONNECTED = 57,
-    IDS_CANCELLED = 58,
-  };
+  enum : UINT { IDD = IDD_SERVER_ITEM };
   // Log levels.
   enum : int { LOG_INFO = 0, LOG_NOTICE = 1, LOG_ERROR = 2, LOG_REPORT = 3 };
 

@@ -18,7 +18,7 @@ void CServerItem::CreateControls(wxDialog* pDialog, wxSizer* pBody) {
   auto* nameRow = new wxFlexGridSizer(2, 6, 6);
   nameRow->AddGrowableCol(1);
   nameRow->Add(label(pDialog, "名前(&N) :"), 0, wxALIGN_CENTER_VERTICAL);
-  nameRow->Add(edit(pDialog, IDC_SERVER_NAME), 1, wxEXPAND);
+  nameRow->Add(edit(pDialog, IDC_ITEM_NAME), 1, wxEXPAND);
   pBody->Add(nameRow, 0, wxEXPAND | wxBOTTOM, 8);
 
   auto* connection = new wxStaticBoxSizer(wxVERTICAL, pDialog, wxString::FromUTF8("接続情報"));
@@ -27,7 +27,7 @@ void CServerItem::CreateControls(wxDialog* pDialog, wxSizer* pBody) {
   auto* shareRow = new wxFlexGridSizer(2, 6, 6);
   shareRow->AddGrowableCol(1);
   shareRow->Add(label(box, "共有名(&S) :\n(UNCパス)"), 0, wxALIGN_CENTER_VERTICAL);
-  shareRow->Add(edit(box, IDC_SHARE), 1, wxEXPAND);
+  shareRow->Add(edit(box, IDC_ITEM_VALUE), 1, wxEXPAND);
   connection->Add(shareRow, 0, wxEXPAND | wxALL, 4);
   pBody->Add(connection, 0, wxEXPAND | wxBOTTOM, 8);
 
@@ -37,11 +37,11 @@ void CServerItem::CreateControls(wxDialog* pDialog, wxSizer* pBody) {
   auto* grid = new wxFlexGridSizer(2, 6, 6);
   grid->AddGrowableCol(1);
   grid->Add(label(box, "ｱｶｳﾝﾄ(&A) :"), 0, wxALIGN_CENTER_VERTICAL);
-  grid->Add(edit(box, IDC_ACCOUNT), 1, wxEXPAND);
+  grid->Add(edit(box, IDC_SERVER_ACCOUNT), 1, wxEXPAND);
   grid->Add(label(box, "ﾊﾟｽﾜｰﾄﾞ(&P) :"), 0, wxALIGN_CENTER_VERTICAL);
-  grid->Add(edit(box, IDC_PASSWORD, wxTE_PASSWORD), 1, wxEXPAND);
+  grid->Add(edit(box, IDC_SERVER_PASSWORD, wxTE_PASSWORD), 1, wxEXPAND);
   grid->Add(label(box, "ﾊﾟｽﾜｰﾄﾞの確認(&C) :"), 0, wxALIGN_CENTER_VERTICAL);
-  grid->Add(edit(box, IDC_PASSWORD_CONFIRM, wxTE_PASSWORD), 1, wxEXPAND);
+  grid->Add(edit(box, IDC_SERVER_PASSWORD_CONFIRM, wxTE_PASSWORD), 1, wxEXPAND);
   login->Add(grid, 0, wxEXPAND | wxALL, 4);
   pBody->Add(login, 0, wxEXPAND);
 }

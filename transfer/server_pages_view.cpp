@@ -12,11 +12,10 @@
 #include "platform/gui/message_box.h"
 #include "platform/gui/wx_text.h"
 #include "platform/string_table.h"
+#include "resources/resource_ids.h"
 #include "transfer/server_item.h"
 
 namespace {
-constexpr unsigned IDS_SERVER_SETTINGS = 11;
-constexpr unsigned IDS_TEXT_NOT_CP932 = 50001;
 
 wxStaticText* Label(wxWindow* parent, const char* utf8) { return new wxStaticText(parent, wxID_ANY, wxString::FromUTF8(utf8)); }
 
@@ -41,8 +40,8 @@ void SizeRow(wxWindow* parent, wxFlexGridSizer* grid, const char* label, int id,
 }  // namespace
 
 CVolumePageWindow::CVolumePageWindow(const CPageVolume& volume)
-    : PropertyPage(CPageVolume::kTemplateId), m_data(volume.GetData()) {
-  SetTitle(plat::LoadString(CPageVolume::kTitleString));
+    : PropertyPage(IDD_VOLUME_INFO_PAGE), m_data(volume.GetData()) {
+  SetTitle(plat::LoadString(IDS_VOLUME_INFO));
   SetTabIcon(&theApp.m_imlSmall, theApp.SmallImagePos(CPageVolume::kTabIcon));
 }
 
@@ -54,25 +53,25 @@ void CVolumePageWindow::CreateControls(wxWindow* parent) {
     grid->Add(Label(parent, label), 0, wxALIGN_CENTER_VERTICAL);
     grid->Add(ReadOnlyEdit(parent, id, text), 1, wxEXPAND);
   };
-  row("ボリュームのパス :", 1073, d.m_strPath);
-  row("ボリューム名(&V) :", 1074, d.m_strVolumeName);
-  row("シリアル番号(&S) :", 1075, std::to_string(d.m_dwSerialNumber));
-  row("ファイル名最大長(&M) :", 1076, std::to_string(d.m_dwMaxNameLength));
-  row("ファイルシステム名(&F) :", 1077, d.m_strFileSystem);
+  row("ボリュームのパス :", IDC_VOLUME_PATH, d.m_strPath);
+  row("ボリューム名(&V) :", IDC_VOLUME_NAME, d.m_strVolumeName);
+  row("シリアル番号(&S) :", IDC_VOLUME_SERIAL, std::to_string(d.m_dwSerialNumber));
+  row("ファイル名最大長(&M) :", IDC_VOLUME_MAX_NAME_LENGTH, std::to_string(d.m_dwMaxNameLength));
+  row("ファイルシステム名(&F) :", IDC_VOLUME_FILE_SYSTEM, d.m_strFileSystem);
 
   auto* flags = new wxBoxSizer(wxVERTICAL);
   auto flag = [&](int id, const char* label, BOOL value) { flags->Add(Flag(parent, id, label, value), 0, wxBOTTOM, 3); };
-  flag(1078, "ファイル名の大文字/小文字の違いを保存", d.m_bCasePreserved);
-  flag(1079, "ファイル名の大文字/小文字の違いを区別", d.m_bCaseSensitive);
-  flag(1080, "Unicodeファイル名をサポート", d.m_bUnicode);
-  flag(1081, "アクセス制御リスト(ACL)をサポート", d.m_bAcl);
-  flag(1082, "ファイル圧縮をサポート", d.m_bFileCompression);
-  flag(1083, "圧縮ボリューム", d.m_bCompressedVolume);
-  flag(1084, "暗号化ファイルシステム(EFS)をサポート", d.m_bEncryption);
-  flag(1085, "オブジェクトIDをサポート", d.m_bObjectIds);
-  flag(1086, "リパースポイントをサポート", d.m_bReparsePoints);
-  flag(1087, "スパースファイルをサポート", d.m_bSparseFiles);
-  flag(1088, "ディスク使用量の割り当てをサポート", d.m_bDiskQuotas);
+  flag(IDC_VOLUME_CASE_PRESERVED, "ファイル名の大文字/小文字の違いを保存", d.m_bCasePreserved);
+  flag(IDC_VOLUME_CASE_SENSITIVE, "ファイル名の大文字/小文字の違いを区別", d.m_bCaseSensitive);
+  flag(IDC_VOLUME_UNICODE, "Unicodeファイル名をサポート", d.m_bUnicode);
+  flag(IDC_VOLUME_ACL, "アクセス制御リスト(ACL)をサポート", d.m_bAcl);
+  flag(IDC_VOLUME_FILE_COMPRESSION, "ファイル圧縮をサポート", d.m_bFileCompression);
+  flag(IDC_VOLUME_COMPRESSED, "圧縮ボリューム", d.m_bCompressedVolume);
+  flag(IDC_VOLUME_ENCRYPTION, "暗号化ファイルシステム(EFS)をサポート", d.m_bEncryption);
+  flag(IDC_VOLUME_OBJECT_IDS, "オブジェクトIDをサポート", d.m_bObjectIds);
+  flag(IDC_VOLUME_REPARSE_POINTS, "リパースポイントをサポート", d.m_bReparsePoints);
+  flag(IDC_VOLUME_SPARSE_FILES, "スパースファイルをサポート", d.m_bSparseFiles);
+  flag(IDC_VOLUME_DISK_QUOTAS, "ディスク使用量の割り当てをサポート", d.m_bDiskQuotas);
 
   auto* top = new wxBoxSizer(wxVERTICAL);
   top->Add(grid, 0, wxEXPAND | wxALL, 7);
@@ -83,8 +82,8 @@ void CVolumePageWindow::CreateControls(wxWindow* parent) {
 // The controls were made from the members and are read-only: nothing to exchange.
 bool CVolumePageWindow::DoDataExchange(bool) { return true; }
 
-CDiskPageWindow::CDiskPageWindow(const CPageDisk& disk) : PropertyPage(CPageDisk::kTemplateId), m_data(disk.GetData()) {
-  SetTitle(plat::LoadString(CPageDisk::kTitleString));
+CDiskPageWindow::CDiskPageWindow(const CPageDisk& disk) : PropertyPage(IDD_DISK_SPACE_PAGE), m_data(disk.GetData()) {
+  SetTitle(plat::LoadString(IDS_DISK_SPACE));
   SetTabIcon(&theApp.m_imlSmall, theApp.SmallImagePos(CPageDisk::kTabIcon));
 }
 
@@ -93,13 +92,13 @@ void CDiskPageWindow::CreateControls(wxWindow* parent) {
   auto* folder = new wxFlexGridSizer(2, 6, 6);
   folder->AddGrowableCol(1);
   folder->Add(Label(parent, "ディレクトリ名 :"), 0, wxALIGN_CENTER_VERTICAL);
-  folder->Add(ReadOnlyEdit(parent, 1085, d.m_strFolder), 1, wxEXPAND);
+  folder->Add(ReadOnlyEdit(parent, IDC_DISK_FOLDER, d.m_strFolder), 1, wxEXPAND);
   auto* sizes = new wxFlexGridSizer(3, 6, 6);
   sizes->AddGrowableCol(1);
-  SizeRow(parent, sizes, "総容量(&C) :", 1089, d.m_strTotal);
-  SizeRow(parent, sizes, "", 1087, d.m_strTotalShort);
-  SizeRow(parent, sizes, "空き容量(&F) :", 1088, d.m_strFree);
-  SizeRow(parent, sizes, "", 1086, d.m_strFreeShort);
+  SizeRow(parent, sizes, "総容量(&C) :", IDC_DISK_TOTAL, d.m_strTotal);
+  SizeRow(parent, sizes, "", IDC_DISK_TOTAL_SHORT, d.m_strTotalShort);
+  SizeRow(parent, sizes, "空き容量(&F) :", IDC_DISK_FREE, d.m_strFree);
+  SizeRow(parent, sizes, "", IDC_DISK_FREE_SHORT, d.m_strFreeShort);
   auto* top = new wxBoxSizer(wxVERTICAL);
   top->Add(folder, 0, wxEXPAND | wxALL, 7);
   top->Add(sizes, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 7);
@@ -108,8 +107,8 @@ void CDiskPageWindow::CreateControls(wxWindow* parent) {
 
 bool CDiskPageWindow::DoDataExchange(bool) { return true; }
 
-CPageServer::CPageServer() : PropertyPage(kTemplateId) {
-  SetTitle(plat::LoadString(kTitleString));
+CPageServer::CPageServer() : PropertyPage(IDD_SERVER_PROFILE_PAGE) {
+  SetTitle(plat::LoadString(IDS_PROFILE));
   SetTabIcon(&theApp.m_imlSmall, theApp.SmallImagePos(kTabIcon));
 }
 
@@ -131,7 +130,7 @@ void CPageServer::CreateControls(wxWindow* parent) {
   auto* nameRow = new wxFlexGridSizer(2, 6, 6);
   nameRow->AddGrowableCol(1);
   nameRow->Add(Label(parent, "名前(&N) :"), 0, wxALIGN_CENTER_VERTICAL);
-  m_edits[0] = edit(parent, CServerItem::IDC_SERVER_NAME);
+  m_edits[0] = edit(parent, IDC_ITEM_NAME);
   nameRow->Add(m_edits[0], 1, wxEXPAND);
   top->Add(nameRow, 0, wxEXPAND | wxALL, 7);
 
@@ -142,7 +141,7 @@ void CPageServer::CreateControls(wxWindow* parent) {
   auto* shareRow = new wxFlexGridSizer(2, 6, 6);
   shareRow->AddGrowableCol(1);
   shareRow->Add(Label(box, "共有名(&S) :\n(UNCパス)"), 0, wxALIGN_CENTER_VERTICAL);
-  m_edits[1] = edit(box, CServerItem::IDC_SHARE);
+  m_edits[1] = edit(box, IDC_ITEM_VALUE);
   shareRow->Add(m_edits[1], 1, wxEXPAND);
   connection->Add(shareRow, 0, wxEXPAND | wxALL, 4);
   top->Add(connection, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 7);
@@ -154,13 +153,13 @@ void CPageServer::CreateControls(wxWindow* parent) {
   auto* grid = new wxFlexGridSizer(2, 6, 6);
   grid->AddGrowableCol(1);
   grid->Add(Label(box, "アカウント(&A) :"), 0, wxALIGN_CENTER_VERTICAL);
-  m_edits[2] = edit(box, CServerItem::IDC_ACCOUNT);
+  m_edits[2] = edit(box, IDC_SERVER_ACCOUNT);
   grid->Add(m_edits[2], 1, wxEXPAND);
   grid->Add(Label(box, "パスワード(&P) :"), 0, wxALIGN_CENTER_VERTICAL);
-  m_edits[3] = edit(box, CServerItem::IDC_PASSWORD, wxTE_PASSWORD);
+  m_edits[3] = edit(box, IDC_SERVER_PASSWORD, wxTE_PASSWORD);
   grid->Add(m_edits[3], 1, wxEXPAND);
   grid->Add(Label(box, "パスワードの確認(&C) :"), 0, wxALIGN_CENTER_VERTICAL);
-  m_edits[4] = edit(box, CServerItem::IDC_PASSWORD_CONFIRM, wxTE_PASSWORD);
+  m_edits[4] = edit(box, IDC_SERVER_PASSWORD_CONFIRM, wxTE_PASSWORD);
   grid->Add(m_edits[4], 1, wxEXPAND);
   login->Add(grid, 0, wxEXPAND | wxALL, 4);
   top->Add(login, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 7);
@@ -192,7 +191,7 @@ bool CPageServer::DoDataExchange(bool saveAndValidate) {
     if (!m_edits[i]) return true;
     auto text = plat::gui::FromWx(m_edits[i]->GetValue());
     if (!text) {
-      plat::gui::MessageBox(GetWindow(), plat::LoadString(IDS_TEXT_NOT_CP932), GetTitle(), MB_OK | MB_ICONERROR);
+      plat::gui::MessageBox(GetWindow(), plat::LoadString(IDS_BAD_CHARACTERS), GetTitle(), MB_OK | MB_ICONERROR);
       m_edits[i]->SetFocus();
       return false;
     }

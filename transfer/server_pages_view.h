@@ -36,8 +36,6 @@ class CDiskPageWindow : public plat::gui::PropertyPage {
 
 class CPageServer : public plat::gui::PropertyPage {
  public:
-  static constexpr unsigned kTemplateId = 1023;
-  static constexpr unsigned kTitleString = 63;  // "プロファイル"
   static constexpr int kTabIcon = 3;
 
   CPageServer();

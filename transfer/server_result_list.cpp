@@ -10,10 +10,9 @@
 #include "platform/last_error.h"
 #include "platform/message_format.h"
 #include "platform/string_table.h"
+#include "resources/resource_ids.h"
 
 namespace {
-constexpr UINT kStatusError = 50;
-constexpr UINT kStatusConnectError = 56;
 constexpr std::size_t kCellBuffer = 260;
 
 std::string Decimal(long long n) { return plat::FormatMessage("%1!d!", {static_cast<std::int64_t>(n)}); }
@@ -235,7 +234,7 @@ void CServerResultList::MarkFinished(int row) {
   if (!ValidRow(row)) return;
   // An error status or a failed file marks the row as failed.
   const std::string& status = rows_[row].cells[COL_STATUS];
-  const bool failed = status == plat::LoadString(kStatusError) || status == plat::LoadString(kStatusConnectError) ||
+  const bool failed = status == plat::LoadString(IDS_ERROR) || status == plat::LoadString(IDS_CONNECT_ERROR) ||
                       LeadingInteger(rows_[row].cells[COL_FAILED]) > 0;
   SetImage(row, failed ? ICON_ERROR : ICON_DONE);
   SetCell(row, COL_END, FormatTime(Now()));

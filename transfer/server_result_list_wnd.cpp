@@ -7,11 +7,7 @@
 #include "platform/gui/message_box.h"
 #include "platform/gui/wx_text.h"
 #include "platform/string_table.h"
-
-namespace {
-constexpr UINT kSortRefusedString = 185;
-constexpr UINT kConsoleNameString = 181;
-}  // namespace
+#include "resources/resource_ids.h"
 
 CServerResultListWnd::CServerResultListWnd(wxWindow* parent, wxWindowID id, CServerResultList& list, Images images)
     : wxListCtrl(parent, id, wxDefaultPosition, wxDefaultSize, wxLC_REPORT | wxLC_VIRTUAL | wxBORDER_SUNKEN),
@@ -46,7 +42,7 @@ CServerResultListWnd::~CServerResultListWnd() {
 }
 
 void CServerResultListWnd::OnSortRefused() {
-  plat::gui::MessageBox(this, plat::LoadString(kSortRefusedString), plat::LoadString(kConsoleNameString),
+  plat::gui::MessageBox(this, plat::LoadString(IDS_SORT_REFUSED), plat::LoadString(IDS_TRANSFER_CONSOLE),
                         MB_OK | MB_ICONINFORMATION);
 }
 

@@ -23,18 +23,14 @@
 #include "platform/string_table.h"
 #include "profiles/config_dest.h"
 #include "profiles/page_generic_config.h"
+#include "resources/resource_ids.h"
 #include "transfer/page_skd_base.h"
 #include "transfer/start_time.h"
 
 namespace {
-constexpr UINT IDS_SEND = 135;
-constexpr UINT IDS_RECEIVE = 136;
-constexpr UINT IDS_CONNECT_ONLY = 137;
-constexpr UINT IDS_SHEET_CAPTION = 74;
 constexpr int kIconConnect = 8;
 constexpr int kIconReceive = 9;
 constexpr int kIconSend = 11;
-constexpr int kDetailsPanel = 1170;
 constexpr int kGap = 7;
 
 wxString W(const char* utf8) { return wxString::FromUTF8(utf8); }
@@ -79,12 +75,12 @@ void CStartCopyDlg::BuildWindow(wxDialog& dialog) {
   auto* upper = new wxBoxSizer(wxHORIZONTAL);
   auto* left = new wxBoxSizer(wxVERTICAL);
   auto* head = new wxBoxSizer(wxHORIZONTAL);
-  head->Add(new wxStaticBitmap(&dialog, IDC_ICON, wxNullBitmap, wxDefaultPosition, wxSize(32, 32)), 0,
+  head->Add(new wxStaticBitmap(&dialog, IDC_START_ICON, wxNullBitmap, wxDefaultPosition, wxSize(32, 32)), 0,
             wxRIGHT, 2 * kGap);
   head->Add(new wxStaticText(&dialog, IDC_TEXT, wxString()), 1, wxALIGN_CENTER_VERTICAL);
   left->Add(head, 0, wxEXPAND | wxBOTTOM, kGap);
   left->Add(new wxCheckBox(&dialog, IDC_EXIT_WHEN_DONE, ExitLabel()), 0, wxBOTTOM, kGap);
-  left->Add(new wxCheckBox(&dialog, IDC_DETAILS, W("詳細(&D)")), 0);
+  left->Add(new wxCheckBox(&dialog, IDC_START_DETAILS, W("詳細(&D)")), 0);
   upper->Add(left, 1, wxEXPAND | wxRIGHT, 2 * kGap);
   auto* buttons = new wxBoxSizer(wxVERTICAL);
   auto* ok = new wxButton(&dialog, wxID_OK, "OK");
@@ -94,7 +90,7 @@ void CStartCopyDlg::BuildWindow(wxDialog& dialog) {
   upper->Add(buttons, 0);
   top->Add(upper, 0, wxEXPAND | wxALL, kGap);
 
-  auto* details = new wxPanel(&dialog, kDetailsPanel);
+  auto* details = new wxPanel(&dialog, IDC_START_DETAILS_PANEL);
   auto* inner = new wxBoxSizer(wxVERTICAL);
   auto* when = new wxStaticBoxSizer(wxVERTICAL, details, W("実行時間の設定"));
   when->Add(new wxRadioButton(details, IDC_AT_ONCE, W("すぐに実行(&N)"), wxDefaultPosition, wxDefaultSize,
@@ -118,7 +114,7 @@ void CStartCopyDlg::BuildWindow(wxDialog& dialog) {
 
   ok->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnOK(); });
   dialog.Bind(wxEVT_CHECKBOX, [this](wxCommandEvent& e) {
-    if (e.GetId() != IDC_DETAILS) return e.Skip();
+    if (e.GetId() != IDC_START_DETAILS) return e.Skip();
     m_bDetailsShown = e.IsChecked() ? TRUE : FALSE;
     ShowDetails(m_bDetailsShown);
   });
@@ -140,12 +136,12 @@ void CStartCopyDlg::AddSettingsGroup(wxWindow* details, wxSizer* inner) {
   auto* transfer = new wxStaticBoxSizer(wxVERTICAL, details, W("ファイル転送の設定"));
   auto* threads = new wxBoxSizer(wxHORIZONTAL);
   threads->Add(new wxStaticText(details, wxID_ANY, W("同時接続数(&T) : ")), 0, wxALIGN_CENTER_VERTICAL);
-  threads->Add(new wxTextCtrl(details, IDC_THREADS, wxString(), wxDefaultPosition, wxSize(80, -1), 0,
+  threads->Add(new wxTextCtrl(details, IDC_START_THREADS, wxString(), wxDefaultPosition, wxSize(80, -1), 0,
                               wxTextValidator(wxFILTER_DIGITS)),
                0, wxALIGN_CENTER_VERTICAL);
   transfer->Add(threads, 0, wxALL, 4);
   auto* stopRow = new wxBoxSizer(wxHORIZONTAL);
-  stopRow->Add(new wxCheckBox(details, IDC_STOP_ON_ERROR, W("エラー発生時に処理を中止(&E)")), 1,
+  stopRow->Add(new wxCheckBox(details, IDC_START_STOP_ON_ERROR, W("エラー発生時に処理を中止(&E)")), 1,
                wxALIGN_CENTER_VERTICAL);
   stopRow->Add(new wxButton(details, IDC_PROFILE_SETTINGS, W("詳細設定(&C)...")), 0, wxLEFT, kGap);
   transfer->Add(stopRow, 0, wxEXPAND | wxALL, 4);
@@ -156,7 +152,7 @@ void CStartCopyDlg::OnInitDialog() {
   wxDialog& dialog = *m_window;
   DoDataExchange(false);
   if (m_cyDetails == 0) {
-    const wxWindow* box = dialog.FindWindow(IDC_DETAILS);
+    const wxWindow* box = dialog.FindWindow(IDC_START_DETAILS);
     m_cyDetails = dialog.GetClientSize().GetHeight() - (box->GetPosition().y + box->GetSize().GetHeight()) - kGap;
   }
   ShowDetails(m_bDetailsShown);
@@ -168,7 +164,7 @@ void CStartCopyDlg::OnInitDialog() {
 
 void CStartCopyDlg::ShowDetails(BOOL shown) {
   if (!m_window) return;
-  wxWindow* details = m_window->FindWindow(kDetailsPanel);
+  wxWindow* details = m_window->FindWindow(IDC_START_DETAILS_PANEL);
   if (details->IsShown() == (shown != FALSE)) return;
   details->Show(shown != FALSE);
   const wxRect r = m_window->GetRect();
@@ -202,12 +198,12 @@ void CStartCopyDlg::LoadFromProfile() {
 bool CStartCopyDlg::DoDataExchange(bool save) {
   if (!m_window) return true;
   wxDialog& dialog = *m_window;
-  auto* threads = Find<wxTextCtrl>(&dialog, IDC_THREADS);
-  auto* stop = Find<wxCheckBox>(&dialog, IDC_STOP_ON_ERROR);
+  auto* threads = Find<wxTextCtrl>(&dialog, IDC_START_THREADS);
+  auto* stop = Find<wxCheckBox>(&dialog, IDC_START_STOP_ON_ERROR);
   auto* exitBox = Find<wxCheckBox>(&dialog, IDC_EXIT_WHEN_DONE);
   if (!save) {
     if (m_nIconEntry >= 0 && m_nIconEntry < kAppIconCount && theApp.m_aIcons[m_nIconEntry].hIcon.IsOk())
-      Find<wxStaticBitmap>(&dialog, IDC_ICON)->SetIcon(theApp.m_aIcons[m_nIconEntry].hIcon);
+      Find<wxStaticBitmap>(&dialog, IDC_START_ICON)->SetIcon(theApp.m_aIcons[m_nIconEntry].hIcon);
     Find<wxStaticText>(&dialog, IDC_TEXT)->SetLabel(plat::gui::ToWx(m_strText));
     threads->ChangeValue(wxString::Format("%d", m_nThreads));
     stop->SetValue(m_bStopOnError != FALSE);
@@ -246,7 +242,7 @@ void CStartCopyDlg::OnOK() {
 
 bool CStartCopyDlg::OnChooseTime() {
   if (!m_pPageSkd) m_pPageSkd = std::make_unique<CPageSkdBase>();
-  plat::gui::PropertySheet sheet(IDS_SHEET_CAPTION, m_window);
+  plat::gui::PropertySheet sheet(IDS_TRANSFER_CAPTION, m_window);
   sheet.SetPropertiesTitle();
   sheet.AddPage(m_pPageSkd.get());
   if (sheet.DoModal() == IDCANCEL) return false;
@@ -268,7 +264,7 @@ bool CStartCopyDlg::OnChooseTime() {
 void CStartCopyDlg::OnProfileSettings() {
   if (!m_pProfile) return;
   DoDataExchange(true);  // the profile holds the dialog's number and switch; a refusal goes on
-  plat::gui::PropertySheet sheet(IDS_SHEET_CAPTION, m_window);
+  plat::gui::PropertySheet sheet(IDS_TRANSFER_CAPTION, m_window);
   sheet.SetPropertiesTitle();
   sheet.AddPage(m_pProfile);
   m_pProfile->AddSettingsPages(sheet);

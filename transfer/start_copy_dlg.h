@@ -9,6 +9,7 @@
 #include <wx/string.h>
 
 #include "platform/win_types.h"
+#include "resources/resource_ids.h"
 
 class CConfigDest;
 class CPageSkdBase;
@@ -18,20 +19,7 @@ class wxWindow;
 
 class CStartCopyDlg {
  public:
-  enum : UINT { IDD = 1057 };
-  enum : int {
-    IDC_PROFILE_SETTINGS = 1148,
-    IDC_THREADS = 1150,
-    IDC_TEXT = 1151,
-    IDC_STOP_ON_ERROR = 1152,
-    IDC_EXIT_WHEN_DONE = 1154,
-    IDC_CHOOSE_TIME = 1156,
-    IDC_TIME_TEXT = 1161,
-    IDC_AT_ONCE = 1162,
-    IDC_AT_TIME = 1163,
-    IDC_DETAILS = 1164,
-    IDC_ICON = 1165,
-  };
+  enum : UINT { IDD = IDD_START_COPY };
 
   explicit CStartCopyDlg(wxWindow* parent = nullptr);
   CStartCopyDlg(UINT templateId, wxWindow* parent);

@@ -6,18 +6,9 @@
 #include <string_view>
 
 #include "platform/win_types.h"
+#include "resources/resource_ids.h"
 
 namespace start_time {
-
-// String ids of the refusals.
-enum : UINT {
-  IDS_HOUR_RANGE = 142,
-  IDS_MINUTE_RANGE = 143,
-  IDS_MONTH_RANGE = 192,
-  IDS_DAY_RANGE = 241,
-  IDS_NO_SUCH_DATE = 60101,
-  IDS_TIME_PASSED = 60102,
-};
 
 // The edit a refusal puts the focus on.
 enum class Field { None, Year, Month, Day, Hour, Minute };

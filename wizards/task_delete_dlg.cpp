@@ -13,10 +13,10 @@
 #include "platform/gui/wx_text.h"
 #include "platform/message_format.h"
 #include "platform/string_table.h"
+#include "resources/resource_ids.h"
 #include "wizards/task_utils.h"
 
 namespace {
-enum : int { IDC_TASK_LIST = 1286, IDC_TASK_DELETE = 3203, IDC_TASK_REFRESH = 3204, IDC_TASK_CLOSE = 3205 };
 constexpr char kSeparator = 0x0B;
 const wxSize kSizeDu(263, 154);
 constexpr int kGap = 7;
@@ -26,7 +26,7 @@ constexpr int kScheduleWidth = 212;
 wxString U(const char* utf8) { return wxString::FromUTF8(utf8); }
 
 std::string StepFailure(unsigned baseId, const char* step) {
-  return plat::FormatMessage(plat::LoadString(262), {plat::LoadString(baseId), std::string(step)});
+  return plat::FormatMessage(plat::LoadString(IDS_TASK_ERROR_STEP), {plat::LoadString(baseId), std::string(step)});
 }
 }  // namespace
 
@@ -53,7 +53,7 @@ bool CTaskDeleteDlg::IsLauncherProgram(const std::string& program) {
 }
 
 std::string CTaskDeleteDlg::TriggerText(const TASK_TRIGGER& t) {
-  return plat::StringPrintf(plat::LoadString(312).c_str(), t.wBeginYear, t.wBeginMonth, t.wBeginDay, t.wStartHour,
+  return plat::StringPrintf(plat::LoadString(IDS_TASK_START_FORMAT).c_str(), t.wBeginYear, t.wBeginMonth, t.wBeginDay, t.wStartHour,
                             t.wStartMinute);
 }
 
@@ -165,8 +165,8 @@ void CTaskDeleteDlg::OnDelete() {
 
 void CTaskDeleteDlg::InitColumns() {
   m_list->DeleteAllItems();
-  m_list->AppendColumn(plat::gui::ToWx(plat::LoadString(313)), wxLIST_FORMAT_LEFT, kNameWidth);
-  m_list->AppendColumn(plat::gui::ToWx(plat::LoadString(314)), wxLIST_FORMAT_LEFT, kScheduleWidth);
+  m_list->AppendColumn(plat::gui::ToWx(plat::LoadString(IDS_COL_TASK_NAME)), wxLIST_FORMAT_LEFT, kNameWidth);
+  m_list->AppendColumn(plat::gui::ToWx(plat::LoadString(IDS_COL_SCHEDULE)), wxLIST_FORMAT_LEFT, kScheduleWidth);
 }
 
 int CTaskDeleteDlg::DoModal() {

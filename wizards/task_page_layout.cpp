@@ -13,6 +13,7 @@
 #include "platform/gui/message_box.h"
 #include "platform/gui/wx_text.h"
 #include "platform/string_table.h"
+#include "resources/resource_ids.h"
 
 namespace {
 constexpr int kPictureWidth = 96;
@@ -94,7 +95,7 @@ bool ReadCp932(wxWindow* page, int id, std::string& out) {
   if (!entry) return true;
   auto text = plat::gui::FromWx(entry->GetValue());
   if (!text) {
-    plat::gui::MessageBox(page, plat::LoadString(50001), g_strAppTitle, MB_OK | MB_ICONERROR);
+    plat::gui::MessageBox(page, plat::LoadString(IDS_BAD_CHARACTERS), g_strAppTitle, MB_OK | MB_ICONERROR);
     FocusAndSelectAll(page, id);
     return false;
   }

@@ -26,6 +26,7 @@
 #include "platform/string_table.h"
 #include "platform/system_messages.h"
 #include "platform/task_scheduler.h"
+#include "resources/resource_ids.h"
 
 extern char** environ;
 
@@ -153,7 +154,7 @@ void FormatLastError(std::string& out) {
   const DWORD code = plat::GetLastError();
   std::string text = plat::SystemMessageText(code);
   if (text.empty())
-    text = plat::LoadString(263);
+    text = plat::LoadString(IDS_NO_ERROR_TEXT);
   else
     text += "\r\n";
   out = plat::StringPrintf("[%05d]:%s", static_cast<int>(code), text.c_str());

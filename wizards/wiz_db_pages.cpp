@@ -18,13 +18,10 @@
 #include "platform/gui/property_sheet.h"
 #include "platform/gui/wx_text.h"
 #include "platform/string_table.h"
+#include "resources/resource_ids.h"
 #include "wizards/task_page_layout.h"
 
 namespace {
-constexpr unsigned IDS_DB_TITLE = 234;      // "データベースプロファイルの作成"
-constexpr unsigned IDS_READING = 171;       // "インデックスの確認中..."
-constexpr unsigned IDS_COUNTING = 172;      // "ファイル数の確認中..."
-constexpr unsigned IDS_SEARCH_IDLE = 235;   // "インデックスの検索"
 constexpr int kGap = 7;
 
 // The animation file beside the library.
@@ -45,7 +42,7 @@ void CWizDBSearch::CreateControls(wxWindow* parent) {
       parent, {0, "インデックスの検出", "インデックスの検出について", "データベースのインデックスを検出します。"}, IDC_STATUS);
   m_status = dynamic_cast<wxStaticText*>(parent->FindWindow(IDC_STATUS));
   // The icon and the animation share their place at the top left, before the heading.
-  m_icon = new wxStaticBitmap(parent, IDC_ICON, AppIconBitmap(1067));
+  m_icon = new wxStaticBitmap(parent, IDC_SEARCH_ICON, AppIconBitmap(1067));
   m_animate = new wxAnimationCtrl(parent, IDC_ANIMATION, wxNullAnimation, wxDefaultPosition, wxSize(48, 48));
   m_animate->Hide();
   if (wxSizer* top = parent->GetSizer()->GetItem(std::size_t{0})->GetSizer()) {
@@ -54,14 +51,14 @@ void CWizDBSearch::CreateControls(wxWindow* parent) {
   }
   column->AddStretchSpacer();
   auto* buttons = new wxBoxSizer(wxHORIZONTAL);
-  auto* search = new wxButton(parent, IDC_SEARCH, wxString::FromUTF8("検索(&S)"));
+  auto* search = new wxButton(parent, IDC_DB_SEARCH, wxString::FromUTF8("検索(&S)"));
   auto* stop = new wxButton(parent, IDC_STOP, wxString::FromUTF8("中止(&P)"));
   search->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnSearch(); });
   stop->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnStop(); });
   buttons->Add(search);
   buttons->Add(stop);
   column->Add(buttons, 0, wxTOP, kGap);
-  m_progress = new wxGauge(parent, IDC_PROGRESS, m_nRange, wxDefaultPosition, wxSize(-1, 16), wxGA_HORIZONTAL | wxGA_SMOOTH);
+  m_progress = new wxGauge(parent, IDC_SEARCH_PROGRESS, m_nRange, wxDefaultPosition, wxSize(-1, 16), wxGA_HORIZONTAL | wxGA_SMOOTH);
   column->Add(m_progress, 0, wxEXPAND | wxTOP | wxBOTTOM, kGap);
 }
 
@@ -114,7 +111,7 @@ void CWizDBSearch::EnableWizardButtons(bool bEnable) {
   m_bButtonsEnabled = bEnable;
   SetWizardButtons(bEnable ? PSWIZB_BACK | PSWIZB_NEXT : 0);
   if (wxWindow* page = GetWindow()) {
-    if (wxWindow* search = page->FindWindow(IDC_SEARCH)) search->Show(bEnable);
+    if (wxWindow* search = page->FindWindow(IDC_DB_SEARCH)) search->Show(bEnable);
     if (wxWindow* stop = page->FindWindow(IDC_STOP)) stop->Show(!bEnable);
     page->Layout();
   }
@@ -129,7 +126,7 @@ bool CWizDBSearch::OnSetActive() {
 
 void CWizDBSearch::OnSearch() {
   if (!IsViewWindow()) return;
-  SetStatus(IDS_COUNTING);
+  SetStatus(IDS_COUNTING_FILES);
   PlayAnimation(ANIM_COUNTING);
   EnableWizardButtons(false);
   m_bSearching = true;
@@ -139,7 +136,7 @@ void CWizDBSearch::OnSearch() {
 }
 
 void CWizDBSearch::BeginProgress(int files) {
-  SetStatus(IDS_READING);
+  SetStatus(IDS_CHECKING_INDEX);
   PlayAnimation(ANIM_READING);
   m_nRange = files > 0 ? files : 0;  // the whole count: no 16-bit wrap
   m_nPos = 0;
@@ -212,7 +209,7 @@ CWizDbWelcome::~CWizDbWelcome() {
 CConfigDB* CWizDbWelcome::Database() const { return static_cast<CConfigDB*>(m_pConfig); }
 
 CWizPageText CWizDbWelcome::PageText() const {
-  return {1030, "データベースプロファイルの作成", "データベースプロファイルについて",
+  return {IDI_DATABASE, "データベースプロファイルの作成", "データベースプロファイルについて",
           "データベースプロファイルとは、インベントリ用のファイルからデータベースを作成するための設定ファイルです。\n"};
 }
 

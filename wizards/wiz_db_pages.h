@@ -4,6 +4,7 @@
 // files become the keys of a new profile.
 #include <string>
 
+#include "resources/resource_ids.h"
 #include "wizards/wiz_page.h"
 
 class CConfigDB;
@@ -14,7 +15,6 @@ class wxStaticText;
 
 class CWizDBSearch : public plat::gui::PropertyPage {
  public:
-  enum : int { IDC_STOP = 1247, IDC_PROGRESS = 1248, IDC_SEARCH = 1267, IDC_ANIMATION = 1269, IDC_ICON = 1270, IDC_STATUS = 1271 };
   // Animations: files being counted, files being read.
   enum : int { ANIM_COUNTING = 1062, ANIM_READING = 1083 };
   // The longest wait of Cancel for the end of a run, in steps of 500 ms.

@@ -22,17 +22,10 @@
 #include "platform/gui/ui_dispatcher.h"
 #include "platform/gui/wx_text.h"
 #include "platform/string_table.h"
+#include "resources/resource_ids.h"
 #include "wizards/task_page_layout.h"
 
 namespace {
-constexpr unsigned IDS_SERVER_PROFILE_FILTER = 1;
-constexpr unsigned IDS_NOTICE = 217;
-constexpr unsigned IDS_COMPUTER_FOLDER = 218;  // "コンピュータフォルダ名"
-constexpr unsigned IDS_COMPUTER_NAME = 219;    // "コンピュータ名"
-constexpr unsigned IDS_PROFILE_PLACE = 221;    // "プロファイルの保管場所"
-constexpr unsigned IDS_NO_LOCATION = 222;      // "プロファイルの場所が入力されていません。"
-constexpr int kServerNodeIcon = 1001;
-constexpr int kCatalogNodeIcon = 1049;
 constexpr int kGap = 7;
 
 wxString U(const char* utf8) { return wxString::FromUTF8(utf8); }
@@ -81,7 +74,7 @@ bool CSearchNodeDlg::OnOK() {
   std::string location;
   if (!m_fields.GetText(IDC_LOCATION, location)) {
     m_fields.Focus(IDC_LOCATION);
-    plat::gui::MessageBox(m_pDialog, plat::LoadString(50001), caption, MB_OK | MB_ICONERROR);
+    plat::gui::MessageBox(m_pDialog, plat::LoadString(IDS_BAD_CHARACTERS), caption, MB_OK | MB_ICONERROR);
     return false;
   }
   if (location.empty()) {
@@ -109,7 +102,7 @@ void CSearchNodeDlg::OnBrowse() {
                       wxDD_DEFAULT_STYLE | wxDD_DIR_MUST_EXIST);
   if (folders.ShowModal() != wxID_OK) return;
   if (auto path = plat::gui::FromWx(folders.GetPath())) m_fields.SetText(IDC_LOCATION, *path);
-  else plat::gui::MessageBox(m_pDialog, plat::LoadString(50001), std::string(), MB_OK | MB_ICONERROR);
+  else plat::gui::MessageBox(m_pDialog, plat::LoadString(IDS_BAD_CHARACTERS), std::string(), MB_OK | MB_ICONERROR);
 }
 
 int CSearchNodeDlg::DoModal() {
@@ -123,7 +116,7 @@ int CSearchNodeDlg::DoModal() {
   top->Add(new wxStaticText(dialog, wxID_ANY, U("プロファイルの場所(&L) :")), 0, wxALL, kGap);
   auto* row = new wxBoxSizer(wxHORIZONTAL);
   row->Add(new wxTextCtrl(dialog, IDC_LOCATION, wxString(), wxDefaultPosition, wxSize(320, -1)), 1, wxRIGHT, kGap);
-  auto* browse = new wxButton(dialog, IDC_BROWSE, U("参照(&R)..."));
+  auto* browse = new wxButton(dialog, IDC_WIZ_BROWSE, U("参照(&R)..."));
   row->Add(browse);
   top->Add(row, 0, wxEXPAND | wxLEFT | wxRIGHT, kGap);
   top->Add(OkCancelRow(dialog), 0, wxEXPAND | wxALL, kGap);
@@ -164,7 +157,7 @@ void CSearchNodeListDlg::AddNodes(const std::string& serverProfile, const std::s
 
 void CSearchNodeListDlg::InsertRow(int row, const CSearchNodeDlg* node) {
   if (!m_listNodes) return;
-  const int image = SmallImageOf(node->IsCatalog() ? kCatalogNodeIcon : kServerNodeIcon);
+  const int image = SmallImageOf(node->IsCatalog() ? IDI_CATALOG_NODE : IDI_SERVER);
   if (row >= m_listNodes->GetItemCount()) {
     row = static_cast<int>(m_listNodes->InsertItem(row, plat::gui::ToWx(node->GetLocation()), image));
   } else {
@@ -182,13 +175,13 @@ int CSearchNodeListDlg::DoModal(wxWindow* parent) {
   body->Add(m_listNodes, 1, wxEXPAND | wxRIGHT, kGap);
   auto* buttons = new wxBoxSizer(wxVERTICAL);
   const std::pair<int, const char*> actions[] = {
-      {IDC_ADD, "追加(&A)..."}, {IDC_EDIT, "編集(&E)..."}, {IDC_DELETE, "削除(&D)..."}};
+      {IDC_NODE_ADD, "追加(&A)..."}, {IDC_NODE_EDIT, "編集(&E)..."}, {IDC_NODE_DELETE, "削除(&D)..."}};
   for (const auto& [id, text] : actions) {
     auto* b = new wxButton(dialog, id, U(text));
     buttons->Add(b, 0, wxBOTTOM, kGap);
     b->Bind(wxEVT_BUTTON, [this, id = id](wxCommandEvent&) {
-      if (id == IDC_ADD) OnAdd();
-      else if (id == IDC_EDIT) OnEdit();
+      if (id == IDC_NODE_ADD) OnAdd();
+      else if (id == IDC_NODE_EDIT) OnEdit();
       else OnDelete();
     });
   }
@@ -263,7 +256,7 @@ void CWizNtWelcome::CreateControls(wxWindow* parent) {
   texts->Add(new wxStaticText(parent, wxID_ANY, U("選択したアイテムのコンソールマップを作成します。")));
   head->Add(texts, 1);
   top->Add(head, 0, wxEXPAND | wxALL, kGap);
-  top->Add(new wxTextCtrl(parent, IDC_NOTICE, wxString(), wxDefaultPosition, wxSize(440, 190),
+  top->Add(new wxTextCtrl(parent, IDC_NT_NOTICE, wxString(), wxDefaultPosition, wxSize(440, 190),
                           wxTE_MULTILINE | wxTE_READONLY),
            1, wxEXPAND | wxALL, kGap);
   top->Add(new wxCheckBox(parent, IDC_FILE_SERVERS, U("ファイルサーバーを対象(&S)")), 0, wxLEFT | wxRIGHT, kGap);
@@ -273,7 +266,7 @@ void CWizNtWelcome::CreateControls(wxWindow* parent) {
 
 bool CWizNtWelcome::OnInitDialog() {
   m_strNotice = plat::LoadString(IDS_NOTICE);
-  if (auto* edit = dynamic_cast<wxTextCtrl*>(GetWindow() ? GetWindow()->FindWindow(IDC_NOTICE) : nullptr)) {
+  if (auto* edit = dynamic_cast<wxTextCtrl*>(GetWindow() ? GetWindow()->FindWindow(IDC_NT_NOTICE) : nullptr)) {
     wxString text = plat::gui::ToWx(m_strNotice);
     text.Replace("\r\n", "\n");
     edit->ChangeValue(text);
@@ -303,16 +296,16 @@ void CWizNtList::CreateControls(wxWindow* parent) {
   body->Add(m_listComputers, 1, wxEXPAND | wxRIGHT, kGap);
   auto* buttons = new wxBoxSizer(wxVERTICAL);
   const std::pair<int, const char*> actions[] = {
-      {IDC_SEARCH, "検索開始(&S)"}, {IDC_STOP, "中止(&P)"}, {IDC_TARGETS, "対象(&T)..."}};
+      {IDC_NT_SEARCH, "検索開始(&S)"}, {IDC_STOP, "中止(&P)"}, {IDC_TARGETS, "対象(&T)..."}};
   for (const auto& [id, text] : actions) {
     auto* b = new wxButton(parent, id, U(text));
     buttons->Add(b, 0, wxBOTTOM, kGap);
-    if (id == IDC_SEARCH) b->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnSearch(); });
+    if (id == IDC_NT_SEARCH) b->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnSearch(); });
     if (id == IDC_TARGETS) b->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnTargets(); });
   }
   body->Add(buttons);
   top->Add(body, 1, wxEXPAND | wxLEFT | wxRIGHT, kGap);
-  m_progress = new wxGauge(parent, IDC_PROGRESS, 100, wxDefaultPosition, wxSize(-1, 16));
+  m_progress = new wxGauge(parent, IDC_SEARCH_PROGRESS, 100, wxDefaultPosition, wxSize(-1, 16));
   top->Add(m_progress, 0, wxEXPAND | wxALL, kGap);
   parent->SetSizer(top);
   m_pWindowAlive = std::make_shared<std::atomic<bool>>(true);

@@ -11,6 +11,7 @@
 #include "platform/gui/property_page.h"
 #include "platform/gui/wizard_sheet.h"
 #include "profiles/item_dlg.h"  // CDialogFields
+#include "resources/resource_ids.h"
 
 class wxDialog;
 class wxGauge;
@@ -22,7 +23,7 @@ class WxUiDispatcher;
 // One search node; it is its own edit dialog (1081 "検索するノード").
 class CSearchNodeDlg {
  public:
-  enum : int { IDD = 1081, IDC_KIND_SERVER = 1253, IDC_KIND_CATALOG = 1254, IDC_LOCATION = 1255, IDC_BROWSE = 1256 };
+  enum : int { IDD = IDD_NT_NODE };
 
   explicit CSearchNodeDlg(wxWindow* parent = nullptr) : m_pParent(parent) {}
   virtual ~CSearchNodeDlg() = default;
@@ -57,7 +58,7 @@ class CSearchNodeDlg {
 // The list of search nodes (1080 "検索ノードの設定"); owns its nodes.
 class CSearchNodeListDlg {
  public:
-  enum : int { IDD = 1080, IDC_NODES = 1245, IDC_ADD = 1252, IDC_DELETE = 1253, IDC_EDIT = 1254 };
+  enum : int { IDD = IDD_NT_NODE_LIST };
 
   CSearchNodeListDlg() = default;
   virtual ~CSearchNodeListDlg();
@@ -87,8 +88,7 @@ class CSearchNodeListDlg {
 
 class CWizNtWelcome : public plat::gui::PropertyPage {
  public:
-  enum : unsigned { IDD = 1077 };
-  enum : int { IDC_NOTICE = 1241, IDC_FILE_SERVERS = 1243, IDC_INVENTORY = 1244 };
+  enum : unsigned { IDD = IDD_NT_WELCOME };
   CWizNtWelcome();
   void CreateControls(wxWindow* parent) override;
   bool OnInitDialog() override;
@@ -99,8 +99,7 @@ class CWizNtWelcome : public plat::gui::PropertyPage {
 
 class CWizNtList : public plat::gui::PropertyPage {
  public:
-  enum : unsigned { IDD = 1078 };
-  enum : int { IDC_COMPUTERS = 1245, IDC_SEARCH = 1246, IDC_STOP = 1247, IDC_PROGRESS = 1248, IDC_TARGETS = 1249 };
+  enum : unsigned { IDD = IDD_NT_SEARCH };
   CWizNtList();
   // Waits for the search threads it started: none outlives the page.
   ~CWizNtList() override;
@@ -146,5 +145,4 @@ class CWizNtSheet : public plat::gui::WizardSheet {
 
 // Entry point of the view's command: the wizard with the server-list profile's path and the
 // database profile's input folder as search nodes; its result (IDCANCEL: it has no Finish).
-inline constexpr unsigned IDS_NT_CONSOLE_CAPTION = 216;
 int RunNtConsoleWizard(wxWindow* parent, const std::string& serverProfile, const std::string& inputFolder);

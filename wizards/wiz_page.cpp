@@ -20,17 +20,12 @@
 #include "platform/string_table.h"
 #include "platform/system_messages.h"
 #include "profiles/config.h"
+#include "resources/resource_ids.h"
 #include "wizards/console_task_file.h"
 #include "wizards/task_page_layout.h"
 #include "wizards/task_utils.h"
 
 namespace {
-constexpr unsigned IDS_CANNOT_OPEN_PROFILE = 7;  // "%1をオープンすることができません。"
-constexpr unsigned IDS_SAVE_PROFILE = 8;         // "プロファイルの保存"
-constexpr unsigned IDS_NO_PROFILE_PATH = 228;    // "プロファイルのパスが指定されていません。"
-constexpr unsigned IDS_COMPLETE_TITLE = 230;     // "設定完了"
-constexpr unsigned IDS_CONSOLE_TASK_FILTER = 232;
-constexpr unsigned IDS_TASK_TITLE = 233;         // "コンソールタスクの作成"
 constexpr int kGap = 7;
 
 wxString U(const char* utf8) { return wxString::FromUTF8(utf8); }
@@ -160,9 +155,9 @@ void CWizPage::CreateControls(wxWindow* parent) {
   group->Add(new wxCheckBox(box, IDC_HIDE_WIZARD, U("ウィザードを非表示(&W)")), 0, wxLEFT | wxBOTTOM, 24);
   group->Add(new wxStaticText(box, IDC_PROFILE_LABEL, U("プロファイル名(&P) :")), 0, wxLEFT | wxRIGHT, 3);
   auto* row = new wxBoxSizer(wxHORIZONTAL);
-  m_pCombo = new wxComboBox(box, IDC_PROFILE, wxString(), wxDefaultPosition, wxSize(300, -1));
+  m_pCombo = new wxComboBox(box, IDC_WIZ_PROFILE, wxString(), wxDefaultPosition, wxSize(300, -1));
   row->Add(m_pCombo, 1, wxRIGHT, kGap);
-  auto* browse = new wxButton(box, IDC_BROWSE, U("参照(&R)..."));
+  auto* browse = new wxButton(box, IDC_WIZ_BROWSE, U("参照(&R)..."));
   browse->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnBrowse(); });
   row->Add(browse, 0);
   group->Add(row, 0, wxEXPAND | wxALL, 3);
@@ -185,7 +180,7 @@ void CWizPage::OnDestroyWindow() {
 bool CWizPage::OnInitDialog() {
   SetListedProfiles(RecentProfiles());
   if (IsUseExisting() && !m_aListed.empty()) {
-    m_fields.SetText(IDC_PROFILE, m_aListed.front());
+    m_fields.SetText(IDC_WIZ_PROFILE, m_aListed.front());
     m_fields.SetCheck(IDC_HIDE_WIZARD, 1);
   }
   UpdateChoice();
@@ -194,23 +189,23 @@ bool CWizPage::OnInitDialog() {
 
 bool CWizPage::DoDataExchange(bool bSaveAndValidate) {
   if (!bSaveAndValidate) {
-    m_fields.SetText(IDC_PROFILE, m_strPath);
+    m_fields.SetText(IDC_WIZ_PROFILE, m_strPath);
     m_fields.SetCheck(IDC_HIDE_WIZARD, m_bHideWizard ? 1 : 0);
     return true;
   }
   std::string path;
-  if (!m_fields.GetText(IDC_PROFILE, path)) {
-    m_fields.Focus(IDC_PROFILE);
-    ShowPageMessage(plat::LoadString(50001), MB_OK | MB_ICONERROR);
+  if (!m_fields.GetText(IDC_WIZ_PROFILE, path)) {
+    m_fields.Focus(IDC_WIZ_PROFILE);
+    ShowPageMessage(plat::LoadString(IDS_BAD_CHARACTERS), MB_OK | MB_ICONERROR);
     return false;
   }
   // A typed name without a folder is taken in the folder the page's file dialog shows, and the
   // field shows the full path that the task file and the recent lists get.
   m_strPath = MakeAbsolutePath(path, BrowseFolder());
-  if (m_strPath != path) m_fields.SetText(IDC_PROFILE, m_strPath);
+  if (m_strPath != path) m_fields.SetText(IDC_WIZ_PROFILE, m_strPath);
   m_bHideWizard = m_fields.GetCheck(IDC_HIDE_WIZARD) != 0;
   if (!m_bBack && m_strPath.empty()) {
-    m_fields.Focus(IDC_PROFILE);
+    m_fields.Focus(IDC_WIZ_PROFILE);
     ShowPageMessage(plat::LoadString(IDS_NO_PROFILE_PATH), MB_OK | MB_ICONERROR);
     return false;
   }
@@ -247,13 +242,13 @@ bool CWizPage::OpenExistingProfile() {
   if (LoadProfile(m_strPath)) return true;
   // Not taken silently: the user chooses another file or a new profile.
   if (m_pConfig) m_pConfig->ResetProfile();
-  m_fields.Focus(IDC_PROFILE);
+  m_fields.Focus(IDC_WIZ_PROFILE);
   ShowPageMessage(CannotOpenText(m_strPath), MB_OK | MB_ICONERROR);
   return false;
 }
 
 void CWizPage::OnNewProfile() {
-  m_fields.SetText(IDC_PROFILE, std::string());
+  m_fields.SetText(IDC_WIZ_PROFILE, std::string());
   m_fields.Enable(IDC_HIDE_WIZARD, false);
   m_nChoice = IDC_NEW;
 }
@@ -271,7 +266,7 @@ void CWizPage::OnBrowse() {
   if (!m_pConfig) return;
   std::string path;
   const BOOL chosen = IsUseExisting() ? m_pConfig->BrowseOpenFile(path) : m_pConfig->BrowseSaveFile(path);
-  if (chosen) m_fields.SetText(IDC_PROFILE, path);
+  if (chosen) m_fields.SetText(IDC_WIZ_PROFILE, path);
 }
 
 // ---- CWizTaskWelcome ----
@@ -279,7 +274,7 @@ void CWizPage::OnBrowse() {
 CWizTaskWelcome::CWizTaskWelcome() : CWizPage(IDD_WIZ_TASK_WELCOME, IDS_TASK_TITLE) { m_nButtons = PSWIZB_NEXT; }
 
 CWizPageText CWizTaskWelcome::PageText() const {
-  return {1029, "コンソールウィザード", "コンソールウィザードについて",
+  return {IDI_INSTALLER, "コンソールウィザード", "コンソールウィザードについて",
           "コンソールを使用するためには、いくつかの設定を行わなければなりません。\n"
           "このウィザードを使用すると、必要な設定を確実に行うことができます。\n\n"
           "次回にコンソールを使用する場合には、プロファイルを開くことで、設定した内容を読み出すことができます。"};
@@ -301,7 +296,7 @@ bool CWizTaskWelcome::OnInitDialog() {
     m_strPath = GetListedProfiles().front();
     m_nChoice = IDC_EXISTING;
     m_bHideWizard = true;
-    Fields().SetText(IDC_PROFILE, m_strPath);
+    Fields().SetText(IDC_WIZ_PROFILE, m_strPath);
     Fields().SetCheck(IDC_HIDE_WIZARD, 1);
   }
   UpdateChoice();
@@ -317,7 +312,7 @@ void CWizTaskWelcome::OnBrowse() {
   request.strFilter = plat::LoadString(IDS_CONSOLE_TASK_FILTER);
   request.strInitialDir = BrowseFolder();
   std::string path;
-  if (ProfileUi().BrowseFile(PageWindow(), request, path)) Fields().SetText(IDC_PROFILE, path);
+  if (ProfileUi().BrowseFile(PageWindow(), request, path)) Fields().SetText(IDC_WIZ_PROFILE, path);
 }
 
 std::vector<CWizPage*> CWizTaskWelcome::BoundPages() const {
@@ -337,7 +332,7 @@ long CWizTaskWelcome::LoadConsoleTask() {
     plat::IniFile task;
     if (!task.Load(m_strPath)) {
       const std::string reason = plat::SystemMessageText(plat::GetLastError());
-      Fields().Focus(IDC_PROFILE);
+      Fields().Focus(IDC_WIZ_PROFILE);
       ShowPageMessage(CannotOpenText(m_strPath) + (reason.empty() ? "" : "\n" + reason), MB_OK | MB_ICONERROR);
       return plat::gui::kWizardStay;
     }
@@ -390,7 +385,7 @@ CWizSrvComplete::CWizSrvComplete()
 
 void CWizSrvComplete::CreateControls(wxWindow* parent) {
   wxBoxSizer* column = BuildWizardPageFrame(
-      parent, {1029, "コンソールウィザードの終了", "プロファイルについて",
+      parent, {IDI_INSTALLER, "コンソールウィザードの終了", "プロファイルについて",
                "作成したプロファイルは、メニューやツールバーから個別に操作することができます。"});
   column->AddStretchSpacer();
 }

@@ -12,23 +12,12 @@
 #include "platform/gui/property_page.h"
 #include "platform/gui/property_sheet.h"
 #include "profiles/item_dlg.h"  // CDialogFields
+#include "resources/resource_ids.h"
 
 class CConfig;
 class IConsoleWizardHost;
 class wxBoxSizer;
 class wxComboBox;
-
-// Template ids of the wizard's own pages.
-enum : unsigned {
-  IDD_WIZ_SRV_WELCOME = 1082,
-  IDD_WIZ_SRV_GENERAL = 1085,
-  IDD_WIZ_SRV_DEST2 = 1087,
-  IDD_WIZ_SRV_COMPLETE = 1088,
-  IDD_WIZ_TASK_WELCOME = 1089,
-  IDD_WIZ_SRV_DEST = 1091,
-  IDD_WIZ_DB_WELCOME = 1092,
-  IDD_WIZ_DB_SEARCH = 1093,
-};
 
 // What a wizard page shows around its controls: an icon, a heading and an explanation group.
 struct CWizPageText {
@@ -47,16 +36,6 @@ bool IsProfileFile(const std::string& path);
 
 class CWizPage : public plat::gui::PropertyPage {
  public:
-  enum : int {
-    IDC_BROWSE = 1256,
-    IDC_CHOICE_SEND = 1257,
-    IDC_CHOICE_RECEIVE = 1258,
-    IDC_NEW = 1259,
-    IDC_EXISTING = 1260,
-    IDC_PROFILE = 1262,
-    IDC_PROFILE_LABEL = 1264,
-    IDC_HIDE_WIZARD = 1266,
-  };
   static constexpr int kWidthDu = 274;
   static constexpr int kHeightDu = 267;
 

@@ -16,6 +16,7 @@
 #include "platform/message_format.h"
 #include "platform/private_profile.h"
 #include "platform/string_table.h"
+#include "resources/resource_ids.h"
 #include "wizards/task_page_layout.h"
 #include "wizards/task_utils.h"
 #include "wizards/wiz_sht_task.h"
@@ -24,7 +25,6 @@ namespace {
 constexpr int kTextWidth = 330;       // pixels of the wrapped notes
 constexpr int kScheduleWidth = 600;   // and of the schedule summary
 constexpr int kGap = 8;
-constexpr int kHiddenKind = 2508;  // the group's unshown first button: no kind chosen
 
 wxString U(const char* utf8) { return wxString::FromUTF8(utf8); }
 
@@ -55,10 +55,10 @@ void CWizPgTaskProfile::CreateControls(wxWindow* parent) {
   wxBoxSizer* column = BeginTaskPage(parent);
   AddLabel(parent, column, "コンソールタスクを選択してください(&F)");
   auto* row = new wxBoxSizer(wxHORIZONTAL);
-  auto* combo = new wxComboBox(parent, IDC_TASK_PATH, wxString(), wxDefaultPosition, wxDefaultSize, 0, nullptr,
+  auto* combo = new wxComboBox(parent, IDC_WIZ_PROFILE, wxString(), wxDefaultPosition, wxDefaultSize, 0, nullptr,
                                wxCB_DROPDOWN);
   row->Add(combo, 1, wxALIGN_CENTER_VERTICAL | wxRIGHT, kGap / 2);
-  auto* browse = new wxButton(parent, IDC_TASK_BROWSE, U("参照(&R)..."));
+  auto* browse = new wxButton(parent, IDC_WIZ_BROWSE, U("参照(&R)..."));
   row->Add(browse, 0, wxALIGN_CENTER_VERTICAL);
   column->Add(row, 0, wxEXPAND | wxBOTTOM, 2 * kGap);
   AddLabel(parent, column,
@@ -74,7 +74,7 @@ bool CWizPgTaskProfile::OnInitDialog() {
   m_recentList = CRecentProfileList();
   m_recentList.SetName("ServerConsole");
   m_recentList.Load();
-  if (auto* combo = dynamic_cast<wxComboBox*>(GetWindow()->FindWindow(IDC_TASK_PATH))) {
+  if (auto* combo = dynamic_cast<wxComboBox*>(GetWindow()->FindWindow(IDC_WIZ_PROFILE))) {
     combo->Clear();
     for (int i = 0; i < m_recentList.GetCount(); ++i) combo->Append(plat::gui::ToWx(m_recentList.GetAt(i)));
   }
@@ -84,10 +84,10 @@ bool CWizPgTaskProfile::OnInitDialog() {
 
 bool CWizPgTaskProfile::DoDataExchange(bool save) {
   wxWindow* page = GetWindow();
-  auto* combo = page ? dynamic_cast<wxComboBox*>(page->FindWindow(IDC_TASK_PATH)) : nullptr;
+  auto* combo = page ? dynamic_cast<wxComboBox*>(page->FindWindow(IDC_WIZ_PROFILE)) : nullptr;
   if (!combo) return true;
   if (save) {
-    if (!ReadCp932(page, IDC_TASK_PATH, m_strPath)) return false;
+    if (!ReadCp932(page, IDC_WIZ_PROFILE, m_strPath)) return false;
     // A name typed without a folder is taken in the folder the file dialog shows: the task runs
     // from another folder. The box shows the full path that is registered.
     const std::string full = MakeAbsolutePath(m_strPath, theApp.m_strProfileDir);
@@ -124,7 +124,7 @@ bool CWizPgTaskProfile::OnSetActive() {
 
 void CWizPgTaskProfile::UpdateWizardButtons() {
   wxWindow* page = GetWindow();
-  if (auto* combo = page ? dynamic_cast<wxComboBox*>(page->FindWindow(IDC_TASK_PATH)) : nullptr) {
+  if (auto* combo = page ? dynamic_cast<wxComboBox*>(page->FindWindow(IDC_WIZ_PROFILE)) : nullptr) {
     if (auto text = plat::gui::FromWx(combo->GetValue())) m_strPath = *text;
   }
   std::string trimmed = m_strPath;
@@ -133,12 +133,12 @@ void CWizPgTaskProfile::UpdateWizardButtons() {
 }
 
 void CWizPgTaskProfile::OnBrowse() {
-  plat::gui::FileDialog dialog(true, "vrj", "", plat::LoadString(232), GetWindow());
+  plat::gui::FileDialog dialog(true, "vrj", "", plat::LoadString(IDS_CONSOLE_TASK_FILTER), GetWindow());
   dialog.SetOverwritePrompt(false);
   dialog.SetInitialDir(theApp.m_strProfileDir);
   if (dialog.DoModal() != IDOK) return;
   m_strPath = dialog.GetPathName();
-  if (auto* combo = dynamic_cast<wxComboBox*>(GetWindow()->FindWindow(IDC_TASK_PATH)))
+  if (auto* combo = dynamic_cast<wxComboBox*>(GetWindow()->FindWindow(IDC_WIZ_PROFILE)))
     combo->ChangeValue(plat::gui::ToWx(m_strPath));
   UpdateWizardButtons();
 }
@@ -151,9 +151,9 @@ bool CWizPgTaskProfile::HasConsoleTaskExtension(const std::string& path) {
 long CWizPgTaskProfile::OnWizardNext() {
   if (!UpdateData(true)) return plat::gui::kWizardStay;
   if (HasConsoleTaskExtension(m_strPath)) return IDD_WIZ_TASK_MAIN;
-  g_strTaskError = plat::LoadString(264);
+  g_strTaskError = plat::LoadString(IDS_BAD_TASK_NAME);
   plat::gui::MessageBox(GetWindow(), g_strTaskError, g_strAppTitle, MB_OK | MB_ICONERROR);
-  FocusAndSelectAll(GetWindow(), IDC_TASK_PATH);
+  FocusAndSelectAll(GetWindow(), IDC_WIZ_PROFILE);
   return plat::gui::kWizardStay;
 }
 
@@ -166,7 +166,7 @@ void CWizPgTaskMain::CreateControls(wxWindow* parent) {
   wxTextCtrl* name = AddEdit(parent, column, IDC_TASK_NAME);
   AddLabel(parent, column, "このタスクの実行:");
   // A group's first radio button is always on: an unshown one stands for "no kind yet".
-  auto* none = new wxRadioButton(parent, kHiddenKind, wxString(), wxDefaultPosition, wxDefaultSize, wxRB_GROUP);
+  auto* none = new wxRadioButton(parent, IDC_TASK_NO_KIND, wxString(), wxDefaultPosition, wxDefaultSize, wxRB_GROUP);
   none->Hide();
   const char* kinds[] = {"日単位(&D)", "週単位(&W)", "月単位(&M)", "一回だけ実行(&O)", "今すぐ実行(&C)"};
   for (int kind = 0; kind < 5; ++kind) {
@@ -182,7 +182,7 @@ void CWizPgTaskMain::CreateControls(wxWindow* parent) {
 }
 
 bool CWizPgTaskMain::OnInitDialog() {
-  m_strName = plat::LoadString(252);
+  m_strName = plat::LoadString(IDS_APP_NAME);
   return CWizPgTaskPage::OnInitDialog();
 }
 
@@ -191,7 +191,7 @@ bool CWizPgTaskMain::DoDataExchange(bool save) {
   if (!page) return true;
   if (!save) {
     if (auto* edit = dynamic_cast<wxTextCtrl*>(page->FindWindow(IDC_TASK_NAME))) edit->ChangeValue(plat::gui::ToWx(m_strName));
-    if (auto* radio = dynamic_cast<wxRadioButton*>(page->FindWindow(m_nKind >= 0 ? IDC_TASK_DAILY + m_nKind : kHiddenKind)))
+    if (auto* radio = dynamic_cast<wxRadioButton*>(page->FindWindow(m_nKind >= 0 ? IDC_TASK_DAILY + m_nKind : IDC_TASK_NO_KIND)))
       radio->SetValue(true);
     return true;
   }
@@ -229,20 +229,20 @@ long CWizPgTaskMain::OnWizardNext() {
   if (m_nKind < 0 || m_strName.empty()) return plat::gui::kWizardStay;
   if (m_nKind <= 3) {
     if (!IsUsableTaskName(m_strName)) {
-      g_strTaskError = plat::FormatMessage(plat::LoadString(51013), {m_strName});
+      g_strTaskError = plat::FormatMessage(plat::LoadString(IDS_TASK_NAME_REFUSED), {m_strName});
       plat::gui::MessageBox(GetWindow(), g_strTaskError, g_strAppTitle, MB_OK | MB_ICONERROR);
       FocusAndSelectAll(GetWindow(), IDC_TASK_NAME);
       return plat::gui::kWizardStay;
     }
     if (m_pSheet && m_pSheet->TaskExists(m_strName + ".job")) {
-      g_strTaskError = plat::LoadString(266);
+      g_strTaskError = plat::LoadString(IDS_TASK_NAME_EXISTS);
       plat::gui::MessageBox(GetWindow(), g_strTaskError, g_strAppTitle, MB_OK | MB_ICONERROR);
       FocusAndSelectAll(GetWindow(), IDC_TASK_NAME);
       return plat::gui::kWizardStay;
     }
     return CWizShtTask::TriggerPageTemplate(m_nKind);
   }
-  g_strTaskError = plat::LoadString(267);
+  g_strTaskError = plat::LoadString(IDS_RUN_NOW_QUESTION);
   if (plat::gui::MessageBox(GetWindow(), g_strTaskError, g_strAppTitle, MB_YESNO | MB_ICONINFORMATION) != IDYES)
     return plat::gui::kWizardStay;
   if (m_pSheet && m_pSheet->RunNow()) m_pSheet->EndDialog(IDCANCEL);

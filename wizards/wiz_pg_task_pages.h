@@ -6,35 +6,9 @@
 
 #include "console/recent_profile_list.h"
 #include "platform/gui/property_page.h"
+#include "resources/resource_ids.h"
 
 class CWizShtTask;
-
-// Template ids of the wizard's pages, by page index.
-enum : unsigned {
-  IDD_WIZ_TASK_PROFILE = 3300,
-  IDD_WIZ_TASK_MAIN = 2500,
-  IDD_WIZ_TASK_DAY = 2600,
-  IDD_WIZ_TASK_WEEK = 2700,
-  IDD_WIZ_TASK_MONTH = 2800,
-  IDD_WIZ_TASK_ONCE = 2900,
-  IDD_WIZ_TASK_ACCOUNT = 3000,
-  IDD_WIZ_TASK_FIN = 3100,
-};
-
-// Controls of the pages.
-enum : int {
-  IDC_TASK_PATH = 1262,
-  IDC_TASK_BROWSE = 1256,
-  IDC_TASK_NAME = 2502,
-  IDC_TASK_DAILY = 2503,  // kinds 0 to 4: 2503 to 2507
-  IDC_TASK_RUN_NOW = 2507,
-  IDC_TASK_USER = 3001,
-  IDC_TASK_PASSWORD = 3002,
-  IDC_TASK_CONFIRM = 3003,
-  IDC_TASK_FIN_NAME = 3101,
-  IDC_TASK_FIN_SCHEDULE = 3102,
-  IDC_TASK_FIN_ICON = 3103,
-};
 
 // Base of the wizard's pages: its title in the caption, the sheet remembered when first shown.
 class CWizPgTaskPage : public plat::gui::PropertyPage {

@@ -15,22 +15,13 @@
 #include "platform/gui/message_box.h"
 #include "platform/message_format.h"
 #include "platform/string_table.h"
+#include "resources/resource_ids.h"
 #include "wizards/task_page_layout.h"
 #include "wizards/task_utils.h"
 #include "wizards/wiz_sht_task.h"
 
 namespace {
 constexpr int kGap = 8;
-constexpr unsigned IDS_NO_SUCH_DATE_TIME = 60101;  // "指定した日時は存在しません。日付と時刻を確認してください。"
-
-enum : int {
-  IDC_DAY_START = 2601, IDC_DAY_DAILY = 2602, IDC_DAY_WEEKDAYS = 2603, IDC_DAY_INTERVAL = 2604,
-  IDC_DAY_EDIT = 2605, IDC_DAY_SPIN = 2606, IDC_DAY_UNIT = 2607, IDC_DAY_BEGIN = 2608,
-  IDC_WEEK_START = 2701, IDC_WEEK_EDIT = 2702, IDC_WEEK_SPIN = 2703, IDC_WEEK_MONDAY = 2704,  // 2704..2710 Mon..Sun
-  IDC_MONTH_START = 2801, IDC_MONTH_BY_DAY = 2802, IDC_MONTH_EDIT = 2803, IDC_MONTH_SPIN = 2804,
-  IDC_MONTH_BY_WEEK = 2805, IDC_MONTH_WEEK = 2806, IDC_MONTH_WEEKDAY = 2807, IDC_MONTH_JANUARY = 2808,  // ..2819
-  IDC_ONCE_START = 2901, IDC_ONCE_BEGIN = 2902,
-};
 
 // Day bits in the order of the week page's boxes and of the summaries: Monday to Sunday.
 constexpr WORD kMondayFirst[7] = {TASK_MONDAY, TASK_TUESDAY, TASK_WEDNESDAY, TASK_THURSDAY,
@@ -92,7 +83,7 @@ bool CWizPgTaskTrigger::ExchangeDateTime(bool save) {
   const std::pair<CDateTimeBox*, std::string*> fields[] = {{&m_dtBegin, &m_strDate}, {&m_dtStart, &m_strTime}};
   for (const auto& [box, member] : fields) {
     if (!box->Edit() || box->GetText(*member)) continue;
-    g_strTaskError = plat::LoadString(IDS_NO_SUCH_DATE_TIME);
+    g_strTaskError = plat::LoadString(IDS_NO_SUCH_DATE);
     plat::gui::MessageBox(GetWindow(), g_strTaskError, g_strAppTitle, MB_OK | MB_ICONERROR);
     box->Edit()->SetFocus();
     box->Edit()->SelectAll();
@@ -188,18 +179,18 @@ bool CWizPgTaskDay::OnSetActive() {
 
 void CWizPgTaskDay::MakeTrigger(TASK_TRIGGER& t, std::string& summary) const {
   t = BeginTrigger();
-  summary = plat::FormatMessage(plat::LoadString(256), {m_strDate, m_strTime});
+  summary = plat::FormatMessage(plat::LoadString(IDS_SCHEDULE_START_INTERVAL), {m_strDate, m_strTime});
   if (m_nChoice == kWeekdays) {
     t.TriggerType = TASK_TIME_TRIGGER_WEEKLY;
     t.Type.Weekly.WeeksInterval = 1;
     t.Type.Weekly.rgfDaysOfTheWeek = 0x3E;
-    summary += plat::LoadString(270);
+    summary += plat::LoadString(IDS_EVERY_WEEKDAY);
     return;
   }
   const int n = m_nChoice == kInterval ? m_nInterval : 1;
   t.TriggerType = TASK_TIME_TRIGGER_DAILY;
   t.Type.Daily.DaysInterval = static_cast<WORD>(n);
-  summary += n == 1 ? plat::LoadString(269) : plat::FormatMessage(plat::LoadString(271), {std::int64_t{n}});
+  summary += n == 1 ? plat::LoadString(IDS_EVERY_DAY) : plat::FormatMessage(plat::LoadString(IDS_EVERY_N_DAYS), {std::int64_t{n}});
 }
 
 // ---- page 3: weekly ----
@@ -270,16 +261,16 @@ void CWizPgTaskWeek::MakeTrigger(TASK_TRIGGER& t, std::string& summary) const {
   t.TriggerType = TASK_TIME_TRIGGER_WEEKLY;
   t.Type.Weekly.WeeksInterval = static_cast<WORD>(m_nInterval);
   t.Type.Weekly.rgfDaysOfTheWeek = m_wDays;
-  summary = plat::FormatMessage(plat::LoadString(256), {m_strDate, m_strTime});
-  summary += m_nInterval == 1 ? plat::LoadString(280)
-                              : plat::FormatMessage(plat::LoadString(279), {std::int64_t{m_nInterval}});
+  summary = plat::FormatMessage(plat::LoadString(IDS_SCHEDULE_START_INTERVAL), {m_strDate, m_strTime});
+  summary += m_nInterval == 1 ? plat::LoadString(IDS_EVERY_WEEK)
+                              : plat::FormatMessage(plat::LoadString(IDS_EVERY_N_WEEKS), {std::int64_t{m_nInterval}});
   std::string days;
   for (int i = 0; i < 7; ++i) {
     if (!(m_wDays & kMondayFirst[i])) continue;
-    if (!days.empty()) days += plat::LoadString(258);
-    days += plat::LoadString(272 + static_cast<unsigned>(i));
+    if (!days.empty()) days += plat::LoadString(IDS_LIST_SEPARATOR);
+    days += plat::LoadString(IDS_MONDAY + static_cast<unsigned>(i));
   }
-  summary += days + plat::LoadString(281);
+  summary += days + plat::LoadString(IDS_WEEKDAY_SUFFIX);
 }
 
 // ---- page 4: monthly ----
@@ -410,25 +401,25 @@ void CWizPgTaskMonth::MakeTrigger(TASK_TRIGGER& t, std::string& summary) const {
   std::string months;
   for (int i = 0; i < 12; ++i) {
     if (!(m_wMonths & (1u << i))) continue;
-    if (!months.empty()) months += plat::LoadString(258);
-    months += plat::LoadString(294 + static_cast<unsigned>(i));
+    if (!months.empty()) months += plat::LoadString(IDS_LIST_SEPARATOR);
+    months += plat::LoadString(IDS_JANUARY + static_cast<unsigned>(i));
   }
-  const bool everyMonth = plat::cp932::EqualsNoCase(months, plat::LoadString(306));
-  summary = plat::FormatMessage(plat::LoadString(257), {m_strDate, m_strTime}) + "  " + plat::LoadString(309) + " " +
-            (everyMonth ? plat::LoadString(307) : months + " " + plat::LoadString(308));
+  const bool everyMonth = plat::cp932::EqualsNoCase(months, plat::LoadString(IDS_ALL_MONTHS));
+  summary = plat::FormatMessage(plat::LoadString(IDS_SCHEDULE_START), {m_strDate, m_strTime}) + "  " + plat::LoadString(IDS_RUN_DAYS) + " " +
+            (everyMonth ? plat::LoadString(IDS_EVERY_MONTH) : months + " " + plat::LoadString(IDS_MONTH_SUFFIX));
   if (m_nMode == kWeekOfMonth) {
     t.TriggerType = TASK_TIME_TRIGGER_MONTHLYDOW;
     t.Type.MonthlyDOW.wWhichWeek = WeekData(m_nWeek);
     t.Type.MonthlyDOW.rgfDaysOfTheWeek = WeekdayData(m_nWeekday);
     t.Type.MonthlyDOW.rgfMonths = m_wMonths;
-    if (!everyMonth) summary += plat::LoadString(311);
+    if (!everyMonth) summary += plat::LoadString(IDS_OF);
     summary += plat::LoadString(WeekString(m_nWeek)) + " " + plat::LoadString(WeekdayString(m_nWeekday)) + ".";
     return;
   }
   t.TriggerType = TASK_TIME_TRIGGER_MONTHLYDATE;
   t.Type.MonthlyDate.rgfDays = 1u << (m_nDay - 1);
   t.Type.MonthlyDate.rgfMonths = m_wMonths;
-  summary += plat::FormatMessage(plat::LoadString(310), {std::int64_t{m_nDay}});
+  summary += plat::FormatMessage(plat::LoadString(IDS_DAY_N), {std::int64_t{m_nDay}});
 }
 
 // ---- page 5: once ----
@@ -462,7 +453,7 @@ long CWizPgTaskOnce::OnWizardNext() {
   std::string summary;
   MakeTrigger(t, summary);
   if (HasPassed(t, plat::ToLocalMinute(static_cast<long long>(std::time(nullptr))))) {
-    g_strTaskError = plat::FormatMessage(plat::LoadString(51012), {m_strDate, m_strTime});
+    g_strTaskError = plat::FormatMessage(plat::LoadString(IDS_START_PASSED), {m_strDate, m_strTime});
     plat::gui::MessageBox(GetWindow(), g_strTaskError, g_strAppTitle, MB_OK | MB_ICONWARNING);
     if (m_dtStart.Edit()) m_dtStart.Edit()->SetFocus();
     return plat::gui::kWizardStay;
@@ -473,5 +464,5 @@ long CWizPgTaskOnce::OnWizardNext() {
 void CWizPgTaskOnce::MakeTrigger(TASK_TRIGGER& t, std::string& summary) const {
   t = BeginTrigger();
   t.TriggerType = TASK_TIME_TRIGGER_ONCE;
-  summary = plat::FormatMessage(plat::LoadString(257), {m_strDate, m_strTime});
+  summary = plat::FormatMessage(plat::LoadString(IDS_SCHEDULE_START), {m_strDate, m_strTime});
 }

@@ -4,6 +4,7 @@
 #include "platform/cp932.h"
 #include "platform/message_format.h"
 #include "platform/string_table.h"
+#include "resources/resource_ids.h"
 #include "wizards/task_utils.h"
 
 namespace {
@@ -21,9 +22,9 @@ std::wstring Limit(std::wstring s, std::size_t max) {
 std::string FailureHint(HRESULT hr) {
   if (hr == SCHED_E_ACCOUNT_NAME_NOT_FOUND) {
     auto user = plat::cp932::FromUtf8(plat::CurrentUserName());
-    return plat::FormatMessage(plat::LoadString(51010), {user ? *user : std::string("?")});
+    return plat::FormatMessage(plat::LoadString(IDS_TASK_USER_ONLY), {user ? *user : std::string("?")});
   }
-  if (hr == SCHED_E_SERVICE_NOT_RUNNING || hr == SCHED_E_SERVICE_NOT_INSTALLED) return plat::LoadString(51011);
+  if (hr == SCHED_E_SERVICE_NOT_RUNNING || hr == SCHED_E_SERVICE_NOT_INSTALLED) return plat::LoadString(IDS_CRON_UNAVAILABLE);
   return {};
 }
 }  // namespace
@@ -98,10 +99,10 @@ void CWizShtTask::ReleaseTask() {
 
 bool CWizShtTask::RegisterTask() {
   CWaitCursor wait;
-  const std::string base = plat::LoadString(259);
+  const std::string base = plat::LoadString(IDS_TASK_REGISTER_FAILED);
   ReleaseTask();
   auto fail = [&](const char* step, HRESULT hr) {
-    g_strTaskError = plat::FormatMessage(plat::LoadString(262), {base, std::string(step)});
+    g_strTaskError = plat::FormatMessage(plat::LoadString(IDS_TASK_ERROR_STEP), {base, std::string(step)});
     const std::string hint = FailureHint(hr);
     if (!hint.empty()) g_strTaskError += "\r\n" + hint;
     return false;

@@ -6,20 +6,14 @@
 #include "platform/string_table.h"
 #include "profiles/config_dest.h"
 #include "profiles/config_general.h"
-
-namespace {
-constexpr unsigned IDS_SERVER_TITLE = 225;   // "サーバープロファイルの作成"
-constexpr unsigned IDS_GENERAL_TITLE = 226;  // "GeneralProfileの作成"
-constexpr unsigned IDS_DEST_TITLE = 227;     // "転送プロファイルの作成"
-constexpr unsigned IDS_DEST2_TITLE = 229;    // "転送ファイルの設定"
-}  // namespace
+#include "resources/resource_ids.h"
 
 // ---- CWizSrvWelcome ----
 
 CWizSrvWelcome::CWizSrvWelcome() : CWizPage(IDD_WIZ_SRV_WELCOME, IDS_SERVER_TITLE) {}
 
 CWizPageText CWizSrvWelcome::PageText() const {
-  return {1001, "サーバープロファイルの作成", "サーバープロファイルについて",
+  return {IDI_SERVER, "サーバープロファイルの作成", "サーバープロファイルについて",
           "サーバープロファイルとは、ファイル転送対象のサーバー情報が記述されている設定ファイルです。\n"
           "サーバーコンソールは、この設定ファイルの情報をもとに、ファイルサーバーの一覧を作成し、"
           "表示されているサーバーの共有ディレクトリに接続します。\n\n"
@@ -31,7 +25,7 @@ CWizPageText CWizSrvWelcome::PageText() const {
 CWizSrvGeneral::CWizSrvGeneral() : CWizPage(IDD_WIZ_SRV_GENERAL, IDS_GENERAL_TITLE) {}
 
 CWizPageText CWizSrvGeneral::PageText() const {
-  return {1025,
+  return {IDI_PROPERTIES,
           "GeneralProfileが設定されていません。GeneralProfileを設定してください。\n"
           "（通常は「既存のプロファイルを使用」を選択してください）",
           "GeneralProfileについて",
@@ -56,7 +50,7 @@ bool CWizSrvGeneral::OnInitDialog() {
   if (!GetListedProfiles().empty() || !m_strPath.empty()) return true;
   const IConfigAppResources* app = CConfig::GetAppResources();
   const std::string path = FindDefaultProfile("vidiv.ini", app->GetProfileDir(), app->GetLocalProfileDir());
-  Fields().SetText(IDC_PROFILE, path);
+  Fields().SetText(IDC_WIZ_PROFILE, path);
   if (!path.empty()) {
     m_strPath = path;
     m_nChoice = IDC_EXISTING;
@@ -73,7 +67,7 @@ CWizSrvDest2::CWizSrvDest2() : plat::gui::PropertyPage(IDD_WIZ_SRV_DEST2), m_str
 }
 
 void CWizSrvDest2::CreateControls(wxWindow* parent) {
-  BuildWizardPageFrame(parent, {1076, "転送ファイルの設定", "転送ファイルについて",
+  BuildWizardPageFrame(parent, {IDI_HELP, "転送ファイルの設定", "転送ファイルについて",
                                 "ファイルを転送するためには、転送元ディレクトリと転送先ディレクトリを指定する必要があります。\n\n"
                                 "デフォルトの設定では、転送元の全てのファイルが転送先ディレクトリにコピーされます。\n\n"
                                 "詳細をチェックすると、次のような設定を行うことができます。\n\n"
@@ -100,7 +94,7 @@ CWizSrvDest::~CWizSrvDest() {
 CConfigDest* CWizSrvDest::Dest() const { return static_cast<CConfigDest*>(m_pConfig); }
 
 CWizPageText CWizSrvDest::PageText() const {
-  return {1026, "転送プロファイルの作成", "転送プロファイルについて",
+  return {IDI_TRANSFER, "転送プロファイルの作成", "転送プロファイルについて",
           "転送プロファイルとは、次の情報が記述されているファイルです。\n\n"
           "1) 同時接続ファイルサーバー数\n2) 転送エラー時の処理\n3) 転送ログ情報\n4) 転送元ファイルと転送先ディレクトリの情報"};
 }

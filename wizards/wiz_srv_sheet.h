@@ -4,6 +4,7 @@
 // database profile. The view's live profile pages stand between the wizard's own pages.
 #include "console/console_wizard_host.h"
 #include "platform/gui/wizard_sheet.h"
+#include "resources/resource_ids.h"
 #include "wizards/wiz_db_pages.h"
 #include "wizards/wiz_page.h"
 #include "wizards/wiz_srv_pages.h"
@@ -41,8 +42,6 @@ class CWizSrvSheet : public plat::gui::WizardSheet, public IDatabaseWizardSink {
 };
 
 // ---- Entry points of the view's commands ----
-// Caption string of the console-setup wizard.
-inline constexpr unsigned IDS_CONSOLE_WIZARD = 223;
 
 // The wizard in server-console mode over the view's pages: ID_WIZFINISH or IDCANCEL. The view's
 // own resets before and after belong to its command.

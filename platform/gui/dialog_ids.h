@@ -1,9 +1,7 @@
 #pragma once
 // Dialog results and the wizard's buttons, with the values the system's code compares.
 #include "platform/gui/message_box.h"  // IDOK, IDCANCEL, IDYES, IDNO
-
-// Wizard buttons; ID_WIZFINISH is also the result of a wizard closed with Finish.
-enum : int { ID_WIZBACK = 0x3023, ID_WIZNEXT = 0x3024, ID_WIZFINISH = 0x3025 };
+#include "resources/resource_ids.h"  // ID_WIZBACK, ID_WIZNEXT, ID_WIZFINISH
 
 // Which wizard buttons are available (SetWizardButtons).
 enum : unsigned { PSWIZB_BACK = 0x1, PSWIZB_NEXT = 0x2, PSWIZB_FINISH = 0x4, PSWIZB_DISABLEDFINISH = 0x8 };

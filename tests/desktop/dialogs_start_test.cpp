@@ -48,10 +48,10 @@ TEST(StartDialogOnTheDesktop, TomorrowsDateStaysForADateOfOnesOwnAndTheChosenTim
   int shownWidth = 0, neededWidth = 0;
   testenv::DialogScript script;
   script.Add([&](wxDialog* d) {
-    Check(d, CStartCopyDlg::IDC_DETAILS, true);
-    Check(d, CStartCopyDlg::IDC_AT_TIME, true);
-    Click(d, CStartCopyDlg::IDC_CHOOSE_TIME);  // the start-time sheet (step 2)
-    auto* text = dynamic_cast<wxStaticText*>(d->FindWindow(CStartCopyDlg::IDC_TIME_TEXT));
+    Check(d, IDC_START_DETAILS, true);
+    Check(d, IDC_AT_TIME, true);
+    Click(d, IDC_CHOOSE_TIME);  // the start-time sheet (step 2)
+    auto* text = dynamic_cast<wxStaticText*>(d->FindWindow(IDC_TIME_TEXT));
     shown = text->GetLabel();
     neededWidth = text->GetTextExtent(shown).x;
     // The whole text inside the label and the label inside the dialog's panel, once the window
@@ -65,13 +65,13 @@ TEST(StartDialogOnTheDesktop, TomorrowsDateStaysForADateOfOnesOwnAndTheChosenTim
     Click(d, wxID_CANCEL);
   });
   script.Add([&](wxDialog* sheet) {
-    Check(sheet, CPageSkdBase::IDC_TOMORROW, true);
-    Check(sheet, CPageSkdBase::IDC_DATE, true);
-    year = Text(sheet, CPageSkdBase::IDC_YEAR);
-    month = Text(sheet, CPageSkdBase::IDC_MONTH);
-    day = Text(sheet, CPageSkdBase::IDC_DAY);
-    testenv::Type(sheet, CPageSkdBase::IDC_HOUR, "23");
-    testenv::Type(sheet, CPageSkdBase::IDC_MINUTE, "51");
+    Check(sheet, IDC_TOMORROW, true);
+    Check(sheet, IDC_DATE, true);
+    year = Text(sheet, IDC_YEAR);
+    month = Text(sheet, IDC_MONTH);
+    day = Text(sheet, IDC_DAY);
+    testenv::Type(sheet, IDC_HOUR, "23");
+    testenv::Type(sheet, IDC_MINUTE, "51");
     testenv::SaveScreenshot("desktop_start_time_page.png");
     Click(sheet, wxID_OK);
   });

@@ -76,13 +76,13 @@ TEST(ConsoleWizardOnTheDesktop, EveryPageHasOneSizeAndIsPainted) {
     testenv::PumpUntil([window] { return window->IsShownOnScreen() && window->IsActive(); }, 500);
     auto path = [&](const std::string& file) {
       wxWindow* page = sheet.GetActivePage()->GetWindow();
-      if (auto* radio = dynamic_cast<wxRadioButton*>(page->FindWindow(CWizPage::IDC_NEW))) {
+      if (auto* radio = dynamic_cast<wxRadioButton*>(page->FindWindow(IDC_NEW))) {
         radio->SetValue(true);
-        wxCommandEvent e(wxEVT_RADIOBUTTON, CWizPage::IDC_NEW);
+        wxCommandEvent e(wxEVT_RADIOBUTTON, IDC_NEW);
         e.SetEventObject(radio);
         radio->ProcessWindowEvent(e);
       }
-      if (auto* combo = dynamic_cast<wxComboBox*>(page->FindWindow(CWizPage::IDC_PROFILE)))
+      if (auto* combo = dynamic_cast<wxComboBox*>(page->FindWindow(IDC_WIZ_PROFILE)))
         combo->SetValue(wxString::FromUTF8(dir + "/" + file));
     };
     const char* files[] = {"night.vrj", "servers.txt", nullptr, "general.ini", nullptr, "transfer.ini"};

@@ -240,7 +240,7 @@ TEST_F(SheetPagesTest, TheStartTimePageAndItsClock) {
   std::vector<PageReport> reports;
   wxString clockBefore, clockAfter;
   WhileShown(sheet, [&](wxDialog* dialog) {
-    wxWindow* clock = dialog->FindWindow(CPageSkdBase::IDC_CLOCK);
+    wxWindow* clock = dialog->FindWindow(IDC_CLOCK);
     testenv::PumpUntil([dialog] { return dialog->IsShownOnScreen(); });
     clockBefore = clock->GetLabel();
     // The clock goes on twice: what it drew each second must leave a clean page.

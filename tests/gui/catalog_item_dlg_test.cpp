@@ -39,24 +39,24 @@ TEST(CatalogItemDialog, ShowsTheKeyAndTakesAChangedLength) {
     wxDialog* dlg = item.GetDialogWindow();
     ASSERT_NE(dlg, nullptr);
     EXPECT_EQ(dlg->GetTitle(), wxString::FromUTF8("アイテムの設定"));
-    auto* key = static_cast<wxComboBox*>(dlg->FindWindow(CCatalogItem::IDC_KEY_NAME));
+    auto* key = static_cast<wxComboBox*>(dlg->FindWindow(IDC_ITEM_NAME));
     EXPECT_EQ(key->GetValue(), wxString::FromUTF8("[ハードウェア].Disk"));
     ASSERT_EQ(key->GetCount(), 2u);
     EXPECT_EQ(key->GetString(0), "Cpu");  // the list is sorted
-    EXPECT_EQ(static_cast<wxTextCtrl*>(dlg->FindWindow(CCatalogItem::IDC_ALIAS))->GetValue(),
+    EXPECT_EQ(static_cast<wxTextCtrl*>(dlg->FindWindow(IDC_ALIAS))->GetValue(),
               wxString::FromUTF8("(ハードウェア)_Disk"));
-    auto* type = static_cast<wxComboBox*>(dlg->FindWindow(CCatalogItem::IDC_DATA_TYPE));
+    auto* type = static_cast<wxComboBox*>(dlg->FindWindow(IDC_ITEM_VALUE));
     EXPECT_EQ(type->GetValue(), "Char");
     EXPECT_EQ(type->GetCount(), 5u);
-    EXPECT_TRUE(static_cast<wxCheckBox*>(dlg->FindWindow(CCatalogItem::IDC_REPORT))->GetValue());
-    EXPECT_TRUE(static_cast<wxRadioButton*>(dlg->FindWindow(CCatalogItem::IDC_COMPUTE_LENGTH))->GetValue());
-    auto* length = static_cast<wxTextCtrl*>(dlg->FindWindow(CCatalogItem::IDC_LENGTH));
+    EXPECT_TRUE(static_cast<wxCheckBox*>(dlg->FindWindow(IDC_KEY_REPORT))->GetValue());
+    EXPECT_TRUE(static_cast<wxRadioButton*>(dlg->FindWindow(IDC_COMPUTE_LENGTH))->GetValue());
+    auto* length = static_cast<wxTextCtrl*>(dlg->FindWindow(IDC_LENGTH));
     EXPECT_FALSE(length->IsEnabled());
     testenv::SaveScreenshot("catalog_item_dlg.png");
     // Choosing "データ長を指定" enables the length.
-    auto* specify = static_cast<wxRadioButton*>(dlg->FindWindow(CCatalogItem::IDC_SPECIFY_LENGTH));
+    auto* specify = static_cast<wxRadioButton*>(dlg->FindWindow(IDC_SPECIFY_LENGTH));
     specify->SetValue(true);
-    wxCommandEvent event(wxEVT_RADIOBUTTON, CCatalogItem::IDC_SPECIFY_LENGTH);
+    wxCommandEvent event(wxEVT_RADIOBUTTON, IDC_SPECIFY_LENGTH);
     event.SetEventObject(specify);
     specify->ProcessWindowEvent(event);
     EXPECT_TRUE(length->IsEnabled());

@@ -55,9 +55,9 @@ TEST_F(TransferPageWindowTest, DirectionChangesOnlyWithoutEntries) {
   plat::gui::PropertySheet sheet(std::string("sheet"));
   sheet.AddPage(&page);
   RunScripted(sheet, [&] {
-    ASSERT_NE(Radio(page, CConfigDest::IDC_SEND), nullptr);
-    EXPECT_TRUE(Radio(page, CConfigDest::IDC_SEND)->GetValue());
-    ClickRadio(page, CConfigDest::IDC_RECEIVE);
+    ASSERT_NE(Radio(page, IDC_SEND), nullptr);
+    EXPECT_TRUE(Radio(page, IDC_SEND)->GetValue());
+    ClickRadio(page, IDC_RECEIVE);
     EXPECT_EQ(page.GetDirection(), 0);
     EXPECT_TRUE(ui.messages.empty());
   });
@@ -72,10 +72,10 @@ TEST_F(TransferPageWindowTest, DirectionChangeWithEntriesIsRefusedAndTheButtonRe
   plat::gui::PropertySheet sheet(std::string("sheet"));
   sheet.AddPage(&page);
   RunScripted(sheet, [&] {
-    ClickRadio(page, CConfigDest::IDC_RECEIVE);
+    ClickRadio(page, IDC_RECEIVE);
     EXPECT_EQ(page.GetDirection(), 1);
-    EXPECT_TRUE(Radio(page, CConfigDest::IDC_SEND)->GetValue());
-    EXPECT_FALSE(Radio(page, CConfigDest::IDC_RECEIVE)->GetValue());
+    EXPECT_TRUE(Radio(page, IDC_SEND)->GetValue());
+    EXPECT_FALSE(Radio(page, IDC_RECEIVE)->GetValue());
     EXPECT_EQ(ui.messages, std::vector<std::string>{plat::LoadString(103)});
     testenv::SaveScreenshot("transfer_profile_page.png");
   });

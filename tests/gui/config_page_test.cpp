@@ -50,8 +50,8 @@ class Item : public CItemDlg {
   BOOL DoDataExchange(BOOL bSave) override {
     if (!bSave) return TRUE;
     std::string name;
-    if (!ReadField(IDC_NAME, name, "caption")) return FALSE;
-    if (name.empty()) return FailField(IDC_NAME, "empty", "caption");
+    if (!ReadField(IDC_ITEM_NAME, name, "caption")) return FALSE;
+    if (name.empty()) return FailField(IDC_ITEM_NAME, "empty", "caption");
     m_strName = name;
     return TRUE;
   }
@@ -111,7 +111,7 @@ TEST_F(ConfigPageWindowTest, RowsSortDeleteAndLeaveWithOk) {
   int result = RunScripted(sheet, [&] {
     wxWindow* w = page.GetWindow();
     ASSERT_NE(w, nullptr);
-    auto* list = dynamic_cast<wxListCtrl*>(w->FindWindow(CConfig::IDC_ITEM_LIST));
+    auto* list = dynamic_cast<wxListCtrl*>(w->FindWindow(IDC_ITEM_LIST));
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(list->GetColumnCount(), 2);
     wxListItem column;
@@ -121,16 +121,16 @@ TEST_F(ConfigPageWindowTest, RowsSortDeleteAndLeaveWithOk) {
     EXPECT_EQ(ListNames(list), (std::vector<std::string>{"b", "a", "c"}));
     EXPECT_EQ(std::string(list->GetItemText(2, 1).utf8_str()), "3");
 
-    wxListEvent header(wxEVT_LIST_COL_CLICK, CConfig::IDC_ITEM_LIST);
+    wxListEvent header(wxEVT_LIST_COL_CLICK, IDC_ITEM_LIST);
     header.m_col = 0;
     header.SetEventObject(list);
     list->ProcessWindowEvent(header);
     EXPECT_EQ(ListNames(list), (std::vector<std::string>{"c", "b", "a"}));
 
-    Click(w, CConfig::IDC_DELETE);  // nothing selected: no question
+    Click(w, IDC_ITEM_DELETE);  // nothing selected: no question
     EXPECT_TRUE(ui.deleteAsked.empty());
     list->SetItemState(1, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
-    Click(w, CConfig::IDC_DELETE);
+    Click(w, IDC_ITEM_DELETE);
     EXPECT_EQ(ui.deleteAsked, std::vector<std::string>{"b"});
     EXPECT_EQ(ListNames(list), (std::vector<std::string>{"c", "a"}));
     EXPECT_TRUE(page.IsModified());
@@ -173,8 +173,8 @@ TEST_F(ConfigPageWindowTest, ItemDialogShowsItsDataAndKeepsOpenOnAFailedCheck) {
   wxTheApp->CallAfter([&] {
     wxDialog* dlg = item.GetDialogWindow();
     ASSERT_NE(dlg, nullptr);
-    auto* name = dynamic_cast<wxTextCtrl*>(dlg->FindWindow(CItemDlg::IDC_NAME));
-    auto* value = dynamic_cast<wxTextCtrl*>(dlg->FindWindow(CItemDlg::IDC_VALUE));
+    auto* name = dynamic_cast<wxTextCtrl*>(dlg->FindWindow(IDC_ITEM_NAME));
+    auto* value = dynamic_cast<wxTextCtrl*>(dlg->FindWindow(IDC_ITEM_VALUE));
     ASSERT_TRUE(name && value);
     shownName = name->GetValue() == "server" && value->GetValue() == "\\\\server\\share";
     name->ChangeValue("");
@@ -209,36 +209,36 @@ TEST_F(ConfigPageWindowTest, DatabaseKeyListPageMovesKeysWithItsOwnButtons) {
     wxWindow* w = db.GetWindow();
     ASSERT_NE(w, nullptr);
     const std::pair<int, const char*> buttons[] = {
-        {CConfigDB::IDC_ADD_ALL, "全て追加(&V)"}, {CConfigDB::IDC_MOVE_TOP, "先頭(&T)"},
-        {CConfigDB::IDC_MOVE_UP, "上(&U)"},       {CConfigDB::IDC_MOVE_DOWN, "下(&D)"},
-        {CConfigDB::IDC_MOVE_BOTTOM, "末尾(&L)"}, {CConfig::IDC_DELETE, "除外(&X)..."},
+        {IDC_ADD_ALL, "全て追加(&V)"}, {IDC_MOVE_TOP, "先頭(&T)"},
+        {IDC_MOVE_UP, "上(&U)"},       {IDC_MOVE_DOWN, "下(&D)"},
+        {IDC_MOVE_BOTTOM, "末尾(&L)"}, {IDC_ITEM_DELETE, "除外(&X)..."},
     };
     for (const auto& [id, label] : buttons) {
       auto* button = dynamic_cast<wxButton*>(w->FindWindow(id));
       ASSERT_NE(button, nullptr) << id;
       EXPECT_EQ(std::string(button->GetLabel().utf8_str()), label);
     }
-    EXPECT_FALSE(w->FindWindow(CConfigDB::IDC_ADD_ALL)->IsEnabled());  // no run yet
+    EXPECT_FALSE(w->FindWindow(IDC_ADD_ALL)->IsEnabled());  // no run yet
     // The move buttons stand beside the list, to its right.
-    auto* list = dynamic_cast<wxListCtrl*>(w->FindWindow(CConfig::IDC_ITEM_LIST));
+    auto* list = dynamic_cast<wxListCtrl*>(w->FindWindow(IDC_ITEM_LIST));
     ASSERT_NE(list, nullptr);
-    EXPECT_GE(w->FindWindow(CConfigDB::IDC_MOVE_TOP)->GetPosition().x, list->GetRect().GetRight());
+    EXPECT_GE(w->FindWindow(IDC_MOVE_TOP)->GetPosition().x, list->GetRect().GetRight());
     testenv::SaveScreenshot("key_list_page.png");
 
     list->SetItemState(1, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
     list->SetItemState(3, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
-    Click(w, CConfigDB::IDC_MOVE_TOP);
+    Click(w, IDC_MOVE_TOP);
     EXPECT_EQ(ListNames(list), (std::vector<std::string>{"B", "D", "A", "C", "E"}));
-    Click(w, CConfigDB::IDC_MOVE_BOTTOM);
+    Click(w, IDC_MOVE_BOTTOM);
     EXPECT_EQ(ListNames(list), (std::vector<std::string>{"A", "C", "E", "B", "D"}));
-    Click(w, CConfigDB::IDC_MOVE_DOWN);  // D is last: nothing moves
+    Click(w, IDC_MOVE_DOWN);  // D is last: nothing moves
     EXPECT_EQ(ListNames(list), (std::vector<std::string>{"A", "C", "E", "B", "D"}));
-    Click(w, CConfigDB::IDC_MOVE_UP);
+    Click(w, IDC_MOVE_UP);
     EXPECT_EQ(ListNames(list), (std::vector<std::string>{"A", "C", "B", "D", "E"}));
     EXPECT_NE(list->GetItemState(3, wxLIST_STATE_FOCUSED), 0);  // the last row moved
 
     list->SetItemState(2, 0, wxLIST_STATE_SELECTED);
-    Click(w, CConfig::IDC_DELETE);
+    Click(w, IDC_ITEM_DELETE);
     EXPECT_EQ(ui.deleteAsked, std::vector<std::string>{"D"});
     sheet.PressButton(PSBTN_OK);
   });

@@ -92,7 +92,7 @@ class ConsoleWizardWindow : public ::testing::Test {
     return w;
   }
   static void TypePath(plat::gui::PropertySheet& sheet, const std::string& path) {
-    if (auto* combo = Find<wxComboBox>(sheet, CWizPage::IDC_PROFILE)) combo->SetValue(wxString::FromUTF8(path));
+    if (auto* combo = Find<wxComboBox>(sheet, IDC_WIZ_PROFILE)) combo->SetValue(wxString::FromUTF8(path));
   }
   static void ClickRadio(plat::gui::PropertySheet& sheet, int id) {
     auto* radio = Find<wxRadioButton>(sheet, id);
@@ -123,8 +123,8 @@ class ConsoleWizardSamba : public ConsoleWizardWindow {};
 void TypeInput(CConfigDB& db, const std::string& folder, const char* file) {
   wxWindow* page = db.InputPage().GetWindow();
   ASSERT_NE(page, nullptr);
-  dynamic_cast<wxTextCtrl*>(page->FindWindow(CPageDBInput::IDC_FOLDER))->ChangeValue(wxString::FromUTF8(folder));
-  dynamic_cast<wxComboBox*>(page->FindWindow(CPageDBInput::IDC_FILE))->SetValue(file);
+  dynamic_cast<wxTextCtrl*>(page->FindWindow(IDC_INPUT_FOLDER))->ChangeValue(wxString::FromUTF8(folder));
+  dynamic_cast<wxComboBox*>(page->FindWindow(IDC_FILE))->SetValue(file);
 }
 
 TEST_F(ConsoleWizardSamba, ServerConsoleWizardCreatesATaskTheLauncherRuns) {
@@ -177,7 +177,7 @@ TEST_F(ConsoleWizardSamba, ServerConsoleWizardCreatesATaskTheLauncherRuns) {
       sheet.PressButton(PSBTN_NEXT);
     };
     ASSERT_EQ(ActiveId(sheet), IDD_WIZ_TASK_WELCOME);
-    ClickRadio(sheet, CWizPage::IDC_NEW);
+    ClickRadio(sheet, IDC_NEW);
     TypePath(sheet, "");
     EXPECT_EQ(sheet.GetWindowTitleUtf8(), "コンソールタスクの作成");
     EXPECT_TRUE(sheet.IsButtonEnabled(PSBTN_NEXT));
@@ -203,7 +203,7 @@ TEST_F(ConsoleWizardSamba, ServerConsoleWizardCreatesATaskTheLauncherRuns) {
     next();
     ASSERT_EQ(ActiveId(sheet), IDD_WIZ_SRV_DEST);
     Shot("1091_transfer");
-    EXPECT_FALSE(Find<wxWindow>(sheet, CWizPage::IDC_HIDE_WIZARD)->IsEnabled());
+    EXPECT_FALSE(Find<wxWindow>(sheet, IDC_HIDE_WIZARD)->IsEnabled());
     TypePath(sheet, m_dir + "/transfer.ini");
     next();
     ASSERT_EQ(ActiveId(sheet), 1048u);
@@ -258,7 +258,7 @@ TEST_F(ConsoleWizardWindow, DatabaseConsoleWizardFindsTheKeysOfTheInventoryFiles
   int filesAnnounced = -1;
   auto work = [&](CWizSrvSheet& sheet) {
     search = &sheet.m_pgDatabase.m_pgSearch;
-    ClickRadio(sheet, CWizPage::IDC_NEW);  // whatever an earlier test left in the recent list
+    ClickRadio(sheet, IDC_NEW);  // whatever an earlier test left in the recent list
     TypePath(sheet, task);
     sheet.PressButton(PSBTN_NEXT);
     ASSERT_EQ(ActiveId(sheet), IDD_WIZ_DB_WELCOME);
@@ -324,7 +324,7 @@ TEST_F(ConsoleWizardWindow, CancelDuringTheSearchStopsTheRunWithoutWaitingItOut)
   view->SetDatabaseWizard(&sheet);
   wxLongLong cancelTook = -1;
   wxTheApp->CallAfter([&] {
-    ClickRadio(sheet, CWizPage::IDC_NEW);
+    ClickRadio(sheet, IDC_NEW);
     TypePath(sheet, m_dir + "/c.vrj");
     sheet.PressButton(PSBTN_NEXT);
     TypePath(sheet, m_dir + "/c.ini");
@@ -332,8 +332,8 @@ TEST_F(ConsoleWizardWindow, CancelDuringTheSearchStopsTheRunWithoutWaitingItOut)
     TypeInput(view->DatabasePage(), input, "*.ini");
     sheet.PressButton(PSBTN_NEXT);
     ASSERT_TRUE(sheet.m_pgDatabase.m_pgSearch.m_bSearching);
-    EXPECT_TRUE(Find<wxWindow>(sheet, CWizDBSearch::IDC_STOP)->IsShown());
-    EXPECT_FALSE(Find<wxWindow>(sheet, CWizDBSearch::IDC_SEARCH)->IsShown());
+    EXPECT_TRUE(Find<wxWindow>(sheet, IDC_STOP)->IsShown());
+    EXPECT_FALSE(Find<wxWindow>(sheet, IDC_DB_SEARCH)->IsShown());
     const wxLongLong start = wxGetLocalTimeMillis();
     sheet.PressButton(PSBTN_CANCEL);
     cancelTook = wxGetLocalTimeMillis() - start;
@@ -355,15 +355,15 @@ TEST_F(ConsoleWizardWindow, SearchProgressTakesTheWholeFileCount) {
     page.EnableWizardButtons(false);
     page.BeginProgress(10);
     for (int i = 0; i < 4; ++i) page.StepProgress();
-    EXPECT_EQ(Find<wxGauge>(sheet, CWizDBSearch::IDC_PROGRESS)->GetValue(), 4);
-    EXPECT_TRUE(Find<wxAnimationCtrl>(sheet, CWizDBSearch::IDC_ANIMATION)->IsPlaying());
-    EXPECT_TRUE(Find<wxWindow>(sheet, CWizDBSearch::IDC_STOP)->IsShown());
+    EXPECT_EQ(Find<wxGauge>(sheet, IDC_SEARCH_PROGRESS)->GetValue(), 4);
+    EXPECT_TRUE(Find<wxAnimationCtrl>(sheet, IDC_ANIMATION)->IsPlaying());
+    EXPECT_TRUE(Find<wxWindow>(sheet, IDC_STOP)->IsShown());
     EXPECT_FALSE(sheet.IsButtonEnabled(PSBTN_NEXT));
     Shot("1093_search_running");
     page.BeginProgress(70000);
     for (int i = 0; i < 65537; ++i) page.StepProgress();
     EXPECT_EQ(page.GetProgressRange(), 70000);
-    EXPECT_EQ(Find<wxGauge>(sheet, CWizDBSearch::IDC_PROGRESS)->GetValue(), 65537);
+    EXPECT_EQ(Find<wxGauge>(sheet, IDC_SEARCH_PROGRESS)->GetValue(), 65537);
     page.EndSearch();
     EXPECT_EQ(page.GetProgressPos(), 0);
     EXPECT_TRUE(sheet.IsButtonEnabled(PSBTN_NEXT));
@@ -379,13 +379,13 @@ TEST_F(ConsoleWizardWindow, NtConsoleWizardSearchAndSearchNodes) {
   testenv::DialogScript dialogs({
       [](wxDialog*) {},  // the wizard itself
       [&](wxDialog* d) {  // the node list: two nodes from the view, then add a catalog node
-        auto* list = dynamic_cast<wxListCtrl*>(d->FindWindow(CSearchNodeListDlg::IDC_NODES));
+        auto* list = dynamic_cast<wxListCtrl*>(d->FindWindow(IDC_NODES));
         ASSERT_NE(list, nullptr);
         EXPECT_EQ(list->GetItemCount(), 2);
         EXPECT_EQ(list->GetItemText(0), "/profiles/servers.txt");
         EXPECT_EQ(list->GetItemText(1), "/inventory");
         Shot("1080_nodes");
-        testenv::Click(d, CSearchNodeListDlg::IDC_ADD);
+        testenv::Click(d, IDC_NODE_ADD);
         EXPECT_EQ(list->GetItemCount(), 3);
         EXPECT_EQ(list->GetItemText(2), "/more");
         d->EndModal(wxID_OK);
@@ -394,8 +394,8 @@ TEST_F(ConsoleWizardWindow, NtConsoleWizardSearchAndSearchNodes) {
         Shot("1081_node");
         testenv::Click(d, wxID_OK);
         EXPECT_EQ(boxes, (std::vector<std::string>{"プロファイルの場所が入力されていません。"}));
-        testenv::Check(d, CSearchNodeDlg::IDC_KIND_CATALOG, true);
-        testenv::Type(d, CSearchNodeDlg::IDC_LOCATION, "/more");
+        testenv::Check(d, IDC_KIND_CATALOG, true);
+        testenv::Type(d, IDC_LOCATION, "/more");
         testenv::Click(d, wxID_OK);
       },
   });
@@ -405,18 +405,18 @@ TEST_F(ConsoleWizardWindow, NtConsoleWizardSearchAndSearchNodes) {
     EXPECT_EQ(sheet.GetWindowTitleUtf8(), "コンソール for Windows NTの実行");
     EXPECT_TRUE(sheet.IsButtonEnabled(PSBTN_NEXT));
     EXPECT_FALSE(sheet.IsButtonEnabled(PSBTN_BACK));
-    auto* notice = Find<wxTextCtrl>(sheet, CWizNtWelcome::IDC_NOTICE);
+    auto* notice = Find<wxTextCtrl>(sheet, IDC_NT_NOTICE);
     EXPECT_NE(notice->GetValue().find(wxString::FromUTF8("対象がWindows NTではない")), wxString::npos);
     Shot("1077_notice");
     sheet.PressButton(PSBTN_NEXT);
     ASSERT_EQ(ActiveId(sheet), CWizNtList::IDD);
-    for (int i = 0; i < 5; ++i) testenv::Click(sheet.GetActivePage()->GetWindow(), CWizNtList::IDC_SEARCH);
-    EXPECT_EQ(Find<wxListCtrl>(sheet, CWizNtList::IDC_COMPUTERS)->GetItemCount(), 0);
-    EXPECT_EQ(Find<wxListCtrl>(sheet, CWizNtList::IDC_COMPUTERS)->GetColumnCount(), 2);
+    for (int i = 0; i < 5; ++i) testenv::Click(sheet.GetActivePage()->GetWindow(), IDC_NT_SEARCH);
+    EXPECT_EQ(Find<wxListCtrl>(sheet, IDC_COMPUTERS)->GetItemCount(), 0);
+    EXPECT_EQ(Find<wxListCtrl>(sheet, IDC_COMPUTERS)->GetColumnCount(), 2);
     Shot("1078_list");
     sheet.PressButton(PSBTN_NEXT);  // no later page: stays
     EXPECT_EQ(ActiveId(sheet), CWizNtList::IDD);
-    testenv::Click(sheet.GetActivePage()->GetWindow(), CWizNtList::IDC_TARGETS);
+    testenv::Click(sheet.GetActivePage()->GetWindow(), IDC_TARGETS);
     sheet.PressButton(PSBTN_CANCEL);  // the threads' reports are still on their way
   });
   EXPECT_EQ(sheet.DoModal(), IDCANCEL);

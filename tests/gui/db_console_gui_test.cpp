@@ -152,7 +152,7 @@ protected:
   void CreateWithTable() {
     {
       testenv::DialogScript start({[](wxDialog* d) {
-        testenv::Type(d, CStartCreateDlg::IDC_TABLE, "catalog.tab");
+        testenv::Type(d, IDC_CREATE_TABLE, "catalog.tab");
         testenv::Click(d, wxID_OK);
       }});
       Send(ID_DB_CREATE);
@@ -188,10 +188,10 @@ TEST_F(DatabaseConsoleGuiTest,
           // The table is missing: the dialog says so, and OK keeps it open on
           // the table field.
           text = Utf8(dynamic_cast<wxStaticText *>(
-                          d->FindWindow(CStartCopyDlg::IDC_TEXT))
+                          d->FindWindow(IDC_TEXT))
                           ->GetLabel());
           EXPECT_EQ(Utf8(dynamic_cast<wxStaticText *>(
-                             d->FindWindow(CStartSearchDlg::IDC_KEY_COUNT))
+                             d->FindWindow(IDC_KEY_COUNT))
                              ->GetLabel()),
                     "3");
           auto hook = plat::gui::SetMessageBoxHook(
@@ -202,7 +202,7 @@ TEST_F(DatabaseConsoleGuiTest,
           testenv::Click(d, wxID_OK);
           plat::gui::SetMessageBoxHook(hook);
           testenv::SaveScreenshot("db_start_dialog.png");
-          testenv::Type(d, CStartCreateDlg::IDC_TABLE, "catalog.tab");
+          testenv::Type(d, IDC_CREATE_TABLE, "catalog.tab");
           testenv::Click(d, wxID_OK);
         },
     });
@@ -260,7 +260,7 @@ TEST_F(DatabaseConsoleGuiTest,
 TEST_F(DatabaseConsoleGuiTest, InstalledTreeDeletesATableThenItsDataSource) {
   {
     testenv::DialogScript start({[](wxDialog *d) {
-      testenv::Type(d, CStartCreateDlg::IDC_TABLE, "catalog.tab");
+      testenv::Type(d, IDC_CREATE_TABLE, "catalog.tab");
       testenv::Click(d, wxID_OK);
     }});
     Send(ID_DB_CREATE);
@@ -279,7 +279,7 @@ TEST_F(DatabaseConsoleGuiTest, InstalledTreeDeletesATableThenItsDataSource) {
     const wxTreeItemId item = FindItem(tree, tree->GetRootItem(), name);
     ASSERT_TRUE(item.IsOk()) << name;
     tree->SelectItem(item);
-    testenv::Click(page.GetWindow(), CPageDBDelete::IDC_DELETE);
+    testenv::Click(page.GetWindow(), IDC_DB_DELETE);
   };
   testenv::DialogScript script({
       [&](wxDialog *sheet) {
@@ -324,7 +324,7 @@ TEST_F(DatabaseConsoleGuiTest, OdbcDialogListsAndRemovesADataSourceWithItsCatalo
   CreateWithTable();
   std::vector<std::string> listed;
   testenv::DialogScript script({[&](wxDialog* d) {
-    auto* list = dynamic_cast<wxListCtrl*>(d->FindWindow(COdbcAdminDlg::IDC_LIST));
+    auto* list = dynamic_cast<wxListCtrl*>(d->FindWindow(IDC_LIST));
     for (long i = 0; list && i < list->GetItemCount(); ++i)
       listed.push_back(Utf8(list->GetItemText(i, 0)) + "|" + Utf8(list->GetItemText(i, 1)));
     testenv::SaveScreenshot("db_odbc_dialog.png");
@@ -364,9 +364,9 @@ TEST_F(DatabaseConsoleGuiTest, ConfigPageFollowsTheCatalogAndRefusesAFolderInUse
     wxNotebook* tabs = TabsOf(sheet);
     tabs->SetSelection(2);
     wxWindow* w = page.GetWindow();
-    auto* dsn = dynamic_cast<wxComboBox*>(w->FindWindow(CPageDBConfig::IDC_DSN));
-    auto* folder = dynamic_cast<wxTextCtrl*>(w->FindWindow(CPageDBConfig::IDC_FOLDER));
-    auto* browse = w->FindWindow(CPageDBConfig::IDC_BROWSE);
+    auto* dsn = dynamic_cast<wxComboBox*>(w->FindWindow(IDC_DSN));
+    auto* folder = dynamic_cast<wxTextCtrl*>(w->FindWindow(IDC_DS_FOLDER));
+    auto* browse = w->FindWindow(IDC_DS_BROWSE);
     dsn->SetValue("invgui");  // an existing data source, in other case
     lockedForExisting = !folder->IsEditable() && !browse->IsEnabled() && Utf8(folder->GetValue()) == root + "/out";
     dsn->SetValue("Other");
@@ -374,7 +374,7 @@ TEST_F(DatabaseConsoleGuiTest, ConfigPageFollowsTheCatalogAndRefusesAFolderInUse
     folderForNew = Utf8(folder->GetValue());
     // The folder of InvGui for another data source: refused, the sheet stays.
     folder->ChangeValue(wxString::FromUTF8(root + "/out"));
-    dynamic_cast<wxComboBox*>(w->FindWindow(CPageDBConfig::IDC_TABLE))->SetValue("catalog.tab");
+    dynamic_cast<wxComboBox*>(w->FindWindow(IDC_DS_TABLE))->SetValue("catalog.tab");
     auto hook = plat::gui::SetMessageBoxHook([&](wxWindow*, const std::string& t, const std::string&, long) {
       messages.push_back(t);
       return IDOK;
@@ -382,7 +382,7 @@ TEST_F(DatabaseConsoleGuiTest, ConfigPageFollowsTheCatalogAndRefusesAFolderInUse
     testenv::Click(sheet, wxID_OK);
     // A table name that would leave the folder: refused too.
     folder->ChangeValue(wxString::FromUTF8(root + "/other"));
-    dynamic_cast<wxComboBox*>(w->FindWindow(CPageDBConfig::IDC_TABLE))->SetValue("../catalog.tab");
+    dynamic_cast<wxComboBox*>(w->FindWindow(IDC_DS_TABLE))->SetValue("../catalog.tab");
     testenv::Click(sheet, wxID_OK);
     plat::gui::SetMessageBoxHook(hook);
     if (sheet->IsModal()) sheet->EndModal(wxID_CANCEL);

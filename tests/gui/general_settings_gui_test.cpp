@@ -56,7 +56,7 @@ TEST_F(GeneralSettingsWindowTest, StatusBarOfTheConsoleView) {
     EXPECT_EQ(bar.GetPartText(0), plat::LoadString(181));
     EXPECT_FALSE(bar.GetPartText(5).empty());  // the logged-on user
     EXPECT_EQ(bar.GetPartText(4), "5");        // the transfer profile's concurrency
-    auto* gauge = dynamic_cast<wxGauge*>(bar.GetWnd()->FindWindow(CConsoleStatusBar::IDC_PROGRESS));
+    auto* gauge = dynamic_cast<wxGauge*>(bar.GetWnd()->FindWindow(IDC_STATUS_PROGRESS));
     ASSERT_NE(gauge, nullptr);
 
     bar.SetMode(70000, 1);
@@ -112,7 +112,7 @@ TEST_F(GeneralSettingsWindowTest, GeneralPageInASheet) {
   sheet.AddPage(&page);
   Scripted([&] { sheet.DoModal(); },
            [&] {
-             auto* type = dynamic_cast<wxComboBox*>(page.GetWindow()->FindWindow(CConfigGeneral::IDC_NET_TYPE));
+             auto* type = dynamic_cast<wxComboBox*>(page.GetWindow()->FindWindow(IDC_NET_TYPE));
              ASSERT_NE(type, nullptr);
              EXPECT_EQ(type->GetValue(), wxString::FromUTF8("<ﾃﾞﾌｫﾙﾄ>"));
              EXPECT_EQ(type->GetCount(), 4u);
@@ -128,8 +128,8 @@ TEST_F(GeneralSettingsWindowTest, AdvancedSettingsDialog) {
            [&] {
              wxWindow* w = dlg.GetWindow();
              ASSERT_NE(w, nullptr);
-             auto* discard = dynamic_cast<wxComboBox*>(w->FindWindow(CAdvancedDlg::IDC_DISCARD_SERVER));
-             auto* check = dynamic_cast<wxCheckBox*>(w->FindWindow(CAdvancedDlg::IDC_DISCARD_INI));
+             auto* discard = dynamic_cast<wxComboBox*>(w->FindWindow(IDC_DISCARD_SERVER));
+             auto* check = dynamic_cast<wxCheckBox*>(w->FindWindow(IDC_DISCARD_INI));
              ASSERT_TRUE(discard && check);
              EXPECT_TRUE(check->GetValue());
              EXPECT_FALSE(discard->IsEnabled());
@@ -152,7 +152,7 @@ TEST_F(GeneralSettingsWindowTest, EntryDialogs) {
   Scripted([&] { result = entry.EditModal(&page); },
            [&] {
              testenv::SaveScreenshot("common_directory_dialog.png");
-             entry.Fields().SetText(CItemDlg::IDC_NAME, "CURDIR");
+             entry.Fields().SetText(IDC_ITEM_NAME, "CURDIR");
              entry.OnOK();
            });
   EXPECT_EQ(result, IDOK);

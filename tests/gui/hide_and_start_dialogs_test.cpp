@@ -60,34 +60,34 @@ TEST_F(DialogsTest, HideModeRefusesEmptyOrDifferingPasswordsThenShowModeAsksForT
   wxString showTitle;
   DialogScript script;
   script.Add([&](wxDialog* d) {
-    Check(d, CHideWindowDlg::IDC_PROTECT, true);
-    Type(d, CHideWindowDlg::IDC_PASSWORD, "Secret漢字");
-    Type(d, CHideWindowDlg::IDC_CONFIRM, "secret漢字");
+    Check(d, IDC_PROTECT, true);
+    Type(d, IDC_HIDE_PASSWORD, "Secret漢字");
+    Type(d, IDC_CONFIRM, "secret漢字");
     Click(d, wxID_OK);  // differ in case
     stayedAfterWrong = d->IsModal();
-    Type(d, CHideWindowDlg::IDC_PASSWORD, "");
+    Type(d, IDC_HIDE_PASSWORD, "");
     Click(d, wxID_OK);
-    Type(d, CHideWindowDlg::IDC_PASSWORD, "Secret漢字");
-    Type(d, CHideWindowDlg::IDC_CONFIRM, "Secret漢字");
-    Check(d, CHideWindowDlg::IDC_SHOW_WHEN_FINISHED, true);
+    Type(d, IDC_HIDE_PASSWORD, "Secret漢字");
+    Type(d, IDC_CONFIRM, "Secret漢字");
+    Check(d, IDC_SHOW_WHEN_FINISHED, true);
     hideHeight = d->GetSize().GetHeight();
-    confirmHeight = d->FindWindow(CHideWindowDlg::IDC_CONFIRM)->GetSize().GetHeight();
+    confirmHeight = d->FindWindow(IDC_CONFIRM)->GetSize().GetHeight();
     SaveScreenshot("hide_window_dlg_hide.png");
     Click(d, wxID_OK);
   });
   script.Add([&](wxDialog* d) {
     showHeight = d->GetSize().GetHeight();
     showTitle = d->GetTitle();
-    confirmHiddenInShowMode = !d->FindWindow(CHideWindowDlg::IDC_CONFIRM)->IsShown() &&
-                              !d->FindWindow(CHideWindowDlg::IDC_PROTECT)->IsShown() &&
-                              !d->FindWindow(CHideWindowDlg::IDC_SHOW_WHEN_FINISHED)->IsShown();
-    Type(d, CHideWindowDlg::IDC_PASSWORD, "Secret");
+    confirmHiddenInShowMode = !d->FindWindow(IDC_CONFIRM)->IsShown() &&
+                              !d->FindWindow(IDC_PROTECT)->IsShown() &&
+                              !d->FindWindow(IDC_SHOW_WHEN_FINISHED)->IsShown();
+    Type(d, IDC_HIDE_PASSWORD, "Secret");
     Click(d, wxID_OK);
     SaveScreenshot("hide_window_dlg_show.png");
     Click(d, wxID_CANCEL);
   });
   script.Add([&](wxDialog* d) {
-    Type(d, CHideWindowDlg::IDC_PASSWORD, "Secret漢字");
+    Type(d, IDC_HIDE_PASSWORD, "Secret漢字");
     Click(d, wxID_OK);
   });
 
@@ -151,18 +151,18 @@ TEST_F(DialogsTest, StartDialogShowsTheRunCollapsedAndExpandsItsDetails) {
   bool chooseEnabled = true, refusedZero = false;
   DialogScript script({[&](wxDialog* d) {
     collapsed = d->GetSize().GetHeight();
-    text = d->FindWindow(CStartCopyDlg::IDC_TEXT)->GetLabel();
-    threads = static_cast<wxTextCtrl*>(d->FindWindow(CStartCopyDlg::IDC_THREADS))->GetValue();
-    Check(d, CStartCopyDlg::IDC_DETAILS, true);
+    text = d->FindWindow(IDC_TEXT)->GetLabel();
+    threads = static_cast<wxTextCtrl*>(d->FindWindow(IDC_START_THREADS))->GetValue();
+    Check(d, IDC_START_DETAILS, true);
     expanded = d->GetSize().GetHeight();
-    chooseEnabled = d->FindWindow(CStartCopyDlg::IDC_CHOOSE_TIME)->IsEnabled();
+    chooseEnabled = d->FindWindow(IDC_CHOOSE_TIME)->IsEnabled();
     SaveScreenshot("start_copy_dlg.png");
-    Type(d, CStartCopyDlg::IDC_THREADS, "0");
+    Type(d, IDC_START_THREADS, "0");
     Click(d, wxID_OK);
     refusedZero = d->IsModal() && !boxes.texts.empty();
-    Type(d, CStartCopyDlg::IDC_THREADS, "65535");
-    Check(d, CStartCopyDlg::IDC_STOP_ON_ERROR, true);
-    Check(d, CStartCopyDlg::IDC_EXIT_WHEN_DONE, true);
+    Type(d, IDC_START_THREADS, "65535");
+    Check(d, IDC_START_STOP_ON_ERROR, true);
+    Check(d, IDC_EXIT_WHEN_DONE, true);
     Click(d, wxID_OK);
   }});
   ASSERT_TRUE(dlg.RunModal(2, &profile));
@@ -205,32 +205,32 @@ TEST_F(DialogsTest, AtATimeWithoutATimeAsksForOneAndAPastTimeIsRefused) {
   bool sheetCancelKeptDialog = false;
   DialogScript script;
   script.Add([&](wxDialog* d) {
-    Check(d, CStartCopyDlg::IDC_DETAILS, true);
-    Check(d, CStartCopyDlg::IDC_AT_TIME, true);
+    Check(d, IDC_START_DETAILS, true);
+    Check(d, IDC_AT_TIME, true);
     Click(d, wxID_OK);  // no time chosen yet: the start-time sheet opens (step 2)
     sheetCancelKeptDialog = d->IsModal();
     Click(d, wxID_OK);  // asked again (step 3)
-    shownTime = d->FindWindow(CStartCopyDlg::IDC_TIME_TEXT)->GetLabel();
+    shownTime = d->FindWindow(IDC_TIME_TEXT)->GetLabel();
   });
   script.Add([&](wxDialog* sheet) { Click(sheet, wxID_CANCEL); });
   script.Add([&](wxDialog* sheet) {
     // Yesterday is refused and the sheet stays; tomorrow at 07:05 is taken.
-    Check(sheet, CPageSkdBase::IDC_DATE, true);
+    Check(sheet, IDC_DATE, true);
     const start_time::Fields past = start_time::Today(now - 2 * 86400);
-    Type(sheet, CPageSkdBase::IDC_YEAR, std::to_string(past.year).c_str());
-    Type(sheet, CPageSkdBase::IDC_MONTH, std::to_string(past.month).c_str());
-    Type(sheet, CPageSkdBase::IDC_DAY, std::to_string(past.day).c_str());
+    Type(sheet, IDC_YEAR, std::to_string(past.year).c_str());
+    Type(sheet, IDC_MONTH, std::to_string(past.month).c_str());
+    Type(sheet, IDC_DAY, std::to_string(past.day).c_str());
     Click(sheet, wxID_OK);
-    Check(sheet, CPageSkdBase::IDC_TOMORROW, true);
-    Type(sheet, CPageSkdBase::IDC_HOUR, "7");
-    Type(sheet, CPageSkdBase::IDC_MINUTE, "05");
+    Check(sheet, IDC_TOMORROW, true);
+    Type(sheet, IDC_HOUR, "7");
+    Type(sheet, IDC_MINUTE, "05");
     SaveScreenshot("start_time_page.png");
     Click(sheet, wxID_OK);
   });
   ASSERT_TRUE(dlg.RunModal(2, &profile));
   EXPECT_TRUE(sheetCancelKeptDialog);
   EXPECT_TRUE(dlg.GetRunAtTime());
-  EXPECT_EQ(boxes.texts, std::vector<std::string>{plat::LoadString(start_time::IDS_TIME_PASSED)});
+  EXPECT_EQ(boxes.texts, std::vector<std::string>{plat::LoadString(IDS_TIME_PASSED)});
   const std::time_t expected =
       start_time::MakeStartTime({tomorrow.year, tomorrow.month, tomorrow.day, 7, 5}, now).time;
   EXPECT_EQ(target, expected);

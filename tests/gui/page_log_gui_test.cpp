@@ -106,16 +106,16 @@ class InfoDialogCloser : public wxEventFilter {
   ~InfoDialogCloser() override { wxEvtHandler::RemoveFilter(this); }
   int FilterEvent(wxEvent& event) override {
     auto* dialog = wxDynamicCast(event.GetEventObject(), wxDialog);
-    if (event.GetEventType() == wxEVT_SHOW && dialog && dialog->GetId() == CLogInfoDlg::kDialogId &&
+    if (event.GetEventType() == wxEVT_SHOW && dialog && dialog->GetId() == IDD_LOG_INFO &&
         dialog->IsShown()) {
       auto text = [dialog](int id) -> std::string {
         wxWindow* w = dialog->FindWindow(id);
         if (auto* edit = wxDynamicCast(w, wxTextCtrl)) return Utf8(edit->GetValue());
         return w ? Utf8(w->GetLabel()) : "?";
       };
-      seen.push_back(text(CLogInfoDlg::IDC_LOG_LEVEL) + "|" + text(CLogInfoDlg::IDC_LOG_TIME) + "|" +
-                     text(CLogInfoDlg::IDC_LOG_EVENT) + "|" + text(CLogInfoDlg::IDC_LOG_SUBJECT) + "|" +
-                     text(CLogInfoDlg::IDC_LOG_DETAIL));
+      seen.push_back(text(IDC_LOG_LEVEL) + "|" + text(IDC_LOG_TIME) + "|" +
+                     text(IDC_LOG_EVENT) + "|" + text(IDC_LOG_SUBJECT) + "|" +
+                     text(IDC_LOG_DETAIL));
       dialog->CallAfter([dialog] { dialog->EndModal(wxID_OK); });
     }
     return Event_Skip;
@@ -145,11 +145,11 @@ TEST(LogInfoDlgTest, FieldsFillTheControls) {
   dlg.m_strDetail = "12";
   wxDialog* window = dlg.Create();
   EXPECT_EQ(Utf8(window->GetTitle()), "ログ情報");
-  EXPECT_EQ(Utf8(window->FindWindow(CLogInfoDlg::IDC_LOG_LEVEL)->GetLabel()), "REPORT");
+  EXPECT_EQ(Utf8(window->FindWindow(IDC_LOG_LEVEL)->GetLabel()), "REPORT");
   auto value = [&](int id) { return Utf8(wxDynamicCast(window->FindWindow(id), wxTextCtrl)->GetValue()); };
-  EXPECT_EQ(value(CLogInfoDlg::IDC_LOG_TIME), "12/31 23:59:59");
-  EXPECT_EQ(value(CLogInfoDlg::IDC_LOG_SUBJECT), "成功");
-  EXPECT_EQ(value(CLogInfoDlg::IDC_LOG_DETAIL), "12");
-  EXPECT_FALSE(wxDynamicCast(window->FindWindow(CLogInfoDlg::IDC_LOG_EVENT), wxTextCtrl)->IsEditable());
+  EXPECT_EQ(value(IDC_LOG_TIME), "12/31 23:59:59");
+  EXPECT_EQ(value(IDC_LOG_SUBJECT), "成功");
+  EXPECT_EQ(value(IDC_LOG_DETAIL), "12");
+  EXPECT_FALSE(wxDynamicCast(window->FindWindow(IDC_LOG_EVENT), wxTextCtrl)->IsEditable());
 }
 }  // namespace

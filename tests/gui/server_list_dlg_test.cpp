@@ -58,13 +58,13 @@ class ServerListDlgWindowTest : public testing::Test {
     Control(id)->GetEventHandler()->ProcessEvent(event);
   }
   void Fill(const char* name, const char* share, const char* password, const char* confirm) {
-    Type(Dlg::IDC_SERVER_NAME, name);
-    Type(Dlg::IDC_SHARE_NAME, share);
-    Type(Dlg::IDC_ACCOUNT, "admin");
-    Type(Dlg::IDC_PASSWORD, password);
-    Type(Dlg::IDC_PASSWORD_CONFIRM, confirm);
+    Type(IDC_SRVLIST_SERVER_NAME, name);
+    Type(IDC_SHARE_NAME, share);
+    Type(IDC_SRVLIST_ACCOUNT, "admin");
+    Type(IDC_SRVLIST_PASSWORD, password);
+    Type(IDC_SRVLIST_PASSWORD_CONFIRM, confirm);
   }
-  wxListCtrl* List() { return static_cast<wxListCtrl*>(Control(Dlg::IDC_SERVER_LIST)); }
+  wxListCtrl* List() { return static_cast<wxListCtrl*>(Control(IDC_SERVER_LIST)); }
 
   NoAppResources resources_;
   RecordingUi ui_;
@@ -75,15 +75,15 @@ class ServerListDlgWindowTest : public testing::Test {
 TEST_F(ServerListDlgWindowTest, AddModeWithTwoServersAndItsChecks) {
   int result = Run([this] {
     EXPECT_EQ(List()->GetColumnCount(), 3);
-    EXPECT_TRUE(static_cast<wxButton*>(Control(Dlg::IDC_ADD))->IsShown());
-    EXPECT_EQ(static_cast<wxTextCtrl*>(Control(Dlg::IDC_PASSWORD))->GetWindowStyle() & wxTE_PASSWORD, wxTE_PASSWORD);
+    EXPECT_TRUE(static_cast<wxButton*>(Control(IDC_SRVLIST_ADD))->IsShown());
+    EXPECT_EQ(static_cast<wxTextCtrl*>(Control(IDC_SRVLIST_PASSWORD))->GetWindowStyle() & wxTE_PASSWORD, wxTE_PASSWORD);
 
     Fill("SRV1", "", "pw", "pw");
-    Click(Dlg::IDC_ADD);
+    Click(IDC_SRVLIST_ADD);
     Fill("SRV1", "DATA", "pw", "PW");
-    Click(Dlg::IDC_ADD);
+    Click(IDC_SRVLIST_ADD);
     Fill("#SRV1", "DATA", "pw", "pw");
-    Click(Dlg::IDC_ADD);
+    Click(IDC_SRVLIST_ADD);
     ASSERT_EQ(ui_.texts.size(), 3u);
     EXPECT_EQ(ui_.texts[0], plat::LoadString(13));
     EXPECT_EQ(ui_.texts[1], plat::LoadString(10));
@@ -91,12 +91,12 @@ TEST_F(ServerListDlgWindowTest, AddModeWithTwoServersAndItsChecks) {
     EXPECT_EQ(List()->GetItemCount(), 0);
 
     Fill("SRV1", "DATA", "pw", "pw");
-    Click(Dlg::IDC_ADD);
-    EXPECT_EQ(static_cast<wxTextCtrl*>(Control(Dlg::IDC_SERVER_NAME))->GetValue(), "");
-    Type(Dlg::IDC_SERVER_NAME, "SRV2");
-    Click(Dlg::IDC_ADD);
-    Type(Dlg::IDC_SERVER_NAME, "srv2");
-    Click(Dlg::IDC_ADD);
+    Click(IDC_SRVLIST_ADD);
+    EXPECT_EQ(static_cast<wxTextCtrl*>(Control(IDC_SRVLIST_SERVER_NAME))->GetValue(), "");
+    Type(IDC_SRVLIST_SERVER_NAME, "SRV2");
+    Click(IDC_SRVLIST_ADD);
+    Type(IDC_SRVLIST_SERVER_NAME, "srv2");
+    Click(IDC_SRVLIST_ADD);
     EXPECT_EQ(ui_.texts.size(), 4u);  // the duplicate
     ASSERT_EQ(List()->GetItemCount(), 2);
     EXPECT_EQ(List()->GetItemText(1, 1), "\\\\SRV2\\DATA");
@@ -116,7 +116,7 @@ TEST_F(ServerListDlgWindowTest, EditModeHidesTheAddControls) {
   dlg_.AddForEdit(&a);
   dlg_.AddForEdit(&b);
   int result = Run([this] {
-    for (int id : {Dlg::IDC_ADD, Dlg::IDC_DELETE, Dlg::IDC_SERVER_NAME, Dlg::IDC_SERVER_NAME_LABEL})
+    for (int id : {IDC_SRVLIST_ADD, IDC_SRVLIST_DELETE, IDC_SRVLIST_SERVER_NAME, IDC_SERVER_NAME_LABEL})
       EXPECT_FALSE(Control(id)->IsShown()) << id;
     EXPECT_EQ(dlg_.GetDialogWindow()->GetTitle(), wxString::FromUTF8("サーバーの編集"));
     EXPECT_EQ(List()->GetItemCount(), 2);

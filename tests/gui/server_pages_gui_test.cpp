@@ -123,14 +123,14 @@ TEST_F(ServerSheetTest, ShowsTheServerTheShareInformationAndTheLog) {
   const int result = EditScripted(server, [&](wxDialog* sheet, wxNotebook* tabs) {
     EXPECT_EQ(Utf8(sheet->GetTitle()), "サーバー情報のプロパティ");
     EXPECT_EQ(TabTexts(tabs), (std::vector<std::string>{"プロファイル", "ボリューム情報", "ディスク容量",
-                                                        Utf8Of(plat::LoadString(CPageLog::kTitleString))}));
+                                                        Utf8Of(plat::LoadString(IDS_TRANSFER_LOG))}));
     EXPECT_EQ(sheet->FindWindow(wxID_APPLY), nullptr);
     EXPECT_EQ(server.GetLogPage()->GetServerName(), Cp932("サーバー1"));
 
-    EXPECT_EQ(Field(tabs, 0, CServerItem::IDC_SERVER_NAME), "サーバー1");
-    EXPECT_EQ(Field(tabs, 0, CServerItem::IDC_SHARE), shareUtf8);
-    EXPECT_EQ(Field(tabs, 0, CServerItem::IDC_ACCOUNT), "admin");
-    EXPECT_TRUE(tabs->GetPage(0)->FindWindow(CServerItem::IDC_SHARE)->IsEnabled());
+    EXPECT_EQ(Field(tabs, 0, IDC_ITEM_NAME), "サーバー1");
+    EXPECT_EQ(Field(tabs, 0, IDC_ITEM_VALUE), shareUtf8);
+    EXPECT_EQ(Field(tabs, 0, IDC_SERVER_ACCOUNT), "admin");
+    EXPECT_TRUE(tabs->GetPage(0)->FindWindow(IDC_ITEM_VALUE)->IsEnabled());
     testenv::SaveScreenshot("server_sheet_server.png");
 
     ShowTab(tabs, 1);
@@ -158,7 +158,7 @@ TEST_F(ServerSheetTest, ShowsTheServerTheShareInformationAndTheLog) {
 TEST_F(ServerSheetTest, WithoutShareInformationOkStoresTheServerPage) {
   const int result = EditScripted(server, [&](wxDialog* sheet, wxNotebook* tabs) {
     EXPECT_EQ(tabs->GetPageCount(), 2u);  // the server and its log
-    auto* name = dynamic_cast<wxTextCtrl*>(tabs->GetPage(0)->FindWindow(CServerItem::IDC_SERVER_NAME));
+    auto* name = dynamic_cast<wxTextCtrl*>(tabs->GetPage(0)->FindWindow(IDC_ITEM_NAME));
     ASSERT_NE(name, nullptr);
     name->ChangeValue(wxString::FromUTF8("サーバー2"));
     Press(sheet, wxID_OK);

@@ -28,18 +28,18 @@ TEST(TransferEntryDialog, ReceivingEntryWithStoredFlagsOpensAndClosesUnchanged) 
   wxTheApp->CallAfter([&] {
     wxDialog* dlg = item.GetDialogWindow();
     ASSERT_NE(dlg, nullptr);
-    EXPECT_FALSE(dlg->FindWindow(te::IDC_BROWSE_SOURCE)->IsShown());
-    EXPECT_FALSE(dlg->FindWindow(te::IDC_BROWSE_FILE)->IsShown());
-    EXPECT_TRUE(dlg->FindWindow(te::IDC_BROWSE_TARGET)->IsShown());
-    EXPECT_EQ(dlg->FindWindow(te::IDC_DIRECTION_NOTE)->GetLabel(), wxString::FromUTF8(plat::LoadStringUtf8(104)));
-    EXPECT_FALSE(dlg->FindWindow(te::IDC_COPY_ALWAYS)->IsShownOnScreen());  // details collapsed
-    EXPECT_TRUE(static_cast<wxRadioButton*>(dlg->FindWindow(te::IDC_COPY_IF_MISSING))->GetValue());
-    EXPECT_FALSE(dlg->FindWindow(te::IDC_SKIP_IF_NEWER)->IsEnabled());
-    EXPECT_TRUE(dlg->FindWindow(te::IDC_PATTERN)->IsEnabled());
+    EXPECT_FALSE(dlg->FindWindow(IDC_BROWSE_SOURCE)->IsShown());
+    EXPECT_FALSE(dlg->FindWindow(IDC_BROWSE_FILE)->IsShown());
+    EXPECT_TRUE(dlg->FindWindow(IDC_BROWSE_TARGET)->IsShown());
+    EXPECT_EQ(dlg->FindWindow(IDC_DIRECTION_NOTE)->GetLabel(), wxString::FromUTF8(plat::LoadStringUtf8(104)));
+    EXPECT_FALSE(dlg->FindWindow(IDC_COPY_ALWAYS)->IsShownOnScreen());  // details collapsed
+    EXPECT_TRUE(static_cast<wxRadioButton*>(dlg->FindWindow(IDC_COPY_IF_MISSING))->GetValue());
+    EXPECT_FALSE(dlg->FindWindow(IDC_SKIP_IF_NEWER)->IsEnabled());
+    EXPECT_TRUE(dlg->FindWindow(IDC_PATTERN)->IsEnabled());
     int collapsed = dlg->GetSize().GetHeight();
-    item.Fields().SetCheck(te::IDC_DETAILS, 1);
+    item.Fields().SetCheck(IDC_ENTRY_DETAILS, 1);
     item.OnDetailsClicked();
-    EXPECT_TRUE(dlg->FindWindow(te::IDC_COPY_ALWAYS)->IsShownOnScreen());
+    EXPECT_TRUE(dlg->FindWindow(IDC_COPY_ALWAYS)->IsShownOnScreen());
     EXPECT_GT(dlg->GetSize().GetHeight(), collapsed);
     checked = true;
     item.OnOK();
@@ -61,7 +61,7 @@ TEST(TransferEntryDialog, NoConditionStaysUnchosen) {
   item.SetFlags(0);
   wxTheApp->CallAfter([&] {
     wxDialog* dlg = item.GetDialogWindow();
-    for (int id : {te::IDC_COPY_ALWAYS, te::IDC_COPY_IF_EXISTS, te::IDC_COPY_IF_MISSING})
+    for (int id : {IDC_COPY_ALWAYS, IDC_COPY_IF_EXISTS, IDC_COPY_IF_MISSING})
       EXPECT_FALSE(static_cast<wxRadioButton*>(dlg->FindWindow(id))->GetValue()) << id;
     item.OnOK();
   });
@@ -78,7 +78,7 @@ TEST(TransferGenericPageWindow, ThreadCountOutsideTheRangeIsRefused) {
   sheet.AddPage(&page);
   bool stayed = false;
   wxTheApp->CallAfter([&] {
-    auto* edit = static_cast<wxTextCtrl*>(page.GetWindow()->FindWindow(CPageGenericConfig::IDC_THREADS));
+    auto* edit = static_cast<wxTextCtrl*>(page.GetWindow()->FindWindow(IDC_GENERAL_THREADS));
     EXPECT_EQ(edit->GetValue(), "8");
     edit->ChangeValue("0");
     sheet.PressButton(PSBTN_OK);

@@ -86,14 +86,14 @@ std::string MakeConsoleTaskByTypedNames(const std::string& folder) {
       CWizPage* page;
       int choice;
       const char* name;
-    } steps[] = {{&sheet.m_pgTask, CWizPage::IDC_NEW, "night.vrj"},
-                 {&sheet.m_pgServer, CWizPage::IDC_EXISTING, "servers.txt"},
-                 {&sheet.m_pgGeneral, CWizPage::IDC_EXISTING, "general.ini"},
-                 {&sheet.m_pgDest, CWizPage::IDC_EXISTING, "transfer.ini"}};
+    } steps[] = {{&sheet.m_pgTask, IDC_NEW, "night.vrj"},
+                 {&sheet.m_pgServer, IDC_EXISTING, "servers.txt"},
+                 {&sheet.m_pgGeneral, IDC_EXISTING, "general.ini"},
+                 {&sheet.m_pgDest, IDC_EXISTING, "transfer.ini"}};
     for (const auto& step : steps) {
       step.page->OnInitDialog();
       step.page->OnChoiceButton(step.choice);
-      step.page->Fields().SetText(CWizPage::IDC_PROFILE, step.name);
+      step.page->Fields().SetText(IDC_WIZ_PROFILE, step.name);
       EXPECT_EQ(step.page->OnWizardNext(), plat::gui::kWizardGoOn) << step.name;
     }
     EXPECT_TRUE(sheet.m_pgComplete.OnWizardFinish());

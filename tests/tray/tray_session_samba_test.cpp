@@ -180,13 +180,13 @@ TEST_F(TraySessionSambaTest, TrayIconTipFollowsTheRunAndShowingAHiddenConsoleAsk
   bool shownAfterRight = false, protectedHide = false;
   testenv::DialogScript script;
   script.Add([&](wxDialog* d) {  // first click: a wrong password, then Cancel
-    testenv::Type(d, CHideWindowDlg::IDC_PASSWORD, "pass漢");
+    testenv::Type(d, IDC_HIDE_PASSWORD, "pass漢");
     testenv::Click(d, wxID_OK);
     testenv::SaveScreenshot("tray_password_prompt.png");
     testenv::Click(d, wxID_CANCEL);
   });
   script.Add([&](wxDialog* d) {  // second click: the right one
-    testenv::Type(d, CHideWindowDlg::IDC_PASSWORD, "Pass漢");
+    testenv::Type(d, IDC_HIDE_PASSWORD, "Pass漢");
     testenv::Click(d, wxID_OK);
   });
 

@@ -55,8 +55,8 @@ class TestAdvancedDlg : public CAdvancedDlg {
     if (typed.empty()) return IDCANCEL;
     auto [name, expression] = typed.front();
     typed.pop_front();
-    item->Fields().SetText(CItemDlg::IDC_NAME, name);
-    item->Fields().SetText(CItemDlg::IDC_VALUE, expression);
+    item->Fields().SetText(IDC_ITEM_NAME, name);
+    item->Fields().SetText(IDC_ITEM_VALUE, expression);
     return item->DoDataExchange(TRUE) ? IDOK : IDCANCEL;
   }
   int ConfirmDelete(const std::vector<std::string>& names) override {
@@ -100,22 +100,22 @@ TEST_F(AdvancedDlgTest, DiscardIniModeFromTheFileIgnoringCaseAndFromTheCheckBox)
   EXPECT_EQ(dlg.GetCommandLine16(), "Tovex.exe qzbat16r.tvb /C `Start16`");  // CommandLine is the 16-bit one
   EXPECT_EQ(dlg.GetCommandLine32(), "Tovex.exe qzbat32.tvb /C `Start32`");
   dlg.Open();
-  EXPECT_EQ(F(dlg).GetCheck(CAdvancedDlg::IDC_DISCARD_INI), 1);
-  EXPECT_FALSE(F(dlg).IsEnabled(CAdvancedDlg::IDC_DISCARD_SERVER));
-  EXPECT_FALSE(F(dlg).IsEnabled(CAdvancedDlg::IDC_SERVER_PORT));
-  EXPECT_EQ(F(dlg).GetText(CAdvancedDlg::IDC_COMMAND16), dlg.GetCommandLine16());
+  EXPECT_EQ(F(dlg).GetCheck(IDC_DISCARD_INI), 1);
+  EXPECT_FALSE(F(dlg).IsEnabled(IDC_DISCARD_SERVER));
+  EXPECT_FALSE(F(dlg).IsEnabled(IDC_SERVER_PORT));
+  EXPECT_EQ(F(dlg).GetText(IDC_COMMAND16), dlg.GetCommandLine16());
   EXPECT_EQ(dlg.Rows(), (std::vector<std::string>{"Start16", "Start32", "DiscardServer", "ServerPort"}));
 
-  F(dlg).SetCheck(CAdvancedDlg::IDC_DISCARD_INI, 0);
+  F(dlg).SetCheck(IDC_DISCARD_INI, 0);
   dlg.OnDiscardIniClicked();
-  EXPECT_TRUE(F(dlg).IsEnabled(CAdvancedDlg::IDC_DISCARD_SERVER));
-  EXPECT_EQ(F(dlg).GetText(CAdvancedDlg::IDC_DISCARD_SERVER), "");
-  EXPECT_EQ(F(dlg).GetText(CAdvancedDlg::IDC_SERVER_PORT), "");
-  F(dlg).SetCheck(CAdvancedDlg::IDC_DISCARD_INI, 1);
+  EXPECT_TRUE(F(dlg).IsEnabled(IDC_DISCARD_SERVER));
+  EXPECT_EQ(F(dlg).GetText(IDC_DISCARD_SERVER), "");
+  EXPECT_EQ(F(dlg).GetText(IDC_SERVER_PORT), "");
+  F(dlg).SetCheck(IDC_DISCARD_INI, 1);
   dlg.OnDiscardIniClicked();
-  EXPECT_FALSE(F(dlg).IsEnabled(CAdvancedDlg::IDC_SERVER_PORT));
-  EXPECT_EQ(F(dlg).GetText(CAdvancedDlg::IDC_DISCARD_SERVER), "`DiscardServer`");
-  EXPECT_EQ(F(dlg).GetText(CAdvancedDlg::IDC_SERVER_PORT), "`ServerPort`");
+  EXPECT_FALSE(F(dlg).IsEnabled(IDC_SERVER_PORT));
+  EXPECT_EQ(F(dlg).GetText(IDC_DISCARD_SERVER), "`DiscardServer`");
+  EXPECT_EQ(F(dlg).GetText(IDC_SERVER_PORT), "`ServerPort`");
 
   TestAdvancedDlg other;
   other.ReadProfile(Fixture("[Control]\r\nDiscardServer=host1\r\n"));
@@ -132,12 +132,12 @@ TEST_F(AdvancedDlgTest, KeysWritten) {
   for (const auto& p : ports) {
     TestAdvancedDlg dlg;
     dlg.Open();
-    F(dlg).SetCheck(CAdvancedDlg::IDC_DISCARD_INI, 0);
+    F(dlg).SetCheck(IDC_DISCARD_INI, 0);
     dlg.OnDiscardIniClicked();
-    F(dlg).SetText(CAdvancedDlg::IDC_DISCARD_SERVER, "host");
-    F(dlg).SetText(CAdvancedDlg::IDC_SERVER_PORT, p.port);
-    F(dlg).SetText(CAdvancedDlg::IDC_COMMAND16, "run16");
-    F(dlg).SetText(CAdvancedDlg::IDC_COMMAND32, "");
+    F(dlg).SetText(IDC_DISCARD_SERVER, "host");
+    F(dlg).SetText(IDC_SERVER_PORT, p.port);
+    F(dlg).SetText(IDC_COMMAND16, "run16");
+    F(dlg).SetText(IDC_COMMAND32, "");
     ASSERT_TRUE(dlg.OnOK()) << p.port;
     plat::IniFile ini = Written(dlg);
     EXPECT_EQ(ini.Get("Control", "ServerPort"), p.value) << p.port;
@@ -155,10 +155,10 @@ TEST_F(AdvancedDlgTest, ReferencesToUndefinedVariablesAreRefusedBeforeAnythingIs
     std::string message;
   };
   const Case cases[] = {
-      {CAdvancedDlg::IDC_COMMAND32, "Tovex.exe qzbat32.tvb /C `Start32`", Cp932("Start32は変数として定義されていません。")},
-      {CAdvancedDlg::IDC_COMMAND16, "a `Defined` b `Missing", Cp932("パラメータにバッククォーテーション(`)が足りません。\nパラメータ : a `Defined` b `Missing")},
-      {CAdvancedDlg::IDC_COMMAND16, "``", Cp932("は変数として定義されていません。")},
-      {CAdvancedDlg::IDC_DISCARD_SERVER, "`defined` `Other`", Cp932("Otherは変数として定義されていません。")},
+      {IDC_COMMAND32, "Tovex.exe qzbat32.tvb /C `Start32`", Cp932("Start32は変数として定義されていません。")},
+      {IDC_COMMAND16, "a `Defined` b `Missing", Cp932("パラメータにバッククォーテーション(`)が足りません。\nパラメータ : a `Defined` b `Missing")},
+      {IDC_COMMAND16, "``", Cp932("は変数として定義されていません。")},
+      {IDC_DISCARD_SERVER, "`defined` `Other`", Cp932("Otherは変数として定義されていません。")},
   };
   for (const Case& c : cases) {
     ui.messages.clear();
@@ -189,8 +189,8 @@ TEST_F(AdvancedDlgTest, DiscardIniModeNeedsItsTwoVariables) {
     int focus;
     std::string message;
   } cases[] = {
-      {"Start16=s16\r\nStart32=s32\r\n", CAdvancedDlg::IDC_DISCARD_SERVER, Cp932("DISCARDSERVERは変数として定義されていません。")},
-      {"Start16=s16\r\nStart32=s32\r\nDiscardServer=d\r\n", CAdvancedDlg::IDC_SERVER_PORT,
+      {"Start16=s16\r\nStart32=s32\r\n", IDC_DISCARD_SERVER, Cp932("DISCARDSERVERは変数として定義されていません。")},
+      {"Start16=s16\r\nStart32=s32\r\nDiscardServer=d\r\n", IDC_SERVER_PORT,
        Cp932("ServerPortは変数として定義されていません。")},
       {"Start16=s16\r\nStart32=s32\r\ndiscardserver=d\r\nSERVERPORT=p\r\n", 0, ""},
   };
@@ -201,7 +201,7 @@ TEST_F(AdvancedDlgTest, DiscardIniModeNeedsItsTwoVariables) {
     profile = profile.substr(0, profile.find("[Variables]")) + "[Variables]\r\n" + c.variables;
     dlg.ReadProfile(Fixture(profile));
     dlg.Open();
-    ASSERT_EQ(F(dlg).GetCheck(CAdvancedDlg::IDC_DISCARD_INI), 1);
+    ASSERT_EQ(F(dlg).GetCheck(IDC_DISCARD_INI), 1);
     if (c.message.empty()) {
       EXPECT_TRUE(dlg.OnOK()) << c.variables;
       EXPECT_TRUE(ui.messages.empty());
@@ -216,7 +216,7 @@ TEST_F(AdvancedDlgTest, DiscardIniModeNeedsItsTwoVariables) {
 TEST_F(AdvancedDlgTest, AFreshDialogClosesWithOk) {
   TestAdvancedDlg dlg;
   dlg.Open();
-  EXPECT_EQ(F(dlg).GetCheck(CAdvancedDlg::IDC_DISCARD_INI), 1);
+  EXPECT_EQ(F(dlg).GetCheck(IDC_DISCARD_INI), 1);
   EXPECT_TRUE(dlg.OnOK());
   EXPECT_TRUE(ui.messages.empty());
   plat::IniFile ini = Written(dlg);
@@ -234,7 +234,7 @@ TEST_F(AdvancedDlgTest, RenamingAReferencedVariableIsRefusedAndCancelBringsTheNa
   EXPECT_EQ(dlg.Rows()[1], "Start64");
   EXPECT_FALSE(dlg.OnOK());
   EXPECT_EQ(ui.messages, std::vector<std::string>{Cp932("Start32は変数として定義されていません。")});
-  EXPECT_EQ(F(dlg).GetFocusId(), CAdvancedDlg::IDC_COMMAND32);
+  EXPECT_EQ(F(dlg).GetFocusId(), IDC_COMMAND32);
   dlg.OnCancel();
   EXPECT_EQ(dlg.GetDefinedVariables(),
             (Vars{{"Start16", "s16"}, {"Start32", "s32"}, {"DiscardServer", "d"}, {"ServerPort", "p"}}));
@@ -279,9 +279,9 @@ TEST_F(AdvancedDlgTest, DefaultsThenOkOrUndo) {
                                                   "DiscardServer", "ServerPort"}));
   dlg.OnUndo();  // the last OK's variables and texts
   EXPECT_EQ(dlg.Rows(), std::vector<std::string>{"Mine"});
-  EXPECT_EQ(F(dlg).GetText(CAdvancedDlg::IDC_DISCARD_SERVER), "host");
-  EXPECT_EQ(F(dlg).GetText(CAdvancedDlg::IDC_COMMAND16), "c16");
-  EXPECT_EQ(F(dlg).GetCheck(CAdvancedDlg::IDC_DISCARD_INI), 0);
+  EXPECT_EQ(F(dlg).GetText(IDC_DISCARD_SERVER), "host");
+  EXPECT_EQ(F(dlg).GetText(IDC_COMMAND16), "c16");
+  EXPECT_EQ(F(dlg).GetCheck(IDC_DISCARD_INI), 0);
   EXPECT_FALSE(dlg.IsModified());
 
   dlg.RestoreDefaults();

@@ -111,20 +111,20 @@ TEST(CatalogItemTest, DialogChecksInOrder) {
   };
   const std::string refused = plat::FormatMessage(plat::LoadString(238), {plat::LoadString(237)});
   const Case cases[] = {
-      {"", "Char", "", plat::LoadString(169), CCatalogItem::IDC_KEY_NAME},
-      {"cpu", "", "", plat::LoadString(170), CCatalogItem::IDC_DATA_TYPE},
+      {"", "Char", "", plat::LoadString(169), IDC_ITEM_NAME},
+      {"cpu", "", "", plat::LoadString(170), IDC_ITEM_VALUE},
       {"MEMORY", "Char", "", plat::FormatMessage(plat::LoadString(38), {std::string("MEMORY")}),
-       CCatalogItem::IDC_KEY_NAME},
-      {"cpu", "Char", "a`b", refused, CCatalogItem::IDC_ALIAS},
-      {"cpu", "Char", "a.b", refused, CCatalogItem::IDC_ALIAS},
-      {"cpu", "Char", "[x", refused, CCatalogItem::IDC_ALIAS},
+       IDC_ITEM_NAME},
+      {"cpu", "Char", "a`b", refused, IDC_ALIAS},
+      {"cpu", "Char", "a.b", refused, IDC_ALIAS},
+      {"cpu", "Char", "[x", refused, IDC_ALIAS},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.key + "/" + c.type + "/" + c.alias);
     ui.messages.clear();
-    item->Fields().SetText(CCatalogItem::IDC_KEY_NAME, c.key);
-    item->Fields().SetText(CCatalogItem::IDC_DATA_TYPE, c.type);
-    item->Fields().SetText(CCatalogItem::IDC_ALIAS, c.alias);
+    item->Fields().SetText(IDC_ITEM_NAME, c.key);
+    item->Fields().SetText(IDC_ITEM_VALUE, c.type);
+    item->Fields().SetText(IDC_ALIAS, c.alias);
     EXPECT_FALSE(item->UpdateData(TRUE));
     ASSERT_EQ(ui.messages.size(), 1u);
     EXPECT_EQ(ui.messages[0].text, c.message);
@@ -136,13 +136,13 @@ TEST(CatalogItemTest, DialogChecksInOrder) {
   // An apostrophe passes, and so does a double-byte character whose trail byte is '[' or ']'.
   for (const std::string alias : {std::string("it's"), std::string("\x83\x5B\x83\x5D")}) {
     ui.messages.clear();
-    item->Fields().SetText(CCatalogItem::IDC_ALIAS, alias);
-    item->Fields().SetText(CCatalogItem::IDC_DATA_TYPE, "Integer");
-    item->Fields().SetText(CCatalogItem::IDC_KEY_NAME, "cpu");
-    item->Fields().SetText(CCatalogItem::IDC_LENGTH, "12");
-    item->Fields().SetCheck(CCatalogItem::IDC_REPORT, 1);
-    item->Fields().SetCheck(CCatalogItem::IDC_SPECIFY_LENGTH, 1);
-    item->Fields().SetCheck(CCatalogItem::IDC_COMPUTE_LENGTH, 0);
+    item->Fields().SetText(IDC_ALIAS, alias);
+    item->Fields().SetText(IDC_ITEM_VALUE, "Integer");
+    item->Fields().SetText(IDC_ITEM_NAME, "cpu");
+    item->Fields().SetText(IDC_LENGTH, "12");
+    item->Fields().SetCheck(IDC_KEY_REPORT, 1);
+    item->Fields().SetCheck(IDC_SPECIFY_LENGTH, 1);
+    item->Fields().SetCheck(IDC_COMPUTE_LENGTH, 0);
     EXPECT_TRUE(item->UpdateData(TRUE)) << alias;
     EXPECT_TRUE(ui.messages.empty());
   }
@@ -152,9 +152,9 @@ TEST(CatalogItemTest, DialogChecksInOrder) {
   EXPECT_EQ(item->GetGivenLength(), 12);
   // Computing the length clears it and the flag.
   item->OnComputeLength();
-  item->Fields().SetCheck(CCatalogItem::IDC_SPECIFY_LENGTH, 0);
-  item->Fields().SetCheck(CCatalogItem::IDC_COMPUTE_LENGTH, 1);
-  EXPECT_FALSE(item->Fields().IsEnabled(CCatalogItem::IDC_LENGTH));
+  item->Fields().SetCheck(IDC_SPECIFY_LENGTH, 0);
+  item->Fields().SetCheck(IDC_COMPUTE_LENGTH, 1);
+  EXPECT_FALSE(item->Fields().IsEnabled(IDC_LENGTH));
   EXPECT_TRUE(item->UpdateData(TRUE));
   EXPECT_EQ(item->GetGivenLength(), 0);
   EXPECT_FALSE(item->IsLengthGiven());
@@ -165,9 +165,9 @@ TEST(CatalogItemTest, AKeyWhoseNameHoldsABackquoteCanBeConfirmedUnchanged) {
   CProfileUiScope scope(&ui);
   CCatalogItem item;
   item.SetName("Disk`s.Size");
-  item.Fields().SetText(CCatalogItem::IDC_KEY_NAME, item.GetName());
-  item.Fields().SetText(CCatalogItem::IDC_DATA_TYPE, item.GetValue());
-  item.Fields().SetText(CCatalogItem::IDC_ALIAS, item.GetAlias());
+  item.Fields().SetText(IDC_ITEM_NAME, item.GetName());
+  item.Fields().SetText(IDC_ITEM_VALUE, item.GetValue());
+  item.Fields().SetText(IDC_ALIAS, item.GetAlias());
   EXPECT_TRUE(item.UpdateData(TRUE));
   EXPECT_TRUE(ui.messages.empty());
 }

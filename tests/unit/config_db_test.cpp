@@ -263,12 +263,12 @@ TEST_F(KeyListPageTest, AddAllMakesAnUnnamedProfileOfTheLastRunsKeysAndIsGreyedW
   ASSERT_TRUE(db.OpenProfile(dir + "/p.ini"));
   db.SetInputDir("/inv");
   db.OnInitDialog();
-  EXPECT_FALSE(db.Fields().IsEnabled(CConfigDB::IDC_ADD_ALL));
+  EXPECT_FALSE(db.Fields().IsEnabled(IDC_ADD_ALL));
 
   for (const char* key : {"X", "Y", "x"}) db.AddKeyValue(key, "1");
   db.OnInitDialog();
   db.OnSetActive();
-  EXPECT_TRUE(db.Fields().IsEnabled(CConfigDB::IDC_ADD_ALL));
+  EXPECT_TRUE(db.Fields().IsEnabled(IDC_ADD_ALL));
   // A changed profile is offered for saving first; No drops it.
   db.SetModifiedFlag(true);
   db.OnAddAllKeys();
@@ -276,7 +276,7 @@ TEST_F(KeyListPageTest, AddAllMakesAnUnnamedProfileOfTheLastRunsKeysAndIsGreyedW
   EXPECT_THAT(KeyNames(db), ElementsAre("X", "Y"));
   EXPECT_EQ(Rows(), "XY");
   EXPECT_FALSE(db.HasProfilePath());
-  EXPECT_EQ(db.Fields().GetText(CConfig::IDC_PROFILE_PATH), "");
+  EXPECT_EQ(db.Fields().GetText(IDC_PROFILE_PATH), "");
   EXPECT_TRUE(db.IsModified());
   EXPECT_EQ(db.GetKey(0)->GetCount(), 2);
   EXPECT_EQ(db.GetInputDir(), "/inv");  // the settings stay as they were

@@ -85,11 +85,11 @@ class ServerListDlgTest : public ::testing::Test {
 
   static void Fill(Dlg& dlg, const std::string& name, const std::string& share, const std::string& account = "u",
                    const std::string& password = "pw", const std::string& confirm = "pw") {
-    dlg.Fields().SetText(Dlg::IDC_SERVER_NAME, name);
-    dlg.Fields().SetText(Dlg::IDC_SHARE_NAME, share);
-    dlg.Fields().SetText(Dlg::IDC_ACCOUNT, account);
-    dlg.Fields().SetText(Dlg::IDC_PASSWORD, password);
-    dlg.Fields().SetText(Dlg::IDC_PASSWORD_CONFIRM, confirm);
+    dlg.Fields().SetText(IDC_SRVLIST_SERVER_NAME, name);
+    dlg.Fields().SetText(IDC_SHARE_NAME, share);
+    dlg.Fields().SetText(IDC_SRVLIST_ACCOUNT, account);
+    dlg.Fields().SetText(IDC_SRVLIST_PASSWORD, password);
+    dlg.Fields().SetText(IDC_SRVLIST_PASSWORD_CONFIRM, confirm);
   }
   static std::string Row(Dlg& dlg, int row) {
     CConfigListCtrl& l = dlg.GetServerList();
@@ -108,9 +108,9 @@ TEST_F(ServerListDlgTest, AddModeAddsServersAndReturnsThemOnOk) {
   EXPECT_EQ(dlg.GetCaption(), *plat::cp932::FromUtf8("サーバーの追加"));
   Fill(dlg, "SRV1", "DATA");
   dlg.OnAdd();
-  EXPECT_EQ(dlg.Fields().GetText(Dlg::IDC_SERVER_NAME), "");
-  EXPECT_EQ(dlg.Fields().GetText(Dlg::IDC_SHARE_NAME), "DATA");  // kept for the next server
-  dlg.Fields().SetText(Dlg::IDC_SERVER_NAME, "SRV2");
+  EXPECT_EQ(dlg.Fields().GetText(IDC_SRVLIST_SERVER_NAME), "");
+  EXPECT_EQ(dlg.Fields().GetText(IDC_SHARE_NAME), "DATA");  // kept for the next server
+  dlg.Fields().SetText(IDC_SRVLIST_SERVER_NAME, "SRV2");
   dlg.OnAdd();
   ASSERT_EQ(dlg.GetServerList().GetItemCount(), 2);
   EXPECT_EQ(Row(dlg, 1), "SRV2|\\\\SRV2\\DATA|u");
@@ -137,13 +137,13 @@ TEST_F(ServerListDlgTest, EntryChecksRefuseWithMessageAndFocus) {
     int focus;
   };
   const Case cases[] = {
-      {"S", "", "u", "pw", "pw", 13, Dlg::IDC_SHARE_NAME},
-      {"S", "D", "u", "pw", "PW", 10, Dlg::IDC_PASSWORD},
-      {"", "D", "u", "pw", "pw", 12, Dlg::IDC_SERVER_NAME},
-      {"#S", "D", "u", "pw", "pw", 50130, Dlg::IDC_SERVER_NAME},
-      {"S\tT", "D", "u", "pw", "pw", 50001, Dlg::IDC_SERVER_NAME},
-      {"S", "D\n", "u", "pw", "pw", 50001, Dlg::IDC_SHARE_NAME},
-      {"S", "D", "u\r", "pw", "pw", 50001, Dlg::IDC_ACCOUNT},
+      {"S", "", "u", "pw", "pw", 13, IDC_SHARE_NAME},
+      {"S", "D", "u", "pw", "PW", 10, IDC_SRVLIST_PASSWORD},
+      {"", "D", "u", "pw", "pw", 12, IDC_SRVLIST_SERVER_NAME},
+      {"#S", "D", "u", "pw", "pw", 50130, IDC_SRVLIST_SERVER_NAME},
+      {"S\tT", "D", "u", "pw", "pw", 50001, IDC_SRVLIST_SERVER_NAME},
+      {"S", "D\n", "u", "pw", "pw", 50001, IDC_SHARE_NAME},
+      {"S", "D", "u\r", "pw", "pw", 50001, IDC_SRVLIST_ACCOUNT},
   };
   for (const Case& c : cases) {
     Dlg dlg;

@@ -95,8 +95,8 @@ class ConsoleWizardFlow : public ::testing::Test {
   static long Choose(CWizPage& page, int choice, const std::string& path, bool hide = false) {
     page.OnInitDialog();
     page.OnChoiceButton(choice);
-    page.Fields().SetText(CWizPage::IDC_PROFILE, path);
-    page.Fields().SetCheck(CWizPage::IDC_HIDE_WIZARD, hide ? 1 : 0);
+    page.Fields().SetText(IDC_WIZ_PROFILE, path);
+    page.Fields().SetCheck(IDC_HIDE_WIZARD, hide ? 1 : 0);
     return page.OnWizardNext();
   }
   // What the user puts into empty live pages.
@@ -156,12 +156,12 @@ TEST_F(ConsoleWizardFlow, PagesOfEachModeInSheetOrder) {
 TEST_F(ConsoleWizardFlow, NewProfilesAreSavedAndTheTaskFileNamesThemByteForByte) {
   Build(true);
   const std::string task = Path("night.vrj");
-  ASSERT_EQ(Choose(m_sheet->m_pgTask, CWizPage::IDC_NEW, task), plat::gui::kWizardGoOn);
+  ASSERT_EQ(Choose(m_sheet->m_pgTask, IDC_NEW, task), plat::gui::kWizardGoOn);
   // A new task file names nothing yet: the first page's load empties it and loading stops.
   EXPECT_TRUE(m_boxes.empty());
-  EXPECT_EQ(Choose(m_sheet->m_pgServer, CWizPage::IDC_NEW, Path("s.txt")), plat::gui::kWizardGoOn);
-  EXPECT_EQ(Choose(m_sheet->m_pgGeneral, CWizPage::IDC_NEW, Path("g.ini")), plat::gui::kWizardGoOn);
-  EXPECT_EQ(Choose(m_sheet->m_pgDest, CWizPage::IDC_CHOICE_RECEIVE, Path("d.ini")), plat::gui::kWizardGoOn);
+  EXPECT_EQ(Choose(m_sheet->m_pgServer, IDC_NEW, Path("s.txt")), plat::gui::kWizardGoOn);
+  EXPECT_EQ(Choose(m_sheet->m_pgGeneral, IDC_NEW, Path("g.ini")), plat::gui::kWizardGoOn);
+  EXPECT_EQ(Choose(m_sheet->m_pgDest, IDC_CHOICE_RECEIVE, Path("d.ini")), plat::gui::kWizardGoOn);
   EXPECT_EQ(m_pages->dest.GetDirection(), 0);
   FillLivePages();
   ASSERT_TRUE(m_sheet->m_pgComplete.OnWizardFinish());
@@ -183,12 +183,12 @@ TEST_F(ConsoleWizardFlow, NamesTypedWithoutAFolderBecomeFullPaths) {
   m_pages = std::make_unique<LivePages>();  // the pages take their dialog folder when made
   Build(true);
   CWizTaskWelcome& t = m_sheet->m_pgTask;
-  ASSERT_EQ(Choose(t, CWizPage::IDC_NEW, "night.vrj"), plat::gui::kWizardGoOn);
+  ASSERT_EQ(Choose(t, IDC_NEW, "night.vrj"), plat::gui::kWizardGoOn);
   EXPECT_EQ(t.GetProfilePath(), local + "/night.vrj");
-  EXPECT_EQ(t.Fields().GetText(CWizPage::IDC_PROFILE), local + "/night.vrj") << "the page shows what it took";
-  EXPECT_EQ(Choose(m_sheet->m_pgServer, CWizPage::IDC_NEW, "srv.txt"), plat::gui::kWizardGoOn);
-  EXPECT_EQ(Choose(m_sheet->m_pgGeneral, CWizPage::IDC_NEW, "./sub/../g.ini"), plat::gui::kWizardGoOn);
-  EXPECT_EQ(Choose(m_sheet->m_pgDest, CWizPage::IDC_CHOICE_SEND, Path("d.ini")), plat::gui::kWizardGoOn);
+  EXPECT_EQ(t.Fields().GetText(IDC_WIZ_PROFILE), local + "/night.vrj") << "the page shows what it took";
+  EXPECT_EQ(Choose(m_sheet->m_pgServer, IDC_NEW, "srv.txt"), plat::gui::kWizardGoOn);
+  EXPECT_EQ(Choose(m_sheet->m_pgGeneral, IDC_NEW, "./sub/../g.ini"), plat::gui::kWizardGoOn);
+  EXPECT_EQ(Choose(m_sheet->m_pgDest, IDC_CHOICE_SEND, Path("d.ini")), plat::gui::kWizardGoOn);
   FillLivePages();
   ASSERT_TRUE(m_sheet->m_pgComplete.OnWizardFinish());
   EXPECT_EQ(ReadFileBytes(local + "/night.vrj"), Section(local + "/srv.txt", local + "/g.ini", Path("d.ini")));
@@ -204,7 +204,7 @@ TEST_F(ConsoleWizardFlow, NamesTypedWithoutAFolderBecomeFullPaths) {
   Build(true);
   m_sheet->m_pgTask.OnInitDialog();
   m_sheet->m_pgTask.OnUseExisting();
-  m_sheet->m_pgTask.Fields().SetText(CWizPage::IDC_PROFILE, "night.vrj");
+  m_sheet->m_pgTask.Fields().SetText(IDC_WIZ_PROFILE, "night.vrj");
   ASSERT_EQ(m_sheet->m_pgTask.OnWizardNext(), plat::gui::kWizardGoOn);
   EXPECT_TRUE(m_boxes.empty());
   EXPECT_EQ(m_pages->server.GetProfilePath(), local + "/srv.txt");
@@ -217,12 +217,12 @@ TEST_F(ConsoleWizardFlow, AnExistingTaskThatIsNotThereIsSaidWithTheReason) {
   CWizTaskWelcome& t = m_sheet->m_pgTask;
   t.OnInitDialog();
   t.OnUseExisting();
-  t.Fields().SetText(CWizPage::IDC_PROFILE, Path("gone.vrj"));
+  t.Fields().SetText(IDC_WIZ_PROFILE, Path("gone.vrj"));
   EXPECT_EQ(t.OnWizardNext(), plat::gui::kWizardStay);
   ASSERT_EQ(m_boxes.size(), 1u);
   EXPECT_EQ(m_boxes[0], plat::FormatMessage(plat::LoadString(7), {Path("gone.vrj")}) + "\n" +
                             Cp932("指定されたファイルが見つかりません。"));
-  EXPECT_EQ(t.Fields().GetFocusId(), CWizPage::IDC_PROFILE);
+  EXPECT_EQ(t.Fields().GetFocusId(), IDC_WIZ_PROFILE);
 }
 
 TEST_F(ConsoleWizardFlow, ExistingProfilesAreLoadedAndLeftUntouched) {
@@ -231,12 +231,12 @@ TEST_F(ConsoleWizardFlow, ExistingProfilesAreLoadedAndLeftUntouched) {
   Build(true);
   const std::string task = Path("use.vrj");
   WriteFileBytes(task, "; kept\r\n[Other]\r\nKey=1\r\n[Console]\r\nDatabaseProfile=\"x.ini\"\r\n");
-  Choose(m_sheet->m_pgTask, CWizPage::IDC_NEW, task);
-  EXPECT_EQ(Choose(m_sheet->m_pgServer, CWizPage::IDC_EXISTING, Path("old-s.txt")), plat::gui::kWizardGoOn);
+  Choose(m_sheet->m_pgTask, IDC_NEW, task);
+  EXPECT_EQ(Choose(m_sheet->m_pgServer, IDC_EXISTING, Path("old-s.txt")), plat::gui::kWizardGoOn);
   EXPECT_EQ(m_pages->server.GetItemCount(), 1);
-  EXPECT_EQ(Choose(m_sheet->m_pgGeneral, CWizPage::IDC_EXISTING, Path("old-g.ini"), true), plat::gui::kWizardGoOn);
+  EXPECT_EQ(Choose(m_sheet->m_pgGeneral, IDC_EXISTING, Path("old-g.ini"), true), plat::gui::kWizardGoOn);
   EXPECT_TRUE(m_pages->general.IsHiddenInWizard()) << "hidden with 1266";
-  EXPECT_EQ(Choose(m_sheet->m_pgDest, CWizPage::IDC_EXISTING, Path("old-d.ini")), plat::gui::kWizardGoOn);
+  EXPECT_EQ(Choose(m_sheet->m_pgDest, IDC_EXISTING, Path("old-d.ini")), plat::gui::kWizardGoOn);
   EXPECT_EQ(m_pages->dest.GetItemCount(), 1);
   ASSERT_TRUE(m_sheet->m_pgComplete.OnWizardFinish());
   // The other mode's key is gone, other sections stay.
@@ -258,8 +258,8 @@ TEST_F(ConsoleWizardFlow, ExistingTaskWithHideLoadsEveryProfileAndHidesEveryPage
   CWizTaskWelcome& t = m_sheet->m_pgTask;
   t.OnInitDialog();
   EXPECT_TRUE(t.IsUseExisting());
-  EXPECT_EQ(t.Fields().GetText(CWizPage::IDC_PROFILE), task);
-  EXPECT_EQ(t.Fields().GetCheck(CWizPage::IDC_HIDE_WIZARD), 1);
+  EXPECT_EQ(t.Fields().GetText(IDC_WIZ_PROFILE), task);
+  EXPECT_EQ(t.Fields().GetCheck(IDC_HIDE_WIZARD), 1);
   ASSERT_EQ(t.OnWizardNext(), plat::gui::kWizardGoOn);
   EXPECT_EQ(m_pages->server.GetProfilePath(), Path("old-s.txt"));
   EXPECT_EQ(m_pages->general.GetItemCount(), 1);
@@ -282,21 +282,21 @@ TEST_F(ConsoleWizardFlow, ProfilesThatCannotBeOpenedAreReported) {
   WriteExistingProfiles();
   Build(true);
   // A choice page stays on a file that is not there and says so.
-  Choose(m_sheet->m_pgTask, CWizPage::IDC_NEW, Path("t.vrj"));
-  EXPECT_EQ(Choose(m_sheet->m_pgServer, CWizPage::IDC_EXISTING, Path("missing.txt")), plat::gui::kWizardStay);
+  Choose(m_sheet->m_pgTask, IDC_NEW, Path("t.vrj"));
+  EXPECT_EQ(Choose(m_sheet->m_pgServer, IDC_EXISTING, Path("missing.txt")), plat::gui::kWizardStay);
   ASSERT_EQ(m_boxes.size(), 1u);
   EXPECT_EQ(m_boxes[0], plat::FormatMessage(plat::LoadString(7), {Path("missing.txt")}));
   EXPECT_EQ(m_captions[0], plat::LoadString(225));
   EXPECT_EQ(m_styles[0], MB_OK | MB_ICONERROR);
-  EXPECT_EQ(Choose(m_sheet->m_pgGeneral, CWizPage::IDC_EXISTING, m_dir), plat::gui::kWizardStay) << "a folder";
+  EXPECT_EQ(Choose(m_sheet->m_pgGeneral, IDC_EXISTING, m_dir), plat::gui::kWizardStay) << "a folder";
   // An existing task naming a missing general profile: said once, and the pages from there on
   // are shown although the task was taken with the wizard hidden.
   const std::string task = Path("broken.vrj");
   WriteFileBytes(task, Section(Path("old-s.txt"), Path("gone.ini"), Path("old-d.ini")));
   m_boxes.clear();
   m_sheet->m_pgTask.OnUseExisting();
-  m_sheet->m_pgTask.Fields().SetText(CWizPage::IDC_PROFILE, task);
-  m_sheet->m_pgTask.Fields().SetCheck(CWizPage::IDC_HIDE_WIZARD, 1);
+  m_sheet->m_pgTask.Fields().SetText(IDC_WIZ_PROFILE, task);
+  m_sheet->m_pgTask.Fields().SetCheck(IDC_HIDE_WIZARD, 1);
   EXPECT_EQ(m_sheet->m_pgTask.OnWizardNext(), plat::gui::kWizardGoOn);
   ASSERT_EQ(m_boxes.size(), 1u);
   EXPECT_NE(m_boxes[0].find(Path("gone.ini")), std::string::npos);
@@ -311,11 +311,11 @@ TEST_F(ConsoleWizardFlow, EmptyPathIsRefusedOnEveryChoicePageButNotGoingBack) {
   for (CWizPage* page : {static_cast<CWizPage*>(&m_sheet->m_pgTask), static_cast<CWizPage*>(&m_sheet->m_pgServer),
                          static_cast<CWizPage*>(&m_sheet->m_pgDest)}) {
     m_boxes.clear();
-    EXPECT_EQ(Choose(*page, page == &m_sheet->m_pgDest ? CWizPage::IDC_CHOICE_SEND : CWizPage::IDC_NEW, ""),
+    EXPECT_EQ(Choose(*page, page == &m_sheet->m_pgDest ? IDC_CHOICE_SEND : IDC_NEW, ""),
               plat::gui::kWizardStay);
     ASSERT_EQ(m_boxes.size(), 1u);
     EXPECT_EQ(m_boxes[0], plat::LoadString(228));
-    EXPECT_EQ(page->Fields().GetFocusId(), CWizPage::IDC_PROFILE);
+    EXPECT_EQ(page->Fields().GetFocusId(), IDC_WIZ_PROFILE);
     page->OnWizardBack();
     EXPECT_TRUE(page->DoDataExchange(true)) << "Back takes the empty path";
   }
@@ -333,10 +333,10 @@ TEST_F(ConsoleWizardFlow, AFailedSaveLeavesTheOldTaskFileByteIdentical) {
     const std::string task = dir + "/t.vrj";
     WriteFileBytes(task, oldTask);
     auto at = [&](int i, const char* name) { return (i == failing ? dir + "/missing/" : dir + "/") + name; };
-    Choose(m_sheet->m_pgTask, CWizPage::IDC_NEW, task);
-    Choose(m_sheet->m_pgServer, CWizPage::IDC_NEW, at(0, "s.txt"));
-    Choose(m_sheet->m_pgGeneral, CWizPage::IDC_NEW, at(1, "g.ini"));
-    Choose(m_sheet->m_pgDest, CWizPage::IDC_CHOICE_SEND, at(2, "d.ini"));
+    Choose(m_sheet->m_pgTask, IDC_NEW, task);
+    Choose(m_sheet->m_pgServer, IDC_NEW, at(0, "s.txt"));
+    Choose(m_sheet->m_pgGeneral, IDC_NEW, at(1, "g.ini"));
+    Choose(m_sheet->m_pgDest, IDC_CHOICE_SEND, at(2, "d.ini"));
     FillLivePages();
     m_ui.texts.clear();
     m_boxes.clear();
@@ -363,11 +363,11 @@ TEST_F(ConsoleWizardFlow, DatabaseModeWritesTheDatabaseKeyAlone) {
   const std::string task = Path("db.vrj");
   WriteFileBytes(task, Section("/s.txt", "/g.ini", "/d.ini") + "[Note]\r\nx=y\r\n");
   // A server-console task: only "DatabaseProfile" is read, and it is missing.
-  Choose(m_sheet->m_pgTask, CWizPage::IDC_EXISTING, task, false);
+  Choose(m_sheet->m_pgTask, IDC_EXISTING, task, false);
   EXPECT_EQ(m_boxes.size(), 1u) << "the task names no database profile";
   EXPECT_FALSE(m_pages->db.HasProfilePath());
   EXPECT_EQ(m_pages->server.GetProfilePath(), "") << "no other page is read";
-  ASSERT_EQ(Choose(m_sheet->m_pgDatabase, CWizPage::IDC_NEW, Path("db.ini")), plat::gui::kWizardGoOn);
+  ASSERT_EQ(Choose(m_sheet->m_pgDatabase, IDC_NEW, Path("db.ini")), plat::gui::kWizardGoOn);
   EXPECT_TRUE(m_sheet->m_pgDatabase.m_pgSearch.OnSetActive()) << "a new profile searches";
   EXPECT_EQ(m_sheet->m_pgDatabase.m_pgSearch.m_bSearching, false) << "no view: nothing started";
   ASSERT_TRUE(m_sheet->m_pgComplete.OnWizardFinish());
@@ -381,20 +381,20 @@ TEST_F(ConsoleWizardFlow, DatabaseModeWritesTheDatabaseKeyAlone) {
 TEST_F(ConsoleWizardFlow, DatabaseChoiceShowsOrSkipsTheSearchAndTheSettingsPages) {
   Build(false);
   WriteFileBytes(Path("have.ini"), "[DB]\r\nInputDir=/inv\r\n");
-  Choose(m_sheet->m_pgTask, CWizPage::IDC_NEW, Path("t.vrj"));
+  Choose(m_sheet->m_pgTask, IDC_NEW, Path("t.vrj"));
   struct Case {
     int choice;
     bool hide;
     bool search, input, keys;
-  } cases[] = {{CWizPage::IDC_NEW, false, true, true, true},
-               {CWizPage::IDC_EXISTING, false, false, true, true},
-               {CWizPage::IDC_EXISTING, true, false, false, false}};
+  } cases[] = {{IDC_NEW, false, true, true, true},
+               {IDC_EXISTING, false, false, true, true},
+               {IDC_EXISTING, true, false, false, false}};
   for (const Case& c : cases) {
     ASSERT_EQ(Choose(m_sheet->m_pgDatabase, c.choice, Path("have.ini"), c.hide), plat::gui::kWizardGoOn);
     EXPECT_EQ(!m_sheet->m_pgDatabase.m_pgSearch.m_bHidden, c.search) << c.choice << c.hide;
     EXPECT_EQ(m_pages->db.InputPage().OnSetActive(), c.input) << c.choice << c.hide;
     EXPECT_EQ(!m_pages->db.IsHiddenInWizard(), c.keys) << c.choice << c.hide;
-    EXPECT_EQ(m_pages->db.GetInputDir(), c.choice == CWizPage::IDC_EXISTING ? "/inv" : "");
+    EXPECT_EQ(m_pages->db.GetInputDir(), c.choice == IDC_EXISTING ? "/inv" : "");
   }
 }
 
@@ -406,15 +406,15 @@ TEST_F(ConsoleWizardFlow, TransferChoiceDecidesWhichPagesFollow) {
     bool hide;
     bool settings, explanation, fileList;
     int direction;
-  } cases[] = {{CWizPage::IDC_CHOICE_SEND, false, true, true, true, 1},
-               {CWizPage::IDC_CHOICE_RECEIVE, false, true, true, true, 0},
-               {CWizPage::IDC_NEW, false, true, false, false, -1},
-               {CWizPage::IDC_EXISTING, false, true, false, true, -1},
-               {CWizPage::IDC_EXISTING, true, false, false, false, -1}};
+  } cases[] = {{IDC_CHOICE_SEND, false, true, true, true, 1},
+               {IDC_CHOICE_RECEIVE, false, true, true, true, 0},
+               {IDC_NEW, false, true, false, false, -1},
+               {IDC_EXISTING, false, true, false, true, -1},
+               {IDC_EXISTING, true, false, false, false, -1}};
   CWizSrvDest& page = m_sheet->m_pgDest;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.choice * 10 + c.hide);
-    ASSERT_EQ(Choose(page, c.choice, c.choice == CWizPage::IDC_EXISTING ? Path("old-d.ini") : Path("n.ini"), c.hide),
+    ASSERT_EQ(Choose(page, c.choice, c.choice == IDC_EXISTING ? Path("old-d.ini") : Path("n.ini"), c.hide),
               plat::gui::kWizardGoOn);
     EXPECT_EQ(m_sheet->GetPage(6)->OnSetActive(), c.settings);
     EXPECT_EQ(m_sheet->GetPage(7)->OnSetActive(), c.settings);
@@ -423,11 +423,11 @@ TEST_F(ConsoleWizardFlow, TransferChoiceDecidesWhichPagesFollow) {
     if (c.direction >= 0) EXPECT_EQ(m_pages->dest.GetDirection(), c.direction);
   }
   // Switching to a new kind empties the path typed for an existing profile.
-  page.OnChoiceButton(CWizPage::IDC_EXISTING);
-  page.Fields().SetText(CWizPage::IDC_PROFILE, "typed");
-  page.OnChoiceButton(CWizPage::IDC_CHOICE_SEND);
-  EXPECT_EQ(page.Fields().GetText(CWizPage::IDC_PROFILE), "");
-  EXPECT_FALSE(page.Fields().IsEnabled(CWizPage::IDC_HIDE_WIZARD));
+  page.OnChoiceButton(IDC_EXISTING);
+  page.Fields().SetText(IDC_WIZ_PROFILE, "typed");
+  page.OnChoiceButton(IDC_CHOICE_SEND);
+  EXPECT_EQ(page.Fields().GetText(IDC_WIZ_PROFILE), "");
+  EXPECT_FALSE(page.Fields().IsEnabled(IDC_HIDE_WIZARD));
 }
 
 TEST_F(ConsoleWizardFlow, TransferPageKnowsTheGeneralFoldersAndTheirParents) {
@@ -475,7 +475,7 @@ TEST_F(ConsoleWizardFlow, TaskBrowseAsksForAConsoleTaskFile) {
   EXPECT_FALSE(m_ui.requests[0].bOpen) << "a new task is saved";
   EXPECT_EQ(m_ui.requests[0].strDefaultExt, "vrj");
   EXPECT_EQ(m_ui.requests[0].strFilter, plat::LoadString(232));
-  EXPECT_EQ(t.Fields().GetText(CWizPage::IDC_PROFILE), Path("picked.vrj"));
+  EXPECT_EQ(t.Fields().GetText(IDC_WIZ_PROFILE), Path("picked.vrj"));
   t.OnUseExisting();
   t.OnBrowse();
   EXPECT_TRUE(m_ui.requests[1].bOpen);
@@ -509,10 +509,10 @@ TEST(NtConsoleSearchNodes, NodesFromTheViewAndTheNodeChecks) {
   node.OnInitDialog();
   EXPECT_FALSE(node.OnOK()) << "no location";
   EXPECT_EQ(boxes, std::vector<std::string>{plat::LoadString(222)});
-  EXPECT_EQ(node.Fields().GetFocusId(), CSearchNodeDlg::IDC_LOCATION);
-  node.Fields().SetCheck(CSearchNodeDlg::IDC_KIND_SERVER, 0);
-  node.Fields().SetCheck(CSearchNodeDlg::IDC_KIND_CATALOG, 1);
-  node.Fields().SetText(CSearchNodeDlg::IDC_LOCATION, "/catalogs");
+  EXPECT_EQ(node.Fields().GetFocusId(), IDC_LOCATION);
+  node.Fields().SetCheck(IDC_KIND_SERVER, 0);
+  node.Fields().SetCheck(IDC_KIND_CATALOG, 1);
+  node.Fields().SetText(IDC_LOCATION, "/catalogs");
   EXPECT_TRUE(node.OnOK());
   EXPECT_TRUE(node.IsCatalog());
   EXPECT_EQ(node.GetLocation(), "/catalogs");

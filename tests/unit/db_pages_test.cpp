@@ -51,21 +51,21 @@ TEST_F(DatabasePagesTest, CreationChecksInTheirOrder) {
     int control;  // 0: passes
     std::string message;
   } cases[] = {
-      {"", "catalog.tab", "New", CPageDBConfig::IDC_FOLDER, plat::LoadString(176)},
-      {folder + "/new", "", "New", CPageDBConfig::IDC_TABLE, plat::LoadString(177)},
-      {folder + "/new", "../catalog.tab", "New", CPageDBConfig::IDC_TABLE, "../catalog.tab"},
-      {folder + "/new", "sub/catalog.tab", "New", CPageDBConfig::IDC_TABLE, "sub/catalog.tab"},
-      {folder + "/new", "..", "New", CPageDBConfig::IDC_TABLE, ".."},
-      {folder + "/new", "catalog.tab", "", CPageDBConfig::IDC_DSN, plat::LoadString(204)},
-      {folder + "/new", "catalog.tab", "Bad[Name]", CPageDBConfig::IDC_DSN, "[]{}(),;?*=!@\\"},
+      {"", "catalog.tab", "New", IDC_DS_FOLDER, plat::LoadString(176)},
+      {folder + "/new", "", "New", IDC_DS_TABLE, plat::LoadString(177)},
+      {folder + "/new", "../catalog.tab", "New", IDC_DS_TABLE, "../catalog.tab"},
+      {folder + "/new", "sub/catalog.tab", "New", IDC_DS_TABLE, "sub/catalog.tab"},
+      {folder + "/new", "..", "New", IDC_DS_TABLE, ".."},
+      {folder + "/new", "catalog.tab", "", IDC_DSN, plat::LoadString(204)},
+      {folder + "/new", "catalog.tab", "Bad[Name]", IDC_DSN, "[]{}(),;?*=!@\\"},
       // Another data source's folder in either root, however the path spells it.
-      {folder + "/user", "catalog.tab", "New", CPageDBConfig::IDC_FOLDER, "UserInv"},
-      {folder + "/sys", "catalog.tab", "New", CPageDBConfig::IDC_FOLDER, "SysInv"},
-      {folder + "/user/", "catalog.tab", "New", CPageDBConfig::IDC_FOLDER, "UserInv"},
-      {folder + "/./user", "catalog.tab", "New", CPageDBConfig::IDC_FOLDER, "UserInv"},
-      {folder + "//sys/../user", "catalog.tab", "New", CPageDBConfig::IDC_FOLDER, "UserInv"},
-      {folder + "\\user", "catalog.tab", "New", CPageDBConfig::IDC_FOLDER, "UserInv"},
-      {folder + "/link", "catalog.tab", "New", CPageDBConfig::IDC_FOLDER, "UserInv"},
+      {folder + "/user", "catalog.tab", "New", IDC_DS_FOLDER, "UserInv"},
+      {folder + "/sys", "catalog.tab", "New", IDC_DS_FOLDER, "SysInv"},
+      {folder + "/user/", "catalog.tab", "New", IDC_DS_FOLDER, "UserInv"},
+      {folder + "/./user", "catalog.tab", "New", IDC_DS_FOLDER, "UserInv"},
+      {folder + "//sys/../user", "catalog.tab", "New", IDC_DS_FOLDER, "UserInv"},
+      {folder + "\\user", "catalog.tab", "New", IDC_DS_FOLDER, "UserInv"},
+      {folder + "/link", "catalog.tab", "New", IDC_DS_FOLDER, "UserInv"},
       // The data source's own folder, a new folder and one that differs in case only (another
       // folder on this file system) pass.
       {folder + "/user", "catalog.tab", "userinv", 0, ""},
@@ -145,9 +145,9 @@ TEST_F(DatabasePagesTest, InputChecks) {
     int control;
     unsigned message;
   } cases[] = {
-      {"", "catalog.ini", 0, "", CPageDBInput::IDC_FOLDER, 174},
-      {"/in", "", 0, "", CPageDBInput::IDC_FILE, 175},
-      {"/in", "inv.ini", 1, "", CPageDBInput::IDC_SECTION, 214},
+      {"", "catalog.ini", 0, "", IDC_INPUT_FOLDER, 174},
+      {"/in", "", 0, "", IDC_FILE, 175},
+      {"/in", "inv.ini", 1, "", IDC_SECTION, 214},
       {"/in", "inv.ini", 2, "", 0, 0},
       {"/in", "catalog.ini", 0, "", 0, 0},
       {"/in", "inv.ini", 1, "Hardware", 0, 0},

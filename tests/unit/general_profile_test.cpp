@@ -44,8 +44,8 @@ class ScriptedDirItem : public CCommonDirItem {
     if (script.empty()) return IDCANCEL;
     auto [id, dir] = script.front();
     script.erase(script.begin());
-    Fields().SetText(IDC_NAME, id);
-    Fields().SetText(IDC_VALUE, dir);
+    Fields().SetText(IDC_ITEM_NAME, id);
+    Fields().SetText(IDC_ITEM_VALUE, dir);
     return DoDataExchange(TRUE) ? IDOK : IDCANCEL;
   }
   static std::vector<std::pair<std::string, std::string>> script;
@@ -132,7 +132,7 @@ TEST_F(GeneralProfileTest, MissingFileOpensEmptyWithItsPathAndTheDefaultNetworkT
   EXPECT_EQ(page.GetNetType(), "");
   page.FillList();
   EXPECT_EQ(page.GetNetType(), Cp932("<ﾃﾞﾌｫﾙﾄ>"));
-  EXPECT_EQ(page.Fields().GetText(CConfigGeneral::IDC_NET_TYPE), Cp932("<ﾃﾞﾌｫﾙﾄ>"));
+  EXPECT_EQ(page.Fields().GetText(IDC_NET_TYPE), Cp932("<ﾃﾞﾌｫﾙﾄ>"));
 }
 
 TEST_F(GeneralProfileTest, NetworkTypeAndSubnetMaskKeys) {
@@ -177,15 +177,15 @@ TEST_F(GeneralProfileTest, DirectoryEntryRefusals) {
     std::string message;  // empty: accepted
     int focus;
   } cases[] = {
-      {"", "\\x", plat::LoadString(24), CItemDlg::IDC_NAME},
-      {"xcurdir", "\\x", Cp932("xcurdirは既に設定されています。"), CItemDlg::IDC_NAME},
-      {"A=B", "\\x", Cp932("A=Bは名前として使用できません。"), CItemDlg::IDC_NAME},
-      {"[Control]", "\\x", Cp932("[Control]は名前として使用できません。"), CItemDlg::IDC_NAME},
-      {";note", "\\x", Cp932(";noteは名前として使用できません。"), CItemDlg::IDC_NAME},
-      {" lead", "\\x", Cp932(" leadは名前として使用できません。"), CItemDlg::IDC_NAME},
-      {"two\nlines", "\\x", Cp932("two\nlinesは名前として使用できません。"), CItemDlg::IDC_NAME},
-      {"CR\r", "\\x", Cp932("CR\rは名前として使用できません。"), CItemDlg::IDC_NAME},
-      {"Dir", "\\x\r\n[Control]", plat::LoadString(50171), CItemDlg::IDC_VALUE},
+      {"", "\\x", plat::LoadString(24), IDC_ITEM_NAME},
+      {"xcurdir", "\\x", Cp932("xcurdirは既に設定されています。"), IDC_ITEM_NAME},
+      {"A=B", "\\x", Cp932("A=Bは名前として使用できません。"), IDC_ITEM_NAME},
+      {"[Control]", "\\x", Cp932("[Control]は名前として使用できません。"), IDC_ITEM_NAME},
+      {";note", "\\x", Cp932(";noteは名前として使用できません。"), IDC_ITEM_NAME},
+      {" lead", "\\x", Cp932(" leadは名前として使用できません。"), IDC_ITEM_NAME},
+      {"two\nlines", "\\x", Cp932("two\nlinesは名前として使用できません。"), IDC_ITEM_NAME},
+      {"CR\r", "\\x", Cp932("CR\rは名前として使用できません。"), IDC_ITEM_NAME},
+      {"Dir", "\\x\r\n[Control]", plat::LoadString(50171), IDC_ITEM_VALUE},
       {"Dir", "", "", 0},
       {"Dir", "a=b;[c] \"q\"", "", 0},
       {Cp932("表示"), "\\x", "", 0},
@@ -240,10 +240,10 @@ TEST_F(GeneralProfileTest, ControlTextsSetTheModifiedFlagWhenChanged) {
   page.SetNetType("TCP/IP");
   page.SetSubnetMask("255.255.0.0");
   page.UpdateData(FALSE);
-  EXPECT_EQ(page.Fields().GetText(CConfigGeneral::IDC_SUBNET_MASK), "255.255.0.0");
+  EXPECT_EQ(page.Fields().GetText(IDC_SUBNET_MASK), "255.255.0.0");
   ASSERT_TRUE(page.UpdateData(TRUE));
   EXPECT_FALSE(page.IsModified());
-  page.Fields().SetText(CConfigGeneral::IDC_NET_TYPE, "LANMAN");
+  page.Fields().SetText(IDC_NET_TYPE, "LANMAN");
   ASSERT_TRUE(page.UpdateData(TRUE));
   EXPECT_TRUE(page.IsModified());
   EXPECT_EQ(page.GetNetType(), "LANMAN");

@@ -548,14 +548,14 @@ TEST(ServerItemDialogTest, ValidateAndStoreChecksInOrder) {
     int field;
   };
   const std::vector<Case> cases = {
-      {"", "", "a", "b", 12, CServerItem::IDC_SERVER_NAME},
-      {"SRV2", "", "a", "b", 38, CServerItem::IDC_SERVER_NAME},
-      {"Srv1", "", "a", "b", 13, CServerItem::IDC_SHARE},
-      {"Srv1", "\\\\h\\s", "Pw", "pw", 10, CServerItem::IDC_PASSWORD},
+      {"", "", "a", "b", 12, IDC_ITEM_NAME},
+      {"SRV2", "", "a", "b", 38, IDC_ITEM_NAME},
+      {"Srv1", "", "a", "b", 13, IDC_ITEM_VALUE},
+      {"Srv1", "\\\\h\\s", "Pw", "pw", 10, IDC_SERVER_PASSWORD},
       // Characters that would break the server list's lines, and a name the reader would skip.
-      {"Srv\t1", "\\\\h\\s", "pw", "pw", 50001, CServerItem::IDC_SERVER_NAME},
-      {"#Srv1", "\\\\h\\s", "pw", "pw", 50130, CServerItem::IDC_SERVER_NAME},
-      {"Srv1", "\\\\h\\s\r\n", "pw", "pw", 50001, CServerItem::IDC_SHARE},
+      {"Srv\t1", "\\\\h\\s", "pw", "pw", 50001, IDC_ITEM_NAME},
+      {"#Srv1", "\\\\h\\s", "pw", "pw", 50130, IDC_ITEM_NAME},
+      {"Srv1", "\\\\h\\s\r\n", "pw", "pw", 50001, IDC_ITEM_VALUE},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.stringId);
@@ -568,7 +568,7 @@ TEST(ServerItemDialogTest, ValidateAndStoreChecksInOrder) {
     EXPECT_EQ(item->GetName(), "");
   }
   EXPECT_EQ(item->ValidateAndStore("Srv1", "\\\\h\\s", "ac\nct", "pw", "pw"), FALSE);
-  EXPECT_EQ(item->Fields().GetFocusId(), CServerItem::IDC_ACCOUNT);
+  EXPECT_EQ(item->Fields().GetFocusId(), IDC_SERVER_ACCOUNT);
   ui.messages.clear();
   EXPECT_EQ(item->ValidateAndStore("Srv1", "\\\\h\\s", "acct", "pw", "pw"), TRUE);
   EXPECT_TRUE(ui.messages.empty());
@@ -603,19 +603,19 @@ TEST(ServerItemDialogTest, FieldsAreLoadedAndLockedDuringARun) {
   Recorder view;
   item.SetOwner(&view);
   ASSERT_TRUE(item.UpdateData(FALSE));
-  EXPECT_EQ(item.Fields().GetText(CServerItem::IDC_SHARE), "\\\\h\\s");
-  EXPECT_EQ(item.Fields().GetText(CServerItem::IDC_PASSWORD_CONFIRM), "p");
-  EXPECT_TRUE(item.Fields().IsEnabled(CServerItem::IDC_SERVER_NAME));
+  EXPECT_EQ(item.Fields().GetText(IDC_ITEM_VALUE), "\\\\h\\s");
+  EXPECT_EQ(item.Fields().GetText(IDC_SERVER_PASSWORD_CONFIRM), "p");
+  EXPECT_TRUE(item.Fields().IsEnabled(IDC_ITEM_NAME));
   view.running = true;
   ASSERT_TRUE(item.UpdateData(FALSE));
   for (int id : {1063, 1064, 1066, 1067, 1068}) EXPECT_FALSE(item.Fields().IsEnabled(id)) << id;
   // Read back from the fields through the checks.
   view.running = false;
-  item.Fields().SetText(CServerItem::IDC_PASSWORD, "x");
+  item.Fields().SetText(IDC_SERVER_PASSWORD, "x");
   RecordingUi ui;
   CProfileUiScope scope{&ui};
   EXPECT_FALSE(item.UpdateData(TRUE));
-  item.Fields().SetText(CServerItem::IDC_PASSWORD_CONFIRM, "x");
+  item.Fields().SetText(IDC_SERVER_PASSWORD_CONFIRM, "x");
   EXPECT_TRUE(item.UpdateData(TRUE));
   EXPECT_EQ(item.GetPassword(), "x");
 }

@@ -15,10 +15,10 @@ TEST(TransferEntryRules, FlagsFromTheDialog) {
     int flags;
   };
   const Case cases[] = {
-      {te::IDC_COPY_ALWAYS, false, false, false, 1},
-      {te::IDC_COPY_IF_EXISTS, true, false, false, 0x102},
-      {te::IDC_COPY_IF_MISSING, true, false, false, 0x104},  // disabled but checked box still counts
-      {te::IDC_COPY_ALWAYS, true, true, true, 0x701},
+      {IDC_COPY_ALWAYS, false, false, false, 1},
+      {IDC_COPY_IF_EXISTS, true, false, false, 0x102},
+      {IDC_COPY_IF_MISSING, true, false, false, 0x104},  // disabled but checked box still counts
+      {IDC_COPY_ALWAYS, true, true, true, 0x701},
       {0, false, false, false, 0},  // no condition chosen
       {0, false, true, false, 0x200},
   };
@@ -28,18 +28,18 @@ TEST(TransferEntryRules, FlagsFromTheDialog) {
 
 TEST(TransferEntryRules, RadioAndOptionsFromStoredFlags) {
   const std::pair<int, int> cases[] = {{0, 0},
-                                       {1, te::IDC_COPY_ALWAYS},
-                                       {2, te::IDC_COPY_IF_EXISTS},
-                                       {4, te::IDC_COPY_IF_MISSING},
-                                       {0x104, te::IDC_COPY_IF_MISSING},
-                                       {7, te::IDC_COPY_ALWAYS},  // bit 1 wins
-                                       {6, te::IDC_COPY_IF_EXISTS},
+                                       {1, IDC_COPY_ALWAYS},
+                                       {2, IDC_COPY_IF_EXISTS},
+                                       {4, IDC_COPY_IF_MISSING},
+                                       {0x104, IDC_COPY_IF_MISSING},
+                                       {7, IDC_COPY_ALWAYS},  // bit 1 wins
+                                       {6, IDC_COPY_IF_EXISTS},
                                        {0x700, 0}};
   for (auto [flags, radio] : cases) EXPECT_EQ(te::ConditionRadioFor(flags), radio) << flags;
   EXPECT_TRUE(te::OptionsEnabled(0));
-  EXPECT_TRUE(te::OptionsEnabled(te::IDC_COPY_ALWAYS));
-  EXPECT_TRUE(te::OptionsEnabled(te::IDC_COPY_IF_EXISTS));
-  EXPECT_FALSE(te::OptionsEnabled(te::IDC_COPY_IF_MISSING));
+  EXPECT_TRUE(te::OptionsEnabled(IDC_COPY_ALWAYS));
+  EXPECT_TRUE(te::OptionsEnabled(IDC_COPY_IF_EXISTS));
+  EXPECT_FALSE(te::OptionsEnabled(IDC_COPY_IF_MISSING));
   // A stored 0x104 opens and closes unchanged.
   int radio = te::ConditionRadioFor(0x104);
   EXPECT_EQ(te::ComposeFlags(radio, 0x104 & te::kSkipIfNewer, false, false), 0x104);
@@ -52,19 +52,19 @@ TEST(TransferEntryRules, ValidationOrder) {
     std::optional<te::Refusal> refusal;
   };
   const Case cases[] = {
-      {"", "", "", false, te::Refusal{75, te::IDC_SOURCE}},
-      {"/a", "", "", false, te::Refusal{76, te::IDC_TARGET}},
-      {"/a", "\\b", "", false, te::Refusal{108, te::IDC_PATTERN}},
+      {"", "", "", false, te::Refusal{75, IDC_ITEM_NAME}},
+      {"/a", "", "", false, te::Refusal{76, IDC_ITEM_VALUE}},
+      {"/a", "\\b", "", false, te::Refusal{108, IDC_PATTERN}},
       {"/a", "\\b", "", true, std::nullopt},
       {"/a", "\\b", "*.txt", false, std::nullopt},
-      {"", "\\b", "", false, te::Refusal{75, te::IDC_SOURCE}},
+      {"", "\\b", "", false, te::Refusal{75, IDC_ITEM_NAME}},
       // '|' would split the stored entry into other fields.
-      {"/a|b", "\\b", "", true, te::Refusal{50001, te::IDC_SOURCE}},
-      {"/a", "\\b|c", "", true, te::Refusal{50001, te::IDC_TARGET}},
-      {"/a", "\\b", "x|y", false, te::Refusal{50001, te::IDC_PATTERN}},
+      {"/a|b", "\\b", "", true, te::Refusal{50001, IDC_ITEM_NAME}},
+      {"/a", "\\b|c", "", true, te::Refusal{50001, IDC_ITEM_VALUE}},
+      {"/a", "\\b", "x|y", false, te::Refusal{50001, IDC_PATTERN}},
       {"/a", "\\b", "x|y", true, std::nullopt},                      // the pattern is not written
       {"/\x83\x7C", "\\\x83\x7C", "\x83\x7C", false, std::nullopt},  // trail byte 0x7C is no bar
-      {"|", "", "", false, te::Refusal{76, te::IDC_TARGET}},
+      {"|", "", "", false, te::Refusal{76, IDC_ITEM_VALUE}},
   };
   for (const Case& c : cases)
     EXPECT_EQ(te::Validate(c.source, c.target, c.pattern, c.allFiles), c.refusal)
@@ -184,8 +184,8 @@ TEST_F(TransferItemTest, StoredFlagsOpenAndCloseUnchanged) {
     int radio;  // checked condition radio, 0 none
     bool optionsEnabled;
   };
-  const Case cases[] = {{0, 0, true}, {0x104, te::IDC_COPY_IF_MISSING, false}, {0x301, te::IDC_COPY_ALWAYS, true},
-                        {0x402, te::IDC_COPY_IF_EXISTS, true}};
+  const Case cases[] = {{0, 0, true}, {0x104, IDC_COPY_IF_MISSING, false}, {0x301, IDC_COPY_ALWAYS, true},
+                        {0x402, IDC_COPY_IF_EXISTS, true}};
   for (const Case& c : cases) {
     OpenItem item;
     item.SetName("/src");
@@ -193,10 +193,10 @@ TEST_F(TransferItemTest, StoredFlagsOpenAndCloseUnchanged) {
     item.SetFlags(c.flags);
     item.OnInitDialog();
     CDialogFields& f = item.Fields();
-    for (int id : {te::IDC_COPY_ALWAYS, te::IDC_COPY_IF_EXISTS, te::IDC_COPY_IF_MISSING})
+    for (int id : {IDC_COPY_ALWAYS, IDC_COPY_IF_EXISTS, IDC_COPY_IF_MISSING})
       EXPECT_EQ(f.GetCheck(id), id == c.radio) << c.flags << " " << id;
-    EXPECT_EQ(f.GetCheck(te::IDC_SKIP_IF_NEWER), (c.flags & 0x100) != 0);
-    for (int id : {te::IDC_SKIP_IF_NEWER, te::IDC_SKIP_IF_SAME, te::IDC_OVERWRITE_READONLY})
+    EXPECT_EQ(f.GetCheck(IDC_SKIP_IF_NEWER), (c.flags & 0x100) != 0);
+    for (int id : {IDC_SKIP_IF_NEWER, IDC_SKIP_IF_SAME, IDC_OVERWRITE_READONLY})
       EXPECT_EQ(f.IsEnabled(id), c.optionsEnabled) << c.flags;
     ASSERT_TRUE(item.DoDataExchange(TRUE));
     EXPECT_EQ(item.GetFlags(), c.flags);
@@ -207,11 +207,11 @@ TEST_F(TransferItemTest, AllFilesFromTheFileShowsAnEmptyDisabledPattern) {
   OpenItem item;
   item.SetFilePattern("*.*");
   item.OnInitDialog();
-  EXPECT_EQ(item.Fields().GetCheck(te::IDC_ALL_FILES), 1);
-  EXPECT_EQ(item.Fields().GetCheck(te::IDC_USE_PATTERN), 0);
-  EXPECT_EQ(item.Fields().GetText(te::IDC_PATTERN), "");
-  EXPECT_FALSE(item.Fields().IsEnabled(te::IDC_PATTERN));
-  EXPECT_FALSE(item.Fields().IsEnabled(te::IDC_BROWSE_FILE));
+  EXPECT_EQ(item.Fields().GetCheck(IDC_ALL_FILES), 1);
+  EXPECT_EQ(item.Fields().GetCheck(IDC_USE_PATTERN), 0);
+  EXPECT_EQ(item.Fields().GetText(IDC_PATTERN), "");
+  EXPECT_FALSE(item.Fields().IsEnabled(IDC_PATTERN));
+  EXPECT_FALSE(item.Fields().IsEnabled(IDC_BROWSE_FILE));
 }
 
 TEST_F(TransferItemTest, AllFilesKeepsTheTypedPatternInMemory) {
@@ -219,10 +219,10 @@ TEST_F(TransferItemTest, AllFilesKeepsTheTypedPatternInMemory) {
   item.SetFilePattern("*.vrn");
   item.OnInitDialog();
   CDialogFields& f = item.Fields();
-  f.SetText(te::IDC_SOURCE, "/src");
-  f.SetText(te::IDC_TARGET, "\\dst");
-  f.SetCheck(te::IDC_ALL_FILES, 1);
-  f.SetCheck(te::IDC_USE_PATTERN, 0);
+  f.SetText(IDC_ITEM_NAME, "/src");
+  f.SetText(IDC_ITEM_VALUE, "\\dst");
+  f.SetCheck(IDC_ALL_FILES, 1);
+  f.SetCheck(IDC_USE_PATTERN, 0);
   item.OnPatternRadio(true);
   ASSERT_TRUE(item.DoDataExchange(TRUE));
   EXPECT_TRUE(item.TakesAllFiles());
@@ -230,7 +230,7 @@ TEST_F(TransferItemTest, AllFilesKeepsTheTypedPatternInMemory) {
   EXPECT_EQ(item.GetFilePattern(), "*.*");
   // Chosen again later, the pattern is still there.
   item.OnInitDialog();
-  EXPECT_EQ(f.GetText(te::IDC_PATTERN), "*.vrn");
+  EXPECT_EQ(f.GetText(IDC_PATTERN), "*.vrn");
 }
 
 TEST_F(TransferItemTest, OkChecksFieldsInOrder) {
@@ -240,9 +240,9 @@ TEST_F(TransferItemTest, OkChecksFieldsInOrder) {
     unsigned message;  // 0: accepted
     int focus;
   };
-  const Case cases[] = {{"", "", "", false, 75, te::IDC_SOURCE},
-                        {"/a", "", "", false, 76, te::IDC_TARGET},
-                        {"/a", "\\b", "", false, 108, te::IDC_PATTERN},
+  const Case cases[] = {{"", "", "", false, 75, IDC_ITEM_NAME},
+                        {"/a", "", "", false, 76, IDC_ITEM_VALUE},
+                        {"/a", "\\b", "", false, 108, IDC_PATTERN},
                         {"/a", "\\b", "", true, 0, 0},
                         {"/a", "\\b", "*.ini", false, 0, 0}};
   for (const Case& c : cases) {
@@ -250,11 +250,11 @@ TEST_F(TransferItemTest, OkChecksFieldsInOrder) {
     OpenItem item;
     item.OnInitDialog();
     CDialogFields& f = item.Fields();
-    f.SetText(te::IDC_SOURCE, c.source);
-    f.SetText(te::IDC_TARGET, c.target);
-    f.SetText(te::IDC_PATTERN, c.pattern);
-    f.SetCheck(te::IDC_ALL_FILES, c.allFiles);
-    f.SetCheck(te::IDC_USE_PATTERN, !c.allFiles);
+    f.SetText(IDC_ITEM_NAME, c.source);
+    f.SetText(IDC_ITEM_VALUE, c.target);
+    f.SetText(IDC_PATTERN, c.pattern);
+    f.SetCheck(IDC_ALL_FILES, c.allFiles);
+    f.SetCheck(IDC_USE_PATTERN, !c.allFiles);
     BOOL ok = item.DoDataExchange(TRUE);
     if (c.message == 0) {
       EXPECT_TRUE(ok) << c.source << "," << c.target;
@@ -276,10 +276,10 @@ TEST_F(TransferItemTest, OkChecksFieldsInOrder) {
 TEST_F(TransferItemTest, ConditionRadiosSwitchTheOptions) {
   OpenItem item;
   item.OnInitDialog();
-  item.OnConditionRadio(te::IDC_COPY_IF_MISSING);
-  EXPECT_FALSE(item.Fields().IsEnabled(te::IDC_SKIP_IF_SAME));
-  item.OnConditionRadio(te::IDC_COPY_IF_EXISTS);
-  EXPECT_TRUE(item.Fields().IsEnabled(te::IDC_SKIP_IF_SAME));
+  item.OnConditionRadio(IDC_COPY_IF_MISSING);
+  EXPECT_FALSE(item.Fields().IsEnabled(IDC_SKIP_IF_SAME));
+  item.OnConditionRadio(IDC_COPY_IF_EXISTS);
+  EXPECT_TRUE(item.Fields().IsEnabled(IDC_SKIP_IF_SAME));
 }
 
 TEST_F(TransferItemTest, PickedFileFillsPatternAndSourceFolder) {
@@ -291,11 +291,11 @@ TEST_F(TransferItemTest, PickedFileFillsPatternAndSourceFolder) {
   EXPECT_EQ(ui.lastRequest.strInitialDir, "/start");
   EXPECT_TRUE(ui.lastRequest.bOpen);
   EXPECT_EQ(ui.lastRequest.strFilter, plat::LoadString(106));
-  EXPECT_EQ(item.Fields().GetText(te::IDC_PATTERN), "x.txt");
-  EXPECT_EQ(item.Fields().GetText(te::IDC_SOURCE), "/");
+  EXPECT_EQ(item.Fields().GetText(IDC_PATTERN), "x.txt");
+  EXPECT_EQ(item.Fields().GetText(IDC_ITEM_NAME), "/");
   ui.pickedPath.clear();  // cancelled: nothing changes
   item.OnBrowseFile();
-  EXPECT_EQ(item.Fields().GetText(te::IDC_SOURCE), "/");
+  EXPECT_EQ(item.Fields().GetText(IDC_ITEM_NAME), "/");
 }
 
 TEST_F(TransferItemTest, DirectionNoteAndCombosByDirection) {
@@ -315,7 +315,7 @@ TEST_F(TransferItemTest, DirectionNoteAndCombosByDirection) {
   send.SetServerDirsForTarget(&known);
   send.SetServerDirsForTarget(nullptr);  // ignored
   send.OnInitDialog();
-  EXPECT_EQ(send.Fields().GetText(te::IDC_DIRECTION_NOTE), plat::LoadString(105));
+  EXPECT_EQ(send.Fields().GetText(IDC_DIRECTION_NOTE), plat::LoadString(105));
   EXPECT_EQ(send.GetTargetChoices(), (std::vector<std::string>{"\\Inbox", "\\Data", "\\Old"}));
   EXPECT_EQ(send.GetSourceChoices(), (std::vector<std::string>{"/home/u"}));
 
@@ -323,7 +323,7 @@ TEST_F(TransferItemTest, DirectionNoteAndCombosByDirection) {
   receive.SetDirection(transfer_profile::kReceive);
   receive.SetServerDirsForSource(&known);
   receive.OnInitDialog();
-  EXPECT_EQ(receive.Fields().GetText(te::IDC_DIRECTION_NOTE), plat::LoadString(104));
+  EXPECT_EQ(receive.Fields().GetText(IDC_DIRECTION_NOTE), plat::LoadString(104));
   EXPECT_EQ(receive.GetSourceChoices(), (std::vector<std::string>{"\\Inbox", "\\Data", "\\Old"}));
   EXPECT_EQ(receive.GetTargetChoices(), (std::vector<std::string>{"/home/u"}));
 }
@@ -331,8 +331,8 @@ TEST_F(TransferItemTest, DirectionNoteAndCombosByDirection) {
 TEST_F(TransferItemTest, RecentFoldersOfEveryEntryAreKept) {
   auto ok = [](OpenItem& item, const char* source, const char* target) {
     item.OnInitDialog();
-    item.Fields().SetText(te::IDC_SOURCE, source);
-    item.Fields().SetText(te::IDC_TARGET, target);
+    item.Fields().SetText(IDC_ITEM_NAME, source);
+    item.Fields().SetText(IDC_ITEM_VALUE, target);
     return item.DoDataExchange(TRUE);
   };
   {

@@ -324,8 +324,8 @@ TEST_F(TransferPageTest, DirectionChangesOnlyWithoutEntries) {
   EXPECT_EQ(ui.messages[0].text, plat::LoadString(103));
   EXPECT_EQ(ui.messages[0].caption, plat::LoadString(73));
   EXPECT_EQ(ui.messages[0].icon, IProfileUi::Icon::Information);
-  EXPECT_EQ(page.Fields().GetCheck(CConfigDest::IDC_RECEIVE), 1);
-  EXPECT_EQ(page.Fields().GetCheck(CConfigDest::IDC_SEND), 0);
+  EXPECT_EQ(page.Fields().GetCheck(IDC_RECEIVE), 1);
+  EXPECT_EQ(page.Fields().GetCheck(IDC_SEND), 0);
 }
 
 TEST_F(TransferPageTest, KnownDirectoriesAreUniqueIgnoringCase) {
