@@ -8,14 +8,22 @@ CMyRibbonBar::CMyRibbonBar(wxWindow* parent, wxWindowID id)
     : wxRibbonBar(parent, id, wxDefaultPosition, wxDefaultSize,
                   wxRIBBON_BAR_SHOW_PAGE_LABELS | wxRIBBON_BAR_FLOW_HORIZONTAL) {
   Bind(wxEVT_LEFT_DCLICK, &CMyRibbonBar::OnDoubleClick, this);
-  // The mark shows only while the bar has the focus: it comes back when the focus does (after a
-  // dialog that one of the buttons opened).
-  auto repaintMark = [this](wxFocusEvent& e) {
-    e.Skip();
-    RefreshButton(m_nFocused);
-  };
-  Bind(wxEVT_SET_FOCUS, repaintMark);
-  Bind(wxEVT_KILL_FOCUS, repaintMark);
+  Bind(wxEVT_SET_FOCUS, &CMyRibbonBar::OnFocusChange, this);
+  Bind(wxEVT_KILL_FOCUS, &CMyRibbonBar::OnFocusChange, this);
+}
+
+CMyRibbonBar::~CMyRibbonBar() {
+  // The base classes take the pages and button bars down after this; a focus event then must not
+  // reach the buttons' table, which is gone by then.
+  Unbind(wxEVT_SET_FOCUS, &CMyRibbonBar::OnFocusChange, this);
+  Unbind(wxEVT_KILL_FOCUS, &CMyRibbonBar::OnFocusChange, this);
+}
+
+// The mark shows only while the bar has the focus: it comes back when the focus does (after a
+// dialog that one of the buttons opened).
+void CMyRibbonBar::OnFocusChange(wxFocusEvent& event) {
+  event.Skip();
+  if (!IsBeingDeleted()) RefreshButton(m_nFocused);
 }
 
 void CMyRibbonBar::AddCommandButton(wxRibbonButtonBar* bar, int commandId, const std::string& caption,

@@ -13,6 +13,7 @@
 class CMyRibbonBar : public wxRibbonBar {
  public:
   CMyRibbonBar(wxWindow* parent, wxWindowID id);
+  ~CMyRibbonBar() override;
 
   struct Button {
     wxRibbonButtonBar* bar = nullptr;
@@ -65,6 +66,7 @@ class CMyRibbonBar : public wxRibbonBar {
 
  private:
   void OnDoubleClick(wxMouseEvent& event);
+  void OnFocusChange(wxFocusEvent& event);
   // The button lies on the shown tab.
   bool IsOnActivePage(const Button& button) const;
   // Puts the focus mark on a command's button (0: on none) and repaints both buttons.
