@@ -19,6 +19,7 @@
 #include "database/db_builder.h"
 #include "platform/gui/ui_dispatcher.h"
 #include "tests/support/samba_fixture.h"
+#include "tests/support/test_env.h"
 
 extern char** environ;
 
@@ -112,6 +113,15 @@ class Cleanup {
  private:
   std::vector<std::function<void()>> steps_;
 };
+
+// A home of the benchmark's own (settings, registry, agents), removed on the way out.
+inline void IsolateHome(Cleanup& cleanup) {
+  testenv::IsolateHome();
+  cleanup.Add([home = testenv::HomeDir()] {
+    std::error_code ec;
+    std::filesystem::remove_all(home, ec);
+  });
+}
 
 // db_bench's inventory: files of 40 keys each spread over 1,000 server folders.
 constexpr int kInventoryKeys = 40;

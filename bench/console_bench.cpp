@@ -303,13 +303,8 @@ int Main(int argc, char** argv) {
     return 1;
   }
 
-  testenv::IsolateHome();
   Cleanup cleanup;
-  const std::string home = testenv::HomeDir();
-  cleanup.Add([home] {
-    std::error_code ec;
-    stdfs::remove_all(home, ec);
-  });
+  IsolateHome(cleanup);
   {
     std::ifstream load("/proc/loadavg");
     std::string line;

@@ -8,10 +8,7 @@
 // Runs Samba servers of its own (tests/support/samba-test-servers.sh on loopback addresses
 // that the share tests do not use), so a test run beside it does not disturb it. Needs root,
 // like the share tests.
-#include <arpa/inet.h>
 #include <fcntl.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -95,24 +92,6 @@ std::vector<Share> Shares(bool all) {
   }
   return out;
 }
-
-
-
-
-
-// True when something accepts TCP connections on address:445.
-bool Listening(const char* address) {
-  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  if (fd < 0) return false;
-  sockaddr_in sa{};
-  sa.sin_family = AF_INET;
-  sa.sin_port = htons(445);
-  const bool ok = ::inet_pton(AF_INET, address, &sa.sin_addr) == 1 &&
-                  ::connect(fd, reinterpret_cast<const sockaddr*>(&sa), sizeof sa) == 0;
-  ::close(fd);
-  return ok;
-}
-
 
 // small/dNN/fNNNN.bin in folders of kFilesPerFolder, big/bNN.bin.
 void MakeTree(const std::string& root, const TreeShape& shape) {
@@ -305,13 +284,8 @@ int Main(int argc, char** argv) {
       return 2;
     }
   }
-  testenv::IsolateHome();
   Cleanup cleanup;
-  const std::string home = testenv::HomeDir();
-  cleanup.Add([home] {
-    std::error_code ec;
-    stdfs::remove_all(home, ec);
-  });
+  IsolateHome(cleanup);
 
   const std::string harness = std::string(VARNEL_SOURCE_DIR) + "/tests/support/samba-test-servers.sh";
   const std::string work = testenv::MakeTempDir("bench");
