@@ -42,7 +42,10 @@ void CConsoleHelp::FitOnScreen(wxWindow& window) {
 CConsoleHelp::CConsoleHelp() = default;
 
 CConsoleHelp::~CConsoleHelp() {
-  if (wxFrame* frame = GetWindow()) frame->Destroy();
+  // The help window's parts point into the controller (its book data, and the window tells the
+  // controller when it goes), so the window goes first and at once: a deferred Destroy() would
+  // let it outlive the controller until the next idle time.
+  delete GetWindow();
   m_controller.reset();
 }
 

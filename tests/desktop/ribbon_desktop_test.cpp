@@ -28,23 +28,9 @@ namespace {
 // The bound of a wait for a dialog or the window manager on a loaded machine.
 constexpr int kLongWaitMs = 30000;
 
-class RibbonDesktopTest : public ::testing::Test {
+class RibbonDesktopTest : public testenv::ConsoleFrameTest {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(EnsureConsoleAppStarted());
-    plat::reg::Key root;
-    if (root.Open(plat::reg::Root::CurrentUser, "Software\\Brontel") == ERROR_SUCCESS) root.DeleteTree("");
-    frame = new CCopyFrame(nullptr, CreateConsoleView());
-    hook = plat::gui::SetMessageBoxHook([this](wxWindow*, const std::string& text, const std::string&, long) {
-      boxes.push_back(text);
-      return IDOK;
-    });
-  }
-  void TearDown() override {
-    plat::gui::SetMessageBoxHook(hook);
-    delete frame;
-  }
-  int Run(std::vector<std::function<void()>> steps) { return testenv::RunConsoleSteps(*frame, std::move(steps)); }
+  RibbonDesktopTest() : ConsoleFrameTest(IDOK) {}
   CMyRibbonBar* Ribbon() { return frame->GetRibbon(); }
   // The part of the ribbon below the tab row: the page with its groups and buttons.
   wxRect PageArea() { return Ribbon()->GetPage(0)->GetRect(); }
@@ -95,10 +81,6 @@ class RibbonDesktopTest : public ::testing::Test {
         [&] { return Ribbon()->GetSize().x + 10 >= frame->GetClientSize().x && Ribbon()->GetSize().x > 300; }));
     desktop::Settle();
   }
-
-  CCopyFrame* frame = nullptr;
-  std::vector<std::string> boxes;
-  plat::gui::MessageBoxHook hook;
 };
 
 TEST_F(RibbonDesktopTest, AClickOnEachTabShowsThatTabsButtons) {
@@ -172,10 +154,7 @@ TEST_F(RibbonDesktopTest, KeyLettersReachTabsAndButtonsAndF1OpensHelp) {
 
 // A button whose command opens a dialog is at rest again after the dialog closes, though the
 // pointer left it while the dialog was open.
-// Disabled: on a loaded machine the program sometimes crashes when the frame is deleted after this
-// test (in the destructor of the About button's bar, wxEvtHandler::~wxEvtHandler), though the
-// dialog and its script are done by then; the cause is not found yet.
-TEST_F(RibbonDesktopTest, DISABLED_AButtonIsAtRestAfterItsDialogCloses) {
+TEST_F(RibbonDesktopTest, AButtonIsAtRestAfterItsDialogCloses) {
   // The script lives as long as the console: a dialog that opens late still finds its step.
   bool dialogShown = false;
   testenv::DialogScript script({[&](wxDialog* d) {
@@ -337,8 +316,7 @@ TEST_F(RibbonDesktopTest, TheSavedPlacementIsRestoredOnTheScreen) {
            desktop::SaveScreen(std::string("desktop_placement_") + c.name + ".png");
          },
          [&] { frame->PostClose(); }});
-    plat::reg::Key root;
-    if (root.Open(plat::reg::Root::CurrentUser, "Software\\Brontel") == ERROR_SUCCESS) root.DeleteTree("");
+    ClearSettings();
     delete frame;
     frame = new CCopyFrame(nullptr, CreateConsoleView());
   }

@@ -500,6 +500,11 @@ TEST_F(ConsoleCommandsTest, TheHelpCommandOpensTheBookOnceAndBringsItForward) {
   view->OnCommand(ID_SHOW_HELP);
   EXPECT_EQ(view->GetHelp()->GetWindow(), window);
   EXPECT_FALSE(window->IsIconized());
+
+  // The help window goes with the view at once, not at a later idle time: its parts point into
+  // the help controller, which goes with the view.
+  view.reset();
+  EXPECT_EQ(wxTopLevelWindows.Find(window), nullptr);
 }
 
 TEST_F(ConsoleCommandsTest, AMissingHelpBookIsReportedWithItsPath) {
