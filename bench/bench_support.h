@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -154,5 +155,15 @@ class BuilderEndObserver : public IDBBuilderObserver {
   plat::gui::QueueUiDispatcher& dispatcher;
   bool ended = false;
 };
+
+// A benchmark's main: an exception ends it with its text on standard error and exit code 1.
+inline int RunMain(const char* name, int (*main)(int, char**), int argc, char** argv) {
+  try {
+    return main(argc, argv);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "%s: %s\n", name, e.what());
+    return 1;
+  }
+}
 
 }  // namespace bench

@@ -2,9 +2,6 @@
 // server-console wizard creating its profiles and a task file that the launcher then runs
 // against the Samba servers, the database-console wizard searching a folder of inventory files,
 // and the NT-console wizard with its search and its search nodes.
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <filesystem>
 
@@ -35,14 +32,13 @@
 #include "tests/support/dialog_script.h"
 #include "tests/support/event_pump.h"
 #include "tests/support/gui_screenshot.h"
+#include "tests/support/run_program.h"
 #include "tests/support/samba_fixture.h"
 #include "tests/support/test_env.h"
 #include "transfer/server_item.h"
 #include "wizards/console_task_file.h"
 #include "wizards/wiz_nt.h"
 #include "wizards/wiz_srv_sheet.h"
-
-extern char** environ;
 
 namespace {
 namespace fs = std::filesystem;
@@ -52,16 +48,7 @@ std::string Utf8(const std::string& cp932) { return plat::cp932::ToUtf8Lossy(cp9
 
 using testenv::PumpUntil;
 
-int RunProgram(std::vector<std::string> args) {
-  std::vector<char*> argv;
-  for (std::string& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  pid_t pid = 0;
-  if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
+using testenv::RunProgram;
 
 class ConsoleWizardWindow : public ::testing::Test {
  protected:

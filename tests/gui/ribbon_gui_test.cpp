@@ -92,26 +92,11 @@ class StartAtOnceDialogs : public IConsoleDialogs {
   IConsoleDialogs& m_real;
 };
 
-class RibbonTest : public ::testing::Test {
+class RibbonTest : public testenv::ConsoleFrameTest {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(EnsureConsoleAppStarted());
-    plat::reg::Key root;
-    if (root.Open(plat::reg::Root::CurrentUser, "Software\\Brontel") == ERROR_SUCCESS) root.DeleteTree("");
-    frame = new CCopyFrame(nullptr, CreateConsoleView());
-    hook = plat::gui::SetMessageBoxHook([this](wxWindow*, const std::string& text, const std::string&, long) {
-      boxes.push_back(text);
-      return IDYES;
-    });
-  }
-  void TearDown() override {
-    plat::gui::SetMessageBoxHook(hook);
-    delete frame;
-  }
+  RibbonTest() : ConsoleFrameTest(IDYES) {}
   CCopyConsoleWnd& View() { return dynamic_cast<CCopyConsoleWnd&>(frame->View()); }
 
-  // Runs the console; the steps run one after another once its loop is running.
-  int Run(std::vector<std::function<void()>> steps) { return testenv::RunConsoleSteps(*frame, std::move(steps)); }
   static void Pump(const std::function<bool()>& done, int limit = 3000) {
     for (int i = 0; i < limit && !done(); ++i) {
       wxTheApp->Yield(true);
@@ -129,9 +114,6 @@ class RibbonTest : public ::testing::Test {
   bool Enabled(int id) { return frame->GetRibbon()->FindButton(id)->enabled; }
   bool Checked(int id) { return frame->GetRibbon()->FindButton(id)->checked; }
 
-  CCopyFrame* frame = nullptr;
-  std::vector<std::string> boxes;
-  plat::gui::MessageBoxHook hook;
 };
 
 TEST_F(RibbonTest, TabsGroupsAndButtonsFollowTheLayoutTable) {

@@ -1,9 +1,6 @@
 // The unattended console run end to end: the launcher started with a console task file, "-a"
 // and "-e" sends a folder to both test Samba servers, writes each server's log and the run log,
 // and closes by itself with the dialog result 2.
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -19,43 +16,16 @@
 #include "platform/share_connections.h"
 #include "profiles/transfer_profile_io.h"
 #include "tests/support/demo_run_checks.h"
+#include "tests/support/run_program.h"
 #include "tests/support/samba_fixture.h"
 #include "tests/support/test_env.h"
-
-extern char** environ;
 
 namespace fs = std::filesystem;
 
 namespace {
 using namespace sambatest;
 
-// Runs a program from an argument list with input on its standard input; its exit code
-// (-1 when it did not exit normally).
-int RunProgram(std::vector<std::string> args, const std::string& input = "", const std::string& outFile = "") {
-  int in[2];
-  if (pipe(in) != 0) return -1;
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, in[0], 0);
-  posix_spawn_file_actions_addclose(&actions, in[1]);
-  if (!outFile.empty()) posix_spawn_file_actions_addopen(&actions, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  std::vector<char*> argv;
-  for (std::string& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  pid_t pid = 0;
-  const int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  close(in[0]);
-  if (rc != 0) {
-    close(in[1]);
-    return -1;
-  }
-  if (!input.empty()) (void)!write(in[1], input.data(), input.size());
-  close(in[1]);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
+using testenv::RunProgram;
 
 std::string Bin(const char* name) { return std::string(VARNEL_BIN_DIR) + "/" + name; }
 
@@ -70,7 +40,7 @@ TEST_P(ConsoleRunTest, UnattendedRunSendsToBothServersWritesTheLogsAndEndsWith2)
   const std::string taskOut = demo + "/task-path.txt";
   ASSERT_EQ(RunProgram({Bin("varnel-demo-files"), "--target=" + target, demo, kUser, "S1=" + Unc(kServer1),
                         "S2=" + Unc(kServer2)},
-                       std::string(kPassword) + "\n", taskOut),
+                       {.input = std::string(kPassword) + "\n", .outFile = taskOut}),
             0);
   const std::string task = demo + "/demo.vrj";
   ASSERT_TRUE(fs::exists(task));
@@ -99,7 +69,7 @@ TEST(ConsoleRunLogsOnShare, LogsReachAShareFolderAndAFailedLogWriteIsReported) {
   const std::string demo = testenv::MakeTempDir("console-logs");
   ASSERT_EQ(RunProgram({Bin("varnel-demo-files"), "--target=\\" + targetDir, demo, kUser, "S1=" + Unc(kServer1),
                         "S2=" + Unc(kServer2)},
-                       std::string(kPassword) + "\n"),
+                       {.input = std::string(kPassword) + "\n"}),
             0);
   const std::string profile = demo + "/profiles/transfer.ini";
   auto setLogFolder = [&](const std::string& folder) {

@@ -4,13 +4,18 @@
 // hangs (the test fails).
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
 #include <wx/timer.h>
 
+#include "console/console_app.h"
 #include "console/copy_frame.h"
+#include "console/frame_view.h"
+#include "platform/gui/message_box.h"
+#include "platform/registry.h"
 
 namespace testenv {
 inline int RunConsoleSteps(CCopyFrame& frame, std::vector<std::function<void()>> steps,
@@ -31,4 +36,37 @@ inline int RunConsoleSteps(CCopyFrame& frame, std::vector<std::function<void()>>
   safety.StartOnce(limitMs);
   return frame.DoModal();
 }
+
+// A console frame over the console view, on an empty settings key; its message boxes are
+// recorded and answered with the fixture's answer.
+class ConsoleFrameTest : public ::testing::Test {
+ protected:
+  explicit ConsoleFrameTest(int boxAnswer) : m_boxAnswer(boxAnswer) {}
+  void SetUp() override {
+    ASSERT_TRUE(EnsureConsoleAppStarted());
+    ClearSettings();
+    frame = new CCopyFrame(nullptr, CreateConsoleView());
+    hook = plat::gui::SetMessageBoxHook([this](wxWindow*, const std::string& text, const std::string&, long) {
+      boxes.push_back(text);
+      return m_boxAnswer;
+    });
+  }
+  void TearDown() override {
+    plat::gui::SetMessageBoxHook(hook);
+    delete frame;
+  }
+  static void ClearSettings() {
+    plat::reg::Key root;
+    if (root.Open(plat::reg::Root::CurrentUser, "Software\\Brontel") == ERROR_SUCCESS) root.DeleteTree("");
+  }
+  // Runs the console; the steps run one after another once its loop is running.
+  int Run(std::vector<std::function<void()>> steps) { return RunConsoleSteps(*frame, std::move(steps)); }
+
+  CCopyFrame* frame = nullptr;
+  std::vector<std::string> boxes;
+  plat::gui::MessageBoxHook hook;
+
+ private:
+  int m_boxAnswer;
+};
 }  // namespace testenv

@@ -3,11 +3,6 @@
 // presses through the X server (xdotool, which waits for the pointer itself), the screen's pixels
 // read back, and waiting for the windows to answer by handling their events until a condition
 // holds, never by sleeping a fixed time.
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -21,39 +16,11 @@
 #include <wx/utils.h>
 #include <wx/window.h>
 
-extern char** environ;
+#include "tests/support/run_program.h"
 
 namespace desktop {
 
-// Runs a program from an argument list (no shell); its exit code, -1 when it did not exit.
-inline int RunProgram(std::vector<std::string> args, std::string* output = nullptr) {
-  int out[2];
-  if (pipe(out) != 0) return -1;
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-  posix_spawn_file_actions_addclose(&actions, out[0]);
-  std::vector<char*> argv;
-  for (std::string& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  pid_t pid = 0;
-  const int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  close(out[1]);
-  if (rc != 0) {
-    close(out[0]);
-    return -1;
-  }
-  std::string text;
-  char buf[4096];
-  for (ssize_t n; (n = read(out[0], buf, sizeof buf)) > 0;) text.append(buf, static_cast<std::size_t>(n));
-  close(out[0]);
-  if (output) *output = text;
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
+using testenv::RunProgram;
 
 // Handles the windows' events until done() holds or about `ms` milliseconds have passed;
 // whether it holds. Works inside a modal dialog's loop and inside any handler.

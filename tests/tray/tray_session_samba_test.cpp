@@ -2,9 +2,6 @@
 // tests/support/tray-session.sh): its tray icon appears and its tip follows a run against the
 // loopback Samba servers, hiding unmaps the frame, showing from the tray asks the password, the
 // end of the session is refused during a run, and an unattended hidden run ends by itself.
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -31,10 +28,9 @@
 #include "tests/support/dialog_script.h"
 #include "tests/support/event_pump.h"
 #include "tests/support/gui_screenshot.h"
+#include "tests/support/run_program.h"
 #include "tests/support/samba_fixture.h"
 #include "tests/support/test_env.h"
-
-extern char** environ;
 
 namespace {
 using namespace sambatest;
@@ -42,48 +38,15 @@ namespace fs = std::filesystem;
 
 std::string Bin(const char* name) { return std::string(VARNEL_BIN_DIR) + "/" + name; }
 
-// Runs a program from an argument list; its output, and its exit code (-1 when it did not exit).
-int RunProgram(std::vector<std::string> args, const std::string& input = "", std::string* output = nullptr) {
-  int in[2], out[2];
-  if (pipe(in) != 0 || pipe(out) != 0) return -1;
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, in[0], 0);
-  posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-  posix_spawn_file_actions_addclose(&actions, in[1]);
-  posix_spawn_file_actions_addclose(&actions, out[0]);
-  std::vector<char*> argv;
-  for (std::string& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  pid_t pid = 0;
-  const int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  close(in[0]);
-  close(out[1]);
-  if (rc != 0) {
-    close(in[1]);
-    close(out[0]);
-    return -1;
-  }
-  if (!input.empty()) (void)!write(in[1], input.data(), input.size());
-  close(in[1]);
-  std::string text;
-  char buf[4096];
-  for (ssize_t n; (n = read(out[0], buf, sizeof buf)) > 0;) text.append(buf, static_cast<std::size_t>(n));
-  close(out[0]);
-  if (output) *output = text;
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
+using testenv::ProgramIo;
+using testenv::RunProgram;
 using testenv::PumpUntil;
 
 // Whether the X server shows (maps) the console frame, found by its title.
 bool IsMapped(wxWindow* frame) {
   std::string out;
   RunProgram({"xdotool", "search", "--onlyvisible", "--name", "^" + frame->GetLabel().ToStdString(wxConvUTF8) + "$"},
-             "", &out);
+             {.output = &out});
   return !out.empty();
 }
 
@@ -93,7 +56,7 @@ struct TrayChild {
 };
 std::vector<TrayChild> TrayIcons() {
   std::string tree;
-  RunProgram({"xwininfo", "-root", "-tree"}, "", &tree);
+  RunProgram({"xwininfo", "-root", "-tree"}, {.output = &tree});
   std::vector<TrayChild> icons;
   std::istringstream lines(tree);
   std::size_t panelIndent = std::string::npos;
@@ -131,7 +94,7 @@ std::string MakeTask(const std::string& hint) {
   const std::string target = "\\tray_" + std::to_string(getpid()) + "_" + std::to_string(++runs);
   EXPECT_EQ(RunProgram({Bin("varnel-demo-files"), "--target=" + target, demo, kUser, "S1=" + Unc(kServer1),
                         "S2=" + Unc(kServer2)},
-                       std::string(kPassword) + "\n"),
+                       {.input = std::string(kPassword) + "\n"}),
             0);
   return demo + "/demo.vrj";
 }
