@@ -15,10 +15,12 @@ struct ModeLook {
   UINT text;
   int icon;
 };
-constexpr ModeLook kModes[] = {{138, 11}, {139, 9}, {140, 8}, {172, 25}, {171, 25}, {173, 26}};
+constexpr ModeLook kModes[] = {{IDS_SENDING, 11},        {IDS_RECEIVING, 9},       {IDS_CONNECTING_SERVER, 8},
+                               {IDS_COUNTING_FILES, 25}, {IDS_CHECKING_INDEX, 25}, {IDS_CREATING_DATABASE, 26}};
 
 // The commands whose tip part 1 shows.
-constexpr int kTipCommands[] = {32771, 32776, 32782, 32785, 32787, 32788, 32789};
+constexpr int kTipCommands[] = {ID_SERVER_OPEN, ID_RESERVED_32776, ID_SERVER_SAVE, ID_RESERVED_32785,
+                                ID_SERVER_NEW,  ID_RESERVED_32788, ID_CONFIGURE};
 
 std::string Decimal(long long n) { return plat::FormatMessage("%1!d!", {std::int64_t{n}}); }
 

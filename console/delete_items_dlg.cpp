@@ -11,23 +11,17 @@
 
 #include "console/console_app.h"
 #include "platform/cp932.h"
+#include "platform/dialog_texts.h"
 #include "platform/gui/dialog_font.h"
 #include "platform/gui/wx_text.h"
 #include "resources/resource_ids.h"
 
 namespace {
-// Dialog 1014 (UTF-8 texts of the template).
-const char kCaption[] = "アイテムの削除";
-const char kHeading[] = "次のアイテムを削除します。";
-const char kNote[] = "削除後は「取り消し」をすることができません。";
-const char kNameLabel[] = "削除するアイテムの名前 : ";
-const char kDelete[] = "削除(&D)";
-const char kCancel[] = "ｷｬﾝｾﾙ";
 const wxSize kSizeDu(239, 127);
 constexpr int kListHeightDu = 52;
 constexpr int kGap = 7;
 
-wxString U(const char* utf8) { return wxString::FromUTF8(utf8); }
+wxString Text(int control) { return wxString::FromUTF8(plat::DialogText(IDD_DELETE_ITEMS, control)); }
 
 // Icon 1015, an entry of the application's icon table (shared, never destroyed here).
 wxBitmap DeleteIcon() {
@@ -43,7 +37,8 @@ wxBitmap DeleteIcon() {
 }  // namespace
 
 CDeleteItemsDlg::CDeleteItemsDlg(wxWindow* parent)
-    : m_parent(parent), m_strNote(plat::cp932::FromUtf8(kNote).value_or(std::string())) {}
+    : m_parent(parent),
+      m_strNote(plat::cp932::FromUtf8(plat::DialogText(IDD_DELETE_ITEMS, IDC_DELETE_NOTE)).value_or(std::string())) {}
 
 CDeleteItemsDlg::~CDeleteItemsDlg() = default;
 
@@ -51,7 +46,7 @@ void CDeleteItemsDlg::AddName(const std::string& name) { m_names.push_back(name)
 
 int CDeleteItemsDlg::DoModal() {
   if (m_names.empty()) return IDCANCEL;
-  wxDialog dialog(m_parent, wxID_ANY, U(kCaption));
+  wxDialog dialog(m_parent, wxID_ANY, Text(IDT_CAPTION));
   plat::gui::ApplyDialogFont(&dialog);
   m_window = &dialog;
 
@@ -59,17 +54,17 @@ int CDeleteItemsDlg::DoModal() {
   auto* head = new wxBoxSizer(wxHORIZONTAL);
   head->Add(new wxStaticBitmap(&dialog, wxID_ANY, DeleteIcon()), 0, wxRIGHT, 2 * kGap);
   auto* texts = new wxBoxSizer(wxVERTICAL);
-  texts->Add(new wxStaticText(&dialog, wxID_ANY, U(kHeading)), 0, wxBOTTOM, kGap);
+  texts->Add(new wxStaticText(&dialog, wxID_ANY, Text(IDT_HEADING)), 0, wxBOTTOM, kGap);
   texts->Add(new wxStaticText(&dialog, IDC_DELETE_NOTE, plat::gui::ToWx(m_strNote)), 0, wxEXPAND);
   head->Add(texts, 1, wxEXPAND);
   auto* buttons = new wxBoxSizer(wxVERTICAL);
-  auto* ok = new wxButton(&dialog, wxID_OK, U(kDelete));
+  auto* ok = new wxButton(&dialog, wxID_OK, Text(IDOK));
   ok->SetDefault();
   buttons->Add(ok, 0, wxEXPAND | wxBOTTOM, kGap / 2);
-  buttons->Add(new wxButton(&dialog, wxID_CANCEL, U(kCancel)), 0, wxEXPAND);
+  buttons->Add(new wxButton(&dialog, wxID_CANCEL, Text(IDCANCEL)), 0, wxEXPAND);
   head->Add(buttons, 0, wxLEFT, kGap);
   top->Add(head, 0, wxEXPAND | wxALL, kGap);
-  top->Add(new wxStaticText(&dialog, wxID_ANY, U(kNameLabel)), 0, wxLEFT | wxRIGHT, kGap);
+  top->Add(new wxStaticText(&dialog, wxID_ANY, Text(IDT_NAME_LABEL)), 0, wxLEFT | wxRIGHT, kGap);
   top->Add(new wxTextCtrl(&dialog, IDC_DELETE_NAME, wxString(), wxDefaultPosition, wxDefaultSize, wxTE_READONLY), 0,
            wxEXPAND | wxLEFT | wxRIGHT | wxTOP, kGap);
   m_listBox = new wxListBox(&dialog, IDC_DELETE_LIST, wxDefaultPosition,

@@ -19,6 +19,10 @@
 #include "console/frame_view.h"
 #include "console/menvik2.h"
 #include "platform/gui/ui_locale.h"
+#include "resources/resource_ids.h"
+
+// The public header names the view's window id for C callers; it is the view pane's id.
+static_assert(MENVIK_VIEW_WINDOW_ID == IDC_VIEW_PANE);
 
 namespace {
 enum class WxState { Unknown, Ready, Failed };

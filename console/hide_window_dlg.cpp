@@ -10,6 +10,7 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include "platform/dialog_texts.h"
 #include "platform/gui/dialog_font.h"
 #include "platform/gui/message_box.h"
 #include "platform/gui/wx_text.h"
@@ -21,7 +22,7 @@ namespace {
 constexpr int kIconEntry = 5;  // icon 1009
 constexpr int kGap = 7;
 
-wxString U(const char* utf8) { return wxString::FromUTF8(utf8); }
+wxString Text(int control) { return wxString::FromUTF8(plat::DialogText(IDD_HIDE_WINDOW, control)); }
 }  // namespace
 
 CHideWindowDlg::~CHideWindowDlg() { Cancel(); }
@@ -46,7 +47,7 @@ UINT CHideWindowDlg::CheckEntry(BOOL protect, const std::string& entry, const st
 int CHideWindowDlg::DoModal(wxWindow* parent) {
   if (m_window) return IDCANCEL;  // already showing
   const bool showMode = m_bProtected != FALSE;
-  wxDialog dialog(parent, wxID_ANY, U("画面を隠す"));
+  wxDialog dialog(parent, wxID_ANY, Text(IDT_CAPTION));
   plat::gui::ApplyDialogFont(&dialog);
   m_window = &dialog;
 
@@ -55,25 +56,25 @@ int CHideWindowDlg::DoModal(wxWindow* parent) {
   if (wxStaticBitmap* icon = MakeDialogIcon(&dialog, kIconEntry)) head->Add(icon, 0, wxRIGHT, 2 * kGap);
   head->Add(new wxStaticText(&dialog, IDC_MESSAGE, wxString()), 1, wxEXPAND);
   top->Add(head, 0, wxEXPAND | wxALL, kGap);
-  top->Add(new wxCheckBox(&dialog, IDC_SHOW_WHEN_FINISHED, U("転送終了時にウィンドウを表示(&S)")), 0,
+  top->Add(new wxCheckBox(&dialog, IDC_SHOW_WHEN_FINISHED, Text(IDC_SHOW_WHEN_FINISHED)), 0,
            wxLEFT | wxRIGHT | wxBOTTOM, kGap);
-  auto* protect = new wxCheckBox(&dialog, IDC_PROTECT, U("パスワードで保護(&R)"));
+  auto* protect = new wxCheckBox(&dialog, IDC_PROTECT, Text(IDC_PROTECT));
   top->Add(protect, 0, wxLEFT | wxRIGHT | wxBOTTOM, kGap);
   auto* grid = new wxFlexGridSizer(2, kGap / 2, kGap);
   grid->AddGrowableCol(1);
-  grid->Add(new wxStaticText(&dialog, wxID_ANY, U("パスワード(&P) :")), 0, wxALIGN_CENTER_VERTICAL);
+  grid->Add(new wxStaticText(&dialog, wxID_ANY, Text(IDT_PASSWORD_LABEL)), 0, wxALIGN_CENTER_VERTICAL);
   grid->Add(new wxTextCtrl(&dialog, IDC_HIDE_PASSWORD, wxString(), wxDefaultPosition, wxDefaultSize, wxTE_PASSWORD), 1,
             wxEXPAND);
-  grid->Add(new wxStaticText(&dialog, IDC_CONFIRM_LABEL, U("パスワードの確認(&C) :")), 0, wxALIGN_CENTER_VERTICAL);
+  grid->Add(new wxStaticText(&dialog, IDC_CONFIRM_LABEL, Text(IDC_CONFIRM_LABEL)), 0, wxALIGN_CENTER_VERTICAL);
   grid->Add(new wxTextCtrl(&dialog, IDC_CONFIRM, wxString(), wxDefaultPosition, wxDefaultSize, wxTE_PASSWORD), 1,
             wxEXPAND);
   top->Add(grid, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, kGap);
   auto* buttons = new wxBoxSizer(wxHORIZONTAL);
   buttons->AddStretchSpacer();
-  auto* ok = new wxButton(&dialog, wxID_OK, "OK");
+  auto* ok = new wxButton(&dialog, wxID_OK, Text(IDOK));
   ok->SetDefault();
   buttons->Add(ok, 0, wxRIGHT, kGap);
-  buttons->Add(new wxButton(&dialog, wxID_CANCEL, U("ｷｬﾝｾﾙ")), 0);
+  buttons->Add(new wxButton(&dialog, wxID_CANCEL, Text(IDCANCEL)), 0);
   top->Add(buttons, 0, wxEXPAND | wxALL, kGap);
   top->SetMinSize(dialog.ConvertDialogToPixels(wxSize(200, 0)).x, -1);
   dialog.SetSizerAndFit(top);

@@ -5,19 +5,20 @@
 const std::vector<RibbonTabLayout>& RibbonLayout() {
   static const std::vector<RibbonTabLayout> layout = {
       {"ファイル(&F)",
-       {{"ファイル", {ID_SERVER_NEW, ID_SERVER_OPEN, ID_SERVER_SAVE}, 1090}, {"終了", {ID_EXIT}, 1091}}},
-      {"編集(&E)", {{"サーバー", {ID_SERVER_ADD, ID_SERVER_DELETE, ID_SERVER_EDIT}, 1092}}},
+       {{"ファイル", {ID_SERVER_NEW, ID_SERVER_OPEN, ID_SERVER_SAVE}, IDB_RIBBON_FILE},
+        {"終了", {ID_EXIT}, IDB_RIBBON_EXIT}}},
+      {"編集(&E)", {{"サーバー", {ID_SERVER_ADD, ID_SERVER_DELETE, ID_SERVER_EDIT}, IDB_RIBBON_SERVER}}},
       {"表示(&V)",
-       {{"ステータスバー", {ID_SHOW_STATUSBAR}, 1093},
-        {"ウィンドウ", {ID_HIDE}, 1094},
-        {"リスト", {ID_LIST_LARGEICON, ID_LIST_SMALLICON, ID_LIST_LIST, ID_LIST_DETAILS}, 1095},
-        {"対象", {ID_EXCLUDE, ID_INCLUDE_ALL}, 1103}}},
+       {{"ステータスバー", {ID_SHOW_STATUSBAR}, IDB_RIBBON_STATUS_BAR},
+        {"ウィンドウ", {ID_HIDE}, IDB_RIBBON_WINDOW},
+        {"リスト", {ID_LIST_LARGEICON, ID_LIST_SMALLICON, ID_LIST_LIST, ID_LIST_DETAILS}, IDB_RIBBON_LIST},
+        {"対象", {ID_EXCLUDE, ID_INCLUDE_ALL}, IDB_RIBBON_TARGETS}}},
       {"転送(&T)",
-       {{"スケジュール", {ID_SCHEDULE_ADD, ID_SCHEDULE_DELETE}, 1098},
-        {"転送", {ID_TRANSFER_START, ID_STOP}, 1097},
-        {"設定", {ID_TRANSFER_WIZARD, ID_TRANSFER_SETTINGS}, 1099},
-        {"構成", {ID_CONFIGURE}, 1101}}},
-      {"ヘルプ(&H)", {{"ヘルプ", {ID_SHOW_HELP, ID_APP_ABOUT}, 1096}}},
+       {{"スケジュール", {ID_SCHEDULE_ADD, ID_SCHEDULE_DELETE}, IDB_RIBBON_SCHEDULE},
+        {"転送", {ID_TRANSFER_START, ID_STOP}, IDB_RIBBON_TRANSFER},
+        {"設定", {ID_TRANSFER_WIZARD, ID_TRANSFER_SETTINGS}, IDB_RIBBON_SETTINGS},
+        {"構成", {ID_CONFIGURE}, IDB_RIBBON_CONFIGURE}}},
+      {"ヘルプ(&H)", {{"ヘルプ", {ID_SHOW_HELP, ID_APP_ABOUT}, IDB_RIBBON_HELP}}},
   };
   return layout;
 }

@@ -43,7 +43,7 @@ bool PathExists(const std::string& cp932Path) {
 
 CRunControl::CRunControl(CServerResultList& list, plat::gui::IUiDispatcher& dispatcher)
     : m_list(list), m_dispatcher(dispatcher) {
-  m_strTip = plat::cp932::FromUtf8("レディ").value_or(std::string());
+  m_strTip = plat::LoadString(IDS_READY);
 }
 
 CRunControl::~CRunControl() = default;

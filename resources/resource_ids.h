@@ -74,6 +74,7 @@ inline constexpr unsigned IDS_SKIPPED = 115;
 inline constexpr unsigned IDS_LOG_FILE_FILTER = 116;
 inline constexpr unsigned IDS_STOPPING = 118;
 inline constexpr unsigned IDS_SAVE_CHANGES = 123;
+inline constexpr unsigned IDS_READY = 124;
 inline constexpr unsigned IDS_PROGRESS = 127;
 inline constexpr unsigned IDS_NO_PASSWORD = 128;
 inline constexpr unsigned IDS_PROTECTED = 129;
@@ -179,12 +180,21 @@ inline constexpr unsigned IDS_ALIAS_CHARS_REFUSED = 238;
 inline constexpr unsigned IDS_TRANSFER_TITLE = 239;
 inline constexpr unsigned IDS_DATABASE_TITLE = 240;
 inline constexpr unsigned IDS_DAY_RANGE = 241;
+inline constexpr unsigned IDS_TASK_MAIN_TITLE = 245;
+inline constexpr unsigned IDS_TASK_DAY_TITLE = 246;
+inline constexpr unsigned IDS_TASK_WEEK_TITLE = 247;
+inline constexpr unsigned IDS_TASK_MONTH_TITLE = 248;
+inline constexpr unsigned IDS_TASK_ONCE_TITLE = 249;
+inline constexpr unsigned IDS_TASK_ACCOUNT_TITLE = 250;
+inline constexpr unsigned IDS_TASK_FIN_TITLE = 251;
 inline constexpr unsigned IDS_APP_NAME = 252;
 inline constexpr unsigned IDS_SCHEDULE_CAPTION = 253;
 inline constexpr unsigned IDS_SCHEDULE_START_INTERVAL = 256;
 inline constexpr unsigned IDS_SCHEDULE_START = 257;
 inline constexpr unsigned IDS_LIST_SEPARATOR = 258;
 inline constexpr unsigned IDS_TASK_REGISTER_FAILED = 259;
+inline constexpr unsigned IDS_TASK_ENUM_FAILED = 260;
+inline constexpr unsigned IDS_TASK_DELETE_FAILED = 261;
 inline constexpr unsigned IDS_TASK_ERROR_STEP = 262;
 inline constexpr unsigned IDS_NO_ERROR_TEXT = 263;
 inline constexpr unsigned IDS_BAD_TASK_NAME = 264;
@@ -197,6 +207,8 @@ inline constexpr unsigned IDS_MONDAY = 272;  // Monday to Sunday: 272 to 278
 inline constexpr unsigned IDS_EVERY_N_WEEKS = 279;
 inline constexpr unsigned IDS_EVERY_WEEK = 280;
 inline constexpr unsigned IDS_WEEKDAY_SUFFIX = 281;
+inline constexpr unsigned IDS_FIRST_WEEK = 282;  // the first to the fourth and the last week: 282 to 286
+inline constexpr unsigned IDS_MONDAY_FULL = 287;  // Monday to Sunday, whole names: 287 to 293
 inline constexpr unsigned IDS_JANUARY = 294;  // January to December: 294 to 305
 inline constexpr unsigned IDS_ALL_MONTHS = 306;
 inline constexpr unsigned IDS_EVERY_MONTH = 307;
@@ -251,8 +263,10 @@ inline constexpr unsigned IDS_TIME_PASSED = 60102;
 
 // Dialog ids: the templates of dialogs, property pages and wizard pages.
 enum : int {
+  IDD_SHARED_TEXTS = 0,  // dialog texts only: the texts of controls that several templates share
   IDD_ABOUT = 100,
   IDD_ADVANCED = 1007,
+  IDD_DELETE_ITEMS = 1014,
   IDD_GENERAL_PAGE = 1015,
   IDD_COMMON_DIR_ITEM = 1017,
   IDD_SERVER_PAGE = 1018,
@@ -297,6 +311,7 @@ enum : int {
   IDD_WIZ_TASK_ONCE = 2900,
   IDD_WIZ_TASK_ACCOUNT = 3000,
   IDD_WIZ_TASK_FIN = 3100,
+  IDD_TASK_DELETE = 3200,
   IDD_WIZ_TASK_PROFILE = 3300,
 };
 
@@ -304,6 +319,7 @@ enum : int {
 // dialogs; a control that several dialogs share (the name and value fields of a profile entry,
 // the wizards' browse button and profile path) has one name.
 enum : int {
+  IDC_MSGBOX_BUTTON_BASE = 1000,  // a message box's button: this plus its answer (IDOK ...)
   IDC_VIEW_PANE = 1000,
   IDC_STATUS_BAR = 1001,
   IDC_STATUS_PROGRESS = 1003,
@@ -361,6 +377,8 @@ enum : int {
   IDC_DISK_FREE = 1088,
   IDC_VOLUME_DISK_QUOTAS = 1088,
   IDC_DISK_TOTAL = 1089,
+  IDC_MSGBOX_PICTURE = 1100,
+  IDC_MSGBOX_TEXT = 1101,
   IDC_LOG_LIST = 1103,
   IDC_AUTO_SAVE = 1104,
   IDC_LOG_SAVE = 1104,
@@ -539,6 +557,35 @@ enum : int {
   IDC_TASK_CLOSE = 3205,
 };
 
+// Dialog results, which are also the control ids of the standard buttons.
+enum : int { IDOK = 1, IDCANCEL = 2, IDABORT = 3, IDRETRY = 4, IDIGNORE = 5, IDYES = 6, IDNO = 7 };
+
+// Texts of template controls that have no control id of their own: keys of the dialog texts
+// (resources/dialog_texts.cpp) beside the control ids, never the ids of windows.
+enum : int {
+  IDT_CAPTION = 0,  // the dialog's caption
+  IDT_HEADING = 9001,
+  IDT_SUBHEADING = 9002,
+  IDT_ABOUT_GROUP = 9003,  // the title of a wizard page's explanation group
+  IDT_EXPLANATION = 9004,  // and its text
+  IDT_NOTE = 9005,
+  IDT_PROFILE_GROUP = 9006,
+  IDT_NAME_LABEL = 9007,
+  IDT_LOCATION_LABEL = 9008,
+  IDT_USER_LABEL = 9009,
+  IDT_PASSWORD_LABEL = 9010,
+  IDT_CONFIRM_LABEL = 9011,
+  IDT_RUN_LABEL = 9012,
+  IDT_SCHEDULE_LABEL = 9013,
+  IDT_DATE_PROMPT = 9014,
+  IDT_BEGIN_LABEL = 9015,
+  IDT_START_LABEL = 9016,
+  IDT_INTERVAL_LABEL = 9017,
+  IDT_INTERVAL_UNIT = 9018,
+  IDT_DAYS_LABEL = 9019,
+  IDT_MONTHS_LABEL = 9020,
+};
+
 // Icon ids: pictures of the icon table and the ribbon (resources/pictures.txt).
 enum : int {
   IDI_SERVER = 1001,
@@ -571,6 +618,25 @@ enum : int {
   IDI_TABLE = 1068,
   IDI_HELP = 1076,
   IDI_RIBBON_LOGO = 1088,
+  // The ribbon groups' strips of 32x32 images, one per button.
+  IDB_RIBBON_FILE = 1090,
+  IDB_RIBBON_EXIT = 1091,
+  IDB_RIBBON_SERVER = 1092,
+  IDB_RIBBON_STATUS_BAR = 1093,
+  IDB_RIBBON_WINDOW = 1094,
+  IDB_RIBBON_LIST = 1095,
+  IDB_RIBBON_HELP = 1096,
+  IDB_RIBBON_TRANSFER = 1097,
+  IDB_RIBBON_SCHEDULE = 1098,
+  IDB_RIBBON_SETTINGS = 1099,
+  IDB_RIBBON_CONFIGURE = 1101,
+  IDB_RIBBON_TARGETS = 1103,
+};
+
+// Animations of the index search (resources/animations).
+enum : int {
+  IDR_ANIM_COUNTING = 1062,  // files being counted
+  IDR_ANIM_READING = 1083,   // files being read
 };
 
 // Command ids of the consoles. The string of each id holds its tip, a line break and its label.
@@ -579,9 +645,12 @@ enum : int {
   ID_SERVER_ADD = 32773,
   ID_SERVER_DELETE = 32774,
   ID_SERVER_EDIT = 32775,
+  ID_RESERVED_32776 = 32776,  // the reserved ids: the status bar keeps a tip for them; no command carries them
   ID_STOP = 32777,
   ID_SERVER_SAVE = 32782,
+  ID_RESERVED_32785 = 32785,
   ID_SERVER_NEW = 32787,
+  ID_RESERVED_32788 = 32788,
   ID_CONFIGURE = 32789,
   ID_TRANSFER_SETTINGS = 32790,
   ID_TRANSFER_START = 32793,

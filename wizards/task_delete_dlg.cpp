@@ -8,6 +8,7 @@
 #include "console/console_app.h"
 #include "platform/command_line_tokens.h"
 #include "platform/cp932.h"
+#include "platform/dialog_texts.h"
 #include "platform/gui/dialog_font.h"
 #include "platform/gui/message_box.h"
 #include "platform/gui/wx_text.h"
@@ -23,7 +24,7 @@ constexpr int kGap = 7;
 constexpr int kNameWidth = 200;
 constexpr int kScheduleWidth = 212;
 
-wxString U(const char* utf8) { return wxString::FromUTF8(utf8); }
+wxString Text(int control) { return wxString::FromUTF8(plat::DialogText(IDD_TASK_DELETE, control)); }
 
 std::string StepFailure(unsigned baseId, const char* step) {
   return plat::FormatMessage(plat::LoadString(IDS_TASK_ERROR_STEP), {plat::LoadString(baseId), std::string(step)});
@@ -67,7 +68,7 @@ bool CTaskDeleteDlg::EnumConsoleTasks() {
   CWaitCursor wait;
   m_entries.clear();
   auto fail = [](const char* step) {
-    g_strTaskError = StepFailure(260, step);
+    g_strTaskError = StepFailure(IDS_TASK_ENUM_FAILED, step);
     return false;
   };
   std::shared_ptr<plat::IEnumWorkItems> items;
@@ -149,7 +150,7 @@ bool CTaskDeleteDlg::DeleteSelected() {
   for (int row : SelectedRows()) {
     if (row < 0 || row >= static_cast<int>(m_rowNames.size())) continue;
     if (!m_pScheduler || FAILED(m_pScheduler->Delete(AnsiToWide(m_rowNames[row] + ".job")))) {
-      g_strTaskError = StepFailure(261, "Delete");
+      g_strTaskError = StepFailure(IDS_TASK_DELETE_FAILED, "Delete");
       return false;
     }
   }
@@ -170,7 +171,7 @@ void CTaskDeleteDlg::InitColumns() {
 }
 
 int CTaskDeleteDlg::DoModal() {
-  wxDialog dialog(m_parent, wxID_ANY, U("スケジュール削除"), wxDefaultPosition, wxDefaultSize,
+  wxDialog dialog(m_parent, wxID_ANY, Text(IDT_CAPTION), wxDefaultPosition, wxDefaultSize,
                   wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX);
   plat::gui::ApplyDialogFont(&dialog);
   m_window = &dialog;
@@ -178,9 +179,9 @@ int CTaskDeleteDlg::DoModal() {
   m_list = new wxListCtrl(&dialog, IDC_TASK_LIST, wxDefaultPosition, wxDefaultSize, wxLC_REPORT | wxBORDER_SUNKEN);
   top->Add(m_list, 1, wxEXPAND | wxALL, kGap);
   auto* buttons = new wxBoxSizer(wxHORIZONTAL);
-  m_btnDelete = new wxButton(&dialog, IDC_TASK_DELETE, U("削除(&D)"));
-  auto* refresh = new wxButton(&dialog, IDC_TASK_REFRESH, U("ﾘﾌﾚｯｼｭ(&R)"));
-  auto* close = new wxButton(&dialog, IDC_TASK_CLOSE, U("閉じる(&C)"));
+  m_btnDelete = new wxButton(&dialog, IDC_TASK_DELETE, Text(IDC_TASK_DELETE));
+  auto* refresh = new wxButton(&dialog, IDC_TASK_REFRESH, Text(IDC_TASK_REFRESH));
+  auto* close = new wxButton(&dialog, IDC_TASK_CLOSE, Text(IDC_TASK_CLOSE));
   buttons->Add(m_btnDelete, 0, wxRIGHT, kGap);
   buttons->Add(refresh);
   buttons->AddStretchSpacer();

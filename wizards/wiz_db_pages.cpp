@@ -15,6 +15,7 @@
 #include "console/console_wizard_host.h"
 #include "database/config_db.h"
 #include "platform/cp932.h"
+#include "platform/dialog_texts.h"
 #include "platform/gui/property_sheet.h"
 #include "platform/gui/wx_text.h"
 #include "platform/string_table.h"
@@ -23,6 +24,8 @@
 
 namespace {
 constexpr int kGap = 7;
+
+wxString Text(int control) { return wxString::FromUTF8(plat::DialogText(IDD_WIZ_DB_SEARCH, control)); }
 
 // The animation file beside the library.
 wxString AnimationFile(int id) {
@@ -38,11 +41,10 @@ CWizDBSearch::CWizDBSearch() : plat::gui::PropertyPage(IDD_WIZ_DB_SEARCH), m_str
 }
 
 void CWizDBSearch::CreateControls(wxWindow* parent) {
-  wxBoxSizer* column = BuildWizardPageFrame(
-      parent, {0, "インデックスの検出", "インデックスの検出について", "データベースのインデックスを検出します。"}, IDC_STATUS);
+  wxBoxSizer* column = BuildWizardPageFrame(parent, IDD_WIZ_DB_SEARCH, 0, IDC_STATUS);
   m_status = dynamic_cast<wxStaticText*>(parent->FindWindow(IDC_STATUS));
   // The icon and the animation share their place at the top left, before the heading.
-  m_icon = new wxStaticBitmap(parent, IDC_SEARCH_ICON, AppIconBitmap(1067));
+  m_icon = new wxStaticBitmap(parent, IDC_SEARCH_ICON, AppIconBitmap(IDI_SEARCH));
   m_animate = new wxAnimationCtrl(parent, IDC_ANIMATION, wxNullAnimation, wxDefaultPosition, wxSize(48, 48));
   m_animate->Hide();
   if (wxSizer* top = parent->GetSizer()->GetItem(std::size_t{0})->GetSizer()) {
@@ -51,8 +53,8 @@ void CWizDBSearch::CreateControls(wxWindow* parent) {
   }
   column->AddStretchSpacer();
   auto* buttons = new wxBoxSizer(wxHORIZONTAL);
-  auto* search = new wxButton(parent, IDC_DB_SEARCH, wxString::FromUTF8("検索(&S)"));
-  auto* stop = new wxButton(parent, IDC_STOP, wxString::FromUTF8("中止(&P)"));
+  auto* search = new wxButton(parent, IDC_DB_SEARCH, Text(IDC_DB_SEARCH));
+  auto* stop = new wxButton(parent, IDC_STOP, Text(IDC_STOP));
   search->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnSearch(); });
   stop->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnStop(); });
   buttons->Add(search);
@@ -127,7 +129,7 @@ bool CWizDBSearch::OnSetActive() {
 void CWizDBSearch::OnSearch() {
   if (!IsViewWindow()) return;
   SetStatus(IDS_COUNTING_FILES);
-  PlayAnimation(ANIM_COUNTING);
+  PlayAnimation(IDR_ANIM_COUNTING);
   EnableWizardButtons(false);
   m_bSearching = true;
   m_pConsoleWnd->OnCommand(ID_DB_INDEX_SEARCH);
@@ -137,7 +139,7 @@ void CWizDBSearch::OnSearch() {
 
 void CWizDBSearch::BeginProgress(int files) {
   SetStatus(IDS_CHECKING_INDEX);
-  PlayAnimation(ANIM_READING);
+  PlayAnimation(IDR_ANIM_READING);
   m_nRange = files > 0 ? files : 0;  // the whole count: no 16-bit wrap
   m_nPos = 0;
   if (m_progress) {
@@ -208,10 +210,7 @@ CWizDbWelcome::~CWizDbWelcome() {
 
 CConfigDB* CWizDbWelcome::Database() const { return static_cast<CConfigDB*>(m_pConfig); }
 
-CWizPageText CWizDbWelcome::PageText() const {
-  return {IDI_DATABASE, "データベースプロファイルの作成", "データベースプロファイルについて",
-          "データベースプロファイルとは、インベントリ用のファイルからデータベースを作成するための設定ファイルです。\n"};
-}
+int CWizDbWelcome::PageIconId() const { return IDI_DATABASE; }
 
 void CWizDbWelcome::AttachConfigPage(plat::gui::PropertySheet& sheet, CConfig* pConfig) {
   auto* db = static_cast<CConfigDB*>(pConfig);

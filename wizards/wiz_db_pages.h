@@ -15,8 +15,6 @@ class wxStaticText;
 
 class CWizDBSearch : public plat::gui::PropertyPage {
  public:
-  // Animations: files being counted, files being read.
-  enum : int { ANIM_COUNTING = 1062, ANIM_READING = 1083 };
   // The longest wait of Cancel for the end of a run, in steps of 500 ms.
   static constexpr int kCancelWaitSteps = 11;
 
@@ -88,7 +86,7 @@ class CWizDbWelcome : public CWizPage {
   CWizDBSearch m_pgSearch;
 
  protected:
-  CWizPageText PageText() const override;
+  int PageIconId() const override;
 
  private:
   CConfigDB* Database() const;

@@ -17,6 +17,7 @@
 #include "console/console_app.h"
 #include "console/delete_items_dlg.h"
 #include "platform/cp932.h"
+#include "platform/dialog_texts.h"
 #include "platform/gui/dialog_font.h"
 #include "platform/gui/message_box.h"
 #include "platform/gui/ui_dispatcher.h"
@@ -29,6 +30,7 @@ namespace {
 constexpr int kGap = 7;
 
 wxString U(const char* utf8) { return wxString::FromUTF8(utf8); }
+wxString Text(int dialogId, int control) { return U(plat::DialogText(dialogId, control)); }
 
 // Position in the application's small image list of an icon resource.
 int SmallImageOf(int iconId) {
@@ -43,20 +45,20 @@ void GiveAppImages(wxListCtrl* list) {
   list->SetImageList(&theApp.m_imlLarge, wxIMAGE_LIST_NORMAL);
 }
 
-wxDialog* MakeDialog(wxWindow* parent, const char* titleUtf8) {
-  auto* dialog = new wxDialog(parent, wxID_ANY, U(titleUtf8));
+wxDialog* MakeDialog(wxWindow* parent, int dialogId) {
+  auto* dialog = new wxDialog(parent, wxID_ANY, Text(dialogId, IDT_CAPTION));
   plat::gui::ApplyDialogFont(dialog);
   return dialog;
 }
 
-// OK and "ｷｬﾝｾﾙ" at the bottom right of a dialog.
-wxSizer* OkCancelRow(wxDialog* dialog) {
+// OK and Cancel at the bottom right of a dialog.
+wxSizer* OkCancelRow(wxDialog* dialog, int dialogId) {
   auto* row = new wxBoxSizer(wxHORIZONTAL);
   row->AddStretchSpacer();
-  auto* ok = new wxButton(dialog, wxID_OK, "OK");
+  auto* ok = new wxButton(dialog, wxID_OK, Text(dialogId, IDOK));
   ok->SetDefault();
   row->Add(ok, 0, wxRIGHT, kGap);
-  row->Add(new wxButton(dialog, wxID_CANCEL, U("ｷｬﾝｾﾙ")));
+  row->Add(new wxButton(dialog, wxID_CANCEL, Text(dialogId, IDCANCEL)));
   return row;
 }
 }  // namespace
@@ -70,7 +72,7 @@ void CSearchNodeDlg::OnInitDialog() {
 }
 
 bool CSearchNodeDlg::OnOK() {
-  const std::string caption = plat::cp932::FromUtf8("検索するノード").value_or(std::string());
+  const std::string caption = plat::cp932::FromUtf8(plat::DialogText(IDD_NT_NODE, IDT_CAPTION)).value_or(std::string());
   std::string location;
   if (!m_fields.GetText(IDC_LOCATION, location)) {
     m_fields.Focus(IDC_LOCATION);
@@ -106,20 +108,20 @@ void CSearchNodeDlg::OnBrowse() {
 }
 
 int CSearchNodeDlg::DoModal() {
-  wxDialog* dialog = MakeDialog(m_pParent, "検索するノード");
+  wxDialog* dialog = MakeDialog(m_pParent, IDD_NT_NODE);
   m_pDialog = dialog;
   auto* top = new wxBoxSizer(wxVERTICAL);
-  top->Add(new wxRadioButton(dialog, IDC_KIND_SERVER, U("サーバープロファイル(&S)"), wxDefaultPosition, wxDefaultSize,
-                             wxRB_GROUP),
+  top->Add(new wxRadioButton(dialog, IDC_KIND_SERVER, Text(IDD_NT_NODE, IDC_KIND_SERVER), wxDefaultPosition,
+                             wxDefaultSize, wxRB_GROUP),
            0, wxALL, kGap);
-  top->Add(new wxRadioButton(dialog, IDC_KIND_CATALOG, U("カタログプロファイル(&C)")), 0, wxLEFT | wxRIGHT, kGap);
-  top->Add(new wxStaticText(dialog, wxID_ANY, U("プロファイルの場所(&L) :")), 0, wxALL, kGap);
+  top->Add(new wxRadioButton(dialog, IDC_KIND_CATALOG, Text(IDD_NT_NODE, IDC_KIND_CATALOG)), 0, wxLEFT | wxRIGHT, kGap);
+  top->Add(new wxStaticText(dialog, wxID_ANY, Text(IDD_NT_NODE, IDT_LOCATION_LABEL)), 0, wxALL, kGap);
   auto* row = new wxBoxSizer(wxHORIZONTAL);
   row->Add(new wxTextCtrl(dialog, IDC_LOCATION, wxString(), wxDefaultPosition, wxSize(320, -1)), 1, wxRIGHT, kGap);
-  auto* browse = new wxButton(dialog, IDC_WIZ_BROWSE, U("参照(&R)..."));
+  auto* browse = new wxButton(dialog, IDC_WIZ_BROWSE, Text(IDD_NT_NODE, IDC_WIZ_BROWSE));
   row->Add(browse);
   top->Add(row, 0, wxEXPAND | wxLEFT | wxRIGHT, kGap);
-  top->Add(OkCancelRow(dialog), 0, wxEXPAND | wxALL, kGap);
+  top->Add(OkCancelRow(dialog, IDD_NT_NODE), 0, wxEXPAND | wxALL, kGap);
   dialog->SetSizerAndFit(top);
   m_fields.Attach(dialog);
   OnInitDialog();
@@ -167,19 +169,17 @@ void CSearchNodeListDlg::InsertRow(int row, const CSearchNodeDlg* node) {
 }
 
 int CSearchNodeListDlg::DoModal(wxWindow* parent) {
-  wxDialog* dialog = MakeDialog(parent, "検索ノードの設定");
+  wxDialog* dialog = MakeDialog(parent, IDD_NT_NODE_LIST);
   m_pDialog = dialog;
   auto* top = new wxBoxSizer(wxVERTICAL);
   auto* body = new wxBoxSizer(wxHORIZONTAL);
   m_listNodes = new wxListCtrl(dialog, IDC_NODES, wxDefaultPosition, wxSize(420, 200), wxLC_REPORT);
   body->Add(m_listNodes, 1, wxEXPAND | wxRIGHT, kGap);
   auto* buttons = new wxBoxSizer(wxVERTICAL);
-  const std::pair<int, const char*> actions[] = {
-      {IDC_NODE_ADD, "追加(&A)..."}, {IDC_NODE_EDIT, "編集(&E)..."}, {IDC_NODE_DELETE, "削除(&D)..."}};
-  for (const auto& [id, text] : actions) {
-    auto* b = new wxButton(dialog, id, U(text));
+  for (int id : {IDC_NODE_ADD, IDC_NODE_EDIT, IDC_NODE_DELETE}) {
+    auto* b = new wxButton(dialog, id, Text(IDD_NT_NODE_LIST, id));
     buttons->Add(b, 0, wxBOTTOM, kGap);
-    b->Bind(wxEVT_BUTTON, [this, id = id](wxCommandEvent&) {
+    b->Bind(wxEVT_BUTTON, [this, id](wxCommandEvent&) {
       if (id == IDC_NODE_ADD) OnAdd();
       else if (id == IDC_NODE_EDIT) OnEdit();
       else OnDelete();
@@ -187,7 +187,7 @@ int CSearchNodeListDlg::DoModal(wxWindow* parent) {
   }
   body->Add(buttons);
   top->Add(body, 1, wxEXPAND | wxALL, kGap);
-  top->Add(OkCancelRow(dialog), 0, wxEXPAND | wxALL, kGap);
+  top->Add(OkCancelRow(dialog, IDD_NT_NODE_LIST), 0, wxEXPAND | wxALL, kGap);
   dialog->SetSizerAndFit(top);
   GiveAppImages(m_listNodes);
   m_listNodes->InsertColumn(0, plat::gui::ToWx(plat::LoadString(IDS_PROFILE_PLACE)), wxLIST_FORMAT_LEFT, 400);
@@ -250,17 +250,17 @@ CWizNtWelcome::CWizNtWelcome() : plat::gui::PropertyPage(IDD) {}
 void CWizNtWelcome::CreateControls(wxWindow* parent) {
   auto* top = new wxBoxSizer(wxVERTICAL);
   auto* head = new wxBoxSizer(wxHORIZONTAL);
-  head->Add(new wxStaticBitmap(parent, wxID_ANY, AppIconBitmap(1064)), 0, wxRIGHT, kGap * 2);
+  head->Add(new wxStaticBitmap(parent, wxID_ANY, AppIconBitmap(IDI_APPOINTMENT)), 0, wxRIGHT, kGap * 2);
   auto* texts = new wxBoxSizer(wxVERTICAL);
-  texts->Add(new wxStaticText(parent, wxID_ANY, U("Varnel Control コンソール for Windows NTの実行")), 0, wxBOTTOM, kGap);
-  texts->Add(new wxStaticText(parent, wxID_ANY, U("選択したアイテムのコンソールマップを作成します。")));
+  texts->Add(new wxStaticText(parent, wxID_ANY, Text(IDD_NT_WELCOME, IDT_HEADING)), 0, wxBOTTOM, kGap);
+  texts->Add(new wxStaticText(parent, wxID_ANY, Text(IDD_NT_WELCOME, IDT_SUBHEADING)));
   head->Add(texts, 1);
   top->Add(head, 0, wxEXPAND | wxALL, kGap);
   top->Add(new wxTextCtrl(parent, IDC_NT_NOTICE, wxString(), wxDefaultPosition, wxSize(440, 190),
                           wxTE_MULTILINE | wxTE_READONLY),
            1, wxEXPAND | wxALL, kGap);
-  top->Add(new wxCheckBox(parent, IDC_FILE_SERVERS, U("ファイルサーバーを対象(&S)")), 0, wxLEFT | wxRIGHT, kGap);
-  top->Add(new wxCheckBox(parent, IDC_INVENTORY, U("インベントリを対象(&I)")), 0, wxALL, kGap);
+  top->Add(new wxCheckBox(parent, IDC_FILE_SERVERS, Text(IDD_NT_WELCOME, IDC_FILE_SERVERS)), 0, wxLEFT | wxRIGHT, kGap);
+  top->Add(new wxCheckBox(parent, IDC_INVENTORY, Text(IDD_NT_WELCOME, IDC_INVENTORY)), 0, wxALL, kGap);
   parent->SetSizer(top);
 }
 
@@ -288,17 +288,15 @@ CWizNtList::~CWizNtList() { JoinSearches(); }
 void CWizNtList::CreateControls(wxWindow* parent) {
   auto* top = new wxBoxSizer(wxVERTICAL);
   auto* head = new wxBoxSizer(wxHORIZONTAL);
-  head->Add(new wxStaticBitmap(parent, wxID_ANY, AppIconBitmap(1064)), 0, wxRIGHT, kGap * 2);
-  head->Add(new wxStaticText(parent, wxID_ANY, U("対象とするコンピュータを選択してください。")), 1, wxALIGN_CENTER_VERTICAL);
+  head->Add(new wxStaticBitmap(parent, wxID_ANY, AppIconBitmap(IDI_APPOINTMENT)), 0, wxRIGHT, kGap * 2);
+  head->Add(new wxStaticText(parent, wxID_ANY, Text(IDD_NT_SEARCH, IDT_HEADING)), 1, wxALIGN_CENTER_VERTICAL);
   top->Add(head, 0, wxEXPAND | wxALL, kGap);
   auto* body = new wxBoxSizer(wxHORIZONTAL);
   m_listComputers = new wxListCtrl(parent, IDC_COMPUTERS, wxDefaultPosition, wxSize(320, 200), wxLC_REPORT);
   body->Add(m_listComputers, 1, wxEXPAND | wxRIGHT, kGap);
   auto* buttons = new wxBoxSizer(wxVERTICAL);
-  const std::pair<int, const char*> actions[] = {
-      {IDC_NT_SEARCH, "検索開始(&S)"}, {IDC_STOP, "中止(&P)"}, {IDC_TARGETS, "対象(&T)..."}};
-  for (const auto& [id, text] : actions) {
-    auto* b = new wxButton(parent, id, U(text));
+  for (int id : {IDC_NT_SEARCH, IDC_STOP, IDC_TARGETS}) {
+    auto* b = new wxButton(parent, id, Text(IDD_NT_SEARCH, id));
     buttons->Add(b, 0, wxBOTTOM, kGap);
     if (id == IDC_NT_SEARCH) b->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnSearch(); });
     if (id == IDC_TARGETS) b->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnTargets(); });

@@ -1,5 +1,7 @@
 #include "wizards/wiz_page.h"
 
+#include <utility>
+
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/combobox.h>
@@ -10,6 +12,7 @@
 #include <wx/statbox.h>
 #include <wx/stattext.h>
 
+#include "platform/dialog_texts.h"
 #include "platform/file_system.h"
 #include "platform/gui/dialog_font.h"
 #include "platform/gui/message_box.h"
@@ -42,7 +45,7 @@ bool IsProfileFile(const std::string& path) {
   return attributes != plat::fs::INVALID_FILE_ATTRIBUTES && (attributes & plat::fs::FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
 
-wxBoxSizer* BuildWizardPageFrame(wxWindow* parent, const CWizPageText& text, int headingId) {
+wxBoxSizer* BuildWizardPageFrame(wxWindow* parent, int dialogId, int iconId, int headingId) {
   // Painted in full: a page shown where another was must not let the other show through.
   parent->SetBackgroundColour(parent->GetParent() ? parent->GetParent()->GetBackgroundColour()
                                                   : wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE));
@@ -50,15 +53,15 @@ wxBoxSizer* BuildWizardPageFrame(wxWindow* parent, const CWizPageText& text, int
   const int wrap = parent->ConvertDialogToPixels(wxSize(CWizPage::kWidthDu, 0)).x - 6 * kGap;
   auto* page = new wxBoxSizer(wxVERTICAL);
   auto* top = new wxBoxSizer(wxHORIZONTAL);
-  if (text.nIconId) top->Add(new wxStaticBitmap(parent, wxID_ANY, AppIconBitmap(text.nIconId)), 0, wxRIGHT, kGap * 2);
-  auto* heading = new wxStaticText(parent, headingId, U(text.heading));
+  if (iconId) top->Add(new wxStaticBitmap(parent, wxID_ANY, AppIconBitmap(iconId)), 0, wxRIGHT, kGap * 2);
+  auto* heading = new wxStaticText(parent, headingId, U(plat::DialogText(dialogId, IDT_HEADING)));
   plat::gui::WrapText(heading, wrap - 48);
   top->Add(heading, 1, wxALIGN_CENTER_VERTICAL);
   page->Add(top, 0, wxEXPAND | wxALL, kGap);
   auto* column = new wxBoxSizer(wxVERTICAL);
   page->Add(column, 1, wxEXPAND | wxLEFT | wxRIGHT, kGap);
-  auto* group = new wxStaticBoxSizer(wxVERTICAL, parent, U(text.groupTitle));
-  auto* body = new wxStaticText(group->GetStaticBox(), wxID_ANY, U(text.explanation));
+  auto* group = new wxStaticBoxSizer(wxVERTICAL, parent, U(plat::DialogText(dialogId, IDT_ABOUT_GROUP)));
+  auto* body = new wxStaticText(group->GetStaticBox(), wxID_ANY, U(plat::DialogText(dialogId, IDT_EXPLANATION)));
   plat::gui::WrapText(body, wrap);
   group->Add(body, 0, wxALL, kGap);
   page->Add(group, 0, wxEXPAND | wxALL, kGap);
@@ -110,12 +113,10 @@ bool CWizPage::LoadProfile(const std::string& path) {
   return opened && IsProfileFile(path);
 }
 
-std::vector<std::pair<int, const char*>> CWizPage::ChoiceButtons() const {
-  return {{IDC_NEW, "新規にプロファイルを作成(&C)"}, {IDC_EXISTING, "既存のプロファイルを使用(&O)"}};
-}
+std::vector<int> CWizPage::ChoiceButtons() const { return {IDC_NEW, IDC_EXISTING}; }
 
 void CWizPage::CheckChoice(int firstId, int lastId) {
-  for (const auto& [id, text] : ChoiceButtons())
+  for (int id : ChoiceButtons())
     if (id >= firstId && id <= lastId) m_fields.SetCheck(id, id == m_nChoice ? 1 : 0);
 }
 
@@ -142,22 +143,24 @@ int CWizPage::ShowPageMessage(const std::string& text, long style) const {
 }
 
 void CWizPage::CreateControls(wxWindow* parent) {
-  wxBoxSizer* column = BuildWizardPageFrame(parent, PageText());
-  auto* group = new wxStaticBoxSizer(wxVERTICAL, parent, U("プロファイルの指定"));
+  const int dialogId = static_cast<int>(GetTemplateId());
+  const auto text = [dialogId](int control) { return U(plat::DialogText(dialogId, control)); };
+  wxBoxSizer* column = BuildWizardPageFrame(parent, dialogId, PageIconId());
+  auto* group = new wxStaticBoxSizer(wxVERTICAL, parent, text(IDT_PROFILE_GROUP));
   wxWindow* box = group->GetStaticBox();
   bool first = true;
-  for (const auto& [id, text] : ChoiceButtons()) {
-    auto* radio = new wxRadioButton(box, id, U(text), wxDefaultPosition, wxDefaultSize, first ? wxRB_GROUP : 0);
+  for (int id : ChoiceButtons()) {
+    auto* radio = new wxRadioButton(box, id, text(id), wxDefaultPosition, wxDefaultSize, first ? wxRB_GROUP : 0);
     first = false;
     group->Add(radio, 0, wxALL, 3);
-    radio->Bind(wxEVT_RADIOBUTTON, [this, id = id](wxCommandEvent&) { OnChoiceButton(id); });
+    radio->Bind(wxEVT_RADIOBUTTON, [this, id](wxCommandEvent&) { OnChoiceButton(id); });
   }
-  group->Add(new wxCheckBox(box, IDC_HIDE_WIZARD, U("ウィザードを非表示(&W)")), 0, wxLEFT | wxBOTTOM, 24);
-  group->Add(new wxStaticText(box, IDC_PROFILE_LABEL, U("プロファイル名(&P) :")), 0, wxLEFT | wxRIGHT, 3);
+  group->Add(new wxCheckBox(box, IDC_HIDE_WIZARD, text(IDC_HIDE_WIZARD)), 0, wxLEFT | wxBOTTOM, 24);
+  group->Add(new wxStaticText(box, IDC_PROFILE_LABEL, text(IDC_PROFILE_LABEL)), 0, wxLEFT | wxRIGHT, 3);
   auto* row = new wxBoxSizer(wxHORIZONTAL);
   m_pCombo = new wxComboBox(box, IDC_WIZ_PROFILE, wxString(), wxDefaultPosition, wxSize(300, -1));
   row->Add(m_pCombo, 1, wxRIGHT, kGap);
-  auto* browse = new wxButton(box, IDC_WIZ_BROWSE, U("参照(&R)..."));
+  auto* browse = new wxButton(box, IDC_WIZ_BROWSE, text(IDC_WIZ_BROWSE));
   browse->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnBrowse(); });
   row->Add(browse, 0);
   group->Add(row, 0, wxEXPAND | wxALL, 3);
@@ -273,13 +276,6 @@ void CWizPage::OnBrowse() {
 
 CWizTaskWelcome::CWizTaskWelcome() : CWizPage(IDD_WIZ_TASK_WELCOME, IDS_TASK_TITLE) { m_nButtons = PSWIZB_NEXT; }
 
-CWizPageText CWizTaskWelcome::PageText() const {
-  return {IDI_INSTALLER, "コンソールウィザード", "コンソールウィザードについて",
-          "コンソールを使用するためには、いくつかの設定を行わなければなりません。\n"
-          "このウィザードを使用すると、必要な設定を確実に行うことができます。\n\n"
-          "次回にコンソールを使用する場合には、プロファイルを開くことで、設定した内容を読み出すことができます。"};
-}
-
 std::vector<std::string> CWizTaskWelcome::RecentProfiles() const {
   std::vector<std::string> out;
   for (int i = 0; i < m_recent.GetCount(); ++i) out.push_back(m_recent.GetAt(i));
@@ -384,10 +380,7 @@ CWizSrvComplete::CWizSrvComplete()
 }
 
 void CWizSrvComplete::CreateControls(wxWindow* parent) {
-  wxBoxSizer* column = BuildWizardPageFrame(
-      parent, {IDI_INSTALLER, "コンソールウィザードの終了", "プロファイルについて",
-               "作成したプロファイルは、メニューやツールバーから個別に操作することができます。"});
-  column->AddStretchSpacer();
+  BuildWizardPageFrame(parent, IDD_WIZ_SRV_COMPLETE, IDI_INSTALLER)->AddStretchSpacer();
 }
 
 bool CWizSrvComplete::OnSetActive() {

@@ -5,7 +5,6 @@
 // last page (Finish). The pages keep their data without a window (CDialogFields), so the
 // wizard's flow runs headless.
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "console/recent_profile_list.h"
@@ -19,18 +18,10 @@ class IConsoleWizardHost;
 class wxBoxSizer;
 class wxComboBox;
 
-// What a wizard page shows around its controls: an icon, a heading and an explanation group.
-struct CWizPageText {
-  int nIconId = 0;
-  const char* heading = "";      // UTF-8
-  const char* groupTitle = "";   // UTF-8
-  const char* explanation = "";  // UTF-8
-};
-
-// Builds the frame of a wizard page into parent: icon and heading at the top, the returned
-// column for the page's own controls, the explanation group at the bottom. The heading is
-// control headingId when given.
-wxBoxSizer* BuildWizardPageFrame(wxWindow* parent, const CWizPageText& text, int headingId = -1);
+// Builds the frame of a wizard page into parent: icon iconId (none for 0) and the heading at the
+// top, the returned column for the page's own controls, the explanation group at the bottom; the
+// texts are those of template dialogId. The heading is control headingId when given.
+wxBoxSizer* BuildWizardPageFrame(wxWindow* parent, int dialogId, int iconId, int headingId = -1);
 // A file that can be opened as a profile: it is there and it is no folder.
 bool IsProfileFile(const std::string& path);
 
@@ -93,8 +84,10 @@ class CWizPage : public plat::gui::PropertyPage {
 
  protected:
   // The page's texts and its choice buttons (id, UTF-8 text) in order.
-  virtual CWizPageText PageText() const = 0;
-  virtual std::vector<std::pair<int, const char*>> ChoiceButtons() const;
+  // The page's icon, shown beside its heading.
+  virtual int PageIconId() const = 0;
+  // The profile-choice radio buttons, in order; their texts are those of the page's template.
+  virtual std::vector<int> ChoiceButtons() const;
   // The folder the page's file dialog opens in; a typed relative path is taken there.
   virtual std::string BrowseFolder() const;
   // The combo's list: the bound page's recent profiles.
@@ -145,7 +138,7 @@ class CWizTaskWelcome : public CWizPage {
   CRecentProfileList m_recent;
 
  protected:
-  CWizPageText PageText() const override;
+  int PageIconId() const override { return IDI_INSTALLER; }
   std::vector<std::string> RecentProfiles() const override;
   std::string BrowseFolder() const override;
 };

@@ -10,6 +10,7 @@
 
 #include "console/console_app.h"
 #include "platform/cp932.h"
+#include "platform/dialog_texts.h"
 #include "platform/gui/file_dialog.h"
 #include "platform/gui/message_box.h"
 #include "platform/gui/wx_text.h"
@@ -49,22 +50,19 @@ bool CWizPgTaskPage::OnInitDialog() {
 }
 
 // ---- page 0: the console task file ----
-CWizPgTaskProfile::CWizPgTaskProfile() : CWizPgTaskPage(IDD_WIZ_TASK_PROFILE, 253) {}
+CWizPgTaskProfile::CWizPgTaskProfile() : CWizPgTaskPage(IDD_WIZ_TASK_PROFILE, IDS_SCHEDULE_CAPTION) {}
 
 void CWizPgTaskProfile::CreateControls(wxWindow* parent) {
   wxBoxSizer* column = BeginTaskPage(parent);
-  AddLabel(parent, column, "コンソールタスクを選択してください(&F)");
+  AddLabel(parent, column, plat::DialogText(IDD_WIZ_TASK_PROFILE, IDT_HEADING));
   auto* row = new wxBoxSizer(wxHORIZONTAL);
   auto* combo = new wxComboBox(parent, IDC_WIZ_PROFILE, wxString(), wxDefaultPosition, wxDefaultSize, 0, nullptr,
                                wxCB_DROPDOWN);
   row->Add(combo, 1, wxALIGN_CENTER_VERTICAL | wxRIGHT, kGap / 2);
-  auto* browse = new wxButton(parent, IDC_WIZ_BROWSE, U("参照(&R)..."));
+  auto* browse = new wxButton(parent, IDC_WIZ_BROWSE, U(plat::DialogText(IDD_WIZ_TASK_PROFILE, IDC_WIZ_BROWSE)));
   row->Add(browse, 0, wxALIGN_CENTER_VERTICAL);
   column->Add(row, 0, wxEXPAND | wxBOTTOM, 2 * kGap);
-  AddLabel(parent, column,
-           "コンソールタスクとは、サーバープロファイル、Generalプロファイルおよび転送プロファイルの関連付けを行うファイルです。"
-           "\n\nコンソールタスクを作成していない場合は「転送」メニューの「ウィザード」より作成してください。",
-           kTextWidth);
+  AddLabel(parent, column, plat::DialogText(IDD_WIZ_TASK_PROFILE, IDT_NOTE), kTextWidth);
   combo->Bind(wxEVT_TEXT, [this](wxCommandEvent&) { UpdateWizardButtons(); });
   combo->Bind(wxEVT_COMBOBOX, [this](wxCommandEvent&) { UpdateWizardButtons(); });
   browse->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnBrowse(); });
@@ -158,19 +156,19 @@ long CWizPgTaskProfile::OnWizardNext() {
 }
 
 // ---- page 1: the task's name and kind ----
-CWizPgTaskMain::CWizPgTaskMain() : CWizPgTaskPage(IDD_WIZ_TASK_MAIN, 245) {}
+CWizPgTaskMain::CWizPgTaskMain() : CWizPgTaskPage(IDD_WIZ_TASK_MAIN, IDS_TASK_MAIN_TITLE) {}
 
 void CWizPgTaskMain::CreateControls(wxWindow* parent) {
   wxBoxSizer* column = BeginTaskPage(parent);
-  AddLabel(parent, column, "タスク名を入力してください(&T)");
+  AddLabel(parent, column, plat::DialogText(IDD_WIZ_TASK_MAIN, IDT_HEADING));
   wxTextCtrl* name = AddEdit(parent, column, IDC_TASK_NAME);
-  AddLabel(parent, column, "このタスクの実行:");
+  AddLabel(parent, column, plat::DialogText(IDD_WIZ_TASK_MAIN, IDT_RUN_LABEL));
   // A group's first radio button is always on: an unshown one stands for "no kind yet".
   auto* none = new wxRadioButton(parent, IDC_TASK_NO_KIND, wxString(), wxDefaultPosition, wxDefaultSize, wxRB_GROUP);
   none->Hide();
-  const char* kinds[] = {"日単位(&D)", "週単位(&W)", "月単位(&M)", "一回だけ実行(&O)", "今すぐ実行(&C)"};
   for (int kind = 0; kind < 5; ++kind) {
-    auto* radio = new wxRadioButton(parent, IDC_TASK_DAILY + kind, U(kinds[kind]));
+    const int id = IDC_TASK_DAILY + kind;
+    auto* radio = new wxRadioButton(parent, id, U(plat::DialogText(IDD_WIZ_TASK_MAIN, id)));
     column->Add(radio, 0, wxLEFT | wxBOTTOM, kGap / 2);
     radio->Bind(wxEVT_RADIOBUTTON, [this, kind](wxCommandEvent&) {
       m_nKind = kind;
@@ -250,20 +248,19 @@ long CWizPgTaskMain::OnWizardNext() {
 }
 
 // ---- page 6: the run-as account ----
-CWizPgTaskAccount::CWizPgTaskAccount() : CWizPgTaskPage(IDD_WIZ_TASK_ACCOUNT, 250) {}
+CWizPgTaskAccount::CWizPgTaskAccount() : CWizPgTaskPage(IDD_WIZ_TASK_ACCOUNT, IDS_TASK_ACCOUNT_TITLE) {}
 
 void CWizPgTaskAccount::CreateControls(wxWindow* parent) {
   wxBoxSizer* column = BeginTaskPage(parent);
-  AddLabel(parent, column, "ユーザー名とパスワードを入力してください。このユーザーが開始したものとしてタスクが実行されます。",
-           kTextWidth);
+  AddLabel(parent, column, plat::DialogText(IDD_WIZ_TASK_ACCOUNT, IDT_HEADING), kTextWidth);
   column->AddSpacer(kGap / 2);
-  AddLabel(parent, column, "ユーザー名(&A):");
+  AddLabel(parent, column, plat::DialogText(IDD_WIZ_TASK_ACCOUNT, IDT_USER_LABEL));
   AddEdit(parent, column, IDC_TASK_USER);
-  AddLabel(parent, column, "パスワード(&P):");
+  AddLabel(parent, column, plat::DialogText(IDD_WIZ_TASK_ACCOUNT, IDT_PASSWORD_LABEL));
   AddEdit(parent, column, IDC_TASK_PASSWORD, wxTE_PASSWORD);
-  AddLabel(parent, column, "パスワードの確認入力(&C):");
+  AddLabel(parent, column, plat::DialogText(IDD_WIZ_TASK_ACCOUNT, IDT_CONFIRM_LABEL));
   AddEdit(parent, column, IDC_TASK_CONFIRM, wxTE_PASSWORD);
-  AddLabel(parent, column, "パスワードが入力されないと、スケジュールタスクが実行されない場合があります。", kTextWidth);
+  AddLabel(parent, column, plat::DialogText(IDD_WIZ_TASK_ACCOUNT, IDT_NOTE), kTextWidth);
   for (int id : {IDC_TASK_USER, IDC_TASK_PASSWORD, IDC_TASK_CONFIRM})
     parent->FindWindow(id)->Bind(wxEVT_TEXT, [this](wxCommandEvent&) { UpdateWizardButtons(); });
 }
@@ -326,20 +323,20 @@ long CWizPgTaskAccount::OnWizardBack() {
 }
 
 // ---- page 7: confirmation ----
-CWizPgTaskFin::CWizPgTaskFin() : CWizPgTaskPage(IDD_WIZ_TASK_FIN, 251, 291, 135) {}
+CWizPgTaskFin::CWizPgTaskFin() : CWizPgTaskPage(IDD_WIZ_TASK_FIN, IDS_TASK_FIN_TITLE, 291, 135) {}
 
 void CWizPgTaskFin::CreateControls(wxWindow* parent) {
   wxBoxSizer* column = BeginTaskPage(parent);
-  AddLabel(parent, column, "スケジュールされたタスク:");
+  AddLabel(parent, column, plat::DialogText(IDD_WIZ_TASK_FIN, IDT_HEADING));
   auto* row = new wxBoxSizer(wxHORIZONTAL);
-  row->Add(new wxStaticBitmap(parent, IDC_TASK_FIN_ICON, AppIconBitmap(1026)), 0, wxRIGHT, kGap);
+  row->Add(new wxStaticBitmap(parent, IDC_TASK_FIN_ICON, AppIconBitmap(IDI_TRANSFER)), 0, wxRIGHT, kGap);
   row->Add(new wxStaticText(parent, IDC_TASK_FIN_NAME, wxString()), 1, wxALIGN_CENTER_VERTICAL);
   column->Add(row, 0, wxEXPAND | wxBOTTOM, kGap);
-  AddLabel(parent, column, "このタスクの実行予定時間は次のとおりです:");
+  AddLabel(parent, column, plat::DialogText(IDD_WIZ_TASK_FIN, IDT_SCHEDULE_LABEL));
   auto* schedule = new wxStaticText(parent, IDC_TASK_FIN_SCHEDULE, wxString(), wxDefaultPosition,
                                     wxSize(kScheduleWidth, parent->FromDIP(48)));
   column->Add(schedule, 0, wxEXPAND | wxLEFT | wxBOTTOM, kGap);
-  AddLabel(parent, column, "[完了]をクリックすると、このタスクがスケジュールに追加されます。", kTextWidth);
+  AddLabel(parent, column, plat::DialogText(IDD_WIZ_TASK_FIN, IDT_NOTE), kTextWidth);
 }
 
 bool CWizPgTaskFin::DoDataExchange(bool save) {

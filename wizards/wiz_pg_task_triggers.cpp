@@ -12,6 +12,7 @@
 
 #include "console/console_app.h"
 #include "platform/cp932.h"
+#include "platform/dialog_texts.h"
 #include "platform/gui/message_box.h"
 #include "platform/message_format.h"
 #include "platform/string_table.h"
@@ -27,18 +28,19 @@ constexpr int kGap = 8;
 constexpr WORD kMondayFirst[7] = {TASK_MONDAY, TASK_TUESDAY, TASK_WEDNESDAY, TASK_THURSDAY,
                                   TASK_FRIDAY, TASK_SATURDAY, TASK_SUNDAY};
 
-wxString U(const char* utf8) { return wxString::FromUTF8(utf8); }
+wxString Text(int dialog, int control) { return wxString::FromUTF8(plat::DialogText(dialog, control)); }
 
-// A label followed by a control's sizer on one line.
-void AddLabelled(wxWindow* parent, wxBoxSizer* column, const char* label, wxSizer* control) {
+// A label (a text of dialog) followed by a control's sizer on one line.
+void AddLabelled(wxWindow* parent, wxBoxSizer* column, int dialog, int label, wxSizer* control) {
   auto* row = new wxBoxSizer(wxHORIZONTAL);
-  row->Add(new wxStaticText(parent, wxID_ANY, U(label)), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, kGap);
+  row->Add(new wxStaticText(parent, wxID_ANY, Text(dialog, label)), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, kGap);
   row->Add(control, 0, wxALIGN_CENTER_VERTICAL);
   column->Add(row, 0, wxBOTTOM, kGap);
 }
 
-wxRadioButton* Radio(wxWindow* parent, int id, const char* label, long style = 0) {
-  return new wxRadioButton(parent, id, U(label), wxDefaultPosition, wxDefaultSize, style);
+// Radio button id of dialog, with its text.
+wxRadioButton* Radio(wxWindow* parent, int dialog, int id, long style = 0) {
+  return new wxRadioButton(parent, id, Text(dialog, id), wxDefaultPosition, wxDefaultSize, style);
 }
 
 bool IsChecked(wxWindow* page, int id) {
@@ -69,7 +71,7 @@ bool CWizPgTaskTrigger::OnInitDialog() {
 
 wxBoxSizer* CWizPgTaskTrigger::BeginControls(wxWindow* parent) {
   wxBoxSizer* column = BeginTaskPage(parent);
-  AddLabel(parent, column, "このタスクを開始する日時を選択してください。");
+  AddLabel(parent, column, plat::DialogText(static_cast<int>(GetTemplateId()), IDT_DATE_PROMPT));
   column->AddSpacer(kGap);
   return column;
 }
@@ -114,22 +116,22 @@ long CWizPgTaskTrigger::OnWizardNext() {
 long CWizPgTaskTrigger::OnWizardBack() { return IDD_WIZ_TASK_MAIN; }
 
 // ---- page 2: daily ----
-CWizPgTaskDay::CWizPgTaskDay() : CWizPgTaskTrigger(IDD_WIZ_TASK_DAY, 246, 136) {}
+CWizPgTaskDay::CWizPgTaskDay() : CWizPgTaskTrigger(IDD_WIZ_TASK_DAY, IDS_TASK_DAY_TITLE, 136) {}
 
 void CWizPgTaskDay::CreateControls(wxWindow* parent) {
   wxBoxSizer* column = BeginControls(parent);
-  AddLabelled(parent, column, "開始日(&D):", m_dtBegin.Create(parent, IDC_DAY_BEGIN));
-  AddLabelled(parent, column, "開始時刻(&T):", m_dtStart.Create(parent, IDC_DAY_START));
-  AddLabel(parent, column, "このタスクの実行:");
-  auto* daily = Radio(parent, IDC_DAY_DAILY, "毎日(&A)", wxRB_GROUP);
-  auto* weekdays = Radio(parent, IDC_DAY_WEEKDAYS, "平日(&W)");
-  auto* interval = Radio(parent, IDC_DAY_INTERVAL, "間隔(&E)");
+  AddLabelled(parent, column, IDD_WIZ_TASK_DAY, IDT_BEGIN_LABEL, m_dtBegin.Create(parent, IDC_DAY_BEGIN));
+  AddLabelled(parent, column, IDD_WIZ_TASK_DAY, IDT_START_LABEL, m_dtStart.Create(parent, IDC_DAY_START));
+  AddLabel(parent, column, plat::DialogText(IDD_WIZ_TASK_DAY, IDT_RUN_LABEL));
+  auto* daily = Radio(parent, IDD_WIZ_TASK_DAY, IDC_DAY_DAILY, wxRB_GROUP);
+  auto* weekdays = Radio(parent, IDD_WIZ_TASK_DAY, IDC_DAY_WEEKDAYS);
+  auto* interval = Radio(parent, IDD_WIZ_TASK_DAY, IDC_DAY_INTERVAL);
   column->Add(daily, 0, wxLEFT | wxBOTTOM, kGap / 2);
   column->Add(weekdays, 0, wxLEFT | wxBOTTOM, kGap / 2);
   auto* row = new wxBoxSizer(wxHORIZONTAL);
   row->Add(interval, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, kGap);
   row->Add(m_interval.Create(parent, IDC_DAY_EDIT, IDC_DAY_SPIN), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, kGap);
-  row->Add(new wxStaticText(parent, IDC_DAY_UNIT, U("日に 1 回")), 0, wxALIGN_CENTER_VERTICAL);
+  row->Add(new wxStaticText(parent, IDC_DAY_UNIT, Text(IDD_WIZ_TASK_DAY, IDC_DAY_UNIT)), 0, wxALIGN_CENTER_VERTICAL);
   column->Add(row, 0, wxLEFT, kGap / 2);
   daily->Bind(wxEVT_RADIOBUTTON, [this](wxCommandEvent&) { m_nChoice = kEveryDay, OnDailyOrWeekdays(); });
   weekdays->Bind(wxEVT_RADIOBUTTON, [this](wxCommandEvent&) { m_nChoice = kWeekdays, OnDailyOrWeekdays(); });
@@ -194,21 +196,22 @@ void CWizPgTaskDay::MakeTrigger(TASK_TRIGGER& t, std::string& summary) const {
 }
 
 // ---- page 3: weekly ----
-CWizPgTaskWeek::CWizPgTaskWeek() : CWizPgTaskTrigger(IDD_WIZ_TASK_WEEK, 247, 139) {}
+CWizPgTaskWeek::CWizPgTaskWeek() : CWizPgTaskTrigger(IDD_WIZ_TASK_WEEK, IDS_TASK_WEEK_TITLE, 139) {}
 
 void CWizPgTaskWeek::CreateControls(wxWindow* parent) {
   wxBoxSizer* column = BeginControls(parent);
-  AddLabelled(parent, column, "開始時刻(&T):", m_dtStart.Create(parent, IDC_WEEK_START));
+  AddLabelled(parent, column, IDD_WIZ_TASK_WEEK, IDT_START_LABEL, m_dtStart.Create(parent, IDC_WEEK_START));
   auto* row = new wxBoxSizer(wxHORIZONTAL);
-  row->Add(new wxStaticText(parent, wxID_ANY, U("間隔(&E)")), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, kGap);
+  row->Add(new wxStaticText(parent, wxID_ANY, Text(IDD_WIZ_TASK_WEEK, IDT_INTERVAL_LABEL)), 0,
+           wxALIGN_CENTER_VERTICAL | wxRIGHT, kGap);
   row->Add(m_interval.Create(parent, IDC_WEEK_EDIT, IDC_WEEK_SPIN), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, kGap);
-  row->Add(new wxStaticText(parent, wxID_ANY, U("週間に 1 回")), 0, wxALIGN_CENTER_VERTICAL);
+  row->Add(new wxStaticText(parent, wxID_ANY, Text(IDD_WIZ_TASK_WEEK, IDT_INTERVAL_UNIT)), 0, wxALIGN_CENTER_VERTICAL);
   column->Add(row, 0, wxBOTTOM, kGap);
-  AddLabel(parent, column, "曜日を選択してください:");
-  const char* days[7] = {"月(&M)", "火(&Y)", "水(&W)", "木(&H)", "金(&F)", "土(&S)", "日(&U)"};
+  AddLabel(parent, column, plat::DialogText(IDD_WIZ_TASK_WEEK, IDT_DAYS_LABEL));
   auto* grid = new wxGridSizer(4, kGap / 2, kGap);
   for (int i = 0; i < 7; ++i) {
-    auto* box = new wxCheckBox(parent, IDC_WEEK_MONDAY + i, U(days[i]));
+    const int id = IDC_WEEK_MONDAY + i;
+    auto* box = new wxCheckBox(parent, id, Text(IDD_WIZ_TASK_WEEK, id));
     box->Bind(wxEVT_CHECKBOX, [this](wxCommandEvent&) { UpdateWizardButtons(); });
     grid->Add(box);
   }
@@ -274,25 +277,25 @@ void CWizPgTaskWeek::MakeTrigger(TASK_TRIGGER& t, std::string& summary) const {
 }
 
 // ---- page 4: monthly ----
-CWizPgTaskMonth::CWizPgTaskMonth() : CWizPgTaskTrigger(IDD_WIZ_TASK_MONTH, 248, 141) {}
+CWizPgTaskMonth::CWizPgTaskMonth() : CWizPgTaskTrigger(IDD_WIZ_TASK_MONTH, IDS_TASK_MONTH_TITLE, 141) {}
 
 WORD CWizPgTaskMonth::WeekData(int index) { return static_cast<WORD>(index + 1); }
 WORD CWizPgTaskMonth::WeekdayData(int index) { return index >= 0 && index < 7 ? kMondayFirst[index] : 0; }
-unsigned CWizPgTaskMonth::WeekString(int index) { return 282 + static_cast<unsigned>(index); }
-unsigned CWizPgTaskMonth::WeekdayString(int index) { return 287 + static_cast<unsigned>(index); }
+unsigned CWizPgTaskMonth::WeekString(int index) { return IDS_FIRST_WEEK + static_cast<unsigned>(index); }
+unsigned CWizPgTaskMonth::WeekdayString(int index) { return IDS_MONDAY_FULL + static_cast<unsigned>(index); }
 
 void CWizPgTaskMonth::CreateControls(wxWindow* parent) {
   wxBoxSizer* column = BeginControls(parent);
-  AddLabelled(parent, column, "開始時刻(&T):", m_dtStart.Create(parent, IDC_MONTH_START));
+  AddLabelled(parent, column, IDD_WIZ_TASK_MONTH, IDT_START_LABEL, m_dtStart.Create(parent, IDC_MONTH_START));
   // Neither way is chosen at first: an unshown button holds the group's first place.
-  auto* none = Radio(parent, wxID_ANY, "", wxRB_GROUP);
+  auto* none = new wxRadioButton(parent, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize, wxRB_GROUP);
   none->Hide();
-  auto* byDay = Radio(parent, IDC_MONTH_BY_DAY, "実行日(&D)");
+  auto* byDay = Radio(parent, IDD_WIZ_TASK_MONTH, IDC_MONTH_BY_DAY);
   auto* row = new wxBoxSizer(wxHORIZONTAL);
   row->Add(byDay, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, kGap);
   row->Add(m_day.Create(parent, IDC_MONTH_EDIT, IDC_MONTH_SPIN), 0, wxALIGN_CENTER_VERTICAL);
   column->Add(row, 0, wxBOTTOM, kGap / 2);
-  auto* byWeek = Radio(parent, IDC_MONTH_BY_WEEK, "間隔(&H)");
+  auto* byWeek = Radio(parent, IDD_WIZ_TASK_MONTH, IDC_MONTH_BY_WEEK);
   auto* week = new wxChoice(parent, IDC_MONTH_WEEK);
   auto* weekday = new wxChoice(parent, IDC_MONTH_WEEKDAY);
   for (int i = 0; i < 5; ++i) AddComboItem(week, WeekString(i), WeekData(i));
@@ -302,12 +305,11 @@ void CWizPgTaskMonth::CreateControls(wxWindow* parent) {
   row->Add(week, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, kGap / 2);
   row->Add(weekday, 0, wxALIGN_CENTER_VERTICAL);
   column->Add(row, 0, wxBOTTOM, kGap);
-  AddLabel(parent, column, "実行する月:");
+  AddLabel(parent, column, plat::DialogText(IDD_WIZ_TASK_MONTH, IDT_MONTHS_LABEL));
   auto* grid = new wxGridSizer(6, kGap / 2, kGap);
-  const char* months[12] = {"1月(&J)", "2月(&F)", "3月(&M)", "4月(&A)",  "5月(&Y)",  "6月(&U)",
-                            "7月(&L)", "8月(&G)", "9月(&S)", "10月(&O)", "11月(&V)", "12月(&E)"};
   for (int i = 0; i < 12; ++i) {
-    auto* box = new wxCheckBox(parent, IDC_MONTH_JANUARY + i, U(months[i]));
+    const int id = IDC_MONTH_JANUARY + i;
+    auto* box = new wxCheckBox(parent, id, Text(IDD_WIZ_TASK_MONTH, id));
     box->Bind(wxEVT_CHECKBOX, [this](wxCommandEvent&) { UpdateWizardButtons(); });
     grid->Add(box);
   }
@@ -423,12 +425,12 @@ void CWizPgTaskMonth::MakeTrigger(TASK_TRIGGER& t, std::string& summary) const {
 }
 
 // ---- page 5: once ----
-CWizPgTaskOnce::CWizPgTaskOnce() : CWizPgTaskTrigger(IDD_WIZ_TASK_ONCE, 249, 136) {}
+CWizPgTaskOnce::CWizPgTaskOnce() : CWizPgTaskTrigger(IDD_WIZ_TASK_ONCE, IDS_TASK_ONCE_TITLE, 136) {}
 
 void CWizPgTaskOnce::CreateControls(wxWindow* parent) {
   wxBoxSizer* column = BeginControls(parent);
-  AddLabelled(parent, column, "開始時刻(&T):", m_dtStart.Create(parent, IDC_ONCE_START));
-  AddLabelled(parent, column, "開始日(&D):", m_dtBegin.Create(parent, IDC_ONCE_BEGIN));
+  AddLabelled(parent, column, IDD_WIZ_TASK_ONCE, IDT_START_LABEL, m_dtStart.Create(parent, IDC_ONCE_START));
+  AddLabelled(parent, column, IDD_WIZ_TASK_ONCE, IDT_BEGIN_LABEL, m_dtBegin.Create(parent, IDC_ONCE_BEGIN));
 }
 
 bool CWizPgTaskOnce::DoDataExchange(bool save) { return !GetWindow() || ExchangeDateTime(save); }

@@ -12,27 +12,13 @@
 
 CWizSrvWelcome::CWizSrvWelcome() : CWizPage(IDD_WIZ_SRV_WELCOME, IDS_SERVER_TITLE) {}
 
-CWizPageText CWizSrvWelcome::PageText() const {
-  return {IDI_SERVER, "サーバープロファイルの作成", "サーバープロファイルについて",
-          "サーバープロファイルとは、ファイル転送対象のサーバー情報が記述されている設定ファイルです。\n"
-          "サーバーコンソールは、この設定ファイルの情報をもとに、ファイルサーバーの一覧を作成し、"
-          "表示されているサーバーの共有ディレクトリに接続します。\n\n"
-          "初めてファイル転送を行う場合には、サーバープロファイルを作成してください。"};
-}
+int CWizSrvWelcome::PageIconId() const { return IDI_SERVER; }
 
 // ---- CWizSrvGeneral ----
 
 CWizSrvGeneral::CWizSrvGeneral() : CWizPage(IDD_WIZ_SRV_GENERAL, IDS_GENERAL_TITLE) {}
 
-CWizPageText CWizSrvGeneral::PageText() const {
-  return {IDI_PROPERTIES,
-          "GeneralProfileが設定されていません。GeneralProfileを設定してください。\n"
-          "（通常は「既存のプロファイルを使用」を選択してください）",
-          "GeneralProfileについて",
-          "GeneralProfileとは、Varnel Controlで使用する共通設定ファイルのことです。\n"
-          "この設定ファイルには、Varnel Controlが使用するサーバーのディレクトリ情報などが記述されています。\n\n"
-          "サーバーコンソールは、GeneralProfileに記述されているディレクトリ一覧を使用します。"};
-}
+int CWizSrvGeneral::PageIconId() const { return IDI_PROPERTIES; }
 
 std::string CWizSrvGeneral::FindDefaultProfile(const std::string& settingsFile, const std::string& profileDir,
                                                const std::string& localProfileDir) {
@@ -67,14 +53,7 @@ CWizSrvDest2::CWizSrvDest2() : plat::gui::PropertyPage(IDD_WIZ_SRV_DEST2), m_str
 }
 
 void CWizSrvDest2::CreateControls(wxWindow* parent) {
-  BuildWizardPageFrame(parent, {IDI_HELP, "転送ファイルの設定", "転送ファイルについて",
-                                "ファイルを転送するためには、転送元ディレクトリと転送先ディレクトリを指定する必要があります。\n\n"
-                                "デフォルトの設定では、転送元の全てのファイルが転送先ディレクトリにコピーされます。\n\n"
-                                "詳細をチェックすると、次のような設定を行うことができます。\n\n"
-                                "1) ファイル名やファイルパターンを指定して転送する\n\n"
-                                "2) 転送先のファイルに状態によって転送するかどうかを判断する\n\n"
-                                "3) 転送先ファイルの属性が、読み込み専用やシステム属性でも強制にコピーする"})
-      ->AddStretchSpacer();
+  BuildWizardPageFrame(parent, IDD_WIZ_SRV_DEST2, IDI_HELP)->AddStretchSpacer();
 }
 
 // ---- CWizSrvDest ----
@@ -93,17 +72,10 @@ CWizSrvDest::~CWizSrvDest() {
 
 CConfigDest* CWizSrvDest::Dest() const { return static_cast<CConfigDest*>(m_pConfig); }
 
-CWizPageText CWizSrvDest::PageText() const {
-  return {IDI_TRANSFER, "転送プロファイルの作成", "転送プロファイルについて",
-          "転送プロファイルとは、次の情報が記述されているファイルです。\n\n"
-          "1) 同時接続ファイルサーバー数\n2) 転送エラー時の処理\n3) 転送ログ情報\n4) 転送元ファイルと転送先ディレクトリの情報"};
-}
+int CWizSrvDest::PageIconId() const { return IDI_TRANSFER; }
 
-std::vector<std::pair<int, const char*>> CWizSrvDest::ChoiceButtons() const {
-  return {{IDC_CHOICE_SEND, "送信用のプロファイルを新規に作成する(&S)"},
-          {IDC_CHOICE_RECEIVE, "受信用のプロファイルを新規に作成する(&R)"},
-          {IDC_NEW, "接続用のプロファイルを新規に作成する(C)"},
-          {IDC_EXISTING, "既存のプロファイルを使用(&O)"}};
+std::vector<int> CWizSrvDest::ChoiceButtons() const {
+  return {IDC_CHOICE_SEND, IDC_CHOICE_RECEIVE, IDC_NEW, IDC_EXISTING};
 }
 
 void CWizSrvDest::AttachConfigPage(plat::gui::PropertySheet& sheet, CConfig* pConfig) {

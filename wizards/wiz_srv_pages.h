@@ -13,7 +13,7 @@ class CWizSrvWelcome : public CWizPage {
   CWizSrvWelcome();
 
  protected:
-  CWizPageText PageText() const override;
+  int PageIconId() const override;
 };
 
 class CWizSrvGeneral : public CWizPage {
@@ -29,7 +29,7 @@ class CWizSrvGeneral : public CWizPage {
                                         const std::string& localProfileDir);
 
  protected:
-  CWizPageText PageText() const override;
+  int PageIconId() const override;
 };
 
 // The explanation before the transfer page's file list; skipped while hidden.
@@ -63,8 +63,8 @@ class CWizSrvDest : public CWizPage {
   CConfigGeneral* m_pGeneralConfig = nullptr;
 
  protected:
-  CWizPageText PageText() const override;
-  std::vector<std::pair<int, const char*>> ChoiceButtons() const override;
+  int PageIconId() const override;
+  std::vector<int> ChoiceButtons() const override;
 
  public:
   void OnChoiceButton(int id) override;

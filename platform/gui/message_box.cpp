@@ -133,8 +133,8 @@ int ShowBox(wxWindow* parent, const wxString& text, const wxString& caption, lon
   auto* top = new wxBoxSizer(wxVERTICAL);
   auto* row = new wxBoxSizer(wxHORIZONTAL);
   const wxBitmap picture = BoxPicture(style, dlg.FromDIP(32));
-  if (picture.IsOk()) row->Add(new wxStaticBitmap(&dlg, kPictureId, picture), 0, wxRIGHT, 2 * kGap);
-  auto* label = new wxStaticText(&dlg, kTextId, text);
+  if (picture.IsOk()) row->Add(new wxStaticBitmap(&dlg, IDC_MSGBOX_PICTURE, picture), 0, wxRIGHT, 2 * kGap);
+  auto* label = new wxStaticText(&dlg, IDC_MSGBOX_TEXT, text);
   label->Wrap(dlg.FromDIP(440));
   row->Add(label, 1, wxALIGN_CENTER_VERTICAL);
   top->Add(row, 1, wxEXPAND | wxALL, 2 * kGap);
@@ -143,21 +143,21 @@ int ShowBox(wxWindow* parent, const wxString& text, const wxString& caption, lon
   const int def = DefaultAnswer(style);
   wxButton* defButton = nullptr;
   for (int answer : Buttons(style)) {
-    auto* button = new wxButton(&dlg, kButtonIdBase + answer, wxString::FromUTF8(ButtonLabel(answer)));
+    auto* button = new wxButton(&dlg, IDC_MSGBOX_BUTTON_BASE + answer, wxString::FromUTF8(ButtonLabel(answer)));
     buttons->Add(button, 0, wxLEFT, kGap / 2);
-    button->Bind(wxEVT_BUTTON, [&dlg, answer](wxCommandEvent&) { dlg.EndModal(kButtonIdBase + answer); });
+    button->Bind(wxEVT_BUTTON, [&dlg, answer](wxCommandEvent&) { dlg.EndModal(IDC_MSGBOX_BUTTON_BASE + answer); });
     if (answer == def) defButton = button;
   }
   top->Add(buttons, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, kGap);
   dlg.SetSizerAndFit(top);
-  dlg.SetEscapeId(kButtonIdBase + CloseAnswer(style));
-  dlg.SetAffirmativeId(kButtonIdBase + def);
+  dlg.SetEscapeId(IDC_MSGBOX_BUTTON_BASE + CloseAnswer(style));
+  dlg.SetAffirmativeId(IDC_MSGBOX_BUTTON_BASE + def);
   if (defButton) {
     defButton->SetDefault();
     defButton->SetFocus();
   }
   dlg.CentreOnParent();
-  const int result = dlg.ShowModal() - kButtonIdBase;
+  const int result = dlg.ShowModal() - IDC_MSGBOX_BUTTON_BASE;
   for (int answer : Buttons(style))
     if (answer == result) return answer;
   return CloseAnswer(style);

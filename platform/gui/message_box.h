@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "resources/resource_ids.h"  // IDOK ... IDNO, the ids of the box's windows
+
 class wxWindow;
 
 enum : long {
@@ -31,8 +33,6 @@ enum : long {
   MB_DEFMASK = 0xF00,
 };
 
-enum : int { IDOK = 1, IDCANCEL = 2, IDABORT = 3, IDRETRY = 4, IDIGNORE = 5, IDYES = 6, IDNO = 7 };
-
 namespace plat::gui {
 // Shows a modal box and returns the IDxxx of the button pressed. parent may be null.
 int MessageBox(wxWindow* parent, const std::string& textCp932, const std::string& captionCp932, long style);
@@ -42,10 +42,11 @@ int DefaultAnswer(long style);
 // The answers of the box's buttons, left to right; the answer of Esc and the close box.
 std::vector<int> ButtonAnswers(long style);
 int CloseAnswer(long style);
-// Ids of the box's windows: the picture, the text, and each button (kButtonIdBase + its answer).
-inline constexpr int kPictureId = 1100;
-inline constexpr int kTextId = 1101;
-inline constexpr int kButtonIdBase = 1000;
+// Ids of the box's windows: the picture, the text, and each button (kButtonIdBase + its answer);
+// shorter names of the resource ids, for the tests that look for the windows.
+inline constexpr int kPictureId = IDC_MSGBOX_PICTURE;
+inline constexpr int kTextId = IDC_MSGBOX_TEXT;
+inline constexpr int kButtonIdBase = IDC_MSGBOX_BUTTON_BASE;
 
 // Tests install a hook that receives every box instead of the screen (an empty hook restores
 // the normal behaviour). Returns the hook that was installed before.

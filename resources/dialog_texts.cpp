@@ -1,0 +1,166 @@
+// The texts of the dialog templates' controls: (dialog id, control id) -> UTF-8 text. One entry per
+// line, grouped by dialog; the order does not matter.
+#include <map>
+#include <utility>
+
+#include "platform/dialog_texts.h"
+#include "resources/resource_ids.h"
+
+namespace {
+struct Entry {
+  int dialog;
+  int control;
+  const char* text;
+};
+
+const Entry kTexts[] = {
+// clang-format off
+// Shared by several templates: the wizards' profile choice, the trigger pages' date and time.
+{IDD_SHARED_TEXTS, IDC_NEW, "新規にプロファイルを作成(&C)"},
+{IDD_SHARED_TEXTS, IDC_EXISTING, "既存のプロファイルを使用(&O)"},
+{IDD_SHARED_TEXTS, IDC_HIDE_WIZARD, "ウィザードを非表示(&W)"},
+{IDD_SHARED_TEXTS, IDC_PROFILE_LABEL, "プロファイル名(&P) :"},
+{IDD_SHARED_TEXTS, IDC_WIZ_BROWSE, "参照(&R)..."},
+{IDD_SHARED_TEXTS, IDT_PROFILE_GROUP, "プロファイルの指定"},
+{IDD_SHARED_TEXTS, IDT_DATE_PROMPT, "このタスクを開始する日時を選択してください。"},
+{IDD_SHARED_TEXTS, IDT_BEGIN_LABEL, "開始日(&D):"},
+{IDD_SHARED_TEXTS, IDT_START_LABEL, "開始時刻(&T):"},
+{IDD_SHARED_TEXTS, IDOK, "OK"},
+{IDD_SHARED_TEXTS, IDCANCEL, "ｷｬﾝｾﾙ"},
+// Deleting items.
+{IDD_DELETE_ITEMS, IDT_CAPTION, "アイテムの削除"},
+{IDD_DELETE_ITEMS, IDT_HEADING, "次のアイテムを削除します。"},
+{IDD_DELETE_ITEMS, IDC_DELETE_NOTE, "削除後は「取り消し」をすることができません。"},
+{IDD_DELETE_ITEMS, IDT_NAME_LABEL, "削除するアイテムの名前 : "},
+{IDD_DELETE_ITEMS, IDOK, "削除(&D)"},
+// Hiding the console.
+{IDD_HIDE_WINDOW, IDT_CAPTION, "画面を隠す"},
+{IDD_HIDE_WINDOW, IDC_SHOW_WHEN_FINISHED, "転送終了時にウィンドウを表示(&S)"},
+{IDD_HIDE_WINDOW, IDC_PROTECT, "パスワードで保護(&R)"},
+{IDD_HIDE_WINDOW, IDT_PASSWORD_LABEL, "パスワード(&P) :"},
+{IDD_HIDE_WINDOW, IDC_CONFIRM_LABEL, "パスワードの確認(&C) :"},
+// The console-setup wizard's pages.
+{IDD_WIZ_TASK_WELCOME, IDT_HEADING, "コンソールウィザード"},
+{IDD_WIZ_TASK_WELCOME, IDT_ABOUT_GROUP, "コンソールウィザードについて"},
+{IDD_WIZ_TASK_WELCOME, IDT_EXPLANATION, "コンソールを使用するためには、いくつかの設定を行わなければなりません。\nこのウィザードを使用すると、必要な設定を確実に行うことができます。\n\n次回にコンソールを使用する場合には、プロファイルを開くことで、設定した内容を読み出すことができます。"},
+{IDD_WIZ_SRV_COMPLETE, IDT_HEADING, "コンソールウィザードの終了"},
+{IDD_WIZ_SRV_COMPLETE, IDT_ABOUT_GROUP, "プロファイルについて"},
+{IDD_WIZ_SRV_COMPLETE, IDT_EXPLANATION, "作成したプロファイルは、メニューやツールバーから個別に操作することができます。"},
+{IDD_WIZ_SRV_WELCOME, IDT_HEADING, "サーバープロファイルの作成"},
+{IDD_WIZ_SRV_WELCOME, IDT_ABOUT_GROUP, "サーバープロファイルについて"},
+{IDD_WIZ_SRV_WELCOME, IDT_EXPLANATION, "サーバープロファイルとは、ファイル転送対象のサーバー情報が記述されている設定ファイルです。\nサーバーコンソールは、この設定ファイルの情報をもとに、ファイルサーバーの一覧を作成し、表示されているサーバーの共有ディレクトリに接続します。\n\n初めてファイル転送を行う場合には、サーバープロファイルを作成してください。"},
+{IDD_WIZ_SRV_GENERAL, IDT_HEADING, "GeneralProfileが設定されていません。GeneralProfileを設定してください。\n（通常は「既存のプロファイルを使用」を選択してください）"},
+{IDD_WIZ_SRV_GENERAL, IDT_ABOUT_GROUP, "GeneralProfileについて"},
+{IDD_WIZ_SRV_GENERAL, IDT_EXPLANATION, "GeneralProfileとは、Varnel Controlで使用する共通設定ファイルのことです。\nこの設定ファイルには、Varnel Controlが使用するサーバーのディレクトリ情報などが記述されています。\n\nサーバーコンソールは、GeneralProfileに記述されているディレクトリ一覧を使用します。"},
+{IDD_WIZ_SRV_DEST, IDT_HEADING, "転送プロファイルの作成"},
+{IDD_WIZ_SRV_DEST, IDT_ABOUT_GROUP, "転送プロファイルについて"},
+{IDD_WIZ_SRV_DEST, IDT_EXPLANATION, "転送プロファイルとは、次の情報が記述されているファイルです。\n\n1) 同時接続ファイルサーバー数\n2) 転送エラー時の処理\n3) 転送ログ情報\n4) 転送元ファイルと転送先ディレクトリの情報"},
+{IDD_WIZ_SRV_DEST, IDC_CHOICE_SEND, "送信用のプロファイルを新規に作成する(&S)"},
+{IDD_WIZ_SRV_DEST, IDC_CHOICE_RECEIVE, "受信用のプロファイルを新規に作成する(&R)"},
+{IDD_WIZ_SRV_DEST, IDC_NEW, "接続用のプロファイルを新規に作成する(C)"},
+{IDD_WIZ_SRV_DEST2, IDT_HEADING, "転送ファイルの設定"},
+{IDD_WIZ_SRV_DEST2, IDT_ABOUT_GROUP, "転送ファイルについて"},
+{IDD_WIZ_SRV_DEST2, IDT_EXPLANATION, "ファイルを転送するためには、転送元ディレクトリと転送先ディレクトリを指定する必要があります。\n\nデフォルトの設定では、転送元の全てのファイルが転送先ディレクトリにコピーされます。\n\n詳細をチェックすると、次のような設定を行うことができます。\n\n1) ファイル名やファイルパターンを指定して転送する\n\n2) 転送先のファイルに状態によって転送するかどうかを判断する\n\n3) 転送先ファイルの属性が、読み込み専用やシステム属性でも強制にコピーする"},
+{IDD_WIZ_DB_WELCOME, IDT_HEADING, "データベースプロファイルの作成"},
+{IDD_WIZ_DB_WELCOME, IDT_ABOUT_GROUP, "データベースプロファイルについて"},
+{IDD_WIZ_DB_WELCOME, IDT_EXPLANATION, "データベースプロファイルとは、インベントリ用のファイルからデータベースを作成するための設定ファイルです。\n"},
+{IDD_WIZ_DB_SEARCH, IDT_HEADING, "インデックスの検出"},
+{IDD_WIZ_DB_SEARCH, IDT_ABOUT_GROUP, "インデックスの検出について"},
+{IDD_WIZ_DB_SEARCH, IDT_EXPLANATION, "データベースのインデックスを検出します。"},
+{IDD_WIZ_DB_SEARCH, IDC_DB_SEARCH, "検索(&S)"},
+{IDD_WIZ_DB_SEARCH, IDC_STOP, "中止(&P)"},
+// The NT-console wizard and its search nodes.
+{IDD_NT_WELCOME, IDT_HEADING, "Varnel Control コンソール for Windows NTの実行"},
+{IDD_NT_WELCOME, IDT_SUBHEADING, "選択したアイテムのコンソールマップを作成します。"},
+{IDD_NT_WELCOME, IDC_FILE_SERVERS, "ファイルサーバーを対象(&S)"},
+{IDD_NT_WELCOME, IDC_INVENTORY, "インベントリを対象(&I)"},
+{IDD_NT_SEARCH, IDT_HEADING, "対象とするコンピュータを選択してください。"},
+{IDD_NT_SEARCH, IDC_NT_SEARCH, "検索開始(&S)"},
+{IDD_NT_SEARCH, IDC_STOP, "中止(&P)"},
+{IDD_NT_SEARCH, IDC_TARGETS, "対象(&T)..."},
+{IDD_NT_NODE_LIST, IDT_CAPTION, "検索ノードの設定"},
+{IDD_NT_NODE_LIST, IDC_NODE_ADD, "追加(&A)..."},
+{IDD_NT_NODE_LIST, IDC_NODE_EDIT, "編集(&E)..."},
+{IDD_NT_NODE_LIST, IDC_NODE_DELETE, "削除(&D)..."},
+{IDD_NT_NODE, IDT_CAPTION, "検索するノード"},
+{IDD_NT_NODE, IDC_KIND_SERVER, "サーバープロファイル(&S)"},
+{IDD_NT_NODE, IDC_KIND_CATALOG, "カタログプロファイル(&C)"},
+{IDD_NT_NODE, IDT_LOCATION_LABEL, "プロファイルの場所(&L) :"},
+// The scheduling wizard's pages.
+{IDD_WIZ_TASK_PROFILE, IDT_HEADING, "コンソールタスクを選択してください(&F)"},
+{IDD_WIZ_TASK_PROFILE, IDT_NOTE, "コンソールタスクとは、サーバープロファイル、Generalプロファイルおよび転送プロファイルの関連付けを行うファイルです。\n\nコンソールタスクを作成していない場合は「転送」メニューの「ウィザード」より作成してください。"},
+{IDD_WIZ_TASK_MAIN, IDT_HEADING, "タスク名を入力してください(&T)"},
+{IDD_WIZ_TASK_MAIN, IDT_RUN_LABEL, "このタスクの実行:"},
+{IDD_WIZ_TASK_MAIN, IDC_TASK_DAILY, "日単位(&D)"},
+{IDD_WIZ_TASK_MAIN, IDC_TASK_DAILY + 1, "週単位(&W)"},
+{IDD_WIZ_TASK_MAIN, IDC_TASK_DAILY + 2, "月単位(&M)"},
+{IDD_WIZ_TASK_MAIN, IDC_TASK_DAILY + 3, "一回だけ実行(&O)"},
+{IDD_WIZ_TASK_MAIN, IDC_TASK_RUN_NOW, "今すぐ実行(&C)"},
+{IDD_WIZ_TASK_DAY, IDT_RUN_LABEL, "このタスクの実行:"},
+{IDD_WIZ_TASK_DAY, IDC_DAY_DAILY, "毎日(&A)"},
+{IDD_WIZ_TASK_DAY, IDC_DAY_WEEKDAYS, "平日(&W)"},
+{IDD_WIZ_TASK_DAY, IDC_DAY_INTERVAL, "間隔(&E)"},
+{IDD_WIZ_TASK_DAY, IDC_DAY_UNIT, "日に 1 回"},
+{IDD_WIZ_TASK_WEEK, IDT_INTERVAL_LABEL, "間隔(&E)"},
+{IDD_WIZ_TASK_WEEK, IDT_INTERVAL_UNIT, "週間に 1 回"},
+{IDD_WIZ_TASK_WEEK, IDT_DAYS_LABEL, "曜日を選択してください:"},
+{IDD_WIZ_TASK_WEEK, IDC_WEEK_MONDAY, "月(&M)"},
+{IDD_WIZ_TASK_WEEK, IDC_WEEK_MONDAY + 1, "火(&Y)"},
+{IDD_WIZ_TASK_WEEK, IDC_WEEK_MONDAY + 2, "水(&W)"},
+{IDD_WIZ_TASK_WEEK, IDC_WEEK_MONDAY + 3, "木(&H)"},
+{IDD_WIZ_TASK_WEEK, IDC_WEEK_MONDAY + 4, "金(&F)"},
+{IDD_WIZ_TASK_WEEK, IDC_WEEK_MONDAY + 5, "土(&S)"},
+{IDD_WIZ_TASK_WEEK, IDC_WEEK_MONDAY + 6, "日(&U)"},
+{IDD_WIZ_TASK_MONTH, IDC_MONTH_BY_DAY, "実行日(&D)"},
+{IDD_WIZ_TASK_MONTH, IDC_MONTH_BY_WEEK, "間隔(&H)"},
+{IDD_WIZ_TASK_MONTH, IDT_MONTHS_LABEL, "実行する月:"},
+{IDD_WIZ_TASK_MONTH, IDC_MONTH_JANUARY, "1月(&J)"},
+{IDD_WIZ_TASK_MONTH, IDC_MONTH_JANUARY + 1, "2月(&F)"},
+{IDD_WIZ_TASK_MONTH, IDC_MONTH_JANUARY + 2, "3月(&M)"},
+{IDD_WIZ_TASK_MONTH, IDC_MONTH_JANUARY + 3, "4月(&A)"},
+{IDD_WIZ_TASK_MONTH, IDC_MONTH_JANUARY + 4, "5月(&Y)"},
+{IDD_WIZ_TASK_MONTH, IDC_MONTH_JANUARY + 5, "6月(&U)"},
+{IDD_WIZ_TASK_MONTH, IDC_MONTH_JANUARY + 6, "7月(&L)"},
+{IDD_WIZ_TASK_MONTH, IDC_MONTH_JANUARY + 7, "8月(&G)"},
+{IDD_WIZ_TASK_MONTH, IDC_MONTH_JANUARY + 8, "9月(&S)"},
+{IDD_WIZ_TASK_MONTH, IDC_MONTH_JANUARY + 9, "10月(&O)"},
+{IDD_WIZ_TASK_MONTH, IDC_MONTH_JANUARY + 10, "11月(&V)"},
+{IDD_WIZ_TASK_MONTH, IDC_MONTH_JANUARY + 11, "12月(&E)"},
+{IDD_WIZ_TASK_ACCOUNT, IDT_HEADING, "ユーザー名とパスワードを入力してください。このユーザーが開始したものとしてタスクが実行されます。"},
+{IDD_WIZ_TASK_ACCOUNT, IDT_USER_LABEL, "ユーザー名(&A):"},
+{IDD_WIZ_TASK_ACCOUNT, IDT_PASSWORD_LABEL, "パスワード(&P):"},
+{IDD_WIZ_TASK_ACCOUNT, IDT_CONFIRM_LABEL, "パスワードの確認入力(&C):"},
+{IDD_WIZ_TASK_ACCOUNT, IDT_NOTE, "パスワードが入力されないと、スケジュールタスクが実行されない場合があります。"},
+{IDD_WIZ_TASK_FIN, IDT_HEADING, "スケジュールされたタスク:"},
+{IDD_WIZ_TASK_FIN, IDT_SCHEDULE_LABEL, "このタスクの実行予定時間は次のとおりです:"},
+{IDD_WIZ_TASK_FIN, IDT_NOTE, "[完了]をクリックすると、このタスクがスケジュールに追加されます。"},
+// Deleting scheduled tasks.
+{IDD_TASK_DELETE, IDT_CAPTION, "スケジュール削除"},
+{IDD_TASK_DELETE, IDC_TASK_DELETE, "削除(&D)"},
+{IDD_TASK_DELETE, IDC_TASK_REFRESH, "ﾘﾌﾚｯｼｭ(&R)"},
+{IDD_TASK_DELETE, IDC_TASK_CLOSE, "閉じる(&C)"},
+// clang-format on
+};
+
+const std::map<std::pair<int, int>, const char*>& Table() {
+  static const auto* table = [] {
+    auto* t = new std::map<std::pair<int, int>, const char*>();
+    for (const Entry& e : kTexts) t->emplace(std::make_pair(e.dialog, e.control), e.text);
+    return t;
+  }();
+  return *table;
+}
+
+const char* Find(int dialogId, int controlId) {
+  auto it = Table().find({dialogId, controlId});
+  return it == Table().end() ? nullptr : it->second;
+}
+}  // namespace
+
+namespace plat {
+const char* DialogText(int dialogId, int controlId) {
+  if (const char* own = Find(dialogId, controlId)) return own;
+  const char* shared = Find(IDD_SHARED_TEXTS, controlId);
+  return shared ? shared : "";
+}
+}  // namespace plat
