@@ -25,6 +25,7 @@ namespace fs = std::filesystem;
 namespace {
 using namespace sambatest;
 
+using testenv::ProgramIo;
 using testenv::RunProgram;
 
 std::string Bin(const char* name) { return std::string(VARNEL_BIN_DIR) + "/" + name; }
@@ -40,7 +41,7 @@ TEST_P(ConsoleRunTest, UnattendedRunSendsToBothServersWritesTheLogsAndEndsWith2)
   const std::string taskOut = demo + "/task-path.txt";
   ASSERT_EQ(RunProgram({Bin("varnel-demo-files"), "--target=" + target, demo, kUser, "S1=" + Unc(kServer1),
                         "S2=" + Unc(kServer2)},
-                       {.input = std::string(kPassword) + "\n", .outFile = taskOut}),
+                       ProgramIo::Input(std::string(kPassword) + "\n").ToFile(taskOut)),
             0);
   const std::string task = demo + "/demo.vrj";
   ASSERT_TRUE(fs::exists(task));
@@ -69,7 +70,7 @@ TEST(ConsoleRunLogsOnShare, LogsReachAShareFolderAndAFailedLogWriteIsReported) {
   const std::string demo = testenv::MakeTempDir("console-logs");
   ASSERT_EQ(RunProgram({Bin("varnel-demo-files"), "--target=\\" + targetDir, demo, kUser, "S1=" + Unc(kServer1),
                         "S2=" + Unc(kServer2)},
-                       {.input = std::string(kPassword) + "\n"}),
+                       ProgramIo::Input(std::string(kPassword) + "\n")),
             0);
   const std::string profile = demo + "/profiles/transfer.ini";
   auto setLogFolder = [&](const std::string& folder) {

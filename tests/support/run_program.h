@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 extern char** environ;
@@ -17,6 +18,21 @@ struct ProgramIo {
   std::string input;              // its standard input, which then ends
   std::string* output = nullptr;  // its standard output, read to the end
   std::string outFile;            // or its standard output into this file (created or emptied)
+
+  static ProgramIo Input(std::string text) {
+    ProgramIo io;
+    io.input = std::move(text);
+    return io;
+  }
+  static ProgramIo Output(std::string* text) {
+    ProgramIo io;
+    io.output = text;
+    return io;
+  }
+  ProgramIo& ToFile(std::string path) {
+    outFile = std::move(path);
+    return *this;
+  }
 };
 
 // The program's exit code; -1 when it could not be started or did not exit.

@@ -46,7 +46,7 @@ using testenv::PumpUntil;
 bool IsMapped(wxWindow* frame) {
   std::string out;
   RunProgram({"xdotool", "search", "--onlyvisible", "--name", "^" + frame->GetLabel().ToStdString(wxConvUTF8) + "$"},
-             {.output = &out});
+             ProgramIo::Output(&out));
   return !out.empty();
 }
 
@@ -56,7 +56,7 @@ struct TrayChild {
 };
 std::vector<TrayChild> TrayIcons() {
   std::string tree;
-  RunProgram({"xwininfo", "-root", "-tree"}, {.output = &tree});
+  RunProgram({"xwininfo", "-root", "-tree"}, ProgramIo::Output(&tree));
   std::vector<TrayChild> icons;
   std::istringstream lines(tree);
   std::size_t panelIndent = std::string::npos;
@@ -94,7 +94,7 @@ std::string MakeTask(const std::string& hint) {
   const std::string target = "\\tray_" + std::to_string(getpid()) + "_" + std::to_string(++runs);
   EXPECT_EQ(RunProgram({Bin("varnel-demo-files"), "--target=" + target, demo, kUser, "S1=" + Unc(kServer1),
                         "S2=" + Unc(kServer2)},
-                       {.input = std::string(kPassword) + "\n"}),
+                       ProgramIo::Input(std::string(kPassword) + "\n")),
             0);
   return demo + "/demo.vrj";
 }
