@@ -13,6 +13,7 @@
 #include "profiles/config_dest.h"
 #include "profiles/config_general.h"
 #include "profiles/config_server.h"
+#include "profiles/item_dlg_window.h"
 #include "profiles/server_list_dlg.h"
 #include "resources/resource_ids.h"
 #include "transfer/server_item.h"
@@ -41,7 +42,7 @@ class WindowConsoleDialogs : public IConsoleDialogs {
     for (CServerItem* server : servers) dlg.AddForEdit(server);
     if (servers.size() == 1) {
       dlg.ClearEditCopies();
-      servers.front()->SetParentWindow(parent);
+      SetParentWindow(*servers.front(), parent);
       return servers.front()->EditModal(&page);
     }
     return dlg.DoModal();

@@ -5,6 +5,8 @@
 #include <wx/sizer.h>
 
 #include "database/config_db.h"
+#include "profiles/config_list_window.h"
+#include "profiles/dialog_controls_window.h"
 
 namespace {
 struct SideButton {
@@ -47,11 +49,11 @@ void CConfigDB::CreateControls(wxWindow* parent) {
   row->Add(side, 0, wxEXPAND | wxLEFT, 6);
   top->Insert(index, row, 1, wxEXPAND | wxLEFT | wxRIGHT, 7);
   // The enabled state held for "全て追加(&V)" goes to the new button.
-  Fields().Attach(parent);
+  AttachFields(Fields(), parent);
 }
 
 void CConfigDB::FocusListRow(int row) {
-  wxListCtrl* list = m_ctlList.GetCtrl();
+  wxListCtrl* list = ListCtrlOf(m_ctlList);
   if (!list) return;
   list->SetItemState(row, wxLIST_STATE_FOCUSED, wxLIST_STATE_FOCUSED);
   list->EnsureVisible(row);

@@ -16,6 +16,9 @@ using ULONGLONG = std::uint64_t;
 
 constexpr int MAX_PATH = 260;
 
+// Results of dialogs and message boxes.
+enum : int { IDOK = 1, IDCANCEL = 2, IDABORT = 3, IDRETRY = 4, IDIGNORE = 5, IDYES = 6, IDNO = 7 };
+
 // Windows error codes the platform layer reports through the thread's last error.
 enum : DWORD {
   ERROR_SUCCESS = 0,

@@ -120,7 +120,7 @@ CFileDialogRequest CConfig::MakeFileDialogRequest(bool bOpen) const {
 BOOL CConfig::BrowseSaveFile(std::string& path) {
   path.clear();
   std::string chosen;
-  if (!ProfileUi().BrowseFile(GetPageWindow(), MakeFileDialogRequest(false), chosen)) return FALSE;
+  if (!ProfileUi().BrowseFile(m_fields.GetControls(), MakeFileDialogRequest(false), chosen)) return FALSE;
   path = chosen;
   return TRUE;
 }
@@ -128,7 +128,7 @@ BOOL CConfig::BrowseSaveFile(std::string& path) {
 BOOL CConfig::BrowseOpenFile(std::string& path) {
   path.clear();
   std::string chosen;
-  if (!ProfileUi().BrowseFile(GetPageWindow(), MakeFileDialogRequest(true), chosen)) return FALSE;
+  if (!ProfileUi().BrowseFile(m_fields.GetControls(), MakeFileDialogRequest(true), chosen)) return FALSE;
   path = chosen;
   return TRUE;
 }
@@ -261,7 +261,6 @@ bool CConfig::DoDataExchange(bool bSaveAndValidate) {
 
 bool CConfig::OnInitDialog() {
   PropertyPage::OnInitDialog();
-  m_ctlList.SetImageList(g_pAppResources->GetSmallImageList());
   if (m_ctlList.GetColumnCount() == 0) InsertColumns();
   return true;
 }
@@ -325,7 +324,7 @@ void CConfig::OnButtonDelete() {
   for (int row = m_ctlList.GetNextSelected(-1); row >= 0; row = m_ctlList.GetNextSelected(row))
     names.push_back(m_ctlList.GetItemText(row, 0));
   if (names.empty()) return;
-  if (ProfileUi().ConfirmDelete(GetPageWindow(), names) == IDCANCEL) return;
+  if (ProfileUi().ConfirmDelete(m_fields.GetControls(), names) == IDCANCEL) return;
   CancelToClose();
   SetModifiedFlag(true);
   for (int row = m_ctlList.GetNextSelected(-1); row >= 0; row = m_ctlList.GetNextSelected(-1)) {
@@ -356,7 +355,7 @@ void CConfig::ApplyTabIcon() {
 }
 
 void CConfig::ShowMessageOf(const std::string& text, const std::string& caption, IProfileUi::Icon icon) const {
-  ProfileUi().ShowMessage(GetPageWindow(), text, caption, icon);
+  ProfileUi().ShowMessage(m_fields.GetControls(), text, caption, icon);
 }
 
 void CConfig::ShowPageMessage(const std::string& text, IProfileUi::Icon icon) const {
@@ -364,5 +363,5 @@ void CConfig::ShowPageMessage(const std::string& text, IProfileUi::Icon icon) co
 }
 
 bool CConfig::AskPageYesNo(const std::string& text, IProfileUi::Icon icon, bool defaultNo) const {
-  return ProfileUi().AskYesNo(GetPageWindow(), text, m_strCaption, icon, defaultNo);
+  return ProfileUi().AskYesNo(m_fields.GetControls(), text, m_strCaption, icon, defaultNo);
 }

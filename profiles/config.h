@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "console/recent_profile_list.h"
+#include "profiles/recent_profile_list.h"
 #include "platform/gui/property_page.h"
 #include "platform/win_types.h"
 #include "profiles/config_list_ctrl.h"

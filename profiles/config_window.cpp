@@ -7,6 +7,8 @@
 #include <wx/textctrl.h>
 
 #include "profiles/config.h"
+#include "profiles/config_list_window.h"
+#include "profiles/dialog_controls_window.h"
 
 namespace {
 struct ButtonSpec {
@@ -55,8 +57,8 @@ void CConfig::CreateControls(wxWindow* parent) {
   list->Bind(wxEVT_LIST_ITEM_ACTIVATED, [this](wxListEvent&) { OnListDblClick(); });
   list->Bind(wxEVT_LIST_COL_CLICK, [this](wxListEvent& e) { OnListColumnClick(e.GetColumn()); });
 
-  m_fields.Attach(parent);
-  m_ctlList.Attach(list);
+  AttachFields(m_fields, parent);
+  AttachList(m_ctlList, list, GetAppResources()->GetSmallImageList());
 }
 
 void CConfig::OnDestroyWindow() {

@@ -11,6 +11,7 @@
 #include "platform/message_format.h"
 #include "platform/string_table.h"
 #include "profiles/config.h"
+#include "profiles/dialog_controls_window.h"
 #include "profiles/transfer_profile_io.h"
 #include "resources/resource_ids.h"
 
@@ -107,7 +108,7 @@ bool CPageGenericConfig::DoDataExchange(bool save) {
   m_bStopOnError = stop->GetValue();
   std::optional<int> count = ParseThreadCount(threads->GetValue().ToStdString());
   if (!count) {
-    ProfileUi().ShowMessage(w, RangeMessage(), GetTitle(), IProfileUi::Icon::Error);
+    ProfileUi().ShowMessage(WindowParent(w), RangeMessage(), GetTitle(), IProfileUi::Icon::Error);
     threads->SetFocus();
     threads->SelectAll();
     return false;

@@ -11,6 +11,7 @@
 #include "platform/gui/wx_text.h"
 #include "platform/string_table.h"
 #include "profiles/config.h"
+#include "profiles/dialog_controls_window.h"
 #include "profiles/transfer_profile_io.h"
 #include "resources/resource_ids.h"
 
@@ -122,7 +123,7 @@ bool CPageLogConfig::DoDataExchange(bool save) {
   }
   std::optional<std::string> text = plat::gui::FromWx(folder->GetValue());
   if (!text) {
-    ProfileUi().ShowMessage(w, plat::LoadString(IDS_BAD_CHARACTERS), GetTitle(), IProfileUi::Icon::Error);
+    ProfileUi().ShowMessage(WindowParent(w), plat::LoadString(IDS_BAD_CHARACTERS), GetTitle(), IProfileUi::Icon::Error);
     folder->SetFocus();
     return false;
   }

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/win_types.h"  // IDOK, IDCANCEL, ...
+
 class wxWindow;
 
 enum : long {
@@ -31,7 +33,6 @@ enum : long {
   MB_DEFMASK = 0xF00,
 };
 
-enum : int { IDOK = 1, IDCANCEL = 2, IDABORT = 3, IDRETRY = 4, IDIGNORE = 5, IDYES = 6, IDNO = 7 };
 
 namespace plat::gui {
 // Shows a modal box and returns the IDxxx of the button pressed. parent may be null.

@@ -22,6 +22,7 @@
 #include "profiles/config_dest.h"
 #include "profiles/config_general.h"
 #include "profiles/config_server.h"
+#include "profiles/item_dlg_window.h"
 #include "tests/support/desktop_pixels.h"
 #include "tests/support/gui_screenshot.h"
 #include "tests/support/test_env.h"
@@ -226,7 +227,7 @@ TEST_F(SheetPagesTest, TheServerSheetProfileVolumeDiskAndLogPages) {
     dialog->EndModal(wxID_CANCEL);
   });
   start.StartOnce(10);
-  server.SetParentWindow(backdrop);
+  SetParentWindow(server, backdrop);
   server.EditModal(nullptr);
   EXPECT_EQ(pages, 4);
   ExpectPagesPainted(reports, "server sheet");

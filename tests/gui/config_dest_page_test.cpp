@@ -17,10 +17,10 @@
 namespace {
 class ScriptedUi : public IProfileUi {
  public:
-  void ShowMessage(wxWindow*, const std::string& text, const std::string&, Icon) override { messages.push_back(text); }
-  bool AskYesNo(wxWindow*, const std::string&, const std::string&, Icon, bool) override { return false; }
-  bool BrowseFile(wxWindow*, const CFileDialogRequest&, std::string&) override { return false; }
-  int ConfirmDelete(wxWindow*, const std::vector<std::string>&) override { return IDCANCEL; }
+  void ShowMessage(IDialogControls*, const std::string& text, const std::string&, Icon) override { messages.push_back(text); }
+  bool AskYesNo(IDialogControls*, const std::string&, const std::string&, Icon, bool) override { return false; }
+  bool BrowseFile(IDialogControls*, const CFileDialogRequest&, std::string&) override { return false; }
+  int ConfirmDelete(IDialogControls*, const std::vector<std::string>&) override { return IDCANCEL; }
   std::vector<std::string> messages;
 };
 

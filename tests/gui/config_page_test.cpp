@@ -15,6 +15,7 @@
 #include <wx/textctrl.h>
 
 #include "database/catalog_item.h"
+#include "profiles/item_dlg_window.h"
 #include "database/config_db.h"
 #include "platform/cp932.h"
 #include "platform/gui/property_sheet.h"
@@ -27,10 +28,10 @@ namespace {
 
 class ScriptedUi : public IProfileUi {
  public:
-  void ShowMessage(wxWindow*, const std::string& text, const std::string&, Icon) override { messages.push_back(text); }
-  bool AskYesNo(wxWindow*, const std::string&, const std::string&, Icon, bool) override { return false; }
-  bool BrowseFile(wxWindow*, const CFileDialogRequest&, std::string&) override { return false; }
-  int ConfirmDelete(wxWindow*, const std::vector<std::string>& names) override {
+  void ShowMessage(IDialogControls*, const std::string& text, const std::string&, Icon) override { messages.push_back(text); }
+  bool AskYesNo(IDialogControls*, const std::string&, const std::string&, Icon, bool) override { return false; }
+  bool BrowseFile(IDialogControls*, const CFileDialogRequest&, std::string&) override { return false; }
+  int ConfirmDelete(IDialogControls*, const std::vector<std::string>& names) override {
     deleteAsked = names;
     return IDOK;
   }
@@ -171,7 +172,7 @@ TEST_F(ConfigPageWindowTest, ItemDialogShowsItsDataAndKeepsOpenOnAFailedCheck) {
   Item item("server", "\\\\server\\share");
   int shownName = 0;
   wxTheApp->CallAfter([&] {
-    wxDialog* dlg = item.GetDialogWindow();
+    wxDialog* dlg = ShownDialogOf(item);
     ASSERT_NE(dlg, nullptr);
     auto* name = dynamic_cast<wxTextCtrl*>(dlg->FindWindow(IDC_ITEM_NAME));
     auto* value = dynamic_cast<wxTextCtrl*>(dlg->FindWindow(IDC_ITEM_VALUE));
@@ -187,7 +188,7 @@ TEST_F(ConfigPageWindowTest, ItemDialogShowsItsDataAndKeepsOpenOnAFailedCheck) {
   EXPECT_EQ(item.EditModal(nullptr), IDOK);
   EXPECT_TRUE(shownName);
   EXPECT_EQ(item.GetName(), "renamed");
-  EXPECT_EQ(item.GetDialogWindow(), nullptr);
+  EXPECT_EQ(ShownDialogOf(item), nullptr);
 
   wxTheApp->CallAfter([&] { item.OnCancel(); });
   EXPECT_EQ(item.DoModal(), IDCANCEL);

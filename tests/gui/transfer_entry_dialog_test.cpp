@@ -7,6 +7,7 @@
 #include <wx/textctrl.h>
 
 #include "platform/gui/property_sheet.h"
+#include "profiles/item_dlg_window.h"
 #include "platform/string_table.h"
 #include "profiles/page_generic_config.h"
 #include "profiles/transfer_entry_rules.h"
@@ -26,7 +27,7 @@ TEST(TransferEntryDialog, ReceivingEntryWithStoredFlagsOpensAndClosesUnchanged) 
   item.SetFlags(0x104);
   bool checked = false;
   wxTheApp->CallAfter([&] {
-    wxDialog* dlg = item.GetDialogWindow();
+    wxDialog* dlg = ShownDialogOf(item);
     ASSERT_NE(dlg, nullptr);
     EXPECT_FALSE(dlg->FindWindow(IDC_BROWSE_SOURCE)->IsShown());
     EXPECT_FALSE(dlg->FindWindow(IDC_BROWSE_FILE)->IsShown());
@@ -60,7 +61,7 @@ TEST(TransferEntryDialog, NoConditionStaysUnchosen) {
   item.SetValue("\\dst");
   item.SetFlags(0);
   wxTheApp->CallAfter([&] {
-    wxDialog* dlg = item.GetDialogWindow();
+    wxDialog* dlg = ShownDialogOf(item);
     for (int id : {IDC_COPY_ALWAYS, IDC_COPY_IF_EXISTS, IDC_COPY_IF_MISSING})
       EXPECT_FALSE(static_cast<wxRadioButton*>(dlg->FindWindow(id))->GetValue()) << id;
     item.OnOK();

@@ -20,15 +20,15 @@ struct RecordingUi : IProfileUi {
     std::string text, caption;
     Icon icon;
   };
-  void ShowMessage(wxWindow*, const std::string& text, const std::string& caption, Icon icon) override {
+  void ShowMessage(IDialogControls*, const std::string& text, const std::string& caption, Icon icon) override {
     messages.push_back({text, caption, icon});
   }
-  bool AskYesNo(wxWindow*, const std::string& text, const std::string& caption, Icon icon, bool) override {
+  bool AskYesNo(IDialogControls*, const std::string& text, const std::string& caption, Icon icon, bool) override {
     messages.push_back({text, caption, icon});
     return answerYes;
   }
-  bool BrowseFile(wxWindow*, const CFileDialogRequest&, std::string&) override { return false; }
-  int ConfirmDelete(wxWindow*, const std::vector<std::string>& names) override {
+  bool BrowseFile(IDialogControls*, const CFileDialogRequest&, std::string&) override { return false; }
+  int ConfirmDelete(IDialogControls*, const std::vector<std::string>& names) override {
     deleteNames = names;
     return IDOK;
   }
