@@ -14,6 +14,7 @@
 #include "profiles/advanced_dlg.h"
 #include "profiles/config.h"
 #include "profiles/config_list_window.h"
+#include "profiles/config_page_window.h"
 #include "profiles/dialog_controls_window.h"
 #include "profiles/dialog_support.h"
 
@@ -102,7 +103,7 @@ int CAdvancedDlg::DoModal() {
   m_nModalResult = IDCANCEL;
   m_fields = CDialogFields();
   AttachFields(m_fields, &dlg);
-  AttachList(m_ctlList, list, CConfig::GetAppResources()->GetSmallImageList());
+  AttachList(m_ctlList, list, ProfileSmallImages());
   m_pDialog = &dlg;
   OnInitDialog();
   dlg.ShowModal();

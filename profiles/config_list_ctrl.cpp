@@ -124,6 +124,10 @@ void CConfigListCtrl::SortItems(const std::function<int(CItemDlg*, CItemDlg*)>& 
   Rebuild();
 }
 
+void CConfigListCtrl::FocusRow(int row) {
+  if (m_pCtrl && row >= 0 && row < GetItemCount()) m_pCtrl->FocusRow(row);
+}
+
 void CConfigListCtrl::PullSelection() const {
   if (!m_pCtrl) return;
   for (int i = 0; i < GetItemCount() && i < m_pCtrl->GetRowCount(); ++i)

@@ -29,6 +29,8 @@ class IListControl {
   virtual int GetRowCount() const = 0;
   virtual void SetSelected(int row, bool selected) = 0;
   virtual bool IsSelected(int row) const = 0;
+  // Gives the row the focus and scrolls it into sight.
+  virtual void FocusRow(int row) = 0;
   // Many changes at once: the control is redrawn after EndUpdate.
   virtual void BeginUpdate() = 0;
   virtual void EndUpdate() = 0;
@@ -72,6 +74,8 @@ class CConfigListCtrl {
   // The first selected row after `after` (-1: from the top); -1 when none.
   int GetNextSelected(int after = -1) const;
 
+  // Gives a shown row the focus.
+  void FocusRow(int row);
   // Stable sort of the rows; compare(a, b) < 0 puts a first. The selection moves with the rows.
   void SortItems(const std::function<int(CItemDlg*, CItemDlg*)>& compare);
 

@@ -42,6 +42,11 @@ class CWxListControl : public IListControl {
     m_pCtrl->SetItemState(row, selected ? wxLIST_STATE_SELECTED : 0, wxLIST_STATE_SELECTED);
   }
   bool IsSelected(int row) const override { return m_pCtrl->GetItemState(row, wxLIST_STATE_SELECTED) != 0; }
+  void FocusRow(int row) override {
+    m_pCtrl->SetItemState(row, wxLIST_STATE_FOCUSED, wxLIST_STATE_FOCUSED);
+    m_pCtrl->EnsureVisible(row);
+    m_pCtrl->SetFocus();
+  }
   void BeginUpdate() override { m_pCtrl->Freeze(); }
   void EndUpdate() override { m_pCtrl->Thaw(); }
 

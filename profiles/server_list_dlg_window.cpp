@@ -13,6 +13,7 @@
 #include "platform/gui/wx_text.h"
 #include "profiles/config.h"
 #include "profiles/config_list_window.h"
+#include "profiles/config_page_window.h"
 #include "profiles/dialog_controls_window.h"
 #include "profiles/server_list_dlg.h"
 
@@ -76,8 +77,7 @@ int CServerListDlg::DoModal() {
 
   m_nModalResult = IDCANCEL;
   AttachFields(m_fields, &dlg);
-  IConfigAppResources* res = CConfig::GetAppResources();
-  AttachList(m_ctlServers, list, res ? res->GetSmallImageList() : nullptr);
+  AttachList(m_ctlServers, list, ProfileSmallImages());
   m_pDialog = &dlg;
   OnInitDialog();
   if (!m_bAddMode) dlg.Layout();

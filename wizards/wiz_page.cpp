@@ -20,6 +20,7 @@
 #include "platform/string_table.h"
 #include "platform/system_messages.h"
 #include "profiles/config.h"
+#include "profiles/config_page_window.h"
 #include "profiles/dialog_controls_window.h"
 #include "resources/resource_ids.h"
 #include "wizards/console_task_file.h"
@@ -82,7 +83,7 @@ CWizPage::~CWizPage() {
 void CWizPage::AttachConfigPage(plat::gui::PropertySheet& sheet, CConfig* pConfig) {
   m_pConfig = pConfig;
   if (!pConfig) return;
-  sheet.AddPage(pConfig);
+  sheet.AddPage(&PageOf(*pConfig));
   pConfig->ResetProfile();
 }
 

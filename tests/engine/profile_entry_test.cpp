@@ -15,6 +15,7 @@
 
 #include "platform/string_table.h"
 #include "profiles/item_dlg.h"
+#include "transfer/server_item.h"
 #include "resources/resource_ids.h"
 
 namespace {
@@ -24,6 +25,7 @@ struct FakeControls : IDialogControls {
   std::map<int, std::string> texts;
   std::map<int, int> checks;
   std::set<int> unholdable;
+  std::set<int> disabled;
   int focus = 0;
 
   bool HasControl(int id) const override { return texts.count(id) || checks.count(id); }
@@ -40,8 +42,11 @@ struct FakeControls : IDialogControls {
   void SetCheck(int id, int checked) override {
     if (checks.count(id)) checks[id] = checked;
   }
-  void Enable(int, bool) override {}
-  bool IsEnabled(int) const override { return true; }
+  void Enable(int id, bool enable) override {
+    if (enable) disabled.erase(id);
+    else disabled.insert(id);
+  }
+  bool IsEnabled(int id) const override { return disabled.count(id) == 0; }
   void Show(int, bool) override {}
   void Focus(int id) override { focus = id; }
 };
@@ -71,18 +76,21 @@ struct ScriptedWindows : IItemWindows {
   RecordingView view;
   FakeControls* controls = nullptr;
   int runs = 0;
+  int sheets = 0;
 
   int RunDialog(CItemDlg& item) override {
     ++runs;
     auto owned = std::make_unique<FakeControls>();
     controls = owned.get();
-    for (int id : {IDC_ITEM_NAME, IDC_ITEM_VALUE, IDC_PATTERN}) controls->texts[id];
+    for (int id : {IDC_ITEM_NAME, IDC_ITEM_VALUE, IDC_PATTERN, IDC_SERVER_ACCOUNT, IDC_SERVER_PASSWORD,
+                   IDC_SERVER_PASSWORD_CONFIRM})
+      controls->texts[id];
     for (int id : {IDC_ALL_FILES, IDC_USE_PATTERN, IDC_SUBDIRS, IDC_ENTRY_DETAILS}) controls->checks[id];
     item.BeginDialog(std::move(owned), &view);
     user(item, *controls);
     return item.FinishDialog();
   }
-  int RunSheet(CItemDlg& item) override { return RunDialog(item); }
+  int RunSheet(CItemDlg&) override { return ++sheets, IDCANCEL; }
 };
 
 struct InstalledWindows {
@@ -156,6 +164,34 @@ TEST_F(ProfileEntryRun, TextTheControlsCannotHoldKeepsTheDialogOpenOnThatField) 
   EXPECT_EQ(entry.DoModal(), IDCANCEL);
   EXPECT_EQ(windows.view.ends, std::vector<int>{IDCANCEL});
   EXPECT_EQ(entry.GetTargetDir(), "\\dst");
+}
+
+// The server job's own dialog runs without a window too: locked name, refused confirmation,
+// stored fields; its property sheet is the installed windows' as well.
+TEST_F(ProfileEntryRun, AServerIsEditedWithItsNameLockedAndAMismatchedPasswordRefused) {
+  CServerItem server;
+  server.SetName("Srv1");
+  server.SetValue("\\\\host\\share");
+  windows.user = [&](CItemDlg& item, FakeControls& c) {
+    EXPECT_EQ(c.texts[IDC_ITEM_NAME], "Srv1");
+    EXPECT_FALSE(c.IsEnabled(IDC_ITEM_NAME));
+    EXPECT_TRUE(c.IsEnabled(IDC_SERVER_PASSWORD));
+    c.texts[IDC_SERVER_ACCOUNT] = "admin";
+    c.texts[IDC_SERVER_PASSWORD] = "pw";
+    c.texts[IDC_SERVER_PASSWORD_CONFIRM] = "pv";
+    EXPECT_FALSE(item.OnOK());
+    EXPECT_EQ(c.focus, IDC_SERVER_PASSWORD);
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0], plat::LoadString(IDS_PASSWORD_MISMATCH));
+    c.texts[IDC_SERVER_PASSWORD_CONFIRM] = "pw";
+    EXPECT_TRUE(item.OnOK());
+  };
+  EXPECT_EQ(server.EditWithNameLocked(), IDOK);
+  EXPECT_EQ(server.GetAccount(), "admin");
+  EXPECT_EQ(server.GetPassword(), "pw");
+  EXPECT_FALSE(server.IsNameLocked());
+  EXPECT_EQ(server.EditModal(nullptr), IDCANCEL);
+  EXPECT_EQ(windows.sheets, 1);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include <wx/textctrl.h>
 
 #include "database/catalog_item.h"
+#include "profiles/config_page_window.h"
 #include "profiles/item_dlg_window.h"
 #include "database/config_db.h"
 #include "platform/cp932.h"
@@ -108,9 +109,9 @@ class ConfigPageWindowTest : public testing::Test {
 TEST_F(ConfigPageWindowTest, RowsSortDeleteAndLeaveWithOk) {
   Page page(Page::Entries{{"b", "2"}, {"a", "1"}, {"c", "3"}});
   plat::gui::PropertySheet sheet(std::string("sheet"));
-  sheet.AddPage(&page);
+  sheet.AddPage(&PageOf(page));
   int result = RunScripted(sheet, [&] {
-    wxWindow* w = page.GetWindow();
+    wxWindow* w = PageWindowOf(page);
     ASSERT_NE(w, nullptr);
     auto* list = dynamic_cast<wxListCtrl*>(w->FindWindow(IDC_ITEM_LIST));
     ASSERT_NE(list, nullptr);
@@ -139,7 +140,7 @@ TEST_F(ConfigPageWindowTest, RowsSortDeleteAndLeaveWithOk) {
   });
   EXPECT_EQ(result, IDOK);
   EXPECT_EQ(page.Names(), (std::vector<std::string>{"c", "a"}));  // the displayed order
-  EXPECT_EQ(page.GetWindow(), nullptr);
+  EXPECT_EQ(PageWindowOf(page), nullptr);
   EXPECT_EQ(page.GetListCtrl().GetItemCount(), 2);  // the rows outlive the window
 }
 
@@ -152,7 +153,7 @@ TEST_F(ConfigPageWindowTest, WizardSkipsAPageHiddenInWizards) {
   page.SetHideInWizard(true);
   plat::gui::WizardSheet wizard(std::string("wizard"));
   wizard.AddPage(&first);
-  wizard.AddPage(&page);
+  wizard.AddPage(&PageOf(page));
   wizard.AddPage(&last);
   std::vector<int> at;
   RunScripted(wizard, [&] {
@@ -205,9 +206,9 @@ TEST_F(ConfigPageWindowTest, DatabaseKeyListPageMovesKeysWithItsOwnButtons) {
     db.AddItem(key);
   }
   plat::gui::PropertySheet sheet(std::string("sheet"));
-  sheet.AddPage(&db);
+  sheet.AddPage(&PageOf(db));
   const int result = RunScripted(sheet, [&] {
-    wxWindow* w = db.GetWindow();
+    wxWindow* w = PageWindowOf(db);
     ASSERT_NE(w, nullptr);
     const std::pair<int, const char*> buttons[] = {
         {IDC_ADD_ALL, "全て追加(&V)"}, {IDC_MOVE_TOP, "先頭(&T)"},

@@ -32,7 +32,6 @@ struct RecordingUi : IProfileUi {
 
 // No application object here: no images.
 struct NoAppResources : IConfigAppResources {
-  wxImageList* GetSmallImageList() override { return nullptr; }
   int GetSmallImagePos(int) const override { return -1; }
   std::string GetProfileDir() const override { return ""; }
   std::string GetLocalProfileDir() const override { return ""; }

@@ -10,6 +10,7 @@
 #include "profiles/item_dlg_window.h"
 #include "platform/string_table.h"
 #include "profiles/page_generic_config.h"
+#include "profiles/settings_page_window.h"
 #include "profiles/transfer_entry_rules.h"
 #include "profiles/transfer_file_item.h"
 #include "tests/unit/transfer_test_ui.h"
@@ -76,10 +77,10 @@ TEST(TransferGenericPageWindow, ThreadCountOutsideTheRangeIsRefused) {
   CPageGenericConfig page;
   page.m_nThreadCount = 8;
   plat::gui::PropertySheet sheet(113);
-  sheet.AddPage(&page);
+  sheet.AddPage(&PageOf(page));
   bool stayed = false;
   wxTheApp->CallAfter([&] {
-    auto* edit = static_cast<wxTextCtrl*>(page.GetWindow()->FindWindow(IDC_GENERAL_THREADS));
+    auto* edit = static_cast<wxTextCtrl*>(PageOf(page).GetWindow()->FindWindow(IDC_GENERAL_THREADS));
     EXPECT_EQ(edit->GetValue(), "8");
     edit->ChangeValue("0");
     sheet.PressButton(PSBTN_OK);

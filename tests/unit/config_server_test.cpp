@@ -64,7 +64,6 @@ struct TestServer : CServerItem {
 
 // No application object in these tests: no images, no folders.
 struct NoAppResources : IConfigAppResources {
-  wxImageList* GetSmallImageList() override { return nullptr; }
   int GetSmallImagePos(int) const override { return -1; }
   std::string GetProfileDir() const override { return ""; }
   std::string GetLocalProfileDir() const override { return ""; }

@@ -28,7 +28,6 @@ using testenv::ReadFileBytes;
 using testenv::WriteFileBytes;
 
 struct NoAppResources : IConfigAppResources {
-  wxImageList* GetSmallImageList() override { return nullptr; }
   int GetSmallImagePos(int) const override { return -1; }
   std::string GetProfileDir() const override { return ""; }
   std::string GetLocalProfileDir() const override { return localDir; }
