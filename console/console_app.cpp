@@ -18,6 +18,7 @@
 #include <wx/settings.h>
 
 #include "console/about_dlg.h"
+#include "console/profile_windows.h"
 #include "platform/cp932.h"
 #include "platform/gui/message_box.h"
 #include "platform/private_profile.h"
@@ -183,6 +184,7 @@ CConsoleApp::~CConsoleApp() {
 
 BOOL CConsoleApp::InitInstance() {
   m_bRunning = true;
+  InstallProfileWindows();
   const std::string libraryPathUtf8 = consoleapp::LibraryPathUtf8();
   std::string moduleDirUtf8;
   if (const std::size_t slash = libraryPathUtf8.rfind('/'); slash != std::string::npos)

@@ -12,7 +12,10 @@
 #include "platform/last_error.h"
 #include "profiles/config_dest.h"
 #include "profiles/config_general.h"
+#include "profiles/config_page_window.h"
+#include "profiles/settings_page_window.h"
 #include "profiles/config_server.h"
+#include "profiles/item_dlg_window.h"
 #include "profiles/server_list_dlg.h"
 #include "resources/resource_ids.h"
 #include "transfer/server_item.h"
@@ -41,7 +44,7 @@ class WindowConsoleDialogs : public IConsoleDialogs {
     for (CServerItem* server : servers) dlg.AddForEdit(server);
     if (servers.size() == 1) {
       dlg.ClearEditCopies();
-      servers.front()->SetParentWindow(parent);
+      SetParentWindow(*servers.front(), parent);
       return servers.front()->EditModal(&page);
     }
     return dlg.DoModal();
@@ -50,19 +53,19 @@ class WindowConsoleDialogs : public IConsoleDialogs {
   int RunConfigureSheet(wxWindow* parent, CConfigGeneral& general, CConfigServer& server) override {
     plat::gui::PropertySheet sheet(IDS_CONFIGURE_CAPTION, parent);
     sheet.SetPropertiesTitle(true);
-    sheet.AddPage(&general);
-    sheet.AddPage(&server);
+    sheet.AddPage(&PageOf(general));
+    sheet.AddPage(&PageOf(server));
     const int result = sheet.DoModal();
-    sheet.RemovePage(&server);
-    sheet.RemovePage(&general);
+    sheet.RemovePage(&PageOf(server));
+    sheet.RemovePage(&PageOf(general));
     return result;
   }
 
   int RunTransferSheet(wxWindow* parent, CConfigDest& transfer) override {
     plat::gui::PropertySheet sheet(IDS_TRANSFER_CAPTION, parent);
     sheet.SetPropertiesTitle(true);
-    sheet.AddPage(&transfer);
-    transfer.AddSettingsPages(sheet);
+    sheet.AddPage(&PageOf(transfer));
+    AddSettingsPages(sheet, transfer);
     const int result = sheet.DoModal();
     while (sheet.GetPageCount() > 0) sheet.RemovePage(sheet.GetPageCount() - 1);
     return result;

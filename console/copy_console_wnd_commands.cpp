@@ -19,6 +19,7 @@
 #include "platform/message_format.h"
 #include "platform/string_table.h"
 #include "console/system_helpers.h"
+#include "profiles/dialog_controls_window.h"
 #include "profiles/item_dlg.h"
 #include "resources/resource_ids.h"
 #include "transfer/server_item.h"
@@ -136,7 +137,7 @@ void CCopyConsoleWnd::OnServerDelete() {
   if (rows.empty()) return;
   std::vector<std::string> names;
   for (int row : rows) names.push_back(m_listModel.GetCellText(row, 0));
-  if (ProfileUi().ConfirmDelete(DialogParent(), names) == IDCANCEL) return;
+  if (ProfileUi().ConfirmDelete(WindowParent(DialogParent()), names) == IDCANCEL) return;
   std::lock_guard<std::recursive_mutex> lock(m_csView);
   ServerPage().SetModifiedFlag(true);
   std::vector<CServerItem*> doomed;

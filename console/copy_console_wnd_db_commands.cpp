@@ -16,6 +16,7 @@
 #include "platform/gui/wx_text.h"
 #include "platform/message_format.h"
 #include "platform/string_table.h"
+#include "profiles/config_page_window.h"
 #include "resources/resource_ids.h"
 
 namespace {
@@ -111,7 +112,7 @@ void CCopyConsoleWnd::OnDatabaseSettings() {
   std::lock_guard<std::recursive_mutex> lock(m_csView);
   plat::gui::PropertySheet sheet(IDS_DATABASE_CAPTION, DialogParent());
   sheet.SetPropertiesTitle();
-  sheet.AddPage(&DatabasePage());
+  sheet.AddPage(&PageOf(DatabasePage()));
   DatabasePage().AddAllPages(sheet);
   sheet.DoModal();
   // Whatever the button: the pages may have changed the keys while shown.

@@ -56,6 +56,8 @@ class CCatalogItem : public CItemDlg {
   // Shows the data type in 1064 (the first of the list when none was chosen).
   virtual void ShowDataType();
 
+  std::string GetDialogCaption() const override;
+
   // The radio buttons of the length.
   void OnSpecifyLength();
   void OnComputeLength();
@@ -69,8 +71,6 @@ class CCatalogItem : public CItemDlg {
  protected:
   BOOL OnInitDialog() override;
   BOOL DoDataExchange(BOOL bSaveAndValidate) override;
-  std::string GetDialogCaption() const override;
-  void CreateControls(wxDialog* pDialog, wxSizer* pBody) override;
 
  private:
   std::string m_strAlias;

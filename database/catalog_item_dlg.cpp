@@ -16,6 +16,7 @@
 
 #include "console/console_app.h"
 #include "database/catalog_item.h"
+#include "database/catalog_item_window.h"
 #include "platform/gui/wx_text.h"
 
 namespace {
@@ -34,7 +35,9 @@ wxStaticBitmap* DialogIcon(wxWindow* parent) {
 }
 }  // namespace
 
-void CCatalogItem::CreateControls(wxDialog* pDialog, wxSizer* pBody) {
+CCatalogItemWindow::CCatalogItemWindow(CCatalogItem& item) : CItemDlgWindow(item), m_entry(item) {}
+
+void CCatalogItemWindow::CreateControls(wxDialog* pDialog, wxSizer* pBody) {
   auto* top = new wxBoxSizer(wxHORIZONTAL);
   if (wxStaticBitmap* icon = DialogIcon(pDialog)) top->Add(icon, 0, wxRIGHT, 10);
   top->Add(Label(pDialog, "データベースにエクスポートするアイテムの設定を行います。"), 1, wxALIGN_CENTER_VERTICAL);
@@ -46,7 +49,7 @@ void CCatalogItem::CreateControls(wxDialog* pDialog, wxSizer* pBody) {
   grid->AddGrowableCol(1);
   grid->Add(Label(box, "キー名(&K) : "), 0, wxALIGN_CENTER_VERTICAL);
   wxArrayString known;
-  for (const std::string& key : GetKnownKeys()) known.Add(plat::gui::ToWx(key));
+  for (const std::string& key : m_entry.GetKnownKeys()) known.Add(plat::gui::ToWx(key));
   grid->Add(new wxComboBox(box, IDC_ITEM_NAME, wxEmptyString, wxDefaultPosition, wxSize(280, -1), known,
                            wxCB_DROPDOWN | wxCB_SORT),
             1, wxEXPAND);
@@ -65,7 +68,7 @@ void CCatalogItem::CreateControls(wxDialog* pDialog, wxSizer* pBody) {
   auto* typeRow = new wxBoxSizer(wxHORIZONTAL);
   typeRow->Add(Label(box, "データタイプ(&T) :"), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 6);
   wxArrayString types;
-  for (const std::string& type : DataTypes()) types.Add(plat::gui::ToWx(type));
+  for (const std::string& type : CCatalogItem::DataTypes()) types.Add(plat::gui::ToWx(type));
   typeRow->Add(new wxComboBox(box, IDC_ITEM_VALUE, wxEmptyString, wxDefaultPosition, wxSize(220, -1), types,
                               wxCB_DROPDOWN),
                0);
@@ -86,6 +89,6 @@ void CCatalogItem::CreateControls(wxDialog* pDialog, wxSizer* pBody) {
           0, wxALL, 6);
   pBody->Add(db, 0, wxEXPAND);
 
-  specify->Bind(wxEVT_RADIOBUTTON, [this](wxCommandEvent&) { OnSpecifyLength(); });
-  compute->Bind(wxEVT_RADIOBUTTON, [this](wxCommandEvent&) { OnComputeLength(); });
+  specify->Bind(wxEVT_RADIOBUTTON, [this](wxCommandEvent&) { m_entry.OnSpecifyLength(); });
+  compute->Bind(wxEVT_RADIOBUTTON, [this](wxCommandEvent&) { m_entry.OnComputeLength(); });
 }

@@ -8,6 +8,7 @@
 #include "platform/message_format.h"
 #include "platform/private_profile.h"
 #include "platform/string_table.h"
+#include "profiles/config_page_window.h"
 #include "profiles/profile_ini_text.h"
 #include "resources/resource_ids.h"
 
@@ -155,9 +156,10 @@ void CConfigDB::SetInputDir(const std::string& folder) {
 void CConfigDB::LoadPageIcons() {
   IConfigAppResources* res = GetAppResources();
   if (!res) return;
-  m_pageInput.SetTabIcon(res->GetSmallImageList(), res->GetSmallImagePos(kInputPageIcon));
-  m_pageConfig.SetTabIcon(res->GetSmallImageList(), res->GetSmallImagePos(kConfigPageIcon));
-  m_pageDelete.SetTabIcon(res->GetSmallImageList(), res->GetSmallImagePos(kDeletePageIcon));
+  wxImageList* images = ProfileSmallImages();
+  m_pageInput.SetTabIcon(images, res->GetSmallImagePos(kInputPageIcon));
+  m_pageConfig.SetTabIcon(images, res->GetSmallImagePos(kConfigPageIcon));
+  m_pageDelete.SetTabIcon(images, res->GetSmallImagePos(kDeletePageIcon));
 }
 
 void CConfigDB::AddConfigPage(plat::gui::PropertySheet& sheet) {
@@ -396,3 +398,5 @@ void CConfigDB::OnMoveBottom() {
     if (m_ctlList.IsItemSelected(row)) MoveRow(row, place--);
   }
 }
+
+void CConfigDB::FocusListRow(int row) { m_ctlList.FocusRow(row); }

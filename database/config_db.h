@@ -62,9 +62,6 @@ class CConfigDB : public CConfig, public IKeyStatSource {
   // Saving: the keys take the rows' order; with more than kMaxKeys keys the user is asked first
   // (No keeps the page open).
   bool DoDataExchange(bool bSaveAndValidate) override;
-  // The base's page with the move buttons beside the list, "全て追加(&V)" below them and the
-  // delete button as "除外(&X)...".
-  void CreateControls(wxWindow* parent) override;
   void OnButtonDelete() override { OnRemoveItems(); }
   // After the question of a registered table, the base's removal with its confirmation.
   virtual void OnRemoveItems();

@@ -5,6 +5,8 @@
 #include <wx/sizer.h>
 
 #include "database/config_db.h"
+#include "database/config_db_window.h"
+#include "profiles/dialog_controls_window.h"
 
 namespace {
 struct SideButton {
@@ -20,8 +22,10 @@ const SideButton kMoveButtons[] = {
 };
 }  // namespace
 
-void CConfigDB::CreateControls(wxWindow* parent) {
-  CConfig::CreateControls(parent);
+CConfigDBPage::CConfigDBPage(CConfigDB& config) : CConfigPage(config), m_db(config) {}
+
+void CConfigDBPage::CreateControls(wxWindow* parent) {
+  CConfigPage::CreateControls(parent);
   if (auto* remove = parent->FindWindow(IDC_ITEM_DELETE)) remove->SetLabel(wxString::FromUTF8("除外(&X)..."));
 
   wxSizer* top = parent->GetSizer();
@@ -39,21 +43,13 @@ void CConfigDB::CreateControls(wxWindow* parent) {
   auto* side = new wxBoxSizer(wxVERTICAL);
   for (const SideButton& b : kMoveButtons) {
     side->Add(new wxButton(parent, b.id, wxString::FromUTF8(b.labelUtf8)), 0, wxEXPAND | wxBOTTOM, 6);
-    parent->Bind(wxEVT_BUTTON, [this, handler = b.handler](wxCommandEvent&) { (this->*handler)(); }, b.id);
+    parent->Bind(wxEVT_BUTTON, [this, handler = b.handler](wxCommandEvent&) { (m_db.*handler)(); }, b.id);
   }
   side->AddStretchSpacer();
   side->Add(new wxButton(parent, IDC_ADD_ALL, wxString::FromUTF8("全て追加(&V)")), 0, wxEXPAND);
-  parent->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnAddAllKeys(); }, IDC_ADD_ALL);
+  parent->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { m_db.OnAddAllKeys(); }, IDC_ADD_ALL);
   row->Add(side, 0, wxEXPAND | wxLEFT, 6);
   top->Insert(index, row, 1, wxEXPAND | wxLEFT | wxRIGHT, 7);
   // The enabled state held for "全て追加(&V)" goes to the new button.
-  Fields().Attach(parent);
-}
-
-void CConfigDB::FocusListRow(int row) {
-  wxListCtrl* list = m_ctlList.GetCtrl();
-  if (!list) return;
-  list->SetItemState(row, wxLIST_STATE_FOCUSED, wxLIST_STATE_FOCUSED);
-  list->EnsureVisible(row);
-  list->SetFocus();
+  AttachFields(m_db.Fields(), parent);
 }

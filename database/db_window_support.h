@@ -5,6 +5,7 @@
 #include <wx/window.h>
 
 #include "profiles/config.h"
+#include "profiles/config_page_window.h"
 
 namespace dbwin {
 // A fixed UTF-8 text of a window.
@@ -23,10 +24,7 @@ inline void PaintWholePage(wxWindow* page) {
 
 // The application's 16x16 image list and an icon-table entry's place in it (none before the
 // application has made them).
-inline wxImageList* AppSmallImages() {
-  IConfigAppResources* res = CConfig::GetAppResources();
-  return res ? res->GetSmallImageList() : nullptr;
-}
+inline wxImageList* AppSmallImages() { return ProfileSmallImages(); }
 inline int AppImage(int entry) {
   IConfigAppResources* res = CConfig::GetAppResources();
   return res ? res->GetSmallImagePos(entry) : -1;

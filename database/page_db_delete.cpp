@@ -16,6 +16,7 @@
 #include "platform/odbc_installer.h"
 #include "platform/string_table.h"
 #include "profiles/config.h"
+#include "profiles/config_page_window.h"
 #include "resources/resource_ids.h"
 
 namespace {
@@ -147,7 +148,7 @@ void CPageDBDelete::RefreshTree() {
     root->LoadAll();
   }
   if (!m_pTree) return;
-  if (IConfigAppResources* res = CConfig::GetAppResources()) m_pTree->SetImageList(res->GetSmallImageList());
+  m_pTree->SetImageList(ProfileSmallImages());
   m_pTree->DeleteAllItems();
   const wxTreeItemId title = m_pTree->AddRoot(plat::gui::ToWx(GetTitle()), AppImage(kIconTitle));
   if (m_pSystemRoot) AddRootToTree(m_pSystemRoot, title);

@@ -14,6 +14,7 @@
 #include "platform/gui/property_sheet.h"
 #include "platform/gui/wx_text.h"
 #include "platform/string_table.h"
+#include "profiles/config_page_window.h"
 #include "resources/resource_ids.h"
 
 namespace {
@@ -81,7 +82,7 @@ void CStartSearchDlg::OnProfileSettings() {
   DoDataExchange(true);  // a refused field still lets the sheet open
   plat::gui::PropertySheet sheet(IDS_DATABASE_CAPTION, GetWindow());
   sheet.SetPropertiesTitle();
-  sheet.AddPage(m_pDBProfile);
+  sheet.AddPage(&PageOf(*m_pDBProfile));
   m_pDBProfile->AddAllPages(sheet);
   if (sheet.DoModal() != IDCANCEL) LoadFromProfile();
 }

@@ -58,7 +58,7 @@ int CAdvancedDlg::VariableExists(const std::string& name, const CVariableItem* p
   return 0;
 }
 
-int CAdvancedDlg::CheckReferences(wxWindow* pOwner, const std::string& text, bool bReport) {
+int CAdvancedDlg::CheckReferences(IDialogControls* pOwner, const std::string& text, bool bReport) {
   const std::string caption = plat::LoadString(IDS_PARAMETER_ERROR);
   std::size_t open = plat::cp932::Find(text, '`');
   while (open != std::string::npos) {
@@ -201,7 +201,6 @@ int CAdvancedDlg::AppendRow(CVariableItem* pItem) {
 }
 
 BOOL CAdvancedDlg::OnInitDialog() {
-  m_ctlList.SetImageList(CConfig::GetAppResources()->GetSmallImageList());
   if (m_ctlList.GetColumnCount() == 0) {
     m_ctlList.InsertColumn(0, plat::LoadString(IDS_NAME), CConfigListCtrl::Align::Left, 150);
     m_ctlList.InsertColumn(1, plat::LoadString(IDS_EXPRESSION), CConfigListCtrl::Align::Left, 285);
@@ -216,11 +215,11 @@ BOOL CAdvancedDlg::UpdateData(BOOL bSaveAndValidate) { return DoDataExchange(bSa
 
 BOOL CAdvancedDlg::CheckField(int id, const std::string& text) {
   if (!profile_ini::IsStorableValue(text)) {
-    ProfileUi().ShowMessage(GetWindow(), profile_ini::BadValueMessage(), DialogCaption(), IProfileUi::Icon::Error);
+    ProfileUi().ShowMessage(m_fields.GetControls(), profile_ini::BadValueMessage(), DialogCaption(), IProfileUi::Icon::Error);
     m_fields.Focus(id);
     return FALSE;
   }
-  if (!CheckReferences(GetWindow(), text, true)) {
+  if (!CheckReferences(m_fields.GetControls(), text, true)) {
     m_fields.Focus(id);
     return FALSE;
   }
@@ -242,7 +241,7 @@ BOOL CAdvancedDlg::DoDataExchange(BOOL bSaveAndValidate) {
   } fields[] = {{IDC_DISCARD_SERVER, {}}, {IDC_SERVER_PORT, {}}, {IDC_COMMAND16, {}}, {IDC_COMMAND32, {}}};
   for (Field& f : fields) {
     if (!m_fields.GetText(f.id, f.text)) {
-      ProfileUi().ShowMessage(GetWindow(), plat::LoadString(IDS_BAD_CHARACTERS), DialogCaption(),
+      ProfileUi().ShowMessage(m_fields.GetControls(), plat::LoadString(IDS_BAD_CHARACTERS), DialogCaption(),
                               IProfileUi::Icon::Error);
       m_fields.Focus(f.id);
       return FALSE;

@@ -44,7 +44,7 @@ class CAdvancedDlg {
   virtual int VariableExists(const std::string& name, const CVariableItem* pExcept) const;
   // 1 when every `name` in the text names a defined variable; else 0, after the message (string
   // 35 or 37, caption 36) when bReport is set.
-  virtual int CheckReferences(wxWindow* pOwner, const std::string& text, bool bReport);
+  virtual int CheckReferences(IDialogControls* pOwner, const std::string& text, bool bReport);
   // Writes the settings into the file; 1 on success (the modified flag is then cleared).
   virtual int WriteProfile(const std::string& path);
   // Reads the settings of the file (a missing file gives empty settings); always 1. The modified

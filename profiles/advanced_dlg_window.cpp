@@ -12,6 +12,10 @@
 #include "console/delete_items_dlg.h"
 #include "platform/gui/dialog_font.h"
 #include "profiles/advanced_dlg.h"
+#include "profiles/config.h"
+#include "profiles/config_list_window.h"
+#include "profiles/config_page_window.h"
+#include "profiles/dialog_controls_window.h"
 #include "profiles/dialog_support.h"
 
 namespace {
@@ -98,8 +102,8 @@ int CAdvancedDlg::DoModal() {
 
   m_nModalResult = IDCANCEL;
   m_fields = CDialogFields();
-  m_fields.Attach(&dlg);
-  m_ctlList.Attach(list);
+  AttachFields(m_fields, &dlg);
+  AttachList(m_ctlList, list, ProfileSmallImages());
   m_pDialog = &dlg;
   OnInitDialog();
   dlg.ShowModal();

@@ -7,7 +7,7 @@ const char* const CCommonDirItem::kDirectoryIds[11] = {
     "LoggingDirectory",  "ClassDirectory",   "ScriptDirectory",  "SetupDirectory",
     "ManagementDirectory", "CURDIR",         "CURDIR32"};
 
-CCommonDirItem::CCommonDirItem(wxWindow* pParent) : CProfileKeyItem(IDD, pParent) {}
+CCommonDirItem::CCommonDirItem() : CProfileKeyItem(IDD) {}
 
 CCommonDirItem::~CCommonDirItem() = default;
 

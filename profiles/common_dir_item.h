@@ -1,6 +1,6 @@
 #pragma once
 // One directory entry of the general profile: a directory id (the name) and the directory on the
-// servers (the value). It is also its own edit dialog (1017).
+// servers (the value), edited in dialog 1017.
 #include <string>
 
 #include "profiles/profile_key_item.h"
@@ -10,7 +10,7 @@ class CCommonDirItem : public CProfileKeyItem {
  public:
   enum : UINT { IDD = IDD_COMMON_DIR_ITEM };
 
-  explicit CCommonDirItem(wxWindow* pParent = nullptr);
+  CCommonDirItem();
   ~CCommonDirItem() override;
 
   // The ids the name combo box offers, in its order.
@@ -19,8 +19,4 @@ class CCommonDirItem : public CProfileKeyItem {
   // Exchanges the id (1063) and the directory (1064); reading back refuses an empty id, an id
   // that the owner page already has (ignoring case) and texts the profile file cannot hold.
   BOOL DoDataExchange(BOOL bSaveAndValidate) override;
-
- protected:
-  std::string GetDialogCaption() const override;
-  void CreateControls(wxDialog* pDialog, wxSizer* pBody) override;
 };

@@ -10,22 +10,25 @@
 #include "platform/cp932.h"
 #include "profiles/common_dir_item.h"
 #include "profiles/dialog_support.h"
+#include "profiles/item_dlg_window.h"
 
 namespace {
 constexpr int kIconEntry = 4;  // icon resource 1006
 wxString W(const char* utf8) { return wxString::FromUTF8(utf8); }
 }  // namespace
 
-std::string CCommonDirItem::GetDialogCaption() const {
+CCommonDirItemWindow::CCommonDirItemWindow(CCommonDirItem& item) : CItemDlgWindow(item) {}
+
+std::string CCommonDirItemWindow::GetCaption() const {
   return plat::cp932::FromUtf8("共通ﾃﾞｨﾚｸﾄﾘ情報").value_or(std::string());
 }
 
-void CCommonDirItem::CreateControls(wxDialog* dlg, wxSizer* body) {
+void CCommonDirItemWindow::CreateControls(wxDialog* dlg, wxSizer* body) {
   auto* nameRow = new wxBoxSizer(wxHORIZONTAL);
   if (wxStaticBitmap* icon = MakeDialogIcon(dlg, kIconEntry)) nameRow->Add(icon, 0, wxRIGHT, 10);
   nameRow->Add(new wxStaticText(dlg, wxID_ANY, W("名前(&N) :")), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 6);
   wxArrayString ids;
-  for (const char* id : kDirectoryIds) ids.Add(id);
+  for (const char* id : CCommonDirItem::kDirectoryIds) ids.Add(id);
   nameRow->Add(new wxComboBox(dlg, IDC_ITEM_NAME, wxEmptyString, wxDefaultPosition, wxSize(260, -1), ids, wxCB_DROPDOWN), 1,
                wxALIGN_CENTER_VERTICAL);
   body->Add(nameRow, 0, wxEXPAND | wxBOTTOM, 8);

@@ -2,46 +2,43 @@
 
 #include <algorithm>
 
-#include "console/console_app.h"
 #include "platform/cp932.h"
 #include "platform/message_format.h"
 #include "platform/string_table.h"
 #include "resources/resource_ids.h"
 
 namespace {
-// The application object's icon table, lists and folders.
-class CAppResources : public IConfigAppResources {
+// Without an application: no folders, no icons.
+class CNoResources : public IConfigAppResources {
  public:
-  wxImageList* GetSmallImageList() override {
-    // An image list is usable once the start-up has made it.
-    return theApp.m_imlSmall.GetSize() != wxSize(0, 0) ? &theApp.m_imlSmall : nullptr;
-  }
-  int GetSmallImagePos(int nIconEntry) const override {
-    return theApp.SmallImagePos(nIconEntry);
-  }
-  std::string GetProfileDir() const override { return theApp.m_strProfileDir; }
-  std::string GetLocalProfileDir() const override { return theApp.m_strLocalProfileDir; }
+  int GetSmallImagePos(int) const override { return -1; }
+  std::string GetProfileDir() const override { return std::string(); }
+  std::string GetLocalProfileDir() const override { return std::string(); }
 };
 
-IConfigAppResources* AppResourcesOfTheApp() {
-  static CAppResources resources;
-  return &resources;
+IConfigAppResources* Installed(IConfigAppResources* set = nullptr, bool replace = false) {
+  static CNoResources none;
+  static IConfigAppResources* installed = &none;
+  if (replace) installed = set ? set : &none;
+  return installed;
 }
 
-IConfigAppResources* g_pAppResources = AppResourcesOfTheApp();
+IConfigAppResources* g_pAppResources = nullptr;  // a replacement; null: the installed one
+IConfigAppResources* Resources() { return g_pAppResources ? g_pAppResources : Installed(); }
 }  // namespace
 
-CConfig::CConfig(UINT nTemplateId) : plat::gui::PropertyPage(nTemplateId) { m_strInitialDir = AppProfileDir(); }
+CConfig::CConfig(UINT nTemplateId) : m_nTemplateId(nTemplateId) { m_strInitialDir = AppProfileDir(); }
 
 CConfig::~CConfig() { WriteRecentList(); }
 
-void CConfig::SetAppResources(IConfigAppResources* pResources) {
-  g_pAppResources = pResources ? pResources : AppResourcesOfTheApp();
-}
-IConfigAppResources* CConfig::GetAppResources() { return g_pAppResources; }
+void CConfig::SetAppResources(IConfigAppResources* pResources) { g_pAppResources = pResources; }
+IConfigAppResources* CConfig::GetAppResources() { return Resources(); }
+void CConfig::InstallAppResources(IConfigAppResources* pResources) { Installed(pResources, true); }
 
-std::string CConfig::AppProfileDir() { return g_pAppResources->GetProfileDir(); }
-std::string CConfig::AppLocalProfileDir() { return g_pAppResources->GetLocalProfileDir(); }
+void CConfig::SetWindowHalf(std::unique_ptr<IConfigPageWindow> pWindow) { m_pWindowHalf = std::move(pWindow); }
+
+std::string CConfig::AppProfileDir() { return Resources()->GetProfileDir(); }
+std::string CConfig::AppLocalProfileDir() { return Resources()->GetLocalProfileDir(); }
 
 void CConfig::ApplySettings(const CConfigSettings& s) {
   m_strCaption = plat::LoadString(s.nCaptionId);
@@ -55,8 +52,6 @@ void CConfig::ApplySettings(const CConfigSettings& s) {
   m_strSaveTitle = s.nSaveTitleId ? plat::LoadString(s.nSaveTitleId) : std::string();
   m_strInitialDir = s.strInitialDir;
   m_strPathLabelUtf8 = s.strPathLabelUtf8;
-  SetTitle(m_strCaption);
-  ApplyTabIcon();
   m_recentList.SetName(m_strKind);
   m_recentList.Load();
 }
@@ -120,7 +115,7 @@ CFileDialogRequest CConfig::MakeFileDialogRequest(bool bOpen) const {
 BOOL CConfig::BrowseSaveFile(std::string& path) {
   path.clear();
   std::string chosen;
-  if (!ProfileUi().BrowseFile(GetPageWindow(), MakeFileDialogRequest(false), chosen)) return FALSE;
+  if (!ProfileUi().BrowseFile(m_fields.GetControls(), MakeFileDialogRequest(false), chosen)) return FALSE;
   path = chosen;
   return TRUE;
 }
@@ -128,7 +123,7 @@ BOOL CConfig::BrowseSaveFile(std::string& path) {
 BOOL CConfig::BrowseOpenFile(std::string& path) {
   path.clear();
   std::string chosen;
-  if (!ProfileUi().BrowseFile(GetPageWindow(), MakeFileDialogRequest(true), chosen)) return FALSE;
+  if (!ProfileUi().BrowseFile(m_fields.GetControls(), MakeFileDialogRequest(true), chosen)) return FALSE;
   path = chosen;
   return TRUE;
 }
@@ -221,7 +216,7 @@ std::vector<std::unique_ptr<CItemDlg>>::iterator CConfig::FindItem(const CItemDl
 }
 
 int CConfig::RowImage() const {
-  return g_pAppResources->GetSmallImagePos(m_nRowIcon);
+  return Resources()->GetSmallImagePos(m_nRowIcon);
 }
 
 int CConfig::InsertItemRow(CItemDlg* pItem, int index) {
@@ -260,8 +255,6 @@ bool CConfig::DoDataExchange(bool bSaveAndValidate) {
 }
 
 bool CConfig::OnInitDialog() {
-  PropertyPage::OnInitDialog();
-  m_ctlList.SetImageList(g_pAppResources->GetSmallImageList());
   if (m_ctlList.GetColumnCount() == 0) InsertColumns();
   return true;
 }
@@ -270,10 +263,10 @@ bool CConfig::OnSetActive() {
   m_ctlList.DeleteAllItems();
   FillList();
   if (IsInWizard()) {
-    SetWizardButtons(PSWIZB_BACK | PSWIZB_NEXT);
+    m_pView->EnableBackAndNext();
     if (!PrepareWizardPage()) return false;
   }
-  return PropertyPage::OnSetActive();
+  return true;
 }
 
 void CConfig::OnButtonOpen() {
@@ -325,7 +318,7 @@ void CConfig::OnButtonDelete() {
   for (int row = m_ctlList.GetNextSelected(-1); row >= 0; row = m_ctlList.GetNextSelected(row))
     names.push_back(m_ctlList.GetItemText(row, 0));
   if (names.empty()) return;
-  if (ProfileUi().ConfirmDelete(GetPageWindow(), names) == IDCANCEL) return;
+  if (ProfileUi().ConfirmDelete(m_fields.GetControls(), names) == IDCANCEL) return;
   CancelToClose();
   SetModifiedFlag(true);
   for (int row = m_ctlList.GetNextSelected(-1); row >= 0; row = m_ctlList.GetNextSelected(-1)) {
@@ -346,17 +339,11 @@ void CConfig::OnListColumnClick(int column) {
 
 void CConfig::CancelToClose() {
   m_bCancelToClose = true;
-  PropertyPage::CancelToClose();
-}
-
-void CConfig::ApplyTabIcon() {
-  wxImageList* images = g_pAppResources->GetSmallImageList();
-  int pos = g_pAppResources->GetSmallImagePos(m_nTabIcon);
-  if (images && pos >= 0) SetTabIcon(images, pos);
+  if (m_pView) m_pView->CancelToClose();
 }
 
 void CConfig::ShowMessageOf(const std::string& text, const std::string& caption, IProfileUi::Icon icon) const {
-  ProfileUi().ShowMessage(GetPageWindow(), text, caption, icon);
+  ProfileUi().ShowMessage(m_fields.GetControls(), text, caption, icon);
 }
 
 void CConfig::ShowPageMessage(const std::string& text, IProfileUi::Icon icon) const {
@@ -364,5 +351,5 @@ void CConfig::ShowPageMessage(const std::string& text, IProfileUi::Icon icon) co
 }
 
 bool CConfig::AskPageYesNo(const std::string& text, IProfileUi::Icon icon, bool defaultNo) const {
-  return ProfileUi().AskYesNo(GetPageWindow(), text, m_strCaption, icon, defaultNo);
+  return ProfileUi().AskYesNo(m_fields.GetControls(), text, m_strCaption, icon, defaultNo);
 }

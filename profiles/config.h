@@ -1,35 +1,32 @@
 #pragma once
-// Base of the profile pages: a property page that edits one profile file as a list of entries,
-// with open, save, add, edit, delete and sort, a modified flag and a recent-profile list.
-// The entries, the path, the flag, the rows and the file logic live here without a window;
-// the page's window is built on demand when a sheet shows it.
+// Base of the profile pages: the model of a property page that edits one profile file as a list of
+// entries, with open, save, add, edit, delete and sort, a modified flag and a recent-profile list.
+// The entries, the path, the flag, the rows, the file logic and the page's hooks live here
+// without a window; the page's window half (the window layer's CConfigPage, which the model keeps
+// once made) builds the controls each time a sheet shows it and forwards its hooks here.
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "console/recent_profile_list.h"
-#include "platform/gui/property_page.h"
 #include "platform/win_types.h"
 #include "profiles/config_list_ctrl.h"
 #include "profiles/item_dlg.h"
+#include "profiles/page_view.h"
+#include "profiles/recent_profile_list.h"
 #include "resources/resource_ids.h"
 
-class wxImageList;
-class wxIcon;
-class wxSizer;
-
-// What the pages take from the application object: the shared 16x16 image list, the icon
-// table's list positions and icons, and the profile folders read from the settings file at start.
+// What the pages take from the application: the profile folders read from the settings file at
+// start and the positions of the icon table's entries in the shared 16x16 image list.
 class IConfigAppResources {
  public:
   virtual ~IConfigAppResources() = default;
-  virtual wxImageList* GetSmallImageList() = 0;
   // Position in the small image list of an icon-table entry.
   virtual int GetSmallImagePos(int nIconEntry) const = 0;
   // "InifileDirectory" of section "Directories" and of section "LocalDirectories".
   virtual std::string GetProfileDir() const = 0;
   virtual std::string GetLocalProfileDir() const = 0;
 };
+
 
 // The settings a concrete page gives its base at construction.
 struct CConfigSettings {
@@ -46,7 +43,7 @@ struct CConfigSettings {
   std::string strPathLabelUtf8;   // the label before the path field, e.g. "ｻｰﾊﾞｰﾌﾟﾛﾌｧｲﾙ :"
 };
 
-class CConfig : public plat::gui::PropertyPage {
+class CConfig {
  public:
 
   // The page's template id. The initial folder becomes the shared profile folder.
@@ -56,10 +53,11 @@ class CConfig : public plat::gui::PropertyPage {
   CConfig(const CConfig&) = delete;
   CConfig& operator=(const CConfig&) = delete;
 
-  // Where every page takes its icons and folders from: the application object unless replaced
-  // (nullptr restores it).
+  // Where every page takes its folders and icon positions from: what the application installed
+  // unless replaced (nullptr restores it); without either, no folders and no icons.
   static void SetAppResources(IConfigAppResources* pResources);
   static IConfigAppResources* GetAppResources();
+  static void InstallAppResources(IConfigAppResources* pResources);
 
   // ---- The contract offered to the view and the wizards, in slot order. ----
   virtual BOOL HasProfilePath() const;
@@ -124,19 +122,23 @@ class CConfig : public plat::gui::PropertyPage {
   // Empties the path, then destroys every entry.
   virtual void RemoveAllItems();
 
-  // ---- The page. ----
+  // ---- The page, its hooks called by the window half. ----
+  UINT GetTemplateId() const { return m_nTemplateId; }
   // Exchanges the members with the controls, also while the page has no window (the controls'
   // values are then kept in Fields()); TRUE reads back (entries in row order, the path from its
   // field), FALSE shows them.
   BOOL UpdateData(BOOL bSaveAndValidate = TRUE);
-  bool DoDataExchange(bool bSaveAndValidate) override;
-  // Gives the list the shared small image list and its columns.
-  bool OnInitDialog() override;
-  // Refills the list; in a wizard asks PrepareWizardPage (0 skips the page).
-  bool OnSetActive() override;
-  // Builds the page: path field, the subclass's controls, the entry list and the five buttons.
-  void CreateControls(wxWindow* parent) override;
-  void OnDestroyWindow() override;
+  virtual bool DoDataExchange(bool bSaveAndValidate);
+  // After the controls are made: gives the list its columns.
+  virtual bool OnInitDialog();
+  // Refills the list; in a wizard asks PrepareWizardPage (false skips the page).
+  virtual bool OnSetActive();
+  // The shown page (null while none is shown) and the window half the window layer made.
+  void SetView(IConfigPageView* pView) { m_pView = pView; }
+  IConfigPageView* GetView() const { return m_pView; }
+  bool IsInWizard() const { return m_pView && m_pView->IsInWizard(); }
+  void SetWindowHalf(std::unique_ptr<IConfigPageWindow> pWindow);
+  IConfigPageWindow* GetWindowHalf() const { return m_pWindowHalf.get(); }
 
   // Buttons and list.
   virtual void OnButtonOpen();
@@ -152,12 +154,14 @@ class CConfig : public plat::gui::PropertyPage {
   bool IsCancelToClose() const { return m_bCancelToClose; }
 
   const std::string& GetCaption() const { return m_strCaption; }
+  // The tab's title.
+  const std::string& GetTitle() const { return m_strCaption; }
   int GetTabIcon() const { return m_nTabIcon; }
   int GetRowIcon() const { return m_nRowIcon; }
+  // The label before the path field (UTF-8).
+  const std::string& GetPathLabelUtf8() const { return m_strPathLabelUtf8; }
   CConfigListCtrl& GetListCtrl() { return m_ctlList; }
   CDialogFields& Fields() { return m_fields; }
-  // The page's window while it exists (the parent of its messages and dialogs).
-  wxWindow* GetPageWindow() const { return GetWindow(); }
   // The request a file dialog of this page is shown with.
   CFileDialogRequest MakeFileDialogRequest(bool bOpen) const;
 
@@ -167,8 +171,6 @@ class CConfig : public plat::gui::PropertyPage {
   // The folders read by the application object at start.
   static std::string AppProfileDir();
   static std::string AppLocalProfileDir();
-  // The subclass's controls above the entry list (the sizer is the page's vertical sizer).
-  virtual void CreateExtraControls(wxWindow* parent, wxSizer* pSizer);
   // The entry's place in m_aItems (end() when the page does not hold it).
   std::vector<std::unique_ptr<CItemDlg>>::iterator FindItem(const CItemDlg* pItem);
   // Messages of this page: captioned with the page's caption, or with the given caption.
@@ -198,8 +200,11 @@ class CConfig : public plat::gui::PropertyPage {
 
  private:
   int RowImage() const;
-  void ApplyTabIcon();
 
+  UINT m_nTemplateId;
   CDialogFields m_fields;
   bool m_bCancelToClose = false;
+  IConfigPageView* m_pView = nullptr;
+  // Last: goes first, while the model it edits is still whole.
+  std::unique_ptr<IConfigPageWindow> m_pWindowHalf;
 };

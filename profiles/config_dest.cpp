@@ -1,7 +1,6 @@
 #include "profiles/config_dest.h"
 
 #include "platform/cp932.h"
-#include "platform/gui/property_sheet.h"
 #include "platform/string_table.h"
 #include "profiles/transfer_file_item.h"
 #include "profiles/transfer_profile_io.h"
@@ -61,13 +60,6 @@ BOOL CConfigDest::GetLogReport() const { return m_pageLog.m_bReport; }
 BOOL CConfigDest::GetLogError() const { return m_pageLog.m_bError; }
 BOOL CConfigDest::GetLogInfo() const { return m_pageLog.m_bInfo; }
 BOOL CConfigDest::GetLogNotice() const { return m_pageLog.m_bNotice; }
-
-void CConfigDest::AddSettingsPages(plat::gui::PropertySheet& sheet) {
-  m_pageGeneric.LoadTabIcon();
-  m_pageLog.LoadTabIcon();
-  sheet.AddPage(&m_pageGeneric);
-  sheet.AddPage(&m_pageLog);
-}
 
 void CConfigDest::AddKnownDirectory(const char* path) {
   if (!path || !*path) return;

@@ -9,9 +9,6 @@
 #include "profiles/page_log_config.h"
 #include "resources/resource_ids.h"
 
-namespace plat::gui {
-class PropertySheet;
-}
 class CTransferFileItem;
 
 class CConfigDest : public CConfig {
@@ -45,8 +42,6 @@ class CConfigDest : public CConfig {
   virtual BOOL GetLogError() const;
   virtual BOOL GetLogInfo() const;
   virtual BOOL GetLogNotice() const;
-  // Adds the generic page and then the log page.
-  virtual void AddSettingsPages(plat::gui::PropertySheet& sheet);
   // Appends the folder unless it is null, empty or already listed (ignoring case).
   virtual void AddKnownDirectory(const char* path);
   // A click asked for the other direction while the page has entries: the stored direction's
@@ -72,10 +67,6 @@ class CConfigDest : public CConfig {
   CPageGenericConfig& GenericPage() { return m_pageGeneric; }
   CPageLogConfig& LogPage() { return m_pageLog; }
   const std::vector<std::string>& GetKnownDirectories() const { return m_aKnownDirs; }
-
- protected:
-  // The two direction radio buttons above the entry list.
-  void CreateExtraControls(wxWindow* parent, wxSizer* pSizer) override;
 
  private:
   void CheckDirectionButton();

@@ -3,8 +3,11 @@
 #include <wx/sizer.h>
 
 #include "profiles/config_dest.h"
+#include "profiles/config_page_window.h"
 
-void CConfigDest::CreateExtraControls(wxWindow* parent, wxSizer* pSizer) {
+CConfigDestPage::CConfigDestPage(CConfigDest& config) : CConfigPage(config), m_dest(config) {}
+
+void CConfigDestPage::CreateExtraControls(wxWindow* parent, wxSizer* pSizer) {
   auto* row = new wxBoxSizer(wxHORIZONTAL);
   auto* send = new wxRadioButton(parent, IDC_SEND, wxString::FromUTF8("サーバーへの送信(&X)"), wxDefaultPosition,
                                  wxDefaultSize, wxRB_GROUP);
@@ -12,6 +15,6 @@ void CConfigDest::CreateExtraControls(wxWindow* parent, wxSizer* pSizer) {
   row->Add(send, 0, wxRIGHT, 16);
   row->Add(receive, 0);
   pSizer->Add(row, 0, wxLEFT | wxRIGHT | wxBOTTOM, 7);
-  send->Bind(wxEVT_RADIOBUTTON, [this](wxCommandEvent&) { OnDirectionClicked(1); });
-  receive->Bind(wxEVT_RADIOBUTTON, [this](wxCommandEvent&) { OnDirectionClicked(0); });
+  send->Bind(wxEVT_RADIOBUTTON, [this](wxCommandEvent&) { m_dest.OnDirectionClicked(1); });
+  receive->Bind(wxEVT_RADIOBUTTON, [this](wxCommandEvent&) { m_dest.OnDirectionClicked(0); });
 }

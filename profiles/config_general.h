@@ -47,8 +47,6 @@ class CConfigGeneral : public CConfig {
   CCommonDirItem* GetDirectory(int index) const;
 
  protected:
-  // The group "制御情報" with the two combo boxes and button 1062, and the list's label.
-  void CreateExtraControls(wxWindow* parent, wxSizer* pSizer) override;
   // Runs the advanced settings dialog (a seam for tests).
   virtual int RunAdvancedDlg();
 

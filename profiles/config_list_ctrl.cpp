@@ -2,43 +2,21 @@
 
 #include <algorithm>
 
-#include <wx/imaglist.h>
-#include <wx/listctrl.h>
+CConfigListCtrl::CConfigListCtrl() = default;
+CConfigListCtrl::~CConfigListCtrl() = default;
 
-#include "platform/gui/wx_text.h"
-
-namespace {
-wxListColumnFormat ToWx(CConfigListCtrl::Align a) {
-  switch (a) {
-    case CConfigListCtrl::Align::Right:
-      return wxLIST_FORMAT_RIGHT;
-    case CConfigListCtrl::Align::Center:
-      return wxLIST_FORMAT_CENTRE;
-    default:
-      return wxLIST_FORMAT_LEFT;
-  }
-}
-}  // namespace
-
-void CConfigListCtrl::Attach(wxListCtrl* pCtrl) {
-  m_pCtrl = pCtrl;
+void CConfigListCtrl::Attach(std::unique_ptr<IListControl> control) {
+  m_pCtrl = std::move(control);
   if (!m_pCtrl) return;
-  m_pCtrl->SetImageList(m_pImages, wxIMAGE_LIST_SMALL);  // shared list, not owned by the control
   m_pCtrl->DeleteAllColumns();
   for (size_t c = 0; c < m_aColumns.size(); ++c)
-    m_pCtrl->InsertColumn(static_cast<long>(c), plat::gui::ToWx(m_aColumns[c].heading), ToWx(m_aColumns[c].align),
-                          m_aColumns[c].width);
+    m_pCtrl->InsertColumn(static_cast<int>(c), m_aColumns[c].heading, m_aColumns[c].align, m_aColumns[c].width);
   Rebuild();
 }
 
 void CConfigListCtrl::Detach() {
   PullSelection();
-  m_pCtrl = nullptr;
-}
-
-void CConfigListCtrl::SetImageList(wxImageList* pImages) {
-  m_pImages = pImages;
-  if (m_pCtrl) m_pCtrl->SetImageList(m_pImages, wxIMAGE_LIST_SMALL);
+  m_pCtrl.reset();
 }
 
 int CConfigListCtrl::InsertColumn(int col, const std::string& heading, Align align, int width) {
@@ -47,7 +25,7 @@ int CConfigListCtrl::InsertColumn(int col, const std::string& heading, Align ali
   for (Row& r : m_aRows) {
     if (static_cast<int>(r.texts.size()) >= col) r.texts.insert(r.texts.begin() + col, std::string());
   }
-  if (m_pCtrl) m_pCtrl->InsertColumn(col, plat::gui::ToWx(heading), ToWx(align), width);
+  if (m_pCtrl) m_pCtrl->InsertColumn(col, heading, align, width);
   return col;
 }
 
@@ -75,7 +53,7 @@ BOOL CConfigListCtrl::SetItemText(int row, int col, const std::string& text) {
   Row& r = m_aRows[static_cast<size_t>(row)];
   if (static_cast<int>(r.texts.size()) <= col) r.texts.resize(static_cast<size_t>(col) + 1);
   r.texts[static_cast<size_t>(col)] = text;
-  if (m_pCtrl && col < m_pCtrl->GetColumnCount()) m_pCtrl->SetItem(row, col, plat::gui::ToWx(text));
+  if (m_pCtrl && col < m_pCtrl->GetColumnCount()) m_pCtrl->SetCell(row, col, text);
   return TRUE;
 }
 
@@ -104,25 +82,25 @@ BOOL CConfigListCtrl::DeleteItem(int row) {
   if (row < 0 || row >= GetItemCount()) return FALSE;
   PullSelection();
   m_aRows.erase(m_aRows.begin() + row);
-  if (m_pCtrl) m_pCtrl->DeleteItem(row);
+  if (m_pCtrl) m_pCtrl->DeleteRow(row);
   return TRUE;
 }
 
 BOOL CConfigListCtrl::DeleteAllItems() {
   m_aRows.clear();
-  if (m_pCtrl) m_pCtrl->DeleteAllItems();
+  if (m_pCtrl) m_pCtrl->DeleteAllRows();
   return TRUE;
 }
 
 void CConfigListCtrl::SetItemSelected(int row, bool selected) {
   if (row < 0 || row >= GetItemCount()) return;
   m_aRows[static_cast<size_t>(row)].selected = selected;
-  if (m_pCtrl) m_pCtrl->SetItemState(row, selected ? wxLIST_STATE_SELECTED : 0, wxLIST_STATE_SELECTED);
+  if (m_pCtrl) m_pCtrl->SetSelected(row, selected);
 }
 
 bool CConfigListCtrl::IsItemSelected(int row) const {
   if (row < 0 || row >= GetItemCount()) return false;
-  if (m_pCtrl) return m_pCtrl->GetItemState(row, wxLIST_STATE_SELECTED) != 0;
+  if (m_pCtrl) return m_pCtrl->IsSelected(row);
   return m_aRows[static_cast<size_t>(row)].selected;
 }
 
@@ -146,24 +124,28 @@ void CConfigListCtrl::SortItems(const std::function<int(CItemDlg*, CItemDlg*)>& 
   Rebuild();
 }
 
+void CConfigListCtrl::FocusRow(int row) {
+  if (m_pCtrl && row >= 0 && row < GetItemCount()) m_pCtrl->FocusRow(row);
+}
+
 void CConfigListCtrl::PullSelection() const {
   if (!m_pCtrl) return;
-  for (int i = 0; i < GetItemCount() && i < m_pCtrl->GetItemCount(); ++i)
-    m_aRows[static_cast<size_t>(i)].selected = m_pCtrl->GetItemState(i, wxLIST_STATE_SELECTED) != 0;
+  for (int i = 0; i < GetItemCount() && i < m_pCtrl->GetRowCount(); ++i)
+    m_aRows[static_cast<size_t>(i)].selected = m_pCtrl->IsSelected(i);
 }
 
 void CConfigListCtrl::Rebuild() {
   if (!m_pCtrl) return;
-  m_pCtrl->Freeze();
-  m_pCtrl->DeleteAllItems();
+  m_pCtrl->BeginUpdate();
+  m_pCtrl->DeleteAllRows();
   for (int i = 0; i < GetItemCount(); ++i) ShowRow(i, true);
-  m_pCtrl->Thaw();
+  m_pCtrl->EndUpdate();
 }
 
 void CConfigListCtrl::ShowRow(int row, bool insert) {
   const Row& r = m_aRows[static_cast<size_t>(row)];
-  if (insert) m_pCtrl->InsertItem(row, plat::gui::ToWx(r.texts.empty() ? std::string() : r.texts[0]), r.image);
+  if (insert) m_pCtrl->InsertRow(row, r.texts.empty() ? std::string() : r.texts[0], r.image);
   for (size_t c = 1; c < r.texts.size() && static_cast<int>(c) < m_pCtrl->GetColumnCount(); ++c)
-    m_pCtrl->SetItem(row, static_cast<long>(c), plat::gui::ToWx(r.texts[c]));
-  if (r.selected) m_pCtrl->SetItemState(row, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+    m_pCtrl->SetCell(row, static_cast<int>(c), r.texts[c]);
+  if (r.selected) m_pCtrl->SetSelected(row, true);
 }

@@ -1,31 +1,55 @@
 #pragma once
 // The entry list of a profile page: rows in report view, each with texts per column, an image
-// and the entry it shows. The rows live here; while the page's window exists a wxListCtrl
-// shows them and holds the selection.
+// (a position in the application's small image list) and the entry it shows. The rows live
+// here; while the page's window exists a list control of the window layer shows them and holds
+// the selection.
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "platform/win_types.h"
 
-class wxListCtrl;
-class wxImageList;
+#include <memory>
+
 class CItemDlg;
+
+enum class ListAlign { Left, Right, Center };
+
+// A shown list control in report view, as the rows drive it.
+class IListControl {
+ public:
+  virtual ~IListControl() = default;
+  virtual void InsertColumn(int col, const std::string& heading, ListAlign align, int width) = 0;
+  virtual void DeleteAllColumns() = 0;
+  virtual int GetColumnCount() const = 0;
+  virtual void InsertRow(int row, const std::string& text, int image) = 0;
+  virtual void SetCell(int row, int col, const std::string& text) = 0;
+  virtual void DeleteRow(int row) = 0;
+  virtual void DeleteAllRows() = 0;
+  virtual int GetRowCount() const = 0;
+  virtual void SetSelected(int row, bool selected) = 0;
+  virtual bool IsSelected(int row) const = 0;
+  // Gives the row the focus and scrolls it into sight.
+  virtual void FocusRow(int row) = 0;
+  // Many changes at once: the control is redrawn after EndUpdate.
+  virtual void BeginUpdate() = 0;
+  virtual void EndUpdate() = 0;
+};
 
 class CConfigListCtrl {
  public:
-  enum class Align { Left, Right, Center };
+  using Align = ListAlign;
 
-  CConfigListCtrl() = default;
+  CConfigListCtrl();
+  ~CConfigListCtrl();
   CConfigListCtrl(const CConfigListCtrl&) = delete;
   CConfigListCtrl& operator=(const CConfigListCtrl&) = delete;
 
-  // Shows the rows in the control (it becomes the view until Detach).
-  void Attach(wxListCtrl* pCtrl);
+  // Shows the columns and rows in the control (it becomes the view until Detach).
+  void Attach(std::unique_ptr<IListControl> control);
+  // Keeps the control's selection and lets it go.
   void Detach();
-  wxListCtrl* GetCtrl() const { return m_pCtrl; }
-  void SetImageList(wxImageList* pImages);
-  wxImageList* GetImageList() const { return m_pImages; }
+  IListControl* GetControl() const { return m_pCtrl.get(); }
 
   int InsertColumn(int col, const std::string& heading, Align align = Align::Left, int width = -1);
   int GetColumnCount() const { return static_cast<int>(m_aColumns.size()); }
@@ -50,6 +74,8 @@ class CConfigListCtrl {
   // The first selected row after `after` (-1: from the top); -1 when none.
   int GetNextSelected(int after = -1) const;
 
+  // Gives a shown row the focus.
+  void FocusRow(int row);
   // Stable sort of the rows; compare(a, b) < 0 puts a first. The selection moves with the rows.
   void SortItems(const std::function<int(CItemDlg*, CItemDlg*)>& compare);
 
@@ -71,6 +97,5 @@ class CConfigListCtrl {
 
   std::vector<Column> m_aColumns;
   mutable std::vector<Row> m_aRows;
-  wxListCtrl* m_pCtrl = nullptr;
-  wxImageList* m_pImages = nullptr;
+  std::unique_ptr<IListControl> m_pCtrl;
 };

@@ -4,6 +4,7 @@
 
 #include "platform/cp932.h"
 #include "platform/string_table.h"
+#include "profiles/config_page_window.h"
 #include "profiles/server_list_dlg.h"
 #include "profiles/server_list_io.h"
 #include "resources/resource_ids.h"
@@ -125,7 +126,7 @@ BOOL CConfigServer::OpenRecentProfile() { return TRUE; }
 int CConfigServer::RunServerListDlg(CServerListDlg& dlg) { return dlg.DoModal(); }
 
 void CConfigServer::OnAddServers() {
-  CServerListDlg dlg(GetPageWindow());
+  CServerListDlg dlg(PageWindowOf(*this));
   dlg.SetOwnerPage(this);
   if (RunServerListDlg(dlg) == IDCANCEL) return;
   CancelToClose();
@@ -138,7 +139,7 @@ void CConfigServer::OnAddServers() {
 }
 
 void CConfigServer::OnEditServers() {
-  CServerListDlg dlg(GetPageWindow());
+  CServerListDlg dlg(PageWindowOf(*this));
   dlg.SetOwnerPage(this);
   std::vector<int> rows;
   for (int row = m_ctlList.GetNextSelected(-1); row >= 0; row = m_ctlList.GetNextSelected(row)) {

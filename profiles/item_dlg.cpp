@@ -1,113 +1,16 @@
 #include "profiles/item_dlg.h"
 
-#include <wx/checkbox.h>
-#include <wx/radiobut.h>
-#include <wx/textentry.h>
-#include <wx/window.h>
-
-#include "platform/gui/wx_text.h"
 #include "platform/string_table.h"
 #include "resources/resource_ids.h"
 
 namespace {
-IProfileUi* g_pUi = nullptr;
+IItemWindows* g_pItemWindows = nullptr;
 }  // namespace
 
-IProfileUi& DefaultProfileUi();  // the window implementation (item_dlg_window.cpp)
+void InstallItemWindows(IItemWindows* windows) { g_pItemWindows = windows; }
+IItemWindows* GetItemWindows() { return g_pItemWindows; }
 
-IProfileUi& ProfileUi() { return g_pUi ? *g_pUi : DefaultProfileUi(); }
-
-CProfileUiScope::CProfileUiScope(IProfileUi* ui) : m_pPrevious(g_pUi) { g_pUi = ui; }
-CProfileUiScope::~CProfileUiScope() { g_pUi = m_pPrevious; }
-
-// ---- CDialogFields ----
-
-namespace {
-wxWindow* Control(wxWindow* w, int id) { return w ? w->FindWindow(id) : nullptr; }
-}  // namespace
-
-void CDialogFields::Attach(wxWindow* window) {
-  m_pWindow = window;
-  for (const auto& [id, text] : m_texts) SetText(id, text);
-  for (const auto& [id, checked] : m_checks) SetCheck(id, checked);
-  for (const auto& [id, enabled] : m_enabled) Enable(id, enabled);
-}
-
-void CDialogFields::Detach() {
-  if (!m_pWindow) return;
-  for (auto& [id, text] : m_texts) GetText(id, text);
-  for (auto& [id, checked] : m_checks) checked = GetCheck(id);
-  m_pWindow = nullptr;
-}
-
-bool CDialogFields::GetText(int id, std::string& text) const {
-  wxWindow* c = Control(m_pWindow, id);
-  if (!c) {
-    auto it = m_texts.find(id);
-    text = it == m_texts.end() ? std::string() : it->second;
-    return true;
-  }
-  wxString value;
-  if (auto* entry = dynamic_cast<wxTextEntry*>(c)) value = entry->GetValue();
-  else value = c->GetLabel();
-  auto cp = plat::gui::FromWx(value);
-  if (!cp) return false;
-  text = *cp;
-  return true;
-}
-
-std::string CDialogFields::GetText(int id) const {
-  std::string text;
-  GetText(id, text);
-  return text;
-}
-
-void CDialogFields::SetText(int id, const std::string& text) {
-  m_texts[id] = text;
-  wxWindow* c = Control(m_pWindow, id);
-  if (!c) return;
-  if (auto* entry = dynamic_cast<wxTextEntry*>(c)) entry->ChangeValue(plat::gui::ToWx(text));
-  else c->SetLabel(plat::gui::ToWx(text));
-}
-
-int CDialogFields::GetCheck(int id) const {
-  wxWindow* c = Control(m_pWindow, id);
-  if (auto* box = dynamic_cast<wxCheckBox*>(c)) return box->GetValue() ? 1 : 0;
-  if (auto* radio = dynamic_cast<wxRadioButton*>(c)) return radio->GetValue() ? 1 : 0;
-  auto it = m_checks.find(id);
-  return it == m_checks.end() ? 0 : it->second;
-}
-
-void CDialogFields::SetCheck(int id, int checked) {
-  m_checks[id] = checked;
-  wxWindow* c = Control(m_pWindow, id);
-  if (auto* box = dynamic_cast<wxCheckBox*>(c)) box->SetValue(checked != 0);
-  else if (auto* radio = dynamic_cast<wxRadioButton*>(c)) radio->SetValue(checked != 0);
-}
-
-void CDialogFields::Enable(int id, bool enable) {
-  m_enabled[id] = enable;
-  if (wxWindow* c = Control(m_pWindow, id)) c->Enable(enable);
-}
-
-bool CDialogFields::IsEnabled(int id) const {
-  if (wxWindow* c = Control(m_pWindow, id)) return c->IsEnabled();
-  auto it = m_enabled.find(id);
-  return it == m_enabled.end() || it->second;
-}
-
-void CDialogFields::Show(int id, bool show) {
-  if (wxWindow* c = Control(m_pWindow, id)) c->Show(show);
-}
-
-void CDialogFields::Focus(int id) {
-  m_nFocus = id;
-  if (wxWindow* c = Control(m_pWindow, id)) c->SetFocus();
-}
-
-// ---- CItemDlg ----
-
-CItemDlg::CItemDlg(UINT nTemplateId, wxWindow* pParent) : m_nTemplateId(nTemplateId), m_pParent(pParent) {}
+CItemDlg::CItemDlg(UINT nTemplateId) : m_nTemplateId(nTemplateId) {}
 
 CItemDlg::~CItemDlg() = default;
 
@@ -115,10 +18,35 @@ void CItemDlg::SetValue(const std::string& value) { m_strValue = value; }
 std::string CItemDlg::GetValue() const { return m_strValue; }
 std::string CItemDlg::GetName() const { return m_strName; }
 void CItemDlg::SetName(const std::string& name) { m_strName = name; }
+std::string CItemDlg::GetDialogCaption() const { return std::string(); }
+
+void CItemDlg::SetParentControls(std::unique_ptr<IDialogControls> pParent) {
+  m_pKeptParent = std::move(pParent);
+  m_pParent = m_pKeptParent.get();
+}
 
 int CItemDlg::EditModal(CConfig* pOwner) {
   m_pOwner = pOwner;
   return DoModal();
+}
+
+int CItemDlg::DoModal() {
+  m_nModalResult = IDCANCEL;
+  return g_pItemWindows ? g_pItemWindows->RunDialog(*this) : IDCANCEL;
+}
+
+void CItemDlg::BeginDialog(std::unique_ptr<IDialogControls> controls, IItemDialogView* view) {
+  m_nModalResult = IDCANCEL;
+  m_fields = CDialogFields();
+  m_fields.Attach(std::move(controls));
+  m_pView = view;
+  OnInitDialog();
+}
+
+int CItemDlg::FinishDialog() {
+  m_pView = nullptr;
+  m_fields.Detach();
+  return m_nModalResult;
 }
 
 BOOL CItemDlg::UpdateData(BOOL bSaveAndValidate) { return DoDataExchange(bSaveAndValidate); }
@@ -139,8 +67,17 @@ BOOL CItemDlg::OnOK() {
 
 void CItemDlg::OnCancel() { EndDialog(IDCANCEL); }
 
+void CItemDlg::EndDialog(int nResult) {
+  m_nModalResult = nResult;
+  if (m_pView) m_pView->EndModal(nResult);
+}
+
+void CItemDlg::NotifyView() {
+  if (m_pView) m_pView->StateChanged();
+}
+
 BOOL CItemDlg::FailField(int id, const std::string& text, const std::string& caption) {
-  ProfileUi().ShowMessage(m_fields.GetWindow(), text, caption, IProfileUi::Icon::Error);
+  ProfileUi().ShowMessage(m_fields.GetControls(), text, caption, IProfileUi::Icon::Error);
   m_fields.Focus(id);
   return FALSE;
 }

@@ -1,95 +1,44 @@
 #pragma once
-// Base of every profile entry: an entry is at the same time the dialog that edits it.
-// The entry's data (name, value) and its data exchange live here without a window; the dialog
-// is built on demand when it is run modally.
-#include <map>
+// Base of every profile entry: its data (name, value), its dialog's data exchange, checks and
+// result, without a window. The dialog's window is a class of the window layer, which the
+// installed IItemWindows builds when the entry is run modally.
+#include <memory>
 #include <string>
-#include <vector>
 
-#include "platform/gui/message_box.h"  // IDOK, IDCANCEL
 #include "platform/win_types.h"
+#include "profiles/dialog_controls.h"
+#include "profiles/profile_ui.h"
 #include "resources/resource_ids.h"
 
-class wxWindow;
-class wxDialog;
-class wxSizer;
 class CConfig;
+class CItemDlg;
 
-
-// What a file dialog of a profile page is asked to show.
-struct CFileDialogRequest {
-  bool bOpen = true;             // open dialog, else save dialog
-  std::string strFilter;         // "text|pattern|...||"
-  std::string strDefaultExt;     // added to a typed name without extension
-  std::string strInitialDir;
-  std::string strTitle;          // "" for the system's default title
-  std::string strFileName;       // the name the dialog starts with
-};
-
-// How profile pages and entry dialogs talk to the user: message boxes, file dialogs and the
-// delete confirmation. The window implementation is the default; tests install their own with
-// CProfileUiScope.
-class IProfileUi {
+// The shown dialog of an entry, as the entry sees it while the dialog runs.
+class IItemDialogView {
  public:
-  enum class Icon { Error, Warning, Information, Question };
-  virtual ~IProfileUi() = default;
-  virtual void ShowMessage(wxWindow* parent, const std::string& text, const std::string& caption, Icon icon) = 0;
-  // Yes/No question; true for Yes.
-  virtual bool AskYesNo(wxWindow* parent, const std::string& text, const std::string& caption, Icon icon,
-                        bool defaultNo = false) = 0;
-  // Full path of the chosen file; false when cancelled. The save dialog asks before overwriting.
-  virtual bool BrowseFile(wxWindow* parent, const CFileDialogRequest& request, std::string& path) = 0;
-  // Confirmation before the named items are deleted: IDOK to delete, IDCANCEL to keep them.
-  virtual int ConfirmDelete(wxWindow* parent, const std::vector<std::string>& names) = 0;
+  virtual ~IItemDialogView() = default;
+  // Ends the modal loop (the entry has recorded its result).
+  virtual void EndModal(int result) = 0;
+  // Something the fields do not show changed (a part of the dialog shown or hidden).
+  virtual void StateChanged() = 0;
 };
 
-// The interface in use (the window implementation unless a scope replaced it).
-IProfileUi& ProfileUi();
-// Replaces the interface while it lives.
-class CProfileUiScope {
+// Runs the entries' windows; the window layer installs it at start. Without one no dialog is
+// shown and every run answers IDCANCEL.
+class IItemWindows {
  public:
-  explicit CProfileUiScope(IProfileUi* ui);
-  ~CProfileUiScope();
-  CProfileUiScope(const CProfileUiScope&) = delete;
-  CProfileUiScope& operator=(const CProfileUiScope&) = delete;
-
- private:
-  IProfileUi* m_pPrevious;
+  virtual ~IItemWindows() = default;
+  // The entry's dialog, run modally; the entry's result.
+  virtual int RunDialog(CItemDlg& item) = 0;
+  // The entry's property sheet (an entry that has one); the sheet's result.
+  virtual int RunSheet(CItemDlg& item) = 0;
 };
-
-// The texts and check states of a dialog's controls by id. While the window exists they are its
-// controls; without a window they are kept here, so data exchange also runs without a display.
-class CDialogFields {
- public:
-  void Attach(wxWindow* window);  // stores the held values into the window's controls
-  void Detach();                  // keeps the controls' last values
-  wxWindow* GetWindow() const { return m_pWindow; }
-
-  // False when the control's text cannot be held in code page 932.
-  bool GetText(int id, std::string& text) const;
-  std::string GetText(int id) const;
-  void SetText(int id, const std::string& text);
-  int GetCheck(int id) const;
-  void SetCheck(int id, int checked);
-  void Enable(int id, bool enable);
-  bool IsEnabled(int id) const;
-  void Show(int id, bool show);
-  void Focus(int id);
-  // The last control given the focus through Focus (0 when none).
-  int GetFocusId() const { return m_nFocus; }
-
- private:
-  wxWindow* m_pWindow = nullptr;
-  std::map<int, std::string> m_texts;
-  std::map<int, int> m_checks;
-  std::map<int, bool> m_enabled;
-  int m_nFocus = 0;
-};
+void InstallItemWindows(IItemWindows* windows);
+IItemWindows* GetItemWindows();
 
 class CItemDlg {
  public:
-
-  explicit CItemDlg(UINT nTemplateId, wxWindow* pParent = nullptr);
+  explicit CItemDlg(UINT nTemplateId);
   virtual ~CItemDlg();
   CItemDlg(const CItemDlg&) = delete;
   CItemDlg& operator=(const CItemDlg&) = delete;
@@ -101,8 +50,10 @@ class CItemDlg {
   virtual int EditModal(CConfig* pOwner);
   virtual std::string GetName() const;
   virtual void SetName(const std::string& name);
+  // The dialog's title, also the caption of the entry's messages where they have no other.
+  virtual std::string GetDialogCaption() const;
 
-  // Builds the dialog, runs it modally and returns its result.
+  // Runs the dialog modally and returns its result.
   virtual int DoModal();
   // Exchanges the members with the controls (TRUE: read back and validate).
   BOOL UpdateData(BOOL bSaveAndValidate = TRUE);
@@ -113,21 +64,29 @@ class CItemDlg {
   CConfig* GetOwnerPage() const { return m_pOwner; }
   void SetOwnerPage(CConfig* pOwner) { m_pOwner = pOwner; }
   UINT GetTemplateId() const { return m_nTemplateId; }
-  wxWindow* GetParentWindow() const { return m_pParent; }
-  void SetParentWindow(wxWindow* pParent) { m_pParent = pParent; }
+  // The controls the dialog is shown over (null: the owner page's, else the top window).
+  IDialogControls* GetParentControls() const { return m_pParent; }
+  void SetParentControls(IDialogControls* pParent) { m_pParent = pParent; }
+  // A parent the entry keeps from then on.
+  void SetParentControls(std::unique_ptr<IDialogControls> pParent);
   CDialogFields& Fields() { return m_fields; }
-  wxDialog* GetDialogWindow() const { return m_pDialog; }
+  // ---- A run of the dialog, driven by its window half. ----
+  // Starts it: the result is IDCANCEL until OK or Cancel, the fields start afresh bound to the
+  // controls, and the entry fills them (OnInitDialog). The view hears of the end and of changes.
+  void BeginDialog(std::unique_ptr<IDialogControls> controls, IItemDialogView* view);
+  // Ends it: the fields keep the controls' last values. Returns the result.
+  int FinishDialog();
+  int GetModalResult() const { return m_nModalResult; }
 
  protected:
   // Writes the name into 1063 and the value into 1064.
   virtual BOOL OnInitDialog();
   // The base exchanges nothing; subclasses read 1063 and 1064 back and validate them.
   virtual BOOL DoDataExchange(BOOL bSaveAndValidate);
-  // The dialog's title and controls; the base shows a name field 1063 and a value field 1064.
-  virtual std::string GetDialogCaption() const;
-  virtual void CreateControls(wxDialog* pDialog, wxSizer* pBody);
-  // Ends a running dialog with the result.
+  // Records the result and ends a running dialog.
   void EndDialog(int nResult);
+  // Tells a shown dialog that state other than the fields changed.
+  void NotifyView();
   // A failed check: shows the text with the error icon under the caption, puts the focus on the
   // control and returns FALSE.
   BOOL FailField(int id, const std::string& text, const std::string& caption);
@@ -139,10 +98,10 @@ class CItemDlg {
   CConfig* m_pOwner = nullptr;
 
  private:
-  friend class CItemDlgWindow;
   UINT m_nTemplateId;
-  wxWindow* m_pParent;
+  IDialogControls* m_pParent = nullptr;
+  std::unique_ptr<IDialogControls> m_pKeptParent;
   CDialogFields m_fields;
-  wxDialog* m_pDialog = nullptr;
+  IItemDialogView* m_pView = nullptr;
   int m_nModalResult = IDCANCEL;
 };

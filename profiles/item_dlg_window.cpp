@@ -1,7 +1,10 @@
 // The windows of the entry dialogs and the window implementation of IProfileUi.
+#include "profiles/item_dlg_window.h"
+
 #include <wx/app.h>
 #include <wx/button.h>
 #include <wx/dialog.h>
+#include <wx/dirdlg.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
@@ -13,7 +16,7 @@
 #include "platform/gui/wx_text.h"
 #include "platform/string_table.h"
 #include "profiles/config.h"
-#include "profiles/item_dlg.h"
+#include "profiles/dialog_controls_window.h"
 
 using plat::gui::ToWx;
 
@@ -33,18 +36,18 @@ long IconStyle(IProfileUi::Icon icon) {
 
 class CWxProfileUi : public IProfileUi {
  public:
-  void ShowMessage(wxWindow* parent, const std::string& text, const std::string& caption, Icon icon) override {
-    plat::gui::MessageBox(parent, text, caption, MB_OK | IconStyle(icon));
+  void ShowMessage(IDialogControls* parent, const std::string& text, const std::string& caption, Icon icon) override {
+    plat::gui::MessageBox(WindowOf(parent), text, caption, MB_OK | IconStyle(icon));
   }
 
-  bool AskYesNo(wxWindow* parent, const std::string& text, const std::string& caption, Icon icon,
+  bool AskYesNo(IDialogControls* parent, const std::string& text, const std::string& caption, Icon icon,
                 bool defaultNo) override {
-    return plat::gui::MessageBox(parent, text, caption,
+    return plat::gui::MessageBox(WindowOf(parent), text, caption,
                                  MB_YESNO | IconStyle(icon) | (defaultNo ? MB_DEFBUTTON2 : MB_DEFBUTTON1)) == IDYES;
   }
 
-  bool BrowseFile(wxWindow* parent, const CFileDialogRequest& r, std::string& path) override {
-    plat::gui::FileDialog dlg(r.bOpen, r.strDefaultExt, r.strFileName, r.strFilter, parent);
+  bool BrowseFile(IDialogControls* parent, const CFileDialogRequest& r, std::string& path) override {
+    plat::gui::FileDialog dlg(r.bOpen, r.strDefaultExt, r.strFileName, r.strFilter, WindowOf(parent));
     dlg.SetInitialDir(r.strInitialDir);
     dlg.SetTitle(r.strTitle);
     dlg.SetFileName(r.strFileName);
@@ -53,22 +56,35 @@ class CWxProfileUi : public IProfileUi {
     return true;
   }
 
-  int ConfirmDelete(wxWindow* parent, const std::vector<std::string>& names) override {
-    CDeleteItemsDlg dlg(parent);
+  bool BrowseFolder(IDialogControls* parent, const std::string& title, std::string& folder) override {
+    wxDirDialog chooser(WindowOf(parent), ToWx(title), wxEmptyString, wxDD_DEFAULT_STYLE | wxDD_DIR_MUST_EXIST);
+    if (chooser.ShowModal() != wxID_OK) return false;
+    std::optional<std::string> chosen = plat::gui::FromWx(chooser.GetPath());
+    if (!chosen) return false;
+    folder = *chosen;
+    return true;
+  }
+
+  int ConfirmDelete(IDialogControls* parent, const std::vector<std::string>& names) override {
+    CDeleteItemsDlg dlg(WindowOf(parent));
     for (const std::string& n : names) dlg.AddName(n);
     return dlg.DoModal();
   }
 };
 }  // namespace
 
-IProfileUi& DefaultProfileUi() {
+IProfileUi& WindowProfileUi() {
   static CWxProfileUi ui;
   return ui;
 }
 
-std::string CItemDlg::GetDialogCaption() const { return std::string(); }
+wxDialog* ShownDialogOf(CItemDlg& item) { return dynamic_cast<wxDialog*>(FieldsWindow(item.Fields())); }
 
-void CItemDlg::CreateControls(wxDialog* pDialog, wxSizer* pBody) {
+void SetParentWindow(CItemDlg& item, wxWindow* parent) {
+  item.SetParentControls(parent ? std::make_unique<CWindowControls>(parent) : nullptr);
+}
+
+void CItemDlgWindow::CreateControls(wxDialog* pDialog, wxSizer* pBody) {
   auto* grid = new wxFlexGridSizer(2, 6, 6);
   grid->AddGrowableCol(1);
   grid->Add(new wxStaticText(pDialog, wxID_ANY, wxString::FromUTF8("名前(&N) :")), 0, wxALIGN_CENTER_VERTICAL);
@@ -78,12 +94,12 @@ void CItemDlg::CreateControls(wxDialog* pDialog, wxSizer* pBody) {
   pBody->Add(grid, 1, wxEXPAND);
 }
 
-int CItemDlg::DoModal() {
-  wxWindow* parent = m_pParent;
-  if (!parent && m_pOwner) parent = m_pOwner->GetPageWindow();
+int CItemDlgWindow::Run() {
+  wxWindow* parent = WindowOf(m_item.GetParentControls());
+  if (!parent && m_item.GetOwnerPage()) parent = FieldsWindow(m_item.GetOwnerPage()->Fields());
   if (!parent && wxTheApp) parent = wxTheApp->GetTopWindow();
 
-  wxDialog dlg(parent, wxID_ANY, ToWx(GetDialogCaption()), wxDefaultPosition, wxDefaultSize,
+  wxDialog dlg(parent, wxID_ANY, ToWx(GetCaption()), wxDefaultPosition, wxDefaultSize,
                wxDEFAULT_DIALOG_STYLE);
   plat::gui::ApplyDialogFont(&dlg);
   auto* top = new wxBoxSizer(wxVERTICAL);
@@ -102,22 +118,18 @@ int CItemDlg::DoModal() {
   dlg.SetSizerAndFit(top);
   dlg.CentreOnParent();
 
-  dlg.Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnOK(); }, wxID_OK);
-  dlg.Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnCancel(); }, wxID_CANCEL);
-  dlg.Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent&) { OnCancel(); });
+  dlg.Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { m_item.OnOK(); }, wxID_OK);
+  dlg.Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { m_item.OnCancel(); }, wxID_CANCEL);
+  dlg.Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent&) { m_item.OnCancel(); });
 
-  m_nModalResult = IDCANCEL;
-  m_fields = CDialogFields();
-  m_fields.Attach(&dlg);
   m_pDialog = &dlg;
-  OnInitDialog();
+  m_item.BeginDialog(std::make_unique<CWindowControls>(&dlg), this);
+  OnInitDone();
   dlg.ShowModal();
-  m_fields.Detach();
   m_pDialog = nullptr;
-  return m_nModalResult;
+  return m_item.FinishDialog();
 }
 
-void CItemDlg::EndDialog(int nResult) {
-  m_nModalResult = nResult;
-  if (m_pDialog && m_pDialog->IsModal()) m_pDialog->EndModal(nResult == IDCANCEL ? wxID_CANCEL : wxID_OK);
+void CItemDlgWindow::EndModal(int result) {
+  if (m_pDialog && m_pDialog->IsModal()) m_pDialog->EndModal(result == IDCANCEL ? wxID_CANCEL : wxID_OK);
 }

@@ -1,23 +1,19 @@
 #pragma once
-// Section [Log] of a transfer profile and its property page (1047): which levels of log lines are
+// Section [Log] of a transfer profile and the model of its property page (1047): which levels of log lines are
 // recorded, and whether and where the server logs are saved at the end of a run.
 #include <string>
 
-#include "platform/gui/property_page.h"
 #include "platform/private_profile.h"
 #include "platform/win_types.h"
+#include "profiles/settings_page.h"
 #include "resources/resource_ids.h"
 
-class CPageLogConfig : public plat::gui::PropertyPage {
+class CPageLogConfig : public CSettingsPage {
  public:
   enum : UINT { IDD = IDD_LOG_PAGE };
 
   CPageLogConfig();
-  // Takes the tab icon from the application's image list (once the application has made it).
-  void LoadTabIcon();
 
-  // A hidden page refuses to become active, so a wizard skips it.
-  virtual void SetHidden(bool hidden);
   // FALSE when the document refused a value.
   virtual BOOL WriteProfile(plat::IniFile& ini);
   virtual void ReadProfile(const plat::IniFile& ini);
@@ -30,14 +26,11 @@ class CPageLogConfig : public plat::gui::PropertyPage {
   int m_bNotice = 1;
   int m_bReport = 1;
   int m_bAutoSave = 0;
-  int m_bHidden = 0;
 
   // The automatic-saving box was clicked.
   void OnAutoSaveClicked();
-  void OnBrowse();
 
-  void CreateControls(wxWindow* parent) override;
   bool OnInitDialog() override;
+  // A folder text that code page 932 cannot hold is refused, the focus on its field.
   bool DoDataExchange(bool saveAndValidate) override;
-  bool OnSetActive() override;
 };

@@ -66,8 +66,6 @@ std::string CServerListDlg::GetCaption() const {
 }
 
 BOOL CServerListDlg::OnInitDialog() {
-  IConfigAppResources* res = CConfig::GetAppResources();
-  m_ctlServers.SetImageList(res ? res->GetSmallImageList() : nullptr);
   if (m_ctlServers.GetColumnCount() == 0) {
     m_ctlServers.InsertColumn(0, plat::LoadString(IDS_SERVER_NAME), CConfigListCtrl::Align::Left, 130);
     m_ctlServers.InsertColumn(1, plat::LoadString(IDS_SHARE_NAME), CConfigListCtrl::Align::Left, 210);
@@ -84,7 +82,7 @@ BOOL CServerListDlg::OnInitDialog() {
 BOOL CServerListDlg::UpdateData(BOOL bSaveAndValidate) { return DoDataExchange(bSaveAndValidate); }
 
 BOOL CServerListDlg::Fail(int id, const std::string& text) {
-  ProfileUi().ShowMessage(m_fields.GetWindow(), text, GetCaption(), IProfileUi::Icon::Error);
+  ProfileUi().ShowMessage(m_fields.GetControls(), text, GetCaption(), IProfileUi::Icon::Error);
   m_fields.Focus(id);
   return FALSE;
 }
@@ -154,7 +152,7 @@ void CServerListDlg::OnAdd() {
   if (!UpdateData(TRUE)) return;
   // Every Add checks the fields: the duplicate search leaves the checks on.
   if (FindServer(m_strServerName)) {
-    ProfileUi().ShowMessage(m_fields.GetWindow(), plat::FormatMessage(plat::LoadString(IDS_ALREADY_SET), {m_strServerName}),
+    ProfileUi().ShowMessage(m_fields.GetControls(), plat::FormatMessage(plat::LoadString(IDS_ALREADY_SET), {m_strServerName}),
                             GetCaption(), IProfileUi::Icon::Error);
     return;
   }
@@ -186,7 +184,7 @@ void CServerListDlg::OnApply() {
     SetRow(row, p);
   }
   if (!any)
-    ProfileUi().ShowMessage(m_fields.GetWindow(), plat::LoadString(IDS_NOTHING_SELECTED), GetCaption(),
+    ProfileUi().ShowMessage(m_fields.GetControls(), plat::LoadString(IDS_NOTHING_SELECTED), GetCaption(),
                             IProfileUi::Icon::Information);
   m_bApply = FALSE;
 }
@@ -197,14 +195,14 @@ void CServerListDlg::OnEdit() {
     auto* p = dynamic_cast<CServerItem*>(m_ctlServers.GetItemData(row));
     if (!p) continue;
     any = true;
-    wxWindow* pOldParent = p->GetParentWindow();
-    if (m_fields.GetWindow()) p->SetParentWindow(m_fields.GetWindow());
+    IDialogControls* pOldParent = p->GetParentControls();
+    if (m_fields.GetControls()) p->SetParentControls(m_fields.GetControls());
     int result = p->EditWithNameLocked();
-    p->SetParentWindow(pOldParent);
+    p->SetParentControls(pOldParent);
     if (result != IDCANCEL) SetRow(row, p);
   }
   if (!any)
-    ProfileUi().ShowMessage(m_fields.GetWindow(), plat::LoadString(IDS_NOTHING_SELECTED), GetCaption(),
+    ProfileUi().ShowMessage(m_fields.GetControls(), plat::LoadString(IDS_NOTHING_SELECTED), GetCaption(),
                             IProfileUi::Icon::Information);
 }
 
@@ -214,7 +212,7 @@ void CServerListDlg::OnDelete() {
   for (int row = m_ctlServers.GetNextSelected(-1); row >= 0; row = m_ctlServers.GetNextSelected(row))
     names.push_back(m_ctlServers.GetItemText(row, 0));
   if (names.empty()) return;
-  if (ProfileUi().ConfirmDelete(m_fields.GetWindow(), names) == IDCANCEL) return;
+  if (ProfileUi().ConfirmDelete(m_fields.GetControls(), names) == IDCANCEL) return;
   for (int row = m_ctlServers.GetNextSelected(-1); row >= 0; row = m_ctlServers.GetNextSelected(-1)) {
     CItemDlg* p = m_ctlServers.GetItemData(row);
     m_ctlServers.DeleteItem(row);
@@ -224,7 +222,7 @@ void CServerListDlg::OnDelete() {
 
 BOOL CServerListDlg::OnOK() {
   if (m_ctlServers.GetItemCount() == 0 &&
-      !ProfileUi().AskYesNo(m_fields.GetWindow(), plat::LoadString(IDS_NO_ITEMS), GetCaption(),
+      !ProfileUi().AskYesNo(m_fields.GetControls(), plat::LoadString(IDS_NO_ITEMS), GetCaption(),
                             IProfileUi::Icon::Information))
     return FALSE;
   m_bCheck = FALSE;  // OK takes the list as it is, never the entry fields

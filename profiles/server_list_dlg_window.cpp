@@ -12,6 +12,9 @@
 #include "platform/gui/dialog_font.h"
 #include "platform/gui/wx_text.h"
 #include "profiles/config.h"
+#include "profiles/config_list_window.h"
+#include "profiles/config_page_window.h"
+#include "profiles/dialog_controls_window.h"
 #include "profiles/server_list_dlg.h"
 
 namespace {
@@ -73,8 +76,8 @@ int CServerListDlg::DoModal() {
   dlg.Bind(wxEVT_LIST_ITEM_ACTIVATED, [this](wxListEvent&) { OnEdit(); }, IDC_SERVER_LIST);
 
   m_nModalResult = IDCANCEL;
-  m_fields.Attach(&dlg);
-  m_ctlServers.Attach(list);
+  AttachFields(m_fields, &dlg);
+  AttachList(m_ctlServers, list, ProfileSmallImages());
   m_pDialog = &dlg;
   OnInitDialog();
   if (!m_bAddMode) dlg.Layout();

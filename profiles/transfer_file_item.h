@@ -1,21 +1,19 @@
 #pragma once
 // One entry of a transfer profile: source folder (the name), target folder (the value), which
-// files, subfolders, copy condition and options. It is also its own edit dialog (1046), whose
+// files, subfolders, copy condition and options, and the data of its edit dialog (1046), whose
 // look depends on the profile's direction.
 #include <string>
 #include <vector>
 
-#include "console/recent_profile_list.h"
+#include "profiles/recent_profile_list.h"
 #include "profiles/item_dlg.h"
 #include "resources/resource_ids.h"
-
-class wxSizer;
 
 class CTransferFileItem : public CItemDlg {
  public:
   enum : UINT { IDD = IDD_TRANSFER_FILE_ITEM };
 
-  explicit CTransferFileItem(wxWindow* pParent = nullptr);
+  CTransferFileItem();
   ~CTransferFileItem() override;
 
   virtual std::string GetTargetDir() const;
@@ -33,6 +31,7 @@ class CTransferFileItem : public CItemDlg {
   virtual void SetServerDirsForSource(const std::vector<std::string>* dirs);
   // Shows or hides the details part of the open dialog.
   virtual void ShowDetails(bool show);
+  bool DetailsVisible() const { return m_bDetailsVisible; }
   // Disables the pattern combo and its browse button when all files are taken.
   virtual void EnablePattern(bool allFiles);
 
@@ -49,6 +48,8 @@ class CTransferFileItem : public CItemDlg {
   const std::vector<std::string>& GetSourceChoices() const { return m_aSourceChoices; }
   const std::vector<std::string>& GetTargetChoices() const { return m_aTargetChoices; }
 
+  std::string GetDialogCaption() const override;
+
   // Handlers of the open dialog's controls (also driven by tests without a window).
   void OnPatternRadio(bool allFiles);
   void OnConditionRadio(int id);
@@ -59,8 +60,6 @@ class CTransferFileItem : public CItemDlg {
  protected:
   BOOL OnInitDialog() override;
   BOOL DoDataExchange(BOOL bSaveAndValidate) override;
-  std::string GetDialogCaption() const override;
-  void CreateControls(wxDialog* pDialog, wxSizer* pBody) override;
 
  private:
   void AddChoices(std::vector<std::string>& choices, const std::vector<std::string>* known,
@@ -81,6 +80,5 @@ class CTransferFileItem : public CItemDlg {
 
   std::vector<std::string> m_aSourceChoices;
   std::vector<std::string> m_aTargetChoices;
-  wxSizer* m_pDetails = nullptr;  // the part of the open dialog that ShowDetails hides
-  wxWindow* m_pNoCondition = nullptr;  // hidden radio checked when no condition is chosen
+  bool m_bDetailsVisible = true;  // the details part of the open dialog
 };

@@ -2,13 +2,13 @@
 
 #include "profiles/advanced_dlg.h"
 
-CVariableItem::CVariableItem(wxWindow* pParent) : CProfileKeyItem(IDD, pParent) {}
+CVariableItem::CVariableItem() : CProfileKeyItem(IDD) {}
 
 CVariableItem::~CVariableItem() = default;
 
 int CVariableItem::EditModal(CAdvancedDlg* pOwner) {
   m_pOwnerDlg = pOwner;
-  if (pOwner && pOwner->GetWindow()) SetParentWindow(pOwner->GetWindow());
+  if (pOwner && pOwner->Fields().GetControls()) SetParentControls(pOwner->Fields().GetControls());
   return DoModal();
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 // One variable of the advanced settings: its name and its expression (the value). It is also its
-// own edit dialog (1020). The advanced settings dialog owns it and marks it new (added since the
+// edited in dialog 1020. The advanced settings dialog owns it and marks it new (added since the
 // list was last committed) or deleted (removed by the user but still held).
 #include <string>
 
@@ -13,7 +13,7 @@ class CVariableItem : public CProfileKeyItem {
  public:
   enum : UINT { IDD = IDD_VARIABLE_ITEM };
 
-  explicit CVariableItem(wxWindow* pParent = nullptr);
+  CVariableItem();
   ~CVariableItem() override;
 
   // Runs the dialog with the advanced settings as the owner asked for duplicate names.
@@ -32,8 +32,6 @@ class CVariableItem : public CProfileKeyItem {
 
  protected:
   using CItemDlg::EditModal;
-  std::string GetDialogCaption() const override;
-  void CreateControls(wxDialog* pDialog, wxSizer* pBody) override;
 
  private:
   CAdvancedDlg* m_pOwnerDlg = nullptr;

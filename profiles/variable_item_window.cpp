@@ -8,6 +8,7 @@
 
 #include "platform/cp932.h"
 #include "profiles/dialog_support.h"
+#include "profiles/item_dlg_window.h"
 #include "profiles/variable_item.h"
 
 namespace {
@@ -15,11 +16,13 @@ constexpr int kIconEntry = 5;  // icon resource 1009
 wxString W(const char* utf8) { return wxString::FromUTF8(utf8); }
 }  // namespace
 
-std::string CVariableItem::GetDialogCaption() const {
+CVariableItemWindow::CVariableItemWindow(CVariableItem& item) : CItemDlgWindow(item) {}
+
+std::string CVariableItemWindow::GetCaption() const {
   return plat::cp932::FromUtf8("変数(Variables)定義").value_or(std::string());
 }
 
-void CVariableItem::CreateControls(wxDialog* dlg, wxSizer* body) {
+void CVariableItemWindow::CreateControls(wxDialog* dlg, wxSizer* body) {
   auto* nameRow = new wxBoxSizer(wxHORIZONTAL);
   if (wxStaticBitmap* icon = MakeDialogIcon(dlg, kIconEntry)) nameRow->Add(icon, 0, wxRIGHT, 10);
   nameRow->Add(new wxStaticText(dlg, wxID_ANY, W("名前(&N) :")), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 6);

@@ -5,7 +5,6 @@
 #include <cstdlib>
 
 #include "platform/cp932.h"
-#include "platform/gui/property_sheet.h"
 #include "platform/last_error.h"
 #include "platform/message_format.h"
 #include "platform/share_connections.h"
@@ -18,10 +17,8 @@
 #include "resources/resource_ids.h"
 #include "transfer/copy_rules.h"
 #include "transfer/page_log.h"
-#include "transfer/page_log_window.h"
 #include "transfer/received_catalog.h"
 #include "transfer/server_info_query.h"
-#include "transfer/server_pages_view.h"
 #include "transfer/transfer_observer.h"
 
 namespace fs = plat::fs;
@@ -719,27 +716,9 @@ BOOL CServerItem::ValidateAndStore(const std::string& name, const std::string& s
 
 int CServerItem::EditModal(CConfig* pOwner) {
   SetOwnerPage(pOwner);
-  CPageServer serverPage;
-  serverPage.Attach(this);
-  // The sheet's own copies: a job running meanwhile may replace or clear what it published.
-  const std::unique_ptr<CPageVolume> volume = m_shareInfo.MakeVolumePage();
-  const std::unique_ptr<CPageDisk> disk = m_shareInfo.MakeDiskPage();
-  std::unique_ptr<CVolumePageWindow> volumePage;
-  std::unique_ptr<CDiskPageWindow> diskPage;
-  if (volume) volumePage = std::make_unique<CVolumePageWindow>(*volume);
-  if (disk) diskPage = std::make_unique<CDiskPageWindow>(*disk);
   m_pPageLog->SetServerName(GetName());
-  CPageLogWindow logPage(*m_pPageLog);
-
-  wxWindow* parent = GetParentWindow();
-  if (!parent && pOwner) parent = pOwner->GetPageWindow();
-  plat::gui::PropertySheet sheet(IDS_SERVER_INFO, parent);
-  sheet.SetPropertiesTitle();
-  sheet.AddPage(&serverPage);
-  if (volumePage) sheet.AddPage(volumePage.get());
-  if (diskPage) sheet.AddPage(diskPage.get());
-  sheet.AddPage(&logPage);
-  return sheet.DoModal();
+  IItemWindows* windows = GetItemWindows();
+  return windows ? windows->RunSheet(*this) : IDCANCEL;
 }
 
 int CServerItem::EditWithNameLocked() {

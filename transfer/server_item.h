@@ -97,6 +97,8 @@ class CServerItem : public CItemDlg, public ITransferJob {
   std::optional<Refusal> CheckFields(const std::string& name, const std::string& share, const std::string& account,
                                      const std::string& password, const std::string& confirm) const;
 
+  std::string GetDialogCaption() const override;
+
   // ---- Inspection. ----
   CPageLog* GetLogPage() const { return m_pPageLog.get(); }
   // What the last job read of the share; the property sheet builds its pages from it.
@@ -118,8 +120,6 @@ class CServerItem : public CItemDlg, public ITransferJob {
   // Dialog 1019.
   BOOL OnInitDialog() override;
   BOOL DoDataExchange(BOOL bSaveAndValidate) override;
-  std::string GetDialogCaption() const override;
-  void CreateControls(wxDialog* pDialog, wxSizer* pBody) override;
 
  private:
   // Honours a stop request: clears it, status 58, a "CANCELLED" line; true when it did.

@@ -1,13 +1,48 @@
-// The window of dialog 1019, built when the dialog is shown.
+// The windows of a server: dialog 1019 and the property sheet, built when they are shown.
+#include "transfer/server_item_window.h"
+
+#include <memory>
+
 #include <wx/dialog.h>
 #include <wx/sizer.h>
 #include <wx/statbox.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include "platform/gui/property_sheet.h"
+#include "profiles/config.h"
+#include "profiles/dialog_controls_window.h"
+#include "transfer/page_log.h"
+#include "transfer/page_log_window.h"
 #include "transfer/server_item.h"
+#include "transfer/server_pages_view.h"
 
-void CServerItem::CreateControls(wxDialog* pDialog, wxSizer* pBody) {
+CServerItemWindow::CServerItemWindow(CServerItem& item) : CItemDlgWindow(item) {}
+
+int RunServerSheet(CServerItem& server) {
+  CPageServer serverPage;
+  serverPage.Attach(&server);
+  // The sheet's own copies: a job running meanwhile may replace or clear what it published.
+  const std::unique_ptr<CPageVolume> volume = server.GetShareInfo().MakeVolumePage();
+  const std::unique_ptr<CPageDisk> disk = server.GetShareInfo().MakeDiskPage();
+  std::unique_ptr<CVolumePageWindow> volumePage;
+  std::unique_ptr<CDiskPageWindow> diskPage;
+  if (volume) volumePage = std::make_unique<CVolumePageWindow>(*volume);
+  if (disk) diskPage = std::make_unique<CDiskPageWindow>(*disk);
+  CPageLogWindow logPage(*server.GetLogPage());
+
+  wxWindow* parent = WindowOf(server.GetParentControls());
+  if (!parent && server.GetOwnerPage()) parent = FieldsWindow(server.GetOwnerPage()->Fields());
+  plat::gui::PropertySheet sheet(IDS_SERVER_INFO, parent);
+  sheet.SetPropertiesTitle();
+  sheet.AddPage(&serverPage);
+  if (volumePage) sheet.AddPage(volumePage.get());
+  if (diskPage) sheet.AddPage(diskPage.get());
+  sheet.AddPage(&logPage);
+  return sheet.DoModal();
+}
+
+void CServerItemWindow::CreateControls(wxDialog* pDialog, wxSizer* pBody) {
   auto label = [&](wxWindow* parent, const char* utf8) {
     return new wxStaticText(parent, wxID_ANY, wxString::FromUTF8(utf8));
   };

@@ -22,6 +22,8 @@
 #include "platform/message_format.h"
 #include "platform/string_table.h"
 #include "profiles/config_dest.h"
+#include "profiles/config_page_window.h"
+#include "profiles/settings_page_window.h"
 #include "profiles/page_generic_config.h"
 #include "resources/resource_ids.h"
 #include "transfer/page_skd_base.h"
@@ -266,7 +268,7 @@ void CStartCopyDlg::OnProfileSettings() {
   DoDataExchange(true);  // the profile holds the dialog's number and switch; a refusal goes on
   plat::gui::PropertySheet sheet(IDS_TRANSFER_CAPTION, m_window);
   sheet.SetPropertiesTitle();
-  sheet.AddPage(m_pProfile);
-  m_pProfile->AddSettingsPages(sheet);
+  sheet.AddPage(&PageOf(*m_pProfile));
+  AddSettingsPages(sheet, *m_pProfile);
   if (sheet.DoModal() != IDCANCEL) LoadFromProfile();
 }

@@ -23,6 +23,7 @@
 #include "platform/gui/ui_dispatcher.h"
 #include "platform/gui/wx_text.h"
 #include "platform/string_table.h"
+#include "profiles/dialog_controls_window.h"
 #include "resources/resource_ids.h"
 #include "wizards/task_page_layout.h"
 
@@ -97,7 +98,7 @@ void CSearchNodeDlg::OnBrowse() {
     request.strDefaultExt = "txt";
     request.strFilter = plat::LoadString(IDS_SERVER_PROFILE_FILTER);
     std::string path;
-    if (ProfileUi().BrowseFile(m_pDialog, request, path)) m_fields.SetText(IDC_LOCATION, path);
+    if (ProfileUi().BrowseFile(WindowParent(m_pDialog), request, path)) m_fields.SetText(IDC_LOCATION, path);
     return;
   }
   wxDirDialog folders(m_pDialog, plat::gui::ToWx(plat::LoadString(IDS_PROFILE_PLACE)), wxString(),
@@ -123,7 +124,7 @@ int CSearchNodeDlg::DoModal() {
   top->Add(row, 0, wxEXPAND | wxLEFT | wxRIGHT, kGap);
   top->Add(OkCancelRow(dialog, IDD_NT_NODE), 0, wxEXPAND | wxALL, kGap);
   dialog->SetSizerAndFit(top);
-  m_fields.Attach(dialog);
+  AttachFields(m_fields, dialog);
   OnInitDialog();
   browse->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnBrowse(); });
   dialog->Bind(wxEVT_BUTTON, [this, dialog](wxCommandEvent& e) {

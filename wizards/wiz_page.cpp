@@ -23,6 +23,8 @@
 #include "platform/string_table.h"
 #include "platform/system_messages.h"
 #include "profiles/config.h"
+#include "profiles/config_page_window.h"
+#include "profiles/dialog_controls_window.h"
 #include "resources/resource_ids.h"
 #include "wizards/console_task_file.h"
 #include "wizards/task_page_layout.h"
@@ -84,7 +86,7 @@ CWizPage::~CWizPage() {
 void CWizPage::AttachConfigPage(plat::gui::PropertySheet& sheet, CConfig* pConfig) {
   m_pConfig = pConfig;
   if (!pConfig) return;
-  sheet.AddPage(pConfig);
+  sheet.AddPage(&PageOf(*pConfig));
   pConfig->ResetProfile();
 }
 
@@ -166,7 +168,7 @@ void CWizPage::CreateControls(wxWindow* parent) {
   group->Add(row, 0, wxEXPAND | wxALL, 3);
   column->Add(group, 0, wxEXPAND | wxTOP, kGap);
   column->AddStretchSpacer();
-  m_fields.Attach(parent);
+  AttachFields(m_fields, parent);
   for (const std::string& item : m_aListed) m_pCombo->Append(plat::gui::ToWx(item));
 }
 
@@ -308,7 +310,7 @@ void CWizTaskWelcome::OnBrowse() {
   request.strFilter = plat::LoadString(IDS_CONSOLE_TASK_FILTER);
   request.strInitialDir = BrowseFolder();
   std::string path;
-  if (ProfileUi().BrowseFile(PageWindow(), request, path)) Fields().SetText(IDC_WIZ_PROFILE, path);
+  if (ProfileUi().BrowseFile(WindowParent(PageWindow()), request, path)) Fields().SetText(IDC_WIZ_PROFILE, path);
 }
 
 std::vector<CWizPage*> CWizTaskWelcome::BoundPages() const {

@@ -6,6 +6,7 @@
 #include "platform/string_table.h"
 #include "profiles/config_dest.h"
 #include "profiles/config_general.h"
+#include "profiles/settings_page_window.h"
 #include "resources/resource_ids.h"
 
 // ---- CWizSrvWelcome ----
@@ -79,7 +80,7 @@ std::vector<int> CWizSrvDest::ChoiceButtons() const {
 }
 
 void CWizSrvDest::AttachConfigPage(plat::gui::PropertySheet& sheet, CConfig* pConfig) {
-  if (auto* dest = static_cast<CConfigDest*>(pConfig)) dest->AddSettingsPages(sheet);
+  if (auto* dest = static_cast<CConfigDest*>(pConfig)) AddSettingsPages(sheet, *dest);
   sheet.AddPage(&m_pgDest2);
   CWizPage::AttachConfigPage(sheet, pConfig);
 }

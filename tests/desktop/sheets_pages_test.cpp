@@ -21,7 +21,10 @@
 #include "platform/gui/property_sheet.h"
 #include "profiles/config_dest.h"
 #include "profiles/config_general.h"
+#include "profiles/config_page_window.h"
+#include "profiles/settings_page_window.h"
 #include "profiles/config_server.h"
+#include "profiles/item_dlg_window.h"
 #include "tests/support/desktop_pixels.h"
 #include "tests/support/gui_screenshot.h"
 #include "tests/support/test_env.h"
@@ -154,19 +157,19 @@ TEST_F(SheetPagesTest, TheConsolesSheetGeneralAndServerPages) {
   CConfigServer server;
   plat::gui::PropertySheet sheet(55, backdrop);
   sheet.SetPropertiesTitle(true);
-  sheet.AddPage(&general);
-  sheet.AddPage(&server);
+  sheet.AddPage(&PageOf(general));
+  sheet.AddPage(&PageOf(server));
   ExpectPagesPainted(Run(sheet, "desktop_console_sheet"), "console sheet");
-  sheet.RemovePage(&server);
-  sheet.RemovePage(&general);
+  sheet.RemovePage(&PageOf(server));
+  sheet.RemovePage(&PageOf(general));
 }
 
 TEST_F(SheetPagesTest, TheTransferSheetFilesGeneralAndLogPages) {
   CConfigDest transfer;
   plat::gui::PropertySheet sheet(74, backdrop);
   sheet.SetPropertiesTitle(true);
-  sheet.AddPage(&transfer);
-  transfer.AddSettingsPages(sheet);
+  sheet.AddPage(&PageOf(transfer));
+  AddSettingsPages(sheet, transfer);
   EXPECT_EQ(sheet.GetPageCount(), 3);
   ExpectPagesPainted(Run(sheet, "desktop_transfer_sheet"), "transfer sheet");
   while (sheet.GetPageCount() > 0) sheet.RemovePage(sheet.GetPageCount() - 1);
@@ -179,7 +182,7 @@ TEST_F(SheetPagesTest, TheDatabaseSheetKeepsOneSizeOnceItsPagesWereShown) {
   database.SetInputDir(testenv::MakeTempDir("input"));  // the input page asks for one before it is left
   plat::gui::PropertySheet sheet(162, backdrop);
   sheet.SetPropertiesTitle();
-  sheet.AddPage(&database);
+  sheet.AddPage(&PageOf(database));
   database.AddAllPages(sheet);
   wxSize allMade, afterwards;
   std::vector<PageReport> reports;
@@ -226,7 +229,7 @@ TEST_F(SheetPagesTest, TheServerSheetProfileVolumeDiskAndLogPages) {
     dialog->EndModal(wxID_CANCEL);
   });
   start.StartOnce(10);
-  server.SetParentWindow(backdrop);
+  SetParentWindow(server, backdrop);
   server.EditModal(nullptr);
   EXPECT_EQ(pages, 4);
   ExpectPagesPainted(reports, "server sheet");

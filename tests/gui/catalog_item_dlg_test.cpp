@@ -9,6 +9,7 @@
 #include <wx/textctrl.h>
 
 #include "database/catalog_item.h"
+#include "profiles/item_dlg_window.h"
 #include "database/key_stat.h"
 #include "profiles/config.h"
 #include "tests/support/gui_screenshot.h"
@@ -36,7 +37,7 @@ TEST(CatalogItemDialog, ShowsTheKeyAndTakesAChangedLength) {
   item.SetFlags(CCatalogItem::FLAG_REPORT);
   bool checked = false;
   wxTheApp->CallAfter([&] {
-    wxDialog* dlg = item.GetDialogWindow();
+    wxDialog* dlg = ShownDialogOf(item);
     ASSERT_NE(dlg, nullptr);
     EXPECT_EQ(dlg->GetTitle(), wxString::FromUTF8("アイテムの設定"));
     auto* key = static_cast<wxComboBox*>(dlg->FindWindow(IDC_ITEM_NAME));

@@ -11,21 +11,22 @@
 #include "platform/gui/property_sheet.h"
 #include "platform/string_table.h"
 #include "profiles/config_dest.h"
+#include "profiles/config_page_window.h"
 #include "profiles/transfer_file_item.h"
 #include "tests/support/gui_screenshot.h"
 
 namespace {
 class ScriptedUi : public IProfileUi {
  public:
-  void ShowMessage(wxWindow*, const std::string& text, const std::string&, Icon) override { messages.push_back(text); }
-  bool AskYesNo(wxWindow*, const std::string&, const std::string&, Icon, bool) override { return false; }
-  bool BrowseFile(wxWindow*, const CFileDialogRequest&, std::string&) override { return false; }
-  int ConfirmDelete(wxWindow*, const std::vector<std::string>&) override { return IDCANCEL; }
+  void ShowMessage(IDialogControls*, const std::string& text, const std::string&, Icon) override { messages.push_back(text); }
+  bool AskYesNo(IDialogControls*, const std::string&, const std::string&, Icon, bool) override { return false; }
+  bool BrowseFile(IDialogControls*, const CFileDialogRequest&, std::string&) override { return false; }
+  int ConfirmDelete(IDialogControls*, const std::vector<std::string>&) override { return IDCANCEL; }
   std::vector<std::string> messages;
 };
 
 wxRadioButton* Radio(CConfigDest& page, int id) {
-  return dynamic_cast<wxRadioButton*>(page.GetWindow()->FindWindow(id));
+  return dynamic_cast<wxRadioButton*>(PageWindowOf(page)->FindWindow(id));
 }
 
 void ClickRadio(CConfigDest& page, int id) {
@@ -53,7 +54,7 @@ class TransferPageWindowTest : public testing::Test {
 TEST_F(TransferPageWindowTest, DirectionChangesOnlyWithoutEntries) {
   CConfigDest page;
   plat::gui::PropertySheet sheet(std::string("sheet"));
-  sheet.AddPage(&page);
+  sheet.AddPage(&PageOf(page));
   RunScripted(sheet, [&] {
     ASSERT_NE(Radio(page, IDC_SEND), nullptr);
     EXPECT_TRUE(Radio(page, IDC_SEND)->GetValue());
@@ -70,7 +71,7 @@ TEST_F(TransferPageWindowTest, DirectionChangeWithEntriesIsRefusedAndTheButtonRe
   entry->SetValue("\\in");
   page.AddItem(entry);
   plat::gui::PropertySheet sheet(std::string("sheet"));
-  sheet.AddPage(&page);
+  sheet.AddPage(&PageOf(page));
   RunScripted(sheet, [&] {
     ClickRadio(page, IDC_RECEIVE);
     EXPECT_EQ(page.GetDirection(), 1);

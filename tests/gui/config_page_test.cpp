@@ -15,6 +15,8 @@
 #include <wx/textctrl.h>
 
 #include "database/catalog_item.h"
+#include "profiles/config_page_window.h"
+#include "profiles/item_dlg_window.h"
 #include "database/config_db.h"
 #include "platform/cp932.h"
 #include "platform/gui/property_sheet.h"
@@ -27,10 +29,10 @@ namespace {
 
 class ScriptedUi : public IProfileUi {
  public:
-  void ShowMessage(wxWindow*, const std::string& text, const std::string&, Icon) override { messages.push_back(text); }
-  bool AskYesNo(wxWindow*, const std::string&, const std::string&, Icon, bool) override { return false; }
-  bool BrowseFile(wxWindow*, const CFileDialogRequest&, std::string&) override { return false; }
-  int ConfirmDelete(wxWindow*, const std::vector<std::string>& names) override {
+  void ShowMessage(IDialogControls*, const std::string& text, const std::string&, Icon) override { messages.push_back(text); }
+  bool AskYesNo(IDialogControls*, const std::string&, const std::string&, Icon, bool) override { return false; }
+  bool BrowseFile(IDialogControls*, const CFileDialogRequest&, std::string&) override { return false; }
+  int ConfirmDelete(IDialogControls*, const std::vector<std::string>& names) override {
     deleteAsked = names;
     return IDOK;
   }
@@ -107,9 +109,9 @@ class ConfigPageWindowTest : public testing::Test {
 TEST_F(ConfigPageWindowTest, RowsSortDeleteAndLeaveWithOk) {
   Page page(Page::Entries{{"b", "2"}, {"a", "1"}, {"c", "3"}});
   plat::gui::PropertySheet sheet(std::string("sheet"));
-  sheet.AddPage(&page);
+  sheet.AddPage(&PageOf(page));
   int result = RunScripted(sheet, [&] {
-    wxWindow* w = page.GetWindow();
+    wxWindow* w = PageWindowOf(page);
     ASSERT_NE(w, nullptr);
     auto* list = dynamic_cast<wxListCtrl*>(w->FindWindow(IDC_ITEM_LIST));
     ASSERT_NE(list, nullptr);
@@ -138,7 +140,7 @@ TEST_F(ConfigPageWindowTest, RowsSortDeleteAndLeaveWithOk) {
   });
   EXPECT_EQ(result, IDOK);
   EXPECT_EQ(page.Names(), (std::vector<std::string>{"c", "a"}));  // the displayed order
-  EXPECT_EQ(page.GetWindow(), nullptr);
+  EXPECT_EQ(PageWindowOf(page), nullptr);
   EXPECT_EQ(page.GetListCtrl().GetItemCount(), 2);  // the rows outlive the window
 }
 
@@ -151,7 +153,7 @@ TEST_F(ConfigPageWindowTest, WizardSkipsAPageHiddenInWizards) {
   page.SetHideInWizard(true);
   plat::gui::WizardSheet wizard(std::string("wizard"));
   wizard.AddPage(&first);
-  wizard.AddPage(&page);
+  wizard.AddPage(&PageOf(page));
   wizard.AddPage(&last);
   std::vector<int> at;
   RunScripted(wizard, [&] {
@@ -171,7 +173,7 @@ TEST_F(ConfigPageWindowTest, ItemDialogShowsItsDataAndKeepsOpenOnAFailedCheck) {
   Item item("server", "\\\\server\\share");
   int shownName = 0;
   wxTheApp->CallAfter([&] {
-    wxDialog* dlg = item.GetDialogWindow();
+    wxDialog* dlg = ShownDialogOf(item);
     ASSERT_NE(dlg, nullptr);
     auto* name = dynamic_cast<wxTextCtrl*>(dlg->FindWindow(IDC_ITEM_NAME));
     auto* value = dynamic_cast<wxTextCtrl*>(dlg->FindWindow(IDC_ITEM_VALUE));
@@ -187,7 +189,7 @@ TEST_F(ConfigPageWindowTest, ItemDialogShowsItsDataAndKeepsOpenOnAFailedCheck) {
   EXPECT_EQ(item.EditModal(nullptr), IDOK);
   EXPECT_TRUE(shownName);
   EXPECT_EQ(item.GetName(), "renamed");
-  EXPECT_EQ(item.GetDialogWindow(), nullptr);
+  EXPECT_EQ(ShownDialogOf(item), nullptr);
 
   wxTheApp->CallAfter([&] { item.OnCancel(); });
   EXPECT_EQ(item.DoModal(), IDCANCEL);
@@ -204,9 +206,9 @@ TEST_F(ConfigPageWindowTest, DatabaseKeyListPageMovesKeysWithItsOwnButtons) {
     db.AddItem(key);
   }
   plat::gui::PropertySheet sheet(std::string("sheet"));
-  sheet.AddPage(&db);
+  sheet.AddPage(&PageOf(db));
   const int result = RunScripted(sheet, [&] {
-    wxWindow* w = db.GetWindow();
+    wxWindow* w = PageWindowOf(db);
     ASSERT_NE(w, nullptr);
     const std::pair<int, const char*> buttons[] = {
         {IDC_ADD_ALL, "全て追加(&V)"}, {IDC_MOVE_TOP, "先頭(&T)"},

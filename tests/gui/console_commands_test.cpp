@@ -113,19 +113,19 @@ class FakeUi : public IProfileUi {
   std::string openPath, savePath;  // empty: the dialog is cancelled
   int deleteAnswer = IDOK;
 
-  void ShowMessage(wxWindow*, const std::string& text, const std::string&, Icon) override {
+  void ShowMessage(IDialogControls*, const std::string& text, const std::string&, Icon) override {
     calls.push_back("message " + text);
   }
-  bool AskYesNo(wxWindow*, const std::string&, const std::string&, Icon, bool) override {
+  bool AskYesNo(IDialogControls*, const std::string&, const std::string&, Icon, bool) override {
     calls.push_back("ask");
     return yes;
   }
-  bool BrowseFile(wxWindow*, const CFileDialogRequest& request, std::string& path) override {
+  bool BrowseFile(IDialogControls*, const CFileDialogRequest& request, std::string& path) override {
     calls.push_back(request.bOpen ? "browse-open" : "browse-save");
     path = request.bOpen ? openPath : savePath;
     return !path.empty();
   }
-  int ConfirmDelete(wxWindow*, const std::vector<std::string>& names) override {
+  int ConfirmDelete(IDialogControls*, const std::vector<std::string>& names) override {
     calls.push_back("delete " + std::to_string(names.size()));
     return deleteAnswer;
   }

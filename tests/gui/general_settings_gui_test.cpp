@@ -18,6 +18,7 @@
 #include "platform/string_table.h"
 #include "profiles/common_dir_item.h"
 #include "profiles/config_general.h"
+#include "profiles/config_page_window.h"
 #include "profiles/variable_item.h"
 #include "tests/support/gui_screenshot.h"
 #include "tests/support/test_env.h"
@@ -109,10 +110,10 @@ TEST_F(GeneralSettingsWindowTest, GeneralPageInASheet) {
   entry->SetValue(Cp932("\\Varne\\表示"));
   page.AddItem(entry);
   plat::gui::PropertySheet sheet(plat::LoadString(55));
-  sheet.AddPage(&page);
+  sheet.AddPage(&PageOf(page));
   Scripted([&] { sheet.DoModal(); },
            [&] {
-             auto* type = dynamic_cast<wxComboBox*>(page.GetWindow()->FindWindow(IDC_NET_TYPE));
+             auto* type = dynamic_cast<wxComboBox*>(PageWindowOf(page)->FindWindow(IDC_NET_TYPE));
              ASSERT_NE(type, nullptr);
              EXPECT_EQ(type->GetValue(), wxString::FromUTF8("<ﾃﾞﾌｫﾙﾄ>"));
              EXPECT_EQ(type->GetCount(), 4u);

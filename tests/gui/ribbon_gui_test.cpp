@@ -55,13 +55,13 @@ const std::vector<std::pair<int, const char*>> kLabels = {
 class FakeUi : public IProfileUi {
  public:
   std::string openPath;
-  void ShowMessage(wxWindow*, const std::string&, const std::string&, Icon) override {}
-  bool AskYesNo(wxWindow*, const std::string&, const std::string&, Icon, bool) override { return false; }
-  bool BrowseFile(wxWindow*, const CFileDialogRequest& r, std::string& path) override {
+  void ShowMessage(IDialogControls*, const std::string&, const std::string&, Icon) override {}
+  bool AskYesNo(IDialogControls*, const std::string&, const std::string&, Icon, bool) override { return false; }
+  bool BrowseFile(IDialogControls*, const CFileDialogRequest& r, std::string& path) override {
     path = r.bOpen ? openPath : std::string();
     return !path.empty();
   }
-  int ConfirmDelete(wxWindow*, const std::vector<std::string>&) override { return IDCANCEL; }
+  int ConfirmDelete(IDialogControls*, const std::vector<std::string>&) override { return IDCANCEL; }
 };
 
 // The start dialog answers "at once" without showing; everything else is the real thing.

@@ -20,19 +20,18 @@ namespace {
 using Dlg = CServerListDlg;
 
 struct RecordingUi : IProfileUi {
-  void ShowMessage(wxWindow*, const std::string& text, const std::string&, Icon) override { texts.push_back(text); }
-  bool AskYesNo(wxWindow*, const std::string& text, const std::string&, Icon, bool) override {
+  void ShowMessage(IDialogControls*, const std::string& text, const std::string&, Icon) override { texts.push_back(text); }
+  bool AskYesNo(IDialogControls*, const std::string& text, const std::string&, Icon, bool) override {
     texts.push_back(text);
     return true;
   }
-  bool BrowseFile(wxWindow*, const CFileDialogRequest&, std::string&) override { return false; }
-  int ConfirmDelete(wxWindow*, const std::vector<std::string>&) override { return IDOK; }
+  bool BrowseFile(IDialogControls*, const CFileDialogRequest&, std::string&) override { return false; }
+  int ConfirmDelete(IDialogControls*, const std::vector<std::string>&) override { return IDOK; }
   std::vector<std::string> texts;
 };
 
 // No application object here: no images.
 struct NoAppResources : IConfigAppResources {
-  wxImageList* GetSmallImageList() override { return nullptr; }
   int GetSmallImagePos(int) const override { return -1; }
   std::string GetProfileDir() const override { return ""; }
   std::string GetLocalProfileDir() const override { return ""; }

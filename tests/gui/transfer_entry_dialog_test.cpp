@@ -7,8 +7,10 @@
 #include <wx/textctrl.h>
 
 #include "platform/gui/property_sheet.h"
+#include "profiles/item_dlg_window.h"
 #include "platform/string_table.h"
 #include "profiles/page_generic_config.h"
+#include "profiles/settings_page_window.h"
 #include "profiles/transfer_entry_rules.h"
 #include "profiles/transfer_file_item.h"
 #include "tests/unit/transfer_test_ui.h"
@@ -26,7 +28,7 @@ TEST(TransferEntryDialog, ReceivingEntryWithStoredFlagsOpensAndClosesUnchanged) 
   item.SetFlags(0x104);
   bool checked = false;
   wxTheApp->CallAfter([&] {
-    wxDialog* dlg = item.GetDialogWindow();
+    wxDialog* dlg = ShownDialogOf(item);
     ASSERT_NE(dlg, nullptr);
     EXPECT_FALSE(dlg->FindWindow(IDC_BROWSE_SOURCE)->IsShown());
     EXPECT_FALSE(dlg->FindWindow(IDC_BROWSE_FILE)->IsShown());
@@ -60,7 +62,7 @@ TEST(TransferEntryDialog, NoConditionStaysUnchosen) {
   item.SetValue("\\dst");
   item.SetFlags(0);
   wxTheApp->CallAfter([&] {
-    wxDialog* dlg = item.GetDialogWindow();
+    wxDialog* dlg = ShownDialogOf(item);
     for (int id : {IDC_COPY_ALWAYS, IDC_COPY_IF_EXISTS, IDC_COPY_IF_MISSING})
       EXPECT_FALSE(static_cast<wxRadioButton*>(dlg->FindWindow(id))->GetValue()) << id;
     item.OnOK();
@@ -75,10 +77,10 @@ TEST(TransferGenericPageWindow, ThreadCountOutsideTheRangeIsRefused) {
   CPageGenericConfig page;
   page.m_nThreadCount = 8;
   plat::gui::PropertySheet sheet(113);
-  sheet.AddPage(&page);
+  sheet.AddPage(&PageOf(page));
   bool stayed = false;
   wxTheApp->CallAfter([&] {
-    auto* edit = static_cast<wxTextCtrl*>(page.GetWindow()->FindWindow(IDC_GENERAL_THREADS));
+    auto* edit = static_cast<wxTextCtrl*>(PageOf(page).GetWindow()->FindWindow(IDC_GENERAL_THREADS));
     EXPECT_EQ(edit->GetValue(), "8");
     edit->ChangeValue("0");
     sheet.PressButton(PSBTN_OK);

@@ -56,7 +56,6 @@ bool CronRuns() {
 // The profile pages' file dialogs open in one folder.
 struct FolderResources : IConfigAppResources {
   explicit FolderResources(std::string f) : folder(std::move(f)) {}
-  wxImageList* GetSmallImageList() override { return nullptr; }
   int GetSmallImagePos(int) const override { return -1; }
   std::string GetProfileDir() const override { return folder; }
   std::string GetLocalProfileDir() const override { return folder; }

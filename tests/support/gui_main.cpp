@@ -3,6 +3,7 @@
 #include <wx/app.h>
 #include <wx/init.h>
 
+#include "console/profile_windows.h"
 #include "platform/gui/ui_locale.h"
 #include "tests/support/test_env.h"
 
@@ -20,6 +21,7 @@ int main(int argc, char** argv) {
   }
   wxTheApp->CallOnInit();
   plat::gui::UseJapaneseUi();  // as the console library runs its windows
+  InstallProfileWindows();
   int rc = RUN_ALL_TESTS();
   wxEntryCleanup();
   return rc;

@@ -21,13 +21,13 @@ using Vars = std::vector<std::pair<std::string, std::string>>;
 
 class RecordingUi : public IProfileUi {
  public:
-  void ShowMessage(wxWindow*, const std::string& text, const std::string& caption, Icon) override {
+  void ShowMessage(IDialogControls*, const std::string& text, const std::string& caption, Icon) override {
     messages.push_back(text);
     captions.push_back(caption);
   }
-  bool AskYesNo(wxWindow*, const std::string&, const std::string&, Icon, bool) override { return false; }
-  bool BrowseFile(wxWindow*, const CFileDialogRequest&, std::string&) override { return false; }
-  int ConfirmDelete(wxWindow*, const std::vector<std::string>&) override { return IDOK; }
+  bool AskYesNo(IDialogControls*, const std::string&, const std::string&, Icon, bool) override { return false; }
+  bool BrowseFile(IDialogControls*, const CFileDialogRequest&, std::string&) override { return false; }
+  int ConfirmDelete(IDialogControls*, const std::vector<std::string>&) override { return IDOK; }
   std::vector<std::string> messages, captions;
 };
 

@@ -181,18 +181,18 @@ class ScriptedUi : public IProfileUi {
  public:
   std::vector<std::string> calls;
   bool yes = false;
-  void ShowMessage(wxWindow*, const std::string& text, const std::string&, Icon) override {
+  void ShowMessage(IDialogControls*, const std::string& text, const std::string&, Icon) override {
     calls.push_back("message " + text);
   }
-  bool AskYesNo(wxWindow*, const std::string& text, const std::string& caption, Icon, bool defaultNo) override {
+  bool AskYesNo(IDialogControls*, const std::string& text, const std::string& caption, Icon, bool defaultNo) override {
     calls.push_back("ask " + text + (defaultNo ? " (No)" : "") + " | " + caption);
     return yes;
   }
-  bool BrowseFile(wxWindow*, const CFileDialogRequest&, std::string&) override {
+  bool BrowseFile(IDialogControls*, const CFileDialogRequest&, std::string&) override {
     calls.push_back("browse");
     return false;
   }
-  int ConfirmDelete(wxWindow*, const std::vector<std::string>& names) override {
+  int ConfirmDelete(IDialogControls*, const std::vector<std::string>& names) override {
     calls.push_back("delete " + std::to_string(names.size()));
     return IDOK;
   }

@@ -20,15 +20,15 @@ struct RecordingUi : IProfileUi {
     std::string text, caption;
     Icon icon;
   };
-  void ShowMessage(wxWindow*, const std::string& text, const std::string& caption, Icon icon) override {
+  void ShowMessage(IDialogControls*, const std::string& text, const std::string& caption, Icon icon) override {
     messages.push_back({text, caption, icon});
   }
-  bool AskYesNo(wxWindow*, const std::string& text, const std::string& caption, Icon icon, bool) override {
+  bool AskYesNo(IDialogControls*, const std::string& text, const std::string& caption, Icon icon, bool) override {
     messages.push_back({text, caption, icon});
     return answerYes;
   }
-  bool BrowseFile(wxWindow*, const CFileDialogRequest&, std::string&) override { return false; }
-  int ConfirmDelete(wxWindow*, const std::vector<std::string>& names) override {
+  bool BrowseFile(IDialogControls*, const CFileDialogRequest&, std::string&) override { return false; }
+  int ConfirmDelete(IDialogControls*, const std::vector<std::string>& names) override {
     deleteNames = names;
     return IDOK;
   }
@@ -64,7 +64,6 @@ struct TestServer : CServerItem {
 
 // No application object in these tests: no images, no folders.
 struct NoAppResources : IConfigAppResources {
-  wxImageList* GetSmallImageList() override { return nullptr; }
   int GetSmallImagePos(int) const override { return -1; }
   std::string GetProfileDir() const override { return ""; }
   std::string GetLocalProfileDir() const override { return ""; }

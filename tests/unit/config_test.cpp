@@ -26,10 +26,10 @@ namespace {
 
 class MockUi : public IProfileUi {
  public:
-  MOCK_METHOD(void, ShowMessage, (wxWindow*, const std::string&, const std::string&, Icon), (override));
-  MOCK_METHOD(bool, AskYesNo, (wxWindow*, const std::string&, const std::string&, Icon, bool), (override));
-  MOCK_METHOD(bool, BrowseFile, (wxWindow*, const CFileDialogRequest&, std::string&), (override));
-  MOCK_METHOD(int, ConfirmDelete, (wxWindow*, const std::vector<std::string>&), (override));
+  MOCK_METHOD(void, ShowMessage, (IDialogControls*, const std::string&, const std::string&, Icon), (override));
+  MOCK_METHOD(bool, AskYesNo, (IDialogControls*, const std::string&, const std::string&, Icon, bool), (override));
+  MOCK_METHOD(bool, BrowseFile, (IDialogControls*, const CFileDialogRequest&, std::string&), (override));
+  MOCK_METHOD(int, ConfirmDelete, (IDialogControls*, const std::vector<std::string>&), (override));
 };
 
 // An entry whose dialog answers with a scripted result and, on OK, an optional new name.

@@ -28,7 +28,6 @@ using testenv::ReadFileBytes;
 using testenv::WriteFileBytes;
 
 struct NoAppResources : IConfigAppResources {
-  wxImageList* GetSmallImageList() override { return nullptr; }
   int GetSmallImagePos(int) const override { return -1; }
   std::string GetProfileDir() const override { return ""; }
   std::string GetLocalProfileDir() const override { return localDir; }
@@ -37,17 +36,17 @@ struct NoAppResources : IConfigAppResources {
 
 // Records every message; the profile pages' questions are answered No.
 struct RecordingUi : IProfileUi {
-  void ShowMessage(wxWindow*, const std::string& text, const std::string&, Icon) override { texts.push_back(text); }
-  bool AskYesNo(wxWindow*, const std::string& text, const std::string&, Icon, bool) override {
+  void ShowMessage(IDialogControls*, const std::string& text, const std::string&, Icon) override { texts.push_back(text); }
+  bool AskYesNo(IDialogControls*, const std::string& text, const std::string&, Icon, bool) override {
     texts.push_back(text);
     return false;
   }
-  bool BrowseFile(wxWindow*, const CFileDialogRequest& r, std::string& path) override {
+  bool BrowseFile(IDialogControls*, const CFileDialogRequest& r, std::string& path) override {
     requests.push_back(r);
     path = browsed;
     return !browsed.empty();
   }
-  int ConfirmDelete(wxWindow*, const std::vector<std::string>&) override { return IDOK; }
+  int ConfirmDelete(IDialogControls*, const std::vector<std::string>&) override { return IDOK; }
   std::vector<std::string> texts;
   std::vector<CFileDialogRequest> requests;
   std::string browsed;

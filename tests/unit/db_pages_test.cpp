@@ -95,13 +95,13 @@ TEST_F(DatabasePagesTest, RemovingKeysOfARegisteredTableAsksFirst) {
   struct Ui : IProfileUi {
     std::vector<std::string> calls;
     bool yes = false;
-    void ShowMessage(wxWindow*, const std::string&, const std::string&, Icon) override {}
-    bool AskYesNo(wxWindow*, const std::string& text, const std::string&, Icon, bool defaultNo) override {
+    void ShowMessage(IDialogControls*, const std::string&, const std::string&, Icon) override {}
+    bool AskYesNo(IDialogControls*, const std::string& text, const std::string&, Icon, bool defaultNo) override {
       calls.push_back(text + (defaultNo ? " (No)" : ""));
       return yes;
     }
-    bool BrowseFile(wxWindow*, const CFileDialogRequest&, std::string&) override { return false; }
-    int ConfirmDelete(wxWindow*, const std::vector<std::string>& names) override {
+    bool BrowseFile(IDialogControls*, const CFileDialogRequest&, std::string&) override { return false; }
+    int ConfirmDelete(IDialogControls*, const std::vector<std::string>& names) override {
       calls.push_back("delete " + std::to_string(names.size()));
       return IDOK;
     }

@@ -19,19 +19,19 @@ using testenv::Cp932;
 
 class RecordingUi : public IProfileUi {
  public:
-  void ShowMessage(wxWindow*, const std::string& text, const std::string&, Icon) override { messages.push_back(text); }
-  bool AskYesNo(wxWindow*, const std::string& text, const std::string&, Icon, bool) override {
+  void ShowMessage(IDialogControls*, const std::string& text, const std::string&, Icon) override { messages.push_back(text); }
+  bool AskYesNo(IDialogControls*, const std::string& text, const std::string&, Icon, bool) override {
     questions.push_back(text);
     if (answers.empty()) return false;
     bool a = answers.front();
     answers.erase(answers.begin());
     return a;
   }
-  bool BrowseFile(wxWindow*, const CFileDialogRequest&, std::string& path) override {
+  bool BrowseFile(IDialogControls*, const CFileDialogRequest&, std::string& path) override {
     path = savePath;
     return !savePath.empty();
   }
-  int ConfirmDelete(wxWindow*, const std::vector<std::string>&) override { return IDOK; }
+  int ConfirmDelete(IDialogControls*, const std::vector<std::string>&) override { return IDOK; }
   std::vector<std::string> messages, questions;
   std::vector<bool> answers;
   std::string savePath;

@@ -513,13 +513,13 @@ TEST(ReceivedCatalogTest, NamesAndCodePages) {
 
 class RecordingUi : public IProfileUi {
  public:
-  void ShowMessage(wxWindow*, const std::string& text, const std::string& caption, Icon icon) override {
+  void ShowMessage(IDialogControls*, const std::string& text, const std::string& caption, Icon icon) override {
     messages.push_back(caption + "|" + text);
     EXPECT_EQ(icon, Icon::Error);
   }
-  bool AskYesNo(wxWindow*, const std::string&, const std::string&, Icon, bool) override { return false; }
-  bool BrowseFile(wxWindow*, const CFileDialogRequest&, std::string&) override { return false; }
-  int ConfirmDelete(wxWindow*, const std::vector<std::string>&) override { return IDCANCEL; }
+  bool AskYesNo(IDialogControls*, const std::string&, const std::string&, Icon, bool) override { return false; }
+  bool BrowseFile(IDialogControls*, const CFileDialogRequest&, std::string&) override { return false; }
+  int ConfirmDelete(IDialogControls*, const std::vector<std::string>&) override { return IDCANCEL; }
   std::vector<std::string> messages;
 };
 

@@ -17,10 +17,10 @@ struct TransferTestUi : IProfileUi {
   std::string pickedPath;  // BrowseFile's choice; "" cancels
   CFileDialogRequest lastRequest;
 
-  void ShowMessage(wxWindow*, const std::string& text, const std::string& caption, Icon icon) override {
+  void ShowMessage(IDialogControls*, const std::string& text, const std::string& caption, Icon icon) override {
     messages.push_back({text, caption, icon});
   }
-  bool AskYesNo(wxWindow*, const std::string& text, const std::string& caption, Icon icon, bool) override {
+  bool AskYesNo(IDialogControls*, const std::string& text, const std::string& caption, Icon icon, bool) override {
     messages.push_back({text, caption, icon});
     ++questions;
     if (answers.empty()) return false;
@@ -28,10 +28,10 @@ struct TransferTestUi : IProfileUi {
     answers.pop_front();
     return a;
   }
-  bool BrowseFile(wxWindow*, const CFileDialogRequest& request, std::string& path) override {
+  bool BrowseFile(IDialogControls*, const CFileDialogRequest& request, std::string& path) override {
     lastRequest = request;
     path = pickedPath;
     return !pickedPath.empty();
   }
-  int ConfirmDelete(wxWindow*, const std::vector<std::string>&) override { return IDOK; }
+  int ConfirmDelete(IDialogControls*, const std::vector<std::string>&) override { return IDOK; }
 };

@@ -1,4 +1,4 @@
-#include "console/recent_profile_list.h"
+#include "profiles/recent_profile_list.h"
 
 #include <cstring>
 

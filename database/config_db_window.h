@@ -1,0 +1,15 @@
+#pragma once
+// The window half of the database profile's key-list page (1061): the base's page with the move
+// buttons beside the list, "全て追加(&V)" below them and the delete button as "除外(&X)...".
+#include "profiles/config_page_window.h"
+
+class CConfigDB;
+
+class CConfigDBPage : public CConfigPage {
+ public:
+  explicit CConfigDBPage(CConfigDB& config);
+  void CreateControls(wxWindow* parent) override;
+
+ private:
+  CConfigDB& m_db;
+};

@@ -1,0 +1,120 @@
+// The window of a profile page: the path field, the subclass's controls, the entry list and the
+// five buttons, built each time a sheet shows the page.
+#include "profiles/config_page_window.h"
+
+#include <wx/button.h>
+#include <wx/imaglist.h>
+#include <wx/listctrl.h>
+#include <wx/sizer.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+
+#include "console/console_app.h"
+#include "platform/gui/dialog_ids.h"
+#include "profiles/config_list_window.h"
+#include "profiles/dialog_controls_window.h"
+
+namespace {
+struct ButtonSpec {
+  int id;
+  const char* labelUtf8;
+};
+const ButtonSpec kButtons[] = {
+    {IDC_OPEN, "開く(&O)..."},   {IDC_SAVE, "保存(&S)..."},
+    {IDC_ITEM_ADD, "追加(&A)..."},    {IDC_ITEM_EDIT, "編集(&E)..."},
+    {IDC_ITEM_DELETE, "削除(&D)..."},
+};
+
+ConfigPageMaker g_maker = nullptr;
+}  // namespace
+
+wxImageList* ProfileSmallImages() {
+  // An image list is usable once the start-up has made it.
+  return theApp.m_imlSmall.GetSize() != wxSize(0, 0) ? &theApp.m_imlSmall : nullptr;
+}
+
+CConfigPage::CConfigPage(CConfig& config) : PropertyPage(config.GetTemplateId()), m_config(config) {
+  SetTitle(config.GetTitle());
+  wxImageList* images = ProfileSmallImages();
+  const int pos = CConfig::GetAppResources()->GetSmallImagePos(config.GetTabIcon());
+  if (images && pos >= 0) SetTabIcon(images, pos);
+}
+
+CConfigPage::~CConfigPage() = default;
+
+void CConfigPage::CreateExtraControls(wxWindow*, wxSizer*) {}
+
+void CConfigPage::CreateControls(wxWindow* parent) {
+  auto* top = new wxBoxSizer(wxVERTICAL);
+
+  auto* pathRow = new wxBoxSizer(wxHORIZONTAL);
+  if (!m_config.GetPathLabelUtf8().empty())
+    pathRow->Add(new wxStaticText(parent, wxID_ANY, wxString::FromUTF8(m_config.GetPathLabelUtf8())), 0,
+                 wxALIGN_CENTER_VERTICAL | wxRIGHT, 6);
+  pathRow->Add(new wxTextCtrl(parent, IDC_PROFILE_PATH, wxEmptyString, wxDefaultPosition, wxDefaultSize,
+                              wxTE_READONLY | wxHSCROLL),
+               1, wxALIGN_CENTER_VERTICAL);
+  top->Add(pathRow, 0, wxEXPAND | wxALL, 7);
+
+  CreateExtraControls(parent, top);
+
+  auto* list = new wxListCtrl(parent, IDC_ITEM_LIST, wxDefaultPosition, wxSize(460, 200), wxLC_REPORT);
+  top->Add(list, 1, wxEXPAND | wxLEFT | wxRIGHT, 7);
+
+  auto* buttons = new wxBoxSizer(wxHORIZONTAL);
+  buttons->AddStretchSpacer();
+  for (const ButtonSpec& b : kButtons) {
+    buttons->Add(new wxButton(parent, b.id, wxString::FromUTF8(b.labelUtf8)), 0, wxLEFT, 4);
+  }
+  top->Add(buttons, 0, wxEXPAND | wxALL, 7);
+  parent->SetSizer(top);
+
+  CConfig& c = m_config;
+  parent->Bind(wxEVT_BUTTON, [&c](wxCommandEvent&) { c.OnButtonOpen(); }, IDC_OPEN);
+  parent->Bind(wxEVT_BUTTON, [&c](wxCommandEvent&) { c.OnButtonSave(); }, IDC_SAVE);
+  parent->Bind(wxEVT_BUTTON, [&c](wxCommandEvent&) { c.OnButtonAdd(); }, IDC_ITEM_ADD);
+  parent->Bind(wxEVT_BUTTON, [&c](wxCommandEvent&) { c.OnButtonEdit(); }, IDC_ITEM_EDIT);
+  parent->Bind(wxEVT_BUTTON, [&c](wxCommandEvent&) { c.OnButtonDelete(); }, IDC_ITEM_DELETE);
+  list->Bind(wxEVT_LIST_ITEM_ACTIVATED, [&c](wxListEvent&) { c.OnListDblClick(); });
+  list->Bind(wxEVT_LIST_COL_CLICK, [&c](wxListEvent& e) { c.OnListColumnClick(e.GetColumn()); });
+
+  m_config.SetView(this);
+  AttachFields(m_config.Fields(), parent);
+  AttachList(m_config.GetListCtrl(), list, ProfileSmallImages());
+}
+
+bool CConfigPage::OnInitDialog() {
+  PropertyPage::OnInitDialog();
+  return m_config.OnInitDialog();
+}
+
+bool CConfigPage::DoDataExchange(bool saveAndValidate) { return m_config.DoDataExchange(saveAndValidate); }
+
+bool CConfigPage::OnSetActive() {
+  if (!m_config.OnSetActive()) return false;
+  return PropertyPage::OnSetActive();
+}
+
+void CConfigPage::OnDestroyWindow() {
+  m_config.GetListCtrl().Detach();
+  m_config.Fields().Detach();
+  m_config.SetView(nullptr);
+}
+
+void CConfigPage::EnableBackAndNext() { SetWizardButtons(PSWIZB_BACK | PSWIZB_NEXT); }
+
+plat::gui::PropertyPage& PageOf(CConfig& config) {
+  if (auto* page = dynamic_cast<CConfigPage*>(config.GetWindowHalf())) return *page;
+  std::unique_ptr<CConfigPage> page = g_maker ? g_maker(config) : nullptr;
+  if (!page) page = std::make_unique<CConfigPage>(config);
+  CConfigPage& made = *page;
+  config.SetWindowHalf(std::move(page));
+  return made;
+}
+
+void InstallConfigPageMaker(ConfigPageMaker maker) { g_maker = maker; }
+
+wxWindow* PageWindowOf(CConfig& config) {
+  auto* page = dynamic_cast<CConfigPage*>(config.GetWindowHalf());
+  return page ? page->GetWindow() : nullptr;
+}

@@ -1,0 +1,85 @@
+#pragma once
+// The window halves of the profile entries: a wxDialog built for an entry each time it is run,
+// its controls bound to the entry's fields, its buttons driving the entry's OK and Cancel, ended
+// by the result the entry records.
+#include <string>
+
+#include "profiles/item_dlg.h"
+
+class wxDialog;
+class wxSizer;
+class wxWindow;
+class CCommonDirItem;
+class CTransferFileItem;
+class CVariableItem;
+
+class CItemDlgWindow : public IItemDialogView {
+ public:
+  explicit CItemDlgWindow(CItemDlg& item) : m_item(item) {}
+  ~CItemDlgWindow() override = default;
+  CItemDlgWindow(const CItemDlgWindow&) = delete;
+  CItemDlgWindow& operator=(const CItemDlgWindow&) = delete;
+
+  // Builds the dialog over the entry's parent, runs it modally and returns the entry's result.
+  int Run();
+
+  void EndModal(int result) override;
+  void StateChanged() override {}
+
+ protected:
+  // The dialog's title: the entry's caption unless the window has its own.
+  virtual std::string GetCaption() const { return m_item.GetDialogCaption(); }
+  // The controls; the base shows a name field 1063 and a value field 1064.
+  virtual void CreateControls(wxDialog* pDialog, wxSizer* pBody);
+  // After the entry has filled the controls.
+  virtual void OnInitDone() {}
+  wxDialog* GetDialog() const { return m_pDialog; }
+
+ private:
+  CItemDlg& m_item;
+  wxDialog* m_pDialog = nullptr;
+};
+
+class CCommonDirItemWindow : public CItemDlgWindow {
+ public:
+  explicit CCommonDirItemWindow(CCommonDirItem& item);
+
+ protected:
+  std::string GetCaption() const override;
+  void CreateControls(wxDialog* pDialog, wxSizer* pBody) override;
+};
+
+class CVariableItemWindow : public CItemDlgWindow {
+ public:
+  explicit CVariableItemWindow(CVariableItem& item);
+
+ protected:
+  std::string GetCaption() const override;
+  void CreateControls(wxDialog* pDialog, wxSizer* pBody) override;
+};
+
+// Dialog 1046, whose look depends on the profile's direction.
+class CTransferFileItemWindow : public CItemDlgWindow {
+ public:
+  explicit CTransferFileItemWindow(CTransferFileItem& item);
+
+  // Shows or hides the details part as the entry has it.
+  void StateChanged() override;
+
+ protected:
+  void CreateControls(wxDialog* pDialog, wxSizer* pBody) override;
+  // Offers the entry's folders in the two combos; checks the hidden radio when no condition is chosen.
+  void OnInitDone() override;
+
+ private:
+  CTransferFileItem& m_entry;
+  wxSizer* m_pDetails = nullptr;      // the part that the details check box shows
+  wxWindow* m_pNoCondition = nullptr;  // hidden radio checked when no condition is chosen
+};
+
+// The dialog an entry shows at the moment (null when none).
+wxDialog* ShownDialogOf(CItemDlg& item);
+// Shows the entry's dialogs over the window from then on.
+void SetParentWindow(CItemDlg& item, wxWindow* parent);
+// The window implementation of the profile questions.
+IProfileUi& WindowProfileUi();

@@ -1,0 +1,59 @@
+// The window of the [Log] page (1047).
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/dirdlg.h>
+#include <wx/sizer.h>
+#include <wx/statbox.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+
+#include "platform/gui/wx_text.h"
+#include "platform/string_table.h"
+#include "profiles/page_log_config.h"
+#include "profiles/settings_page_window.h"
+#include "resources/resource_ids.h"
+
+namespace {
+wxString W(const char* utf8) { return wxString::FromUTF8(utf8); }
+}  // namespace
+
+void CPageLogConfigWindow::BuildControls(wxWindow* parent) {
+  auto* top = new wxBoxSizer(wxVERTICAL);
+
+  auto* events = new wxStaticBoxSizer(wxVERTICAL, parent, W("ログ取得対象のイベント"));
+  wxWindow* ebox = events->GetStaticBox();
+  auto* grid = new wxGridSizer(2, 4, 16);
+  grid->Add(new wxCheckBox(ebox, IDC_INFO, W("一般情報(&I)")));
+  grid->Add(new wxCheckBox(ebox, IDC_LOG_NOTICE, W("注意情報(&N)")));
+  grid->Add(new wxCheckBox(ebox, IDC_ERROR, W("エラー情報(&E)")));
+  grid->Add(new wxCheckBox(ebox, IDC_LOG_REPORT, W("統計情報(&S)")));
+  events->Add(grid, 0, wxALL, 4);
+  events->Add(new wxStaticText(ebox, wxID_ANY,
+                               W("一般情報を選択すると、全ファイルの転送情報が取得されますので注意してください。")),
+              0, wxALL, 4);
+  top->Add(events, 0, wxEXPAND | wxALL, 6);
+
+  auto* save = new wxStaticBoxSizer(wxVERTICAL, parent, W("ログファイルの保存"));
+  wxWindow* sbox = save->GetStaticBox();
+  save->Add(new wxCheckBox(sbox, IDC_AUTO_SAVE, W("転送終了時にログを自動保存(&L)")), 0, wxALL, 4);
+  auto* row = new wxBoxSizer(wxHORIZONTAL);
+  row->Add(new wxStaticText(sbox, wxID_ANY, W("ディレクトリ名(&D) :")), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 4);
+  row->Add(new wxTextCtrl(sbox, IDC_LOG_FOLDER, wxEmptyString, wxDefaultPosition, wxSize(240, -1)), 1,
+           wxALIGN_CENTER_VERTICAL);
+  row->Add(new wxButton(sbox, IDC_LOG_BROWSE, W("参照(&F)...")), 0, wxLEFT, 4);
+  save->Add(row, 0, wxEXPAND | wxALL, 4);
+  top->Add(save, 0, wxEXPAND | wxALL, 6);
+  parent->SetSizer(top);
+
+  parent->Bind(wxEVT_CHECKBOX, [this](wxCommandEvent&) { m_log.OnAutoSaveClicked(); }, IDC_AUTO_SAVE);
+  parent->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnBrowse(); }, IDC_LOG_BROWSE);
+}
+
+void CPageLogConfigWindow::OnBrowse() {
+  wxWindow* w = GetWindow();
+  wxDirDialog chooser(w, plat::gui::ToWx(plat::LoadString(IDS_BROWSE_LOG_FOLDER)), wxEmptyString,
+                      wxDD_DEFAULT_STYLE | wxDD_DIR_MUST_EXIST);
+  if (chooser.ShowModal() != wxID_OK) return;
+  if (auto* folder = w ? dynamic_cast<wxTextCtrl*>(w->FindWindow(IDC_LOG_FOLDER)) : nullptr)
+    folder->ChangeValue(chooser.GetPath());
+}

@@ -1,0 +1,59 @@
+#pragma once
+// How profile pages and entry dialogs talk to the user: message boxes, file dialogs and the
+// delete confirmation. The window layer installs its implementation at start; without one the
+// null implementation shows nothing and answers No and Cancel. Tests replace it with
+// CProfileUiScope.
+#include <string>
+#include <vector>
+
+class IDialogControls;
+
+// What a file dialog of a profile page is asked to show.
+struct CFileDialogRequest {
+  bool bOpen = true;             // open dialog, else save dialog
+  std::string strFilter;         // "text|pattern|...||"
+  std::string strDefaultExt;     // added to a typed name without extension
+  std::string strInitialDir;
+  std::string strTitle;          // "" for the system's default title
+  std::string strFileName;       // the name the dialog starts with
+};
+
+// parent: the controls of the shown dialog or page the question belongs to; null for the
+// program's top window.
+class IProfileUi {
+ public:
+  enum class Icon { Error, Warning, Information, Question };
+  virtual ~IProfileUi() = default;
+  virtual void ShowMessage(IDialogControls* parent, const std::string& text, const std::string& caption,
+                           Icon icon) = 0;
+  // Yes/No question; true for Yes.
+  virtual bool AskYesNo(IDialogControls* parent, const std::string& text, const std::string& caption, Icon icon,
+                        bool defaultNo = false) = 0;
+  // Full path of the chosen file; false when cancelled. The save dialog asks before overwriting.
+  virtual bool BrowseFile(IDialogControls* parent, const CFileDialogRequest& request, std::string& path) = 0;
+  // A folder that exists, chosen under the title; false when cancelled (also where no folder
+  // dialog can be shown).
+  virtual bool BrowseFolder(IDialogControls* parent, const std::string& title, std::string& folder) {
+    (void)parent, (void)title, (void)folder;
+    return false;
+  }
+  // Confirmation before the named items are deleted: IDOK to delete, IDCANCEL to keep them.
+  virtual int ConfirmDelete(IDialogControls* parent, const std::vector<std::string>& names) = 0;
+};
+
+// The interface in use: a scope's, else the installed one, else the null one.
+IProfileUi& ProfileUi();
+// The program's implementation (null: none).
+void InstallProfileUi(IProfileUi* ui);
+
+// Replaces the interface while it lives.
+class CProfileUiScope {
+ public:
+  explicit CProfileUiScope(IProfileUi* ui);
+  ~CProfileUiScope();
+  CProfileUiScope(const CProfileUiScope&) = delete;
+  CProfileUiScope& operator=(const CProfileUiScope&) = delete;
+
+ private:
+  IProfileUi* m_pPrevious;
+};

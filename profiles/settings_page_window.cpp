@@ -1,0 +1,67 @@
+#include "profiles/settings_page_window.h"
+
+#include <memory>
+
+#include <wx/textctrl.h>
+#include <wx/window.h>
+
+#include "platform/gui/property_sheet.h"
+#include "profiles/config.h"
+#include "profiles/config_dest.h"
+#include "profiles/config_page_window.h"
+#include "profiles/dialog_controls_window.h"
+#include "profiles/page_generic_config.h"
+#include "profiles/page_log_config.h"
+
+namespace {
+template <class Window, class Model>
+plat::gui::PropertyPage& KeptPage(Model& page) {
+  if (auto* window = dynamic_cast<Window*>(page.GetWindowHalf())) return *window;
+  auto made = std::make_unique<Window>(page);
+  Window& kept = *made;
+  page.SetWindowHalf(std::move(made));
+  return kept;
+}
+}  // namespace
+
+CSettingsPageWindow::CSettingsPageWindow(CSettingsPage& page) : PropertyPage(page.GetTemplateId()), m_page(page) {
+  SetTitle(page.GetTitle());
+  wxImageList* images = ProfileSmallImages();
+  const int pos = CConfig::GetAppResources()->GetSmallImagePos(page.GetTabIcon());
+  if (images && pos >= 0) SetTabIcon(images, pos);
+}
+
+void CSettingsPageWindow::CreateControls(wxWindow* parent) {
+  BuildControls(parent);
+  AttachFields(m_page.Fields(), parent);
+}
+
+bool CSettingsPageWindow::OnInitDialog() {
+  PropertyPage::OnInitDialog();
+  return m_page.OnInitDialog();
+}
+
+bool CSettingsPageWindow::DoDataExchange(bool saveAndValidate) { return m_page.DoDataExchange(saveAndValidate); }
+
+bool CSettingsPageWindow::OnSetActive() { return m_page.OnSetActive() && PropertyPage::OnSetActive(); }
+
+void CSettingsPageWindow::OnDestroyWindow() { m_page.Fields().Detach(); }
+
+CPageGenericConfigWindow::CPageGenericConfigWindow(CPageGenericConfig& page) : CSettingsPageWindow(page) {}
+
+bool CPageGenericConfigWindow::DoDataExchange(bool saveAndValidate) {
+  if (CSettingsPageWindow::DoDataExchange(saveAndValidate)) return true;
+  if (auto* threads = dynamic_cast<wxTextCtrl*>(GetWindow() ? GetWindow()->FindWindow(IDC_GENERAL_THREADS) : nullptr))
+    threads->SelectAll();
+  return false;
+}
+
+CPageLogConfigWindow::CPageLogConfigWindow(CPageLogConfig& page) : CSettingsPageWindow(page), m_log(page) {}
+
+plat::gui::PropertyPage& PageOf(CPageGenericConfig& page) { return KeptPage<CPageGenericConfigWindow>(page); }
+plat::gui::PropertyPage& PageOf(CPageLogConfig& page) { return KeptPage<CPageLogConfigWindow>(page); }
+
+void AddSettingsPages(plat::gui::PropertySheet& sheet, CConfigDest& profile) {
+  sheet.AddPage(&PageOf(profile.GenericPage()));
+  sheet.AddPage(&PageOf(profile.LogPage()));
+}
