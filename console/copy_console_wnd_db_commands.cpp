@@ -8,6 +8,7 @@
 #include "console/copy_console_wnd.h"
 #include "console/copy_frame.h"
 #include "database/catalog_item.h"
+#include "database/config_db_window.h"
 #include "database/item_search_dlg.h"
 #include "database/odbc_admin_dlg.h"
 #include "database/start_create_dlg.h"
@@ -113,7 +114,7 @@ void CCopyConsoleWnd::OnDatabaseSettings() {
   plat::gui::PropertySheet sheet(IDS_DATABASE_CAPTION, DialogParent());
   sheet.SetPropertiesTitle();
   sheet.AddPage(&PageOf(DatabasePage()));
-  DatabasePage().AddAllPages(sheet);
+  AddDatabasePages(sheet, DatabasePage());
   sheet.DoModal();
   // Whatever the button: the pages may have changed the keys while shown.
   RefreshDatabasePane();

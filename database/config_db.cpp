@@ -3,20 +3,15 @@
 #include "database/catalog_item.h"
 #include "database/table_file_writer.h"
 #include "platform/cp932.h"
-#include "platform/gui/property_sheet.h"
 #include "platform/last_error.h"
 #include "platform/message_format.h"
 #include "platform/private_profile.h"
 #include "platform/string_table.h"
-#include "profiles/config_page_window.h"
 #include "profiles/profile_ini_text.h"
 #include "resources/resource_ids.h"
 
 namespace {
 constexpr int kIconEntry = 5;
-constexpr int kInputPageIcon = 27;
-constexpr int kConfigPageIcon = 4;
-constexpr int kDeletePageIcon = 10;
 constexpr const char* kColumnSection = "Column";
 
 std::string ColumnKey(int n) { return "Col" + std::to_string(n); }
@@ -151,31 +146,6 @@ void CConfigDB::SetInputFile(const std::string& name) {
 }
 void CConfigDB::SetInputDir(const std::string& folder) {
   if (!RefusedDuringRun()) m_pageInput.SetInputDir(folder);
-}
-
-void CConfigDB::LoadPageIcons() {
-  IConfigAppResources* res = GetAppResources();
-  if (!res) return;
-  wxImageList* images = ProfileSmallImages();
-  m_pageInput.SetTabIcon(images, res->GetSmallImagePos(kInputPageIcon));
-  m_pageConfig.SetTabIcon(images, res->GetSmallImagePos(kConfigPageIcon));
-  m_pageDelete.SetTabIcon(images, res->GetSmallImagePos(kDeletePageIcon));
-}
-
-void CConfigDB::AddConfigPage(plat::gui::PropertySheet& sheet) {
-  LoadPageIcons();
-  sheet.AddPage(&m_pageConfig);
-}
-void CConfigDB::AddInputPages(plat::gui::PropertySheet& sheet) {
-  LoadPageIcons();
-  sheet.AddPage(&m_pageInput);
-  sheet.AddPage(&m_pageDelete);
-}
-void CConfigDB::AddAllPages(plat::gui::PropertySheet& sheet) {
-  LoadPageIcons();
-  sheet.AddPage(&m_pageInput);
-  sheet.AddPage(&m_pageConfig);
-  sheet.AddPage(&m_pageDelete);
 }
 
 // ---- Keys and statistics ----

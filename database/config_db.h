@@ -22,9 +22,6 @@
 #include "profiles/config.h"
 #include "resources/resource_ids.h"
 
-namespace plat::gui {
-class PropertySheet;
-}
 class CCatalogItem;
 class CCatalogRecord;
 class CTableFileWriter;
@@ -76,8 +73,6 @@ class CConfigDB : public CConfig, public IKeyStatSource {
   virtual void OnMoveBottom();
 
   // ---- The profile's own operations ----
-  virtual void AddConfigPage(plat::gui::PropertySheet& sheet);
-  virtual void AddInputPages(plat::gui::PropertySheet& sheet);
   // Replaces the key list by one key per statistics entry; the number of entries.
   virtual int AddAllDiscoveredKeys();
   virtual void SetInputPageDisabled(bool disabled) { m_pageInput.SetDisabled(disabled); }
@@ -110,7 +105,6 @@ class CConfigDB : public CConfig, public IKeyStatSource {
   virtual void ClearKeyStats();
   // The first key whose name equals, ignoring case; -1 when none.
   virtual int FindItem(const std::string& keyName) const;
-  virtual void AddAllPages(plat::gui::PropertySheet& sheet);
   CKeyStat* GetKeyStat(int index) const override;
   int GetKeyStatCount() const override;
   // The table file (the builder, on its worker). It is written under a temporary name: Commit
@@ -159,8 +153,6 @@ class CConfigDB : public CConfig, public IKeyStatSource {
   void MoveRow(int from, int to);
   // The window's part of a move: the row focused and the list given the focus.
   void FocusListRow(int row);
-  // The tab icons of the three pages, from the application's icon table once it exists.
-  void LoadPageIcons();
 
   CPageDBInput m_pageInput;
   CPageDBConfig m_pageConfig;

@@ -6,6 +6,8 @@
 
 #include "database/config_db.h"
 #include "database/config_db_window.h"
+#include "database/db_page_window.h"
+#include "platform/gui/property_sheet.h"
 #include "profiles/dialog_controls_window.h"
 
 namespace {
@@ -52,4 +54,17 @@ void CConfigDBPage::CreateControls(wxWindow* parent) {
   top->Insert(index, row, 1, wxEXPAND | wxLEFT | wxRIGHT, 7);
   // The enabled state held for "全て追加(&V)" goes to the new button.
   AttachFields(m_db.Fields(), parent);
+}
+
+void AddDatabaseConfigPage(plat::gui::PropertySheet& sheet, CConfigDB& profile) {
+  sheet.AddPage(&PageOf(profile.ConfigPage()));
+}
+void AddDatabaseInputPages(plat::gui::PropertySheet& sheet, CConfigDB& profile) {
+  sheet.AddPage(&PageOf(profile.InputPage()));
+  sheet.AddPage(&PageOf(profile.DeletePage()));
+}
+void AddDatabasePages(plat::gui::PropertySheet& sheet, CConfigDB& profile) {
+  sheet.AddPage(&PageOf(profile.InputPage()));
+  AddDatabaseConfigPage(sheet, profile);
+  sheet.AddPage(&PageOf(profile.DeletePage()));
 }

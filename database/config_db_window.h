@@ -3,6 +3,9 @@
 // buttons beside the list, "全て追加(&V)" below them and the delete button as "除外(&X)...".
 #include "profiles/config_page_window.h"
 
+namespace plat::gui {
+class PropertySheet;
+}
 class CConfigDB;
 
 class CConfigDBPage : public CConfigPage {
@@ -13,3 +16,9 @@ class CConfigDBPage : public CConfigPage {
  private:
   CConfigDB& m_db;
 };
+
+// The database profile's settings pages added to a sheet: the creation definition; the input
+// and installed-database pages; or all three (input, creation definition, installed databases).
+void AddDatabaseConfigPage(plat::gui::PropertySheet& sheet, CConfigDB& profile);
+void AddDatabaseInputPages(plat::gui::PropertySheet& sheet, CConfigDB& profile);
+void AddDatabasePages(plat::gui::PropertySheet& sheet, CConfigDB& profile);

@@ -14,6 +14,7 @@
 
 namespace {
 constexpr const char* kSection = "DB";
+constexpr int kTabIcon = 4;
 
 // A folder as the file system resolves it: a local folder absolute, with ".", "..", repeated and
 // trailing separators and links resolved as far as the folder exists (names compared as they
@@ -54,8 +55,11 @@ bool SetOrDelete(plat::IniFile& ini, const char* key, bool write, const std::str
 }
 }  // namespace
 
-CPageDBConfig::CPageDBConfig() : plat::gui::PropertyPage(IDD) { SetTitle(plat::LoadString(IDS_CONFIG_PAGE)); 
-  SetTemplateSize(274, 267);
+CPageDBConfig::CPageDBConfig() : CSettingsPage(IDD, IDS_CONFIG_PAGE, kTabIcon) {}
+
+bool CPageDBConfig::OnSetActive() {
+  ReloadRoots();
+  return CSettingsPage::OnSetActive();
 }
 
 void CPageDBConfig::Reset() {

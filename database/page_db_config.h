@@ -3,17 +3,17 @@
 // writes and registers a table, its output folder and file name, the header line, the data source
 // (name, system or user, description) and the unique-key column, kept and read from and written
 // to section "DB" of the profile file. It looks at the registry catalog through the profile's two
-// roots. Its window comes with the database profile pages.
+// roots. Its window is CPageDBConfigWindow (db_page_window).
 #include <string>
 #include <vector>
 
-#include "platform/gui/property_page.h"
 #include "platform/private_profile.h"
+#include "profiles/settings_page.h"
 #include "resources/resource_ids.h"
 
 class CDBSys;
 
-class CPageDBConfig : public plat::gui::PropertyPage {
+class CPageDBConfig : public CSettingsPage {
  public:
   enum : unsigned { IDD = IDD_DB_CONFIG_PAGE };
 
@@ -22,11 +22,14 @@ class CPageDBConfig : public plat::gui::PropertyPage {
   // Create switch, header suppression and system flag cleared, data source name and description
   // emptied, the unique key on as "UniqueKey"; the output folder and table file name stay.
   virtual void Reset();
-  virtual void SetDisabled(bool disabled) { m_bDisabled = disabled; }
+  // A disabled page refuses to become active, so a wizard skips it.
+  virtual void SetDisabled(bool disabled) { SetHidden(disabled); }
   // The system root, or else the user root, has a data source of that name holding a table of
   // that name (tables loaded when not yet loaded; names ignoring case).
   virtual bool TableExists(const std::string& dsn, const std::string& table);
   virtual void SetRoots(CDBSys* systemRoot, CDBSys* userRoot);
+  CDBSys* SystemRoot() const { return m_pSystemRoot; }
+  CDBSys* UserRoot() const { return m_pUserRoot; }
   virtual std::string GetDescription() const { return m_strDescription; }
   virtual void SetDescription(const std::string& text) { m_strDescription = text; }
   virtual bool IsSystem() const { return m_bSystem; }
@@ -72,19 +75,14 @@ class CPageDBConfig : public plat::gui::PropertyPage {
   // Both roots read again from the registry, the user root first, with every data source's tables.
   void ReloadRoots();
 
-  // ---- The window ----
-  void CreateControls(wxWindow* parent) override;
-  bool DoDataExchange(bool saveAndValidate) override;
-  bool OnSetActive() override;
-  void OnDestroyWindow() override { m_bExistingDs = false; }
-  virtual void EnableControls(bool on);
-  // Fills the table list for a data source name of the checked root (Algorithms of the page).
-  void SelectDataSource(const std::string& name);
-  void OnUserDataSource() { FillDataSources(m_pUserRoot); }
-  void OnSystemDataSource() { FillDataSources(m_pSystemRoot); }
-  void OnBrowseOutputDir();
-  // Tables offered for a data source: its tables, and "catalog.tab" when missing (for tests).
+  // Tables offered for a data source of the system or the user root: its tables, and
+  // "catalog.tab" when missing.
   std::vector<std::string> TablesOffered(const std::string& dsn, bool system);
+
+  // Each showing reads the roots again; false while disabled.
+  bool OnSetActive() override;
+  // The window moves the controls' values (checked by CheckCreateSettings) itself.
+  bool DoDataExchange(bool) override { return true; }
 
  private:
   bool m_bCreate = false;
@@ -98,11 +96,7 @@ class CPageDBConfig : public plat::gui::PropertyPage {
   bool m_bUniqueKey = true;
   CDBSys* m_pSystemRoot = nullptr;
   CDBSys* m_pUserRoot = nullptr;
-  bool m_bDisabled = false;
-  bool m_bExistingDs = false;  // the window shows a data source of the catalog: its folder is fixed
 
-  void FillDataSources(CDBSys* root);
   bool CheckFolderAgainst(CDBSys* userRoot, CDBSys* systemRoot, const std::string& folder, const std::string& dsn,
                           std::string& message);
-  CDBSys* CheckedRoot() const;
 };

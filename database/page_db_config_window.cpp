@@ -11,6 +11,7 @@
 
 #include "database/db_config.h"
 #include "database/db_nodes.h"
+#include "database/db_page_window.h"
 #include "database/db_window_support.h"
 #include "database/page_db_config.h"
 #include "platform/cp932.h"
@@ -25,7 +26,9 @@ using dbwin::Find;
 using dbwin::W;
 }  // namespace
 
-void CPageDBConfig::CreateControls(wxWindow* parent) {
+CPageDBConfigWindow::CPageDBConfigWindow(CPageDBConfig& page) : CDBPageWindow(page), m_page(page) {}
+
+void CPageDBConfigWindow::CreateControls(wxWindow* parent) {
   dbwin::PaintWholePage(parent);
   auto* top = new wxBoxSizer(wxVERTICAL);
   top->Add(new wxCheckBox(parent, IDC_CREATE, W("データベースを作成(&C)")), 0, wxALL, 8);
@@ -70,8 +73,8 @@ void CPageDBConfig::CreateControls(wxWindow* parent) {
   parent->SetSizer(top);
 
   parent->Bind(wxEVT_CHECKBOX, [this](wxCommandEvent& e) { EnableControls(e.IsChecked()); }, IDC_CREATE);
-  parent->Bind(wxEVT_RADIOBUTTON, [this](wxCommandEvent&) { OnUserDataSource(); }, IDC_USER_DS);
-  parent->Bind(wxEVT_RADIOBUTTON, [this](wxCommandEvent&) { OnSystemDataSource(); }, IDC_SYSTEM_DS);
+  parent->Bind(wxEVT_RADIOBUTTON, [this](wxCommandEvent&) { FillDataSources(m_page.UserRoot()); }, IDC_USER_DS);
+  parent->Bind(wxEVT_RADIOBUTTON, [this](wxCommandEvent&) { FillDataSources(m_page.SystemRoot()); }, IDC_SYSTEM_DS);
   parent->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnBrowseOutputDir(); }, IDC_DS_BROWSE);
   // Every edit of the name, a choice from the list included, shows that data source.
   parent->Bind(wxEVT_TEXT, [this](wxCommandEvent& e) {
@@ -79,12 +82,12 @@ void CPageDBConfig::CreateControls(wxWindow* parent) {
   }, IDC_DSN);
 }
 
-CDBSys* CPageDBConfig::CheckedRoot() const {
+CDBSys* CPageDBConfigWindow::CheckedRoot() const {
   auto* system = Find<wxRadioButton>(GetWindow(), IDC_SYSTEM_DS);
-  return system && system->GetValue() ? m_pSystemRoot : m_pUserRoot;
+  return system && system->GetValue() ? m_page.SystemRoot() : m_page.UserRoot();
 }
 
-void CPageDBConfig::FillDataSources(CDBSys* root) {
+void CPageDBConfigWindow::FillDataSources(CDBSys* root) {
   auto* combo = Find<wxComboBox>(GetWindow(), IDC_DSN);
   if (!combo) return;
   combo->Clear();
@@ -95,7 +98,7 @@ void CPageDBConfig::FillDataSources(CDBSys* root) {
   SelectDataSource("");
 }
 
-void CPageDBConfig::SelectDataSource(const std::string& name) {
+void CPageDBConfigWindow::SelectDataSource(const std::string& name) {
   wxWindow* w = GetWindow();
   auto* folder = Find<wxTextCtrl>(w, IDC_DS_FOLDER);
   auto* tables = Find<wxComboBox>(w, IDC_DS_TABLE);
@@ -107,7 +110,7 @@ void CPageDBConfig::SelectDataSource(const std::string& name) {
   description->ChangeValue(wxEmptyString);
   m_bExistingDs = false;
   CDBSys* root = CheckedRoot();
-  const bool system = root == m_pSystemRoot;
+  const bool system = root == m_page.SystemRoot();
   if (!name.empty() && root) {
     for (int i = 0; i < root->GetChildCount(); ++i) {
       auto* ds = static_cast<CDBDs*>(root->GetChild(i));
@@ -119,12 +122,12 @@ void CPageDBConfig::SelectDataSource(const std::string& name) {
       break;
     }
   }
-  for (const std::string& t : TablesOffered(name, system)) tables->Append(plat::gui::ToWx(t));
+  for (const std::string& t : m_page.TablesOffered(name, system)) tables->Append(plat::gui::ToWx(t));
   auto* create = Find<wxCheckBox>(w, IDC_CREATE);
   EnableControls(create && create->GetValue());
 }
 
-void CPageDBConfig::EnableControls(bool on) {
+void CPageDBConfigWindow::EnableControls(bool on) {
   wxWindow* w = GetWindow();
   if (!w) return;
   for (int id : {IDC_DS_TABLE, IDC_DS_FOLDER, IDC_DS_BROWSE, IDC_NO_HEADER, IDC_TABLE_LABEL, IDC_FOLDER_LABEL, IDC_DSN_LABEL,
@@ -136,7 +139,7 @@ void CPageDBConfig::EnableControls(bool on) {
   if (wxWindow* browse = w->FindWindow(IDC_DS_BROWSE)) browse->Enable(on && !m_bExistingDs);
 }
 
-void CPageDBConfig::OnBrowseOutputDir() {
+void CPageDBConfigWindow::OnBrowseOutputDir() {
   wxWindow* w = GetWindow();
   wxDirDialog chooser(w, plat::gui::ToWx(plat::LoadString(IDS_BROWSE_DATA_SOURCE_FOLDER)), wxEmptyString,
                       wxDD_DEFAULT_STYLE | wxDD_DIR_MUST_EXIST);
@@ -144,27 +147,28 @@ void CPageDBConfig::OnBrowseOutputDir() {
   if (auto* folder = Find<wxTextCtrl>(w, IDC_DS_FOLDER)) folder->ChangeValue(chooser.GetPath());
 }
 
-bool CPageDBConfig::OnSetActive() {
-  ReloadRoots();
+bool CPageDBConfigWindow::OnSetActive() {
+  const bool active = CDBPageWindow::OnSetActive();
   wxWindow* w = GetWindow();
-  if (w) {
-    if (auto* radio = Find<wxRadioButton>(w, m_bSystem ? IDC_SYSTEM_DS : IDC_USER_DS)) radio->SetValue(true);
-    FillDataSources(m_bSystem ? m_pSystemRoot : m_pUserRoot);
-    if (!m_strDSN.empty()) SelectDataSource(m_strDSN);
-    const bool existing = m_bExistingDs;
-    if (auto* c = Find<wxTextCtrl>(w, IDC_DS_FOLDER)) c->ChangeValue(plat::gui::ToWx(m_strOutputDir));
-    if (auto* c = Find<wxComboBox>(w, IDC_DS_TABLE)) c->ChangeValue(plat::gui::ToWx(m_strTableName));
-    if (auto* c = Find<wxComboBox>(w, IDC_DSN)) c->ChangeValue(plat::gui::ToWx(m_strDSN));
-    if (auto* c = Find<wxTextCtrl>(w, IDC_DESCRIPTION)) c->ChangeValue(plat::gui::ToWx(m_strDescription));
-    if (auto* c = Find<wxCheckBox>(w, IDC_CREATE)) c->SetValue(m_bCreate);
-    if (auto* c = Find<wxCheckBox>(w, IDC_NO_HEADER)) c->SetValue(m_bNoHeader);
-    m_bExistingDs = existing;
-    EnableControls(m_bCreate);
-  }
-  return m_bDisabled ? false : true;
+  if (!w) return active;
+  const bool system = m_page.IsSystem();
+  if (auto* radio = Find<wxRadioButton>(w, system ? IDC_SYSTEM_DS : IDC_USER_DS)) radio->SetValue(true);
+  FillDataSources(system ? m_page.SystemRoot() : m_page.UserRoot());
+  const std::string dsn = m_page.GetDSN();
+  if (!dsn.empty()) SelectDataSource(dsn);
+  const bool existing = m_bExistingDs;
+  if (auto* c = Find<wxTextCtrl>(w, IDC_DS_FOLDER)) c->ChangeValue(plat::gui::ToWx(m_page.GetOutputDir()));
+  if (auto* c = Find<wxComboBox>(w, IDC_DS_TABLE)) c->ChangeValue(plat::gui::ToWx(m_page.GetTableName()));
+  if (auto* c = Find<wxComboBox>(w, IDC_DSN)) c->ChangeValue(plat::gui::ToWx(dsn));
+  if (auto* c = Find<wxTextCtrl>(w, IDC_DESCRIPTION)) c->ChangeValue(plat::gui::ToWx(m_page.GetDescription()));
+  if (auto* c = Find<wxCheckBox>(w, IDC_CREATE)) c->SetValue(m_page.IsCreateDatabase());
+  if (auto* c = Find<wxCheckBox>(w, IDC_NO_HEADER)) c->SetValue(!m_page.HasHeader());
+  m_bExistingDs = existing;
+  EnableControls(m_page.IsCreateDatabase());
+  return active;
 }
 
-bool CPageDBConfig::DoDataExchange(bool save) {
+bool CPageDBConfigWindow::DoDataExchange(bool save) {
   wxWindow* w = GetWindow();
   auto* folderCtl = Find<wxTextCtrl>(w, IDC_DS_FOLDER);
   auto* tableCtl = Find<wxComboBox>(w, IDC_DS_TABLE);
@@ -191,16 +195,14 @@ bool CPageDBConfig::DoDataExchange(bool save) {
   if (create->GetValue()) {
     std::string message;
     int control = 0;
-    if (!CheckCreateSettings(text[0], text[1], text[2], message, control)) return fail(message, control);
-    m_bCreate = true;
-  } else {
-    m_bCreate = false;
+    if (!m_page.CheckCreateSettings(text[0], text[1], text[2], message, control)) return fail(message, control);
   }
-  if (auto* c = Find<wxCheckBox>(w, IDC_NO_HEADER)) m_bNoHeader = c->GetValue();
-  if (auto* c = Find<wxRadioButton>(w, IDC_SYSTEM_DS)) m_bSystem = c->GetValue();
-  m_strOutputDir = text[0];
-  m_strTableName = text[1];
-  m_strDSN = text[2];
-  m_strDescription = text[3];
+  m_page.SetCreateDatabase(create->GetValue());
+  if (auto* c = Find<wxCheckBox>(w, IDC_NO_HEADER)) m_page.SetHeader(!c->GetValue());
+  if (auto* c = Find<wxRadioButton>(w, IDC_SYSTEM_DS)) m_page.SetSystem(c->GetValue());
+  m_page.SetOutputDir(text[0]);
+  m_page.SetTableName(text[1]);
+  m_page.SetDSN(text[2]);
+  m_page.SetDescription(text[3]);
   return true;
 }

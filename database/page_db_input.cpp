@@ -6,11 +6,10 @@
 
 namespace {
 constexpr const char* kSection = "DB";
+constexpr int kTabIcon = 27;
 }  // namespace
 
-CPageDBInput::CPageDBInput() : plat::gui::PropertyPage(IDD) { SetTitle(plat::LoadString(IDS_INPUT_PAGE)); 
-  SetTemplateSize(274, 267);
-}
+CPageDBInput::CPageDBInput() : CSettingsPage(IDD, IDS_INPUT_PAGE, kTabIcon) {}
 
 void CPageDBInput::Reset() {
   m_strInputDir.clear();

@@ -1,14 +1,14 @@
 #pragma once
 // The input page of the database profile ("入力データファイル", dialog 1076): the input folder,
 // the input file name and the catalog type (with the section of type 1), kept and read from and
-// written to section "DB" of the profile file. Its window comes with the database profile pages.
+// written to section "DB" of the profile file. Its window is CPageDBInputWindow (db_page_window).
 #include <string>
 
-#include "platform/gui/property_page.h"
 #include "platform/private_profile.h"
+#include "profiles/settings_page.h"
 #include "resources/resource_ids.h"
 
-class CPageDBInput : public plat::gui::PropertyPage {
+class CPageDBInput : public CSettingsPage {
  public:
   enum : unsigned { IDD = IDD_DB_INPUT_PAGE };
 
@@ -16,7 +16,8 @@ class CPageDBInput : public plat::gui::PropertyPage {
 
   // Folder, file name and section empty, type 0.
   virtual void Reset();
-  virtual void SetDisabled(bool disabled) { m_bDisabled = disabled; }
+  // A disabled page refuses to become active, so a wizard skips it.
+  virtual void SetDisabled(bool disabled) { SetHidden(disabled); }
   virtual int GetCatalogType() const { return m_nCatalogType; }
   virtual void SetCatalogType(int type) { m_nCatalogType = type; }
   virtual bool IsAllSections() const { return m_nCatalogType == 2; }
@@ -38,19 +39,12 @@ class CPageDBInput : public plat::gui::PropertyPage {
   static bool CheckInput(const std::string& folder, const std::string& file, int type, const std::string& section,
                          std::string& message, int& control);
 
-  bool OnSetActive() override { return m_bDisabled ? false : plat::gui::PropertyPage::OnSetActive(); }
-  void CreateControls(wxWindow* parent) override;
-  bool OnInitDialog() override;
-  bool DoDataExchange(bool saveAndValidate) override;
-  void OnCatalogProfileFormat();
-  void OnIniFileFormat();
-  void OnAllSections();
-  void OnBrowseInputDir();
+  // The window moves the controls' values (checked by CheckInput) itself.
+  bool DoDataExchange(bool) override { return true; }
 
  private:
   std::string m_strInputDir;
   std::string m_strInputFile;
   int m_nCatalogType = 0;
   std::string m_strSection;
-  bool m_bDisabled = false;
 };

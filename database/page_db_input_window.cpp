@@ -9,6 +9,7 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include "database/db_page_window.h"
 #include "database/db_window_support.h"
 #include "database/page_db_input.h"
 #include "platform/gui/message_box.h"
@@ -27,7 +28,9 @@ void EnableAll(wxWindow* w, std::initializer_list<int> ids, bool on) {
 }
 }  // namespace
 
-void CPageDBInput::CreateControls(wxWindow* parent) {
+CPageDBInputWindow::CPageDBInputWindow(CPageDBInput& page) : CDBPageWindow(page), m_page(page) {}
+
+void CPageDBInputWindow::CreateControls(wxWindow* parent) {
   dbwin::PaintWholePage(parent);
   auto* top = new wxBoxSizer(wxVERTICAL);
   auto* grid = new wxFlexGridSizer(3, 4, 4);
@@ -65,16 +68,16 @@ void CPageDBInput::CreateControls(wxWindow* parent) {
   parent->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnBrowseInputDir(); }, IDC_INPUT_BROWSE);
 }
 
-bool CPageDBInput::OnInitDialog() {
+bool CPageDBInputWindow::OnInitDialog() {
   wxWindow* w = GetWindow();
-  if (auto* c = Find<wxTextCtrl>(w, IDC_SECTION)) c->ChangeValue(plat::gui::ToWx(m_strSection));
-  if (auto* c = Find<wxTextCtrl>(w, IDC_INPUT_FOLDER)) c->ChangeValue(plat::gui::ToWx(m_strInputDir));
-  if (auto* c = Find<wxComboBox>(w, IDC_FILE)) c->ChangeValue(plat::gui::ToWx(m_strInputFile));
+  if (auto* c = Find<wxTextCtrl>(w, IDC_SECTION)) c->ChangeValue(plat::gui::ToWx(m_page.GetCatalogSection()));
+  if (auto* c = Find<wxTextCtrl>(w, IDC_INPUT_FOLDER)) c->ChangeValue(plat::gui::ToWx(m_page.GetInputDir()));
+  if (auto* c = Find<wxComboBox>(w, IDC_FILE)) c->ChangeValue(plat::gui::ToWx(m_page.GetInputFile()));
   auto* catalog = Find<wxRadioButton>(w, IDC_CATALOG_FORMAT);
   auto* ini = Find<wxRadioButton>(w, IDC_INI_FORMAT);
   auto* all = Find<wxCheckBox>(w, IDC_ALL_SECTIONS);
   if (!catalog || !ini || !all) return true;
-  switch (m_nCatalogType) {
+  switch (m_page.GetCatalogType()) {
     case 0:
       catalog->SetValue(true);
       OnCatalogProfileFormat();
@@ -82,7 +85,7 @@ bool CPageDBInput::OnInitDialog() {
     case 1:
     case 2:
       ini->SetValue(true);
-      all->SetValue(m_nCatalogType == 2);
+      all->SetValue(m_page.IsAllSections());
       OnIniFileFormat();
       break;
     default:
@@ -93,26 +96,26 @@ bool CPageDBInput::OnInitDialog() {
   return true;
 }
 
-void CPageDBInput::OnCatalogProfileFormat() {
+void CPageDBInputWindow::OnCatalogProfileFormat() {
   wxWindow* w = GetWindow();
   EnableAll(w, {IDC_SECTION, IDC_SECTION_LABEL, IDC_ALL_SECTIONS}, false);
   auto* file = Find<wxComboBox>(w, IDC_FILE);
   if (file && file->GetValue().empty() && file->GetCount() > 0) file->SetSelection(0);
 }
 
-void CPageDBInput::OnIniFileFormat() {
+void CPageDBInputWindow::OnIniFileFormat() {
   wxWindow* w = GetWindow();
   EnableAll(w, {IDC_ALL_SECTIONS}, true);
   OnAllSections();
 }
 
-void CPageDBInput::OnAllSections() {
+void CPageDBInputWindow::OnAllSections() {
   wxWindow* w = GetWindow();
   auto* all = Find<wxCheckBox>(w, IDC_ALL_SECTIONS);
   EnableAll(w, {IDC_SECTION, IDC_SECTION_LABEL}, all && !all->GetValue());
 }
 
-void CPageDBInput::OnBrowseInputDir() {
+void CPageDBInputWindow::OnBrowseInputDir() {
   wxWindow* w = GetWindow();
   wxDirDialog chooser(w, plat::gui::ToWx(plat::LoadString(IDS_BROWSE_INPUT_FOLDER)), wxEmptyString,
                       wxDD_DEFAULT_STYLE | wxDD_DIR_MUST_EXIST);
@@ -120,7 +123,7 @@ void CPageDBInput::OnBrowseInputDir() {
   if (auto* folder = Find<wxTextCtrl>(w, IDC_INPUT_FOLDER)) folder->ChangeValue(chooser.GetPath());
 }
 
-bool CPageDBInput::DoDataExchange(bool save) {
+bool CPageDBInputWindow::DoDataExchange(bool save) {
   wxWindow* w = GetWindow();
   auto* folder = Find<wxTextCtrl>(w, IDC_INPUT_FOLDER);
   auto* file = Find<wxComboBox>(w, IDC_FILE);
@@ -145,10 +148,10 @@ bool CPageDBInput::DoDataExchange(bool save) {
   if (ini && ini->GetValue()) type = (all && all->GetValue()) ? 2 : 1;
   std::string message;
   int control = 0;
-  if (!CheckInput(text[0], text[1], type, text[2], message, control)) return fail(message, control);
-  m_strInputDir = text[0];
-  m_strInputFile = text[1];
-  m_strSection = text[2];
-  m_nCatalogType = type;
+  if (!CPageDBInput::CheckInput(text[0], text[1], type, text[2], message, control)) return fail(message, control);
+  m_page.SetInputDir(text[0]);
+  m_page.SetInputFile(text[1]);
+  m_page.SetCatalogSection(text[2]);
+  m_page.SetCatalogType(type);
   return true;
 }

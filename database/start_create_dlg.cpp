@@ -9,6 +9,7 @@
 #include <wx/textctrl.h>
 
 #include "database/config_db.h"
+#include "database/config_db_window.h"
 #include "database/db_window_support.h"
 #include "platform/gui/message_box.h"
 #include "platform/gui/property_sheet.h"
@@ -83,7 +84,7 @@ void CStartSearchDlg::OnProfileSettings() {
   plat::gui::PropertySheet sheet(IDS_DATABASE_CAPTION, GetWindow());
   sheet.SetPropertiesTitle();
   sheet.AddPage(&PageOf(*m_pDBProfile));
-  m_pDBProfile->AddAllPages(sheet);
+  AddDatabasePages(sheet, *m_pDBProfile);
   if (sheet.DoModal() != IDCANCEL) LoadFromProfile();
 }
 

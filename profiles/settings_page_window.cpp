@@ -1,7 +1,5 @@
 #include "profiles/settings_page_window.h"
 
-#include <memory>
-
 #include <wx/textctrl.h>
 #include <wx/window.h>
 
@@ -12,17 +10,6 @@
 #include "profiles/dialog_controls_window.h"
 #include "profiles/page_generic_config.h"
 #include "profiles/page_log_config.h"
-
-namespace {
-template <class Window, class Model>
-plat::gui::PropertyPage& KeptPage(Model& page) {
-  if (auto* window = dynamic_cast<Window*>(page.GetWindowHalf())) return *window;
-  auto made = std::make_unique<Window>(page);
-  Window& kept = *made;
-  page.SetWindowHalf(std::move(made));
-  return kept;
-}
-}  // namespace
 
 CSettingsPageWindow::CSettingsPageWindow(CSettingsPage& page) : PropertyPage(page.GetTemplateId()), m_page(page) {
   SetTitle(page.GetTitle());
@@ -58,8 +45,8 @@ bool CPageGenericConfigWindow::DoDataExchange(bool saveAndValidate) {
 
 CPageLogConfigWindow::CPageLogConfigWindow(CPageLogConfig& page) : CSettingsPageWindow(page), m_log(page) {}
 
-plat::gui::PropertyPage& PageOf(CPageGenericConfig& page) { return KeptPage<CPageGenericConfigWindow>(page); }
-plat::gui::PropertyPage& PageOf(CPageLogConfig& page) { return KeptPage<CPageLogConfigWindow>(page); }
+plat::gui::PropertyPage& PageOf(CPageGenericConfig& page) { return KeptWindowHalf<CPageGenericConfigWindow>(page); }
+plat::gui::PropertyPage& PageOf(CPageLogConfig& page) { return KeptWindowHalf<CPageLogConfigWindow>(page); }
 
 void AddSettingsPages(plat::gui::PropertySheet& sheet, CConfigDest& profile) {
   sheet.AddPage(&PageOf(profile.GenericPage()));

@@ -1,6 +1,8 @@
 #pragma once
 // The window halves of a transfer profile's settings pages: property pages that a sheet shows
 // for the models, binding their fields to the controls they build and forwarding the hooks.
+#include <memory>
+
 #include "platform/gui/property_page.h"
 #include "profiles/settings_page.h"
 
@@ -53,6 +55,16 @@ class CPageLogConfigWindow : public CSettingsPageWindow {
   void OnBrowse();
   CPageLogConfig& m_log;
 };
+
+// The window half of kind Window that a model keeps, made on first use.
+template <class Window, class Model>
+Window& KeptWindowHalf(Model& page) {
+  if (auto* window = dynamic_cast<Window*>(page.GetWindowHalf())) return *window;
+  auto made = std::make_unique<Window>(page);
+  Window& kept = *made;
+  page.SetWindowHalf(std::move(made));
+  return kept;
+}
 
 // The pages a sheet shows for the models (made on first use, kept by the models).
 plat::gui::PropertyPage& PageOf(CPageGenericConfig& page);

@@ -14,6 +14,7 @@
 #include "console/console_app.h"
 #include "console/console_wizard_host.h"
 #include "database/config_db.h"
+#include "database/config_db_window.h"
 #include "platform/cp932.h"
 #include "platform/dialog_texts.h"
 #include "platform/gui/property_sheet.h"
@@ -214,11 +215,11 @@ int CWizDbWelcome::PageIconId() const { return IDI_DATABASE; }
 
 void CWizDbWelcome::AttachConfigPage(plat::gui::PropertySheet& sheet, CConfig* pConfig) {
   auto* db = static_cast<CConfigDB*>(pConfig);
-  if (db) db->AddInputPages(sheet);
+  if (db) AddDatabaseInputPages(sheet, *db);
   sheet.AddPage(&m_pgSearch);
   m_pgSearch.SetDatabaseConfig(db);
   CWizPage::AttachConfigPage(sheet, pConfig);
-  if (db) db->AddConfigPage(sheet);
+  if (db) AddDatabaseConfigPage(sheet, *db);
 }
 
 void CWizDbWelcome::SetHideInWizard(bool bHide) {

@@ -16,6 +16,7 @@
 
 #include "console/console_app.h"
 #include "database/config_db.h"
+#include "database/config_db_window.h"
 #include "platform/cp932.h"
 #include "platform/gui/message_box.h"
 #include "platform/gui/property_sheet.h"
@@ -183,7 +184,7 @@ TEST_F(SheetPagesTest, TheDatabaseSheetKeepsOneSizeOnceItsPagesWereShown) {
   plat::gui::PropertySheet sheet(162, backdrop);
   sheet.SetPropertiesTitle();
   sheet.AddPage(&PageOf(database));
-  database.AddAllPages(sheet);
+  AddDatabasePages(sheet, database);
   wxSize allMade, afterwards;
   std::vector<PageReport> reports;
   WhileShown(sheet, [&](wxDialog* dialog) {

@@ -23,6 +23,7 @@
 #include "console/copy_console_wnd.h"
 #include "console/recent_profile_list.h"
 #include "database/catalog_item.h"
+#include "database/db_page_window.h"
 #include "platform/cp932.h"
 #include "platform/gui/message_box.h"
 #include "platform/private_profile.h"
@@ -108,7 +109,7 @@ class ConsoleWizardSamba : public ConsoleWizardWindow {};
 
 // The input page takes its fields when it is left: they are typed into its window.
 void TypeInput(CConfigDB& db, const std::string& folder, const char* file) {
-  wxWindow* page = db.InputPage().GetWindow();
+  wxWindow* page = PageOf(db.InputPage()).GetWindow();
   ASSERT_NE(page, nullptr);
   dynamic_cast<wxTextCtrl*>(page->FindWindow(IDC_INPUT_FOLDER))->ChangeValue(wxString::FromUTF8(folder));
   dynamic_cast<wxComboBox*>(page->FindWindow(IDC_FILE))->SetValue(file);

@@ -27,6 +27,7 @@
 #include "console/copy_console_wnd.h"
 #include "console/frame_view.h"
 #include "database/db_config.h"
+#include "database/db_page_window.h"
 #include "database/odbc_admin_dlg.h"
 #include "database/page_db_delete.h"
 #include "database/start_create_dlg.h"
@@ -275,11 +276,11 @@ TEST_F(DatabaseConsoleGuiTest, InstalledTreeDeletesATableThenItsDataSource) {
   auto selectAndDelete = [&](wxDialog *sheet, const std::string &name) {
     wxNotebook *tabs = TabsOf(sheet);
     tabs->SetSelection(tabs->GetPageCount() - 1);
-    wxTreeCtrl *tree = page.GetTree();
+    wxTreeCtrl *tree = PageOf(page).GetTree();
     const wxTreeItemId item = FindItem(tree, tree->GetRootItem(), name);
     ASSERT_TRUE(item.IsOk()) << name;
     tree->SelectItem(item);
-    testenv::Click(page.GetWindow(), IDC_DB_DELETE);
+    testenv::Click(PageOf(page).GetWindow(), IDC_DB_DELETE);
   };
   testenv::DialogScript script({
       [&](wxDialog *sheet) {
@@ -363,7 +364,7 @@ TEST_F(DatabaseConsoleGuiTest, ConfigPageFollowsTheCatalogAndRefusesAFolderInUse
   testenv::DialogScript script({[&](wxDialog* sheet) {
     wxNotebook* tabs = TabsOf(sheet);
     tabs->SetSelection(2);
-    wxWindow* w = page.GetWindow();
+    wxWindow* w = PageOf(page).GetWindow();
     auto* dsn = dynamic_cast<wxComboBox*>(w->FindWindow(IDC_DSN));
     auto* folder = dynamic_cast<wxTextCtrl*>(w->FindWindow(IDC_DS_FOLDER));
     auto* browse = w->FindWindow(IDC_DS_BROWSE);

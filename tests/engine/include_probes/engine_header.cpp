@@ -1,5 +1,12 @@
 // Compiles against the engine's include root: engine headers with the platform headers they use.
+#include "database/catalog_file.h"
 #include "database/catalog_item.h"
+#include "database/catalog_registration.h"
+#include "database/config_db.h"
+#include "database/db_builder.h"
+#include "database/page_db_config.h"
+#include "database/page_db_delete.h"
+#include "database/page_db_input.h"
 #include "profiles/config_dest.h"
 #include "profiles/config_list_ctrl.h"
 #include "transfer/server_item.h"
