@@ -1,7 +1,11 @@
 // Compiles against the engine's include root: engine headers with the platform headers they use.
 #include "database/catalog_item.h"
 #include "profiles/config_dest.h"
+#include "profiles/config_general.h"
+#include "profiles/config_server.h"
 #include "profiles/config_list_ctrl.h"
+#include "profiles/server_list_dlg.h"
+#include "profiles/variable_item.h"
 #include "transfer/server_item.h"
 #include "transfer/server_result_list.h"
 #include "transfer/transfer_pool.h"
