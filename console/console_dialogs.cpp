@@ -13,6 +13,7 @@
 #include "profiles/config_dest.h"
 #include "profiles/config_general.h"
 #include "profiles/config_page_window.h"
+#include "profiles/dialog_model_window.h"
 #include "profiles/settings_page_window.h"
 #include "profiles/config_server.h"
 #include "profiles/item_dlg_window.h"
@@ -30,7 +31,8 @@ namespace {
 class WindowConsoleDialogs : public IConsoleDialogs {
  public:
   int AddServers(wxWindow* parent, CConfigServer& page, std::vector<CServerItem*>& added) override {
-    CServerListDlg dlg(parent);
+    CServerListDlg dlg;
+    SetParentWindow(dlg, parent);
     dlg.SetOwnerPage(&page);
     if (dlg.DoModal() == IDCANCEL) return IDCANCEL;
     for (std::unique_ptr<CServerItem>& server : dlg.TakeAddedServers()) added.push_back(server.release());
@@ -39,7 +41,8 @@ class WindowConsoleDialogs : public IConsoleDialogs {
 
   int EditServers(wxWindow* parent, CConfigServer& page, const std::vector<CServerItem*>& servers) override {
     if (servers.empty()) return IDCANCEL;
-    CServerListDlg dlg(parent);
+    CServerListDlg dlg;
+    SetParentWindow(dlg, parent);
     dlg.SetOwnerPage(&page);
     for (CServerItem* server : servers) dlg.AddForEdit(server);
     if (servers.size() == 1) {

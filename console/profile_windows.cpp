@@ -11,6 +11,7 @@
 #include "profiles/config_dest.h"
 #include "profiles/config_general.h"
 #include "profiles/config_page_window.h"
+#include "profiles/dialog_model_window.h"
 #include "profiles/item_dlg_window.h"
 #include "profiles/transfer_file_item.h"
 #include "profiles/variable_item.h"
@@ -59,6 +60,7 @@ void InstallProfileWindows() {
   static CAppResources resources;
   InstallProfileUi(&WindowProfileUi());
   InstallItemWindows(&windows);
+  InstallDialogModelWindows(&WindowDialogModels());
   InstallConfigPageMaker(&MakeConfigPage);
   CConfig::InstallAppResources(&resources);
 }

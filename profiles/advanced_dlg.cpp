@@ -6,7 +6,6 @@
 #include "platform/message_format.h"
 #include "platform/string_table.h"
 #include "profiles/config.h"
-#include "profiles/dialog_support.h"
 #include "profiles/profile_ini_text.h"
 #include "profiles/transfer_profile_io.h"
 #include "profiles/variable_item.h"
@@ -19,7 +18,6 @@ constexpr int kRowIcon = 5;
 constexpr const char* kControl = "Control";
 constexpr const char* kVariables = "Variables";
 
-std::string DialogCaption() { return plat::cp932::FromUtf8("高度な設定").value_or(std::string()); }
 }  // namespace
 
 const std::vector<std::string>& CAdvancedDlg::DiscardServerChoices() {
@@ -41,7 +39,7 @@ const std::vector<std::string>& CAdvancedDlg::Command16Choices() {
   return list;
 }
 
-CAdvancedDlg::CAdvancedDlg(wxWindow* pParent) : m_pParent(pParent) {}
+CAdvancedDlg::CAdvancedDlg() = default;
 
 CAdvancedDlg::~CAdvancedDlg() { DeleteAllVariables(); }
 
@@ -144,19 +142,19 @@ void CAdvancedDlg::AddDefaultVariable(UINT id) {
 void CAdvancedDlg::ShowSettings() {
   m_ctlList.DeleteAllItems();
   FillVariableList();
-  m_fields.SetCheck(IDC_DISCARD_INI, m_bDiscardIni);
+  Fields().SetCheck(IDC_DISCARD_INI, m_bDiscardIni);
   SetDiscardIniMode(m_bDiscardIni != 0);
-  m_fields.SetText(IDC_COMMAND16, m_strCommand16);
-  m_fields.SetText(IDC_COMMAND32, m_strCommand32);
-  m_fields.SetText(IDC_DISCARD_SERVER, m_strDiscardServer);
-  m_fields.SetText(IDC_SERVER_PORT, m_strServerPort);
+  Fields().SetText(IDC_COMMAND16, m_strCommand16);
+  Fields().SetText(IDC_COMMAND32, m_strCommand32);
+  Fields().SetText(IDC_DISCARD_SERVER, m_strDiscardServer);
+  Fields().SetText(IDC_SERVER_PORT, m_strServerPort);
 }
 
 void CAdvancedDlg::SetDiscardIniMode(bool bOn) {
-  m_fields.Enable(IDC_DISCARD_SERVER, !bOn);
-  m_fields.Enable(IDC_SERVER_PORT, !bOn);
-  m_fields.SetText(IDC_DISCARD_SERVER, bOn ? plat::LoadString(IDS_DISCARD_SERVER_REF) : std::string());
-  m_fields.SetText(IDC_SERVER_PORT, bOn ? plat::LoadString(IDS_SERVER_PORT_REF) : std::string());
+  Fields().Enable(IDC_DISCARD_SERVER, !bOn);
+  Fields().Enable(IDC_SERVER_PORT, !bOn);
+  Fields().SetText(IDC_DISCARD_SERVER, bOn ? plat::LoadString(IDS_DISCARD_SERVER_REF) : std::string());
+  Fields().SetText(IDC_SERVER_PORT, bOn ? plat::LoadString(IDS_SERVER_PORT_REF) : std::string());
 }
 
 void CAdvancedDlg::FillVariableList() {
@@ -169,11 +167,11 @@ void CAdvancedDlg::RestoreDefaults() {
     if (m_ctlList.FindItem(v.get()) >= 0) v->SetDeleted(TRUE);
   m_ctlList.DeleteAllItems();
   SetDiscardIniMode(true);
-  m_fields.SetCheck(IDC_DISCARD_INI, 1);
-  m_fields.SetText(IDC_DISCARD_SERVER, DiscardServerChoices().front());
-  m_fields.SetText(IDC_SERVER_PORT, ServerPortChoices().front());
-  m_fields.SetText(IDC_COMMAND16, Command16Choices().front());
-  m_fields.SetText(IDC_COMMAND32, Command32Choices().front());
+  Fields().SetCheck(IDC_DISCARD_INI, 1);
+  Fields().SetText(IDC_DISCARD_SERVER, DiscardServerChoices().front());
+  Fields().SetText(IDC_SERVER_PORT, ServerPortChoices().front());
+  Fields().SetText(IDC_COMMAND16, Command16Choices().front());
+  Fields().SetText(IDC_COMMAND32, Command32Choices().front());
   for (UINT id : kDefaultVariables) AddDefaultVariable(id);
   FillVariableList();
 }
@@ -192,6 +190,8 @@ std::vector<std::pair<std::string, std::string>> CAdvancedDlg::GetDefinedVariabl
 }
 
 // ---- The dialog ----
+
+std::string CAdvancedDlg::GetCaption() const { return plat::cp932::FromUtf8("高度な設定").value_or(std::string()); }
 
 int CAdvancedDlg::AppendRow(CVariableItem* pItem) {
   const int image = CConfig::GetAppResources()->GetSmallImagePos(kRowIcon);
@@ -215,12 +215,12 @@ BOOL CAdvancedDlg::UpdateData(BOOL bSaveAndValidate) { return DoDataExchange(bSa
 
 BOOL CAdvancedDlg::CheckField(int id, const std::string& text) {
   if (!profile_ini::IsStorableValue(text)) {
-    ProfileUi().ShowMessage(m_fields.GetControls(), profile_ini::BadValueMessage(), DialogCaption(), IProfileUi::Icon::Error);
-    m_fields.Focus(id);
+    ProfileUi().ShowMessage(Fields().GetControls(), profile_ini::BadValueMessage(), GetCaption(), IProfileUi::Icon::Error);
+    Fields().Focus(id);
     return FALSE;
   }
-  if (!CheckReferences(m_fields.GetControls(), text, true)) {
-    m_fields.Focus(id);
+  if (!CheckReferences(Fields().GetControls(), text, true)) {
+    Fields().Focus(id);
     return FALSE;
   }
   return TRUE;
@@ -228,11 +228,11 @@ BOOL CAdvancedDlg::CheckField(int id, const std::string& text) {
 
 BOOL CAdvancedDlg::DoDataExchange(BOOL bSaveAndValidate) {
   if (!bSaveAndValidate) {
-    m_fields.SetText(IDC_DISCARD_SERVER, m_strDiscardServer);
-    m_fields.SetText(IDC_COMMAND16, m_strCommand16);
-    m_fields.SetText(IDC_COMMAND32, m_strCommand32);
-    m_fields.SetText(IDC_SERVER_PORT, m_strServerPort);
-    m_fields.SetCheck(IDC_DISCARD_INI, m_bDiscardIni);
+    Fields().SetText(IDC_DISCARD_SERVER, m_strDiscardServer);
+    Fields().SetText(IDC_COMMAND16, m_strCommand16);
+    Fields().SetText(IDC_COMMAND32, m_strCommand32);
+    Fields().SetText(IDC_SERVER_PORT, m_strServerPort);
+    Fields().SetCheck(IDC_DISCARD_INI, m_bDiscardIni);
     return TRUE;
   }
   struct Field {
@@ -240,14 +240,14 @@ BOOL CAdvancedDlg::DoDataExchange(BOOL bSaveAndValidate) {
     std::string text;
   } fields[] = {{IDC_DISCARD_SERVER, {}}, {IDC_SERVER_PORT, {}}, {IDC_COMMAND16, {}}, {IDC_COMMAND32, {}}};
   for (Field& f : fields) {
-    if (!m_fields.GetText(f.id, f.text)) {
-      ProfileUi().ShowMessage(m_fields.GetControls(), plat::LoadString(IDS_BAD_CHARACTERS), DialogCaption(),
+    if (!Fields().GetText(f.id, f.text)) {
+      ProfileUi().ShowMessage(Fields().GetControls(), plat::LoadString(IDS_BAD_CHARACTERS), GetCaption(),
                               IProfileUi::Icon::Error);
-      m_fields.Focus(f.id);
+      Fields().Focus(f.id);
       return FALSE;
     }
   }
-  const int mode = m_fields.GetCheck(IDC_DISCARD_INI) ? 1 : 0;
+  const int mode = Fields().GetCheck(IDC_DISCARD_INI) ? 1 : 0;
   // Every text's references are checked, also the Discard.ini mode's "`DiscardServer`" and "`ServerPort`".
   for (const Field& f : fields)
     if (!CheckField(f.id, f.text)) return FALSE;
@@ -333,6 +333,11 @@ void CAdvancedDlg::OnDelete() {
   }
 }
 
-void CAdvancedDlg::OnDiscardIniClicked() { SetDiscardIniMode(m_fields.GetCheck(IDC_DISCARD_INI) != 0); }
+void CAdvancedDlg::OnDiscardIniClicked() { SetDiscardIniMode(Fields().GetCheck(IDC_DISCARD_INI) != 0); }
 
 int CAdvancedDlg::EditVariable(CVariableItem* pItem) { return pItem->EditModal(this); }
+
+int CAdvancedDlg::ConfirmDelete(const std::vector<std::string>& names) {
+  IDialogModelWindows* windows = GetDialogModelWindows();
+  return windows ? windows->ConfirmDeleteWithoutNote(Fields().GetControls(), names) : IDCANCEL;
+}

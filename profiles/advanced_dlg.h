@@ -5,7 +5,7 @@
 // The console stores these settings and never evaluates them.
 //
 // The stored texts, the mode and the variables live here without a window; the dialog's window
-// is built by DoModal, and its data exchange also runs on the fields held without a window.
+// is a class of the window layer, and the data exchange also runs on the fields held without one.
 // Changes made in the dialog become the stored state only through OK; Undo and Cancel bring
 // back the state the dialog was opened with.
 #include <map>
@@ -16,14 +16,12 @@
 #include "platform/private_profile.h"
 #include "platform/win_types.h"
 #include "profiles/config_list_ctrl.h"
-#include "profiles/item_dlg.h"
+#include "profiles/dialog_model.h"
 #include "resources/resource_ids.h"
 
 class CVariableItem;
-class wxDialog;
-class wxWindow;
 
-class CAdvancedDlg {
+class CAdvancedDlg : public CDialogModel {
  public:
   enum : UINT { IDD = IDD_ADVANCED };
   // The lists of the four combo boxes, in their order; the first item is the default.
@@ -32,10 +30,8 @@ class CAdvancedDlg {
   static const std::vector<std::string>& Command32Choices();
   static const std::vector<std::string>& Command16Choices();
 
-  explicit CAdvancedDlg(wxWindow* pParent = nullptr);
-  virtual ~CAdvancedDlg();
-  CAdvancedDlg(const CAdvancedDlg&) = delete;
-  CAdvancedDlg& operator=(const CAdvancedDlg&) = delete;
+  CAdvancedDlg();
+  ~CAdvancedDlg() override;
 
   // ---- Operations, in slot order ----
   virtual void SetModified(bool bModified);
@@ -63,9 +59,9 @@ class CAdvancedDlg {
   void ReadSettings(const plat::IniFile& ini);
 
   // ---- The dialog ----
-  virtual int DoModal();
+  std::string GetCaption() const override;
   // The controls show the stored state; the dialog's opening state is kept for Undo and Cancel.
-  BOOL OnInitDialog();
+  BOOL OnInitDialog() override;
   BOOL UpdateData(BOOL bSaveAndValidate = TRUE);
   // Reading back checks every text and every reference first; only then are the variable list
   // and the texts committed. FALSE keeps the dialog open with nothing changed.
@@ -91,10 +87,7 @@ class CAdvancedDlg {
   // The "ServerPort" value of a port text: what follows its first ':', or the whole text.
   static std::string PortValue(const std::string& portText);
 
-  CDialogFields& Fields() { return m_fields; }
   CConfigListCtrl& GetListCtrl() { return m_ctlList; }
-  wxWindow* GetWindow() const;
-  void SetParentWindow(wxWindow* pParent) { m_pParent = pParent; }
 
  protected:
   // Runs a variable's own dialog with this dialog as owner.
@@ -111,7 +104,6 @@ class CAdvancedDlg {
   // Texts that reach the file, checked before anything is committed.
   BOOL CheckField(int id, const std::string& text);
   void CommitVariables();
-  void EndDialog(int nResult);
 
   CConfigListCtrl m_ctlList;
   int m_bModified = 0;
@@ -125,9 +117,4 @@ class CAdvancedDlg {
   // The opening state the dialog returns to on Undo and Cancel.
   int m_bModifiedAtOpen = 0;
   std::map<CVariableItem*, Original> m_originals;  // variables edited since the opening
-
-  wxWindow* m_pParent;
-  CDialogFields m_fields;
-  wxDialog* m_pDialog = nullptr;
-  int m_nModalResult = IDCANCEL;
 };

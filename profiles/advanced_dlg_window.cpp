@@ -1,5 +1,4 @@
-// The advanced settings dialog 1007 and its delete confirmation.
-#include <wx/app.h>
+// The window of the advanced settings dialog 1007.
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/combobox.h>
@@ -9,13 +8,10 @@
 #include <wx/statbox.h>
 #include <wx/stattext.h>
 
-#include "console/delete_items_dlg.h"
-#include "platform/gui/dialog_font.h"
 #include "profiles/advanced_dlg.h"
-#include "profiles/config.h"
 #include "profiles/config_list_window.h"
 #include "profiles/config_page_window.h"
-#include "profiles/dialog_controls_window.h"
+#include "profiles/dialog_model_window.h"
 #include "profiles/dialog_support.h"
 
 namespace {
@@ -31,12 +27,9 @@ void AddCombo(wxWindow* parent, wxFlexGridSizer* grid, const char* label, int id
 }
 }  // namespace
 
-wxWindow* CAdvancedDlg::GetWindow() const { return m_pDialog; }
+CAdvancedDlgWindow::CAdvancedDlgWindow(CAdvancedDlg& dlg) : CDialogModelWindow(dlg), m_advanced(dlg) {}
 
-int CAdvancedDlg::DoModal() {
-  wxWindow* parent = m_pParent ? m_pParent : (wxTheApp ? wxTheApp->GetTopWindow() : nullptr);
-  wxDialog dlg(parent, wxID_ANY, W("高度な設定"), wxDefaultPosition, wxDefaultSize, wxDEFAULT_DIALOG_STYLE);
-  plat::gui::ApplyDialogFont(&dlg);
+void CAdvancedDlgWindow::CreateControls(wxDialog& dlg) {
   auto* top = new wxBoxSizer(wxVERTICAL);
 
   auto* ipBox = new wxStaticBoxSizer(wxVERTICAL, &dlg, W("IPｱﾄﾞﾚｽ取得定義"));
@@ -44,8 +37,8 @@ int CAdvancedDlg::DoModal() {
   ipBox->Add(new wxCheckBox(ip, IDC_DISCARD_INI, W("Discard.iniから情報を取得(&I)")), 0, wxALL, 4);
   auto* ipGrid = new wxFlexGridSizer(2, 6, 6);
   ipGrid->AddGrowableCol(1);
-  AddCombo(ip, ipGrid, "DiscardServer(&D) :", IDC_DISCARD_SERVER, DiscardServerChoices(), 260);
-  AddCombo(ip, ipGrid, "ServerPort(&P) :", IDC_SERVER_PORT, ServerPortChoices(), 260);
+  AddCombo(ip, ipGrid, "DiscardServer(&D) :", IDC_DISCARD_SERVER, CAdvancedDlg::DiscardServerChoices(), 260);
+  AddCombo(ip, ipGrid, "ServerPort(&P) :", IDC_SERVER_PORT, CAdvancedDlg::ServerPortChoices(), 260);
   ipBox->Add(ipGrid, 0, wxEXPAND | wxALL, 4);
   top->Add(ipBox, 0, wxEXPAND | wxALL, 8);
 
@@ -53,8 +46,8 @@ int CAdvancedDlg::DoModal() {
   wxWindow* start = startBox->GetStaticBox();
   auto* startGrid = new wxFlexGridSizer(2, 6, 6);
   startGrid->AddGrowableCol(1);
-  AddCombo(start, startGrid, "&32ﾋﾞｯﾄ用 :", IDC_COMMAND32, Command32Choices(), 340);
-  AddCombo(start, startGrid, "&16ﾋﾞｯﾄ用 :", IDC_COMMAND16, Command16Choices(), 340);
+  AddCombo(start, startGrid, "&32ﾋﾞｯﾄ用 :", IDC_COMMAND32, CAdvancedDlg::Command32Choices(), 340);
+  AddCombo(start, startGrid, "&16ﾋﾞｯﾄ用 :", IDC_COMMAND16, CAdvancedDlg::Command16Choices(), 340);
   startBox->Add(startGrid, 0, wxEXPAND | wxALL, 4);
   top->Add(startBox, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 8);
 
@@ -87,40 +80,19 @@ int CAdvancedDlg::DoModal() {
   ok->SetDefault();
   top->Add(buttons, 0, wxEXPAND | wxALL, 8);
   dlg.SetSizerAndFit(top);
-  dlg.CentreOnParent();
 
-  dlg.Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnOK(); }, wxID_OK);
-  dlg.Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnCancel(); }, wxID_CANCEL);
-  dlg.Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent&) { OnCancel(); });
-  dlg.Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnAdd(); }, IDC_VARIABLE_ADD);
-  dlg.Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnEdit(); }, IDC_VARIABLE_EDIT);
-  dlg.Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnDelete(); }, IDC_VARIABLE_DELETE);
-  dlg.Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { RestoreDefaults(); }, IDC_RESTORE);
-  dlg.Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnUndo(); }, IDC_UNDO);
-  dlg.Bind(wxEVT_CHECKBOX, [this](wxCommandEvent&) { OnDiscardIniClicked(); }, IDC_DISCARD_INI);
-  list->Bind(wxEVT_LIST_ITEM_ACTIVATED, [this](wxListEvent&) { OnEdit(); });
+  dlg.Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { m_advanced.OnOK(); }, wxID_OK);
+  dlg.Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { m_advanced.OnCancel(); }, wxID_CANCEL);
+  dlg.Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent&) { m_advanced.OnCancel(); });
+  dlg.Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { m_advanced.OnAdd(); }, IDC_VARIABLE_ADD);
+  dlg.Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { m_advanced.OnEdit(); }, IDC_VARIABLE_EDIT);
+  dlg.Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { m_advanced.OnDelete(); }, IDC_VARIABLE_DELETE);
+  dlg.Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { m_advanced.RestoreDefaults(); }, IDC_RESTORE);
+  dlg.Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { m_advanced.OnUndo(); }, IDC_UNDO);
+  dlg.Bind(wxEVT_CHECKBOX, [this](wxCommandEvent&) { m_advanced.OnDiscardIniClicked(); }, IDC_DISCARD_INI);
+  list->Bind(wxEVT_LIST_ITEM_ACTIVATED, [this](wxListEvent&) { m_advanced.OnEdit(); });
 
-  m_nModalResult = IDCANCEL;
-  m_fields = CDialogFields();
-  AttachFields(m_fields, &dlg);
-  AttachList(m_ctlList, list, ProfileSmallImages());
-  m_pDialog = &dlg;
-  OnInitDialog();
-  dlg.ShowModal();
-  m_ctlList.Detach();
-  m_fields.Detach();
-  m_pDialog = nullptr;
-  return m_nModalResult;
+  AttachList(m_advanced.GetListCtrl(), list, ProfileSmallImages());
 }
 
-void CAdvancedDlg::EndDialog(int nResult) {
-  m_nModalResult = nResult;
-  if (m_pDialog && m_pDialog->IsModal()) m_pDialog->EndModal(nResult == IDCANCEL ? wxID_CANCEL : wxID_OK);
-}
-
-int CAdvancedDlg::ConfirmDelete(const std::vector<std::string>& names) {
-  CDeleteItemsDlg dlg(m_pDialog);
-  dlg.m_strNote.clear();
-  for (const std::string& name : names) dlg.AddName(name);
-  return dlg.DoModal();
-}
+void CAdvancedDlgWindow::OnClosed() { m_advanced.GetListCtrl().Detach(); }

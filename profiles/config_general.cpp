@@ -3,8 +3,6 @@
 #include "platform/cp932.h"
 #include "platform/string_table.h"
 #include "profiles/common_dir_item.h"
-#include "profiles/config_page_window.h"
-#include "profiles/dialog_support.h"
 #include "profiles/profile_ini_text.h"
 #include "profiles/transfer_profile_io.h"
 #include "resources/resource_ids.h"
@@ -131,7 +129,7 @@ bool CConfigGeneral::DoDataExchange(bool bSaveAndValidate) {
 }
 
 int CConfigGeneral::RunAdvancedDlg() {
-  m_advanced.SetParentWindow(PageWindowOf(*this));
+  m_advanced.SetParentControls(Fields().GetControls());
   return m_advanced.DoModal();
 }
 

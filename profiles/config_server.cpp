@@ -4,7 +4,6 @@
 
 #include "platform/cp932.h"
 #include "platform/string_table.h"
-#include "profiles/config_page_window.h"
 #include "profiles/server_list_dlg.h"
 #include "profiles/server_list_io.h"
 #include "resources/resource_ids.h"
@@ -126,7 +125,8 @@ BOOL CConfigServer::OpenRecentProfile() { return TRUE; }
 int CConfigServer::RunServerListDlg(CServerListDlg& dlg) { return dlg.DoModal(); }
 
 void CConfigServer::OnAddServers() {
-  CServerListDlg dlg(PageWindowOf(*this));
+  CServerListDlg dlg;
+  dlg.SetParentControls(Fields().GetControls());
   dlg.SetOwnerPage(this);
   if (RunServerListDlg(dlg) == IDCANCEL) return;
   CancelToClose();
@@ -139,7 +139,8 @@ void CConfigServer::OnAddServers() {
 }
 
 void CConfigServer::OnEditServers() {
-  CServerListDlg dlg(PageWindowOf(*this));
+  CServerListDlg dlg;
+  dlg.SetParentControls(Fields().GetControls());
   dlg.SetOwnerPage(this);
   std::vector<int> rows;
   for (int row = m_ctlList.GetNextSelected(-1); row >= 0; row = m_ctlList.GetNextSelected(row)) {

@@ -1,7 +1,6 @@
 #pragma once
 // Small pieces the profile dialogs share: the icon control of an icon-table entry and the
-// code page 932 form of their fixed texts.
-#include <initializer_list>
+// items of a combo box.
 #include <string>
 #include <vector>
 
@@ -12,7 +11,5 @@ class wxStaticBitmap;
 
 // The default-size icon of an icon-table entry; null when the application's icons are not loaded.
 wxStaticBitmap* MakeDialogIcon(wxWindow* parent, int iconEntry);
-// UTF-8 source texts in code page 932.
-std::vector<std::string> Cp932Texts(std::initializer_list<const char*> utf8);
 // The items of a combo box from code page 932 texts.
 wxArrayString ComboChoices(const std::vector<std::string>& cp932);

@@ -7,21 +7,12 @@
 
 #include "platform/win_types.h"
 #include "profiles/dialog_controls.h"
+#include "profiles/dialog_model.h"
 #include "profiles/profile_ui.h"
 #include "resources/resource_ids.h"
 
 class CConfig;
 class CItemDlg;
-
-// The shown dialog of an entry, as the entry sees it while the dialog runs.
-class IItemDialogView {
- public:
-  virtual ~IItemDialogView() = default;
-  // Ends the modal loop (the entry has recorded its result).
-  virtual void EndModal(int result) = 0;
-  // Something the fields do not show changed (a part of the dialog shown or hidden).
-  virtual void StateChanged() = 0;
-};
 
 // Runs the entries' windows; the window layer installs it at start. Without one no dialog is
 // shown and every run answers IDCANCEL.
@@ -36,12 +27,10 @@ class IItemWindows {
 void InstallItemWindows(IItemWindows* windows);
 IItemWindows* GetItemWindows();
 
-class CItemDlg {
+class CItemDlg : public CDialogModel {
  public:
   explicit CItemDlg(UINT nTemplateId);
-  virtual ~CItemDlg();
-  CItemDlg(const CItemDlg&) = delete;
-  CItemDlg& operator=(const CItemDlg&) = delete;
+  ~CItemDlg() override;
 
   virtual void SetValue(const std::string& value);
   virtual std::string GetValue() const;
@@ -52,9 +41,7 @@ class CItemDlg {
   virtual void SetName(const std::string& name);
   // The dialog's title, also the caption of the entry's messages where they have no other.
   virtual std::string GetDialogCaption() const;
-
-  // Runs the dialog modally and returns its result.
-  virtual int DoModal();
+  std::string GetCaption() const override { return GetDialogCaption(); }
   // Exchanges the members with the controls (TRUE: read back and validate).
   BOOL UpdateData(BOOL bSaveAndValidate = TRUE);
   // What OK does: reads the data back and ends with IDOK unless a check failed (FALSE then).
@@ -64,29 +51,16 @@ class CItemDlg {
   CConfig* GetOwnerPage() const { return m_pOwner; }
   void SetOwnerPage(CConfig* pOwner) { m_pOwner = pOwner; }
   UINT GetTemplateId() const { return m_nTemplateId; }
-  // The controls the dialog is shown over (null: the owner page's, else the top window).
-  IDialogControls* GetParentControls() const { return m_pParent; }
-  void SetParentControls(IDialogControls* pParent) { m_pParent = pParent; }
-  // A parent the entry keeps from then on.
-  void SetParentControls(std::unique_ptr<IDialogControls> pParent);
-  CDialogFields& Fields() { return m_fields; }
-  // ---- A run of the dialog, driven by its window half. ----
-  // Starts it: the result is IDCANCEL until OK or Cancel, the fields start afresh bound to the
-  // controls, and the entry fills them (OnInitDialog). The view hears of the end and of changes.
-  void BeginDialog(std::unique_ptr<IDialogControls> controls, IItemDialogView* view);
-  // Ends it: the fields keep the controls' last values. Returns the result.
-  int FinishDialog();
-  int GetModalResult() const { return m_nModalResult; }
+  // A run of the dialog is driven by its window half (BeginDialog, FinishDialog); the parent
+  // controls null stand for the owner page's, else the top window. The view also hears of changes.
 
  protected:
   // Writes the name into 1063 and the value into 1064.
-  virtual BOOL OnInitDialog();
+  BOOL OnInitDialog() override;
+  // Through the installed IItemWindows.
+  int RunWindow() override;
   // The base exchanges nothing; subclasses read 1063 and 1064 back and validate them.
   virtual BOOL DoDataExchange(BOOL bSaveAndValidate);
-  // Records the result and ends a running dialog.
-  void EndDialog(int nResult);
-  // Tells a shown dialog that state other than the fields changed.
-  void NotifyView();
   // A failed check: shows the text with the error icon under the caption, puts the focus on the
   // control and returns FALSE.
   BOOL FailField(int id, const std::string& text, const std::string& caption);
@@ -99,9 +73,4 @@ class CItemDlg {
 
  private:
   UINT m_nTemplateId;
-  IDialogControls* m_pParent = nullptr;
-  std::unique_ptr<IDialogControls> m_pKeptParent;
-  CDialogFields m_fields;
-  IItemDialogView* m_pView = nullptr;
-  int m_nModalResult = IDCANCEL;
 };

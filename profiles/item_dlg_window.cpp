@@ -78,12 +78,6 @@ IProfileUi& WindowProfileUi() {
   return ui;
 }
 
-wxDialog* ShownDialogOf(CItemDlg& item) { return dynamic_cast<wxDialog*>(FieldsWindow(item.Fields())); }
-
-void SetParentWindow(CItemDlg& item, wxWindow* parent) {
-  item.SetParentControls(parent ? std::make_unique<CWindowControls>(parent) : nullptr);
-}
-
 void CItemDlgWindow::CreateControls(wxDialog* pDialog, wxSizer* pBody) {
   auto* grid = new wxFlexGridSizer(2, 6, 6);
   grid->AddGrowableCol(1);

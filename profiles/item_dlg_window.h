@@ -4,6 +4,7 @@
 // by the result the entry records.
 #include <string>
 
+#include "profiles/dialog_model_window.h"
 #include "profiles/item_dlg.h"
 
 class wxDialog;
@@ -77,9 +78,6 @@ class CTransferFileItemWindow : public CItemDlgWindow {
   wxWindow* m_pNoCondition = nullptr;  // hidden radio checked when no condition is chosen
 };
 
-// The dialog an entry shows at the moment (null when none).
-wxDialog* ShownDialogOf(CItemDlg& item);
-// Shows the entry's dialogs over the window from then on.
-void SetParentWindow(CItemDlg& item, wxWindow* parent);
+// ShownDialogOf and SetParentWindow of an entry: dialog_model_window.h.
 // The window implementation of the profile questions.
 IProfileUi& WindowProfileUi();

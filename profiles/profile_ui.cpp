@@ -1,5 +1,6 @@
 #include "profiles/profile_ui.h"
 
+#include "platform/cp932.h"
 #include "resources/resource_ids.h"  // IDCANCEL
 
 namespace {
@@ -25,3 +26,9 @@ void InstallProfileUi(IProfileUi* ui) { g_pInstalled = ui; }
 
 CProfileUiScope::CProfileUiScope(IProfileUi* ui) : m_pPrevious(g_pScoped) { g_pScoped = ui; }
 CProfileUiScope::~CProfileUiScope() { g_pScoped = m_pPrevious; }
+
+std::vector<std::string> Cp932Texts(std::initializer_list<const char*> utf8) {
+  std::vector<std::string> out;
+  for (const char* text : utf8) out.push_back(plat::cp932::FromUtf8(text).value_or(std::string()));
+  return out;
+}

@@ -3,6 +3,7 @@
 // delete confirmation. The window layer installs its implementation at start; without one the
 // null implementation shows nothing and answers No and Cancel. Tests replace it with
 // CProfileUiScope.
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,9 @@ class IProfileUi {
 IProfileUi& ProfileUi();
 // The program's implementation (null: none).
 void InstallProfileUi(IProfileUi* ui);
+
+// The fixed texts the profile dialogs offer, written in UTF-8, in code page 932.
+std::vector<std::string> Cp932Texts(std::initializer_list<const char*> utf8);
 
 // Replaces the interface while it lives.
 class CProfileUiScope {

@@ -23,7 +23,7 @@ void CopyServer(const CServerItem& from, CServerItem& to) {
 }
 }  // namespace
 
-CServerListDlg::CServerListDlg(wxWindow* pParent) : m_pParent(pParent) {}
+CServerListDlg::CServerListDlg() = default;
 
 // Servers added and not taken go with the dialog.
 CServerListDlg::~CServerListDlg() { m_ctlServers.Detach(); }
@@ -72,7 +72,7 @@ BOOL CServerListDlg::OnInitDialog() {
     m_ctlServers.InsertColumn(2, plat::LoadString(IDS_ACCOUNT), CConfigListCtrl::Align::Left, 110);
   }
   if (!m_bAddMode) {
-    for (int id : {IDC_SRVLIST_ADD, IDC_SRVLIST_DELETE, IDC_SRVLIST_SERVER_NAME, IDC_SERVER_NAME_LABEL}) m_fields.Show(id, false);
+    for (int id : {IDC_SRVLIST_ADD, IDC_SRVLIST_DELETE, IDC_SRVLIST_SERVER_NAME, IDC_SERVER_NAME_LABEL}) Fields().Show(id, false);
   }
   m_ctlServers.DeleteAllItems();
   for (CServerItem* p : m_aResults) InsertRow(p);
@@ -82,8 +82,8 @@ BOOL CServerListDlg::OnInitDialog() {
 BOOL CServerListDlg::UpdateData(BOOL bSaveAndValidate) { return DoDataExchange(bSaveAndValidate); }
 
 BOOL CServerListDlg::Fail(int id, const std::string& text) {
-  ProfileUi().ShowMessage(m_fields.GetControls(), text, GetCaption(), IProfileUi::Icon::Error);
-  m_fields.Focus(id);
+  ProfileUi().ShowMessage(Fields().GetControls(), text, GetCaption(), IProfileUi::Icon::Error);
+  Fields().Focus(id);
   return FALSE;
 }
 
@@ -103,11 +103,11 @@ BOOL CServerListDlg::DoDataExchange(BOOL bSaveAndValidate) {
                               {IDC_SHARE_NAME, &m_strShareName},
                               {IDC_SRVLIST_ACCOUNT, &m_strAccount}};
   if (!bSaveAndValidate) {
-    for (const Binding& b : bindings) m_fields.SetText(b.id, *b.text);
+    for (const Binding& b : bindings) Fields().SetText(b.id, *b.text);
     return TRUE;
   }
   for (const Binding& b : bindings) {
-    if (!m_fields.GetText(b.id, *b.text)) return m_bCheck ? Fail(b.id, plat::LoadString(IDS_BAD_CHARACTERS)) : TRUE;
+    if (!Fields().GetText(b.id, *b.text)) return m_bCheck ? Fail(b.id, plat::LoadString(IDS_BAD_CHARACTERS)) : TRUE;
   }
   if (!m_bCheck) return TRUE;
   if (m_strShareName.empty()) return Fail(IDC_SHARE_NAME, plat::LoadString(IDS_NO_SHARE));
@@ -152,7 +152,7 @@ void CServerListDlg::OnAdd() {
   if (!UpdateData(TRUE)) return;
   // Every Add checks the fields: the duplicate search leaves the checks on.
   if (FindServer(m_strServerName)) {
-    ProfileUi().ShowMessage(m_fields.GetControls(), plat::FormatMessage(plat::LoadString(IDS_ALREADY_SET), {m_strServerName}),
+    ProfileUi().ShowMessage(Fields().GetControls(), plat::FormatMessage(plat::LoadString(IDS_ALREADY_SET), {m_strServerName}),
                             GetCaption(), IProfileUi::Icon::Error);
     return;
   }
@@ -164,7 +164,7 @@ void CServerListDlg::OnAdd() {
   InsertRow(server.get());
   m_aOwned.push_back(std::move(server));
   m_strServerName.clear();
-  m_fields.SetText(IDC_SRVLIST_SERVER_NAME, m_strServerName);
+  Fields().SetText(IDC_SRVLIST_SERVER_NAME, m_strServerName);
 }
 
 void CServerListDlg::OnApply() {
@@ -184,7 +184,7 @@ void CServerListDlg::OnApply() {
     SetRow(row, p);
   }
   if (!any)
-    ProfileUi().ShowMessage(m_fields.GetControls(), plat::LoadString(IDS_NOTHING_SELECTED), GetCaption(),
+    ProfileUi().ShowMessage(Fields().GetControls(), plat::LoadString(IDS_NOTHING_SELECTED), GetCaption(),
                             IProfileUi::Icon::Information);
   m_bApply = FALSE;
 }
@@ -196,13 +196,13 @@ void CServerListDlg::OnEdit() {
     if (!p) continue;
     any = true;
     IDialogControls* pOldParent = p->GetParentControls();
-    if (m_fields.GetControls()) p->SetParentControls(m_fields.GetControls());
+    if (Fields().GetControls()) p->SetParentControls(Fields().GetControls());
     int result = p->EditWithNameLocked();
     p->SetParentControls(pOldParent);
     if (result != IDCANCEL) SetRow(row, p);
   }
   if (!any)
-    ProfileUi().ShowMessage(m_fields.GetControls(), plat::LoadString(IDS_NOTHING_SELECTED), GetCaption(),
+    ProfileUi().ShowMessage(Fields().GetControls(), plat::LoadString(IDS_NOTHING_SELECTED), GetCaption(),
                             IProfileUi::Icon::Information);
 }
 
@@ -212,7 +212,7 @@ void CServerListDlg::OnDelete() {
   for (int row = m_ctlServers.GetNextSelected(-1); row >= 0; row = m_ctlServers.GetNextSelected(row))
     names.push_back(m_ctlServers.GetItemText(row, 0));
   if (names.empty()) return;
-  if (ProfileUi().ConfirmDelete(m_fields.GetControls(), names) == IDCANCEL) return;
+  if (ProfileUi().ConfirmDelete(Fields().GetControls(), names) == IDCANCEL) return;
   for (int row = m_ctlServers.GetNextSelected(-1); row >= 0; row = m_ctlServers.GetNextSelected(-1)) {
     CItemDlg* p = m_ctlServers.GetItemData(row);
     m_ctlServers.DeleteItem(row);
@@ -222,7 +222,7 @@ void CServerListDlg::OnDelete() {
 
 BOOL CServerListDlg::OnOK() {
   if (m_ctlServers.GetItemCount() == 0 &&
-      !ProfileUi().AskYesNo(m_fields.GetControls(), plat::LoadString(IDS_NO_ITEMS), GetCaption(),
+      !ProfileUi().AskYesNo(Fields().GetControls(), plat::LoadString(IDS_NO_ITEMS), GetCaption(),
                             IProfileUi::Icon::Information))
     return FALSE;
   m_bCheck = FALSE;  // OK takes the list as it is, never the entry fields

@@ -1,31 +1,27 @@
 #pragma once
 // Adds several servers that share one share name and account at once (add mode), or changes
 // share, account and password of several servers together (edit mode). The dialog's data and
-// logic live here; its window is built when it runs modally.
+// logic live here; its window is a class of the window layer.
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/win_types.h"
 #include "profiles/config_list_ctrl.h"
-#include "profiles/item_dlg.h"
+#include "profiles/dialog_model.h"
 #include "resources/resource_ids.h"
 
-class wxWindow;
-class wxDialog;
 class CConfig;
 class CServerItem;
 
-class CServerListDlg {
+class CServerListDlg : public CDialogModel {
  public:
   enum : int {
     IDD = IDD_SERVER_LIST,
   };
 
-  explicit CServerListDlg(wxWindow* pParent = nullptr);
-  ~CServerListDlg();
-  CServerListDlg(const CServerListDlg&) = delete;
-  CServerListDlg& operator=(const CServerListDlg&) = delete;
+  CServerListDlg();
+  ~CServerListDlg() override;
 
   // The page whose servers count as duplicates.
   void SetOwnerPage(CConfig* pPage) { m_pOwnerPage = pPage; }
@@ -40,11 +36,8 @@ class CServerListDlg {
   // Add mode after OK: hands the new servers to the caller in row order and empties the results.
   std::vector<std::unique_ptr<CServerItem>> TakeAddedServers();
 
-  // Builds the window and runs it; IDOK or IDCANCEL.
-  int DoModal();
-
   // ---- The dialog's handlers (the window calls them; tests call them directly). ----
-  BOOL OnInitDialog();
+  BOOL OnInitDialog() override;
   // Reads the entry fields back; while checking is on a failed check shows its message, puts
   // the focus on the field and returns FALSE.
   BOOL UpdateData(BOOL bSaveAndValidate = TRUE);
@@ -59,10 +52,8 @@ class CServerListDlg {
   BOOL FindServer(const std::string& name) const;
 
   bool IsAddMode() const { return m_bAddMode != 0; }
-  std::string GetCaption() const;
-  CDialogFields& Fields() { return m_fields; }
+  std::string GetCaption() const override;
   CConfigListCtrl& GetServerList() { return m_ctlServers; }
-  wxDialog* GetDialogWindow() const { return m_pDialog; }
 
  private:
   BOOL DoDataExchange(BOOL bSaveAndValidate);
@@ -71,7 +62,6 @@ class CServerListDlg {
   void SetRow(int row, CServerItem* pServer);
   int InsertRow(CServerItem* pServer);
   std::string ShareOf(const CServerItem* pServer) const;
-  void EndDialog(int nResult);
 
   CConfigListCtrl m_ctlServers;
   std::string m_strPasswordConfirm;
@@ -88,9 +78,4 @@ class CServerListDlg {
   // The servers the dialog owns: the new ones of add mode (one per row, then the results) or the
   // working copies of edit mode.
   std::vector<std::unique_ptr<CServerItem>> m_aOwned;
-
-  wxWindow* m_pParent;
-  CDialogFields m_fields;
-  wxDialog* m_pDialog = nullptr;
-  int m_nModalResult = IDCANCEL;
 };

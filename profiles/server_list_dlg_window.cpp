@@ -1,5 +1,4 @@
 // The window of the server-list dialog.
-#include <wx/app.h>
 #include <wx/button.h>
 #include <wx/dialog.h>
 #include <wx/listctrl.h>
@@ -9,12 +8,9 @@
 #include <wx/textctrl.h>
 
 #include "console/console_app.h"
-#include "platform/gui/dialog_font.h"
-#include "platform/gui/wx_text.h"
-#include "profiles/config.h"
 #include "profiles/config_list_window.h"
 #include "profiles/config_page_window.h"
-#include "profiles/dialog_controls_window.h"
+#include "profiles/dialog_model_window.h"
 #include "profiles/server_list_dlg.h"
 
 namespace {
@@ -26,69 +22,57 @@ void AddField(wxDialog* dlg, wxFlexGridSizer* grid, int labelId, const char* lab
 }
 }  // namespace
 
-int CServerListDlg::DoModal() {
-  wxWindow* parent = m_pParent ? m_pParent : (wxTheApp ? wxTheApp->GetTopWindow() : nullptr);
-  wxDialog dlg(parent, wxID_ANY, plat::gui::ToWx(GetCaption()), wxDefaultPosition, wxDefaultSize,
-               wxDEFAULT_DIALOG_STYLE);
-  plat::gui::ApplyDialogFont(&dlg);
+CServerListDlgWindow::CServerListDlgWindow(CServerListDlg& dlg) : CDialogModelWindow(dlg), m_list(dlg) {}
 
+void CServerListDlgWindow::CreateControls(wxDialog& dialog) {
+  wxDialog* dlg = &dialog;
   auto* top = new wxBoxSizer(wxVERTICAL);
   auto* intro = new wxBoxSizer(wxHORIZONTAL);
-  if (theApp.m_aIcons[0].hIcon.IsOk()) intro->Add(new wxStaticBitmap(&dlg, wxID_ANY, theApp.m_aIcons[0].hIcon), 0, wxRIGHT, 10);
-  intro->Add(new wxStaticText(&dlg, wxID_ANY, U8("複数のサーバーの定義を変更したり、追加することができます。")), 1,
+  if (theApp.m_aIcons[0].hIcon.IsOk()) intro->Add(new wxStaticBitmap(dlg, wxID_ANY, theApp.m_aIcons[0].hIcon), 0, wxRIGHT, 10);
+  intro->Add(new wxStaticText(dlg, wxID_ANY, U8("複数のサーバーの定義を変更したり、追加することができます。")), 1,
              wxALIGN_CENTER_VERTICAL);
   top->Add(intro, 0, wxEXPAND | wxALL, 10);
 
-  top->Add(new wxStaticText(&dlg, wxID_ANY, U8("対象サーバー")), 0, wxLEFT | wxRIGHT, 10);
-  auto* list = new wxListCtrl(&dlg, IDC_SERVER_LIST, wxDefaultPosition, wxSize(460, 160), wxLC_REPORT);
+  top->Add(new wxStaticText(dlg, wxID_ANY, U8("対象サーバー")), 0, wxLEFT | wxRIGHT, 10);
+  auto* list = new wxListCtrl(dlg, IDC_SERVER_LIST, wxDefaultPosition, wxSize(460, 160), wxLC_REPORT);
   top->Add(list, 1, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 10);
 
   auto* grid = new wxFlexGridSizer(2, 6, 6);
   grid->AddGrowableCol(1);
-  AddField(&dlg, grid, wxID_ANY, "共有名(&H) :", IDC_SHARE_NAME);
-  AddField(&dlg, grid, wxID_ANY, "アカウント(&A) :", IDC_SRVLIST_ACCOUNT);
-  AddField(&dlg, grid, wxID_ANY, "パスワード(&P) :", IDC_SRVLIST_PASSWORD, wxTE_PASSWORD);
-  AddField(&dlg, grid, wxID_ANY, "パスワードの確認(&C) :", IDC_SRVLIST_PASSWORD_CONFIRM, wxTE_PASSWORD);
-  AddField(&dlg, grid, IDC_SERVER_NAME_LABEL, "サーバー名(&S) :", IDC_SRVLIST_SERVER_NAME);
+  AddField(dlg, grid, wxID_ANY, "共有名(&H) :", IDC_SHARE_NAME);
+  AddField(dlg, grid, wxID_ANY, "アカウント(&A) :", IDC_SRVLIST_ACCOUNT);
+  AddField(dlg, grid, wxID_ANY, "パスワード(&P) :", IDC_SRVLIST_PASSWORD, wxTE_PASSWORD);
+  AddField(dlg, grid, wxID_ANY, "パスワードの確認(&C) :", IDC_SRVLIST_PASSWORD_CONFIRM, wxTE_PASSWORD);
+  AddField(dlg, grid, IDC_SERVER_NAME_LABEL, "サーバー名(&S) :", IDC_SRVLIST_SERVER_NAME);
   top->Add(grid, 0, wxEXPAND | wxLEFT | wxRIGHT, 10);
 
   auto* actions = new wxBoxSizer(wxHORIZONTAL);
-  auto* add = new wxButton(&dlg, IDC_SRVLIST_ADD, U8("追加(&I)"));
+  auto* add = new wxButton(dlg, IDC_SRVLIST_ADD, U8("追加(&I)"));
   actions->Add(add, 0, wxRIGHT, 6);
-  actions->Add(new wxButton(&dlg, IDC_SRVLIST_EDIT, U8("編集(&E)...")), 0, wxRIGHT, 6);
-  actions->Add(new wxButton(&dlg, IDC_APPLY, U8("適用(&L)")), 0, wxRIGHT, 6);
-  actions->Add(new wxButton(&dlg, IDC_SRVLIST_DELETE, U8("削除(&D)...")), 0);
+  actions->Add(new wxButton(dlg, IDC_SRVLIST_EDIT, U8("編集(&E)...")), 0, wxRIGHT, 6);
+  actions->Add(new wxButton(dlg, IDC_APPLY, U8("適用(&L)")), 0, wxRIGHT, 6);
+  actions->Add(new wxButton(dlg, IDC_SRVLIST_DELETE, U8("削除(&D)...")), 0);
   actions->AddStretchSpacer();
-  actions->Add(new wxButton(&dlg, wxID_OK, "OK"), 0, wxRIGHT, 6);
-  actions->Add(new wxButton(&dlg, wxID_CANCEL, U8("ｷｬﾝｾﾙ")), 0);
+  actions->Add(new wxButton(dlg, wxID_OK, "OK"), 0, wxRIGHT, 6);
+  actions->Add(new wxButton(dlg, wxID_CANCEL, U8("ｷｬﾝｾﾙ")), 0);
   top->Add(actions, 0, wxEXPAND | wxALL, 10);
-  if (m_bAddMode) add->SetDefault();  // Enter adds
-  dlg.SetSizerAndFit(top);
-  dlg.CentreOnParent();
+  if (m_list.IsAddMode()) add->SetDefault();  // Enter adds
+  dlg->SetSizerAndFit(top);
 
-  dlg.Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnAdd(); }, IDC_SRVLIST_ADD);
-  dlg.Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnEdit(); }, IDC_SRVLIST_EDIT);
-  dlg.Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnApply(); }, IDC_APPLY);
-  dlg.Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnDelete(); }, IDC_SRVLIST_DELETE);
-  dlg.Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnOK(); }, wxID_OK);
-  dlg.Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnCancel(); }, wxID_CANCEL);
-  dlg.Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent&) { OnCancel(); });
-  dlg.Bind(wxEVT_LIST_ITEM_ACTIVATED, [this](wxListEvent&) { OnEdit(); }, IDC_SERVER_LIST);
+  dlg->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { m_list.OnAdd(); }, IDC_SRVLIST_ADD);
+  dlg->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { m_list.OnEdit(); }, IDC_SRVLIST_EDIT);
+  dlg->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { m_list.OnApply(); }, IDC_APPLY);
+  dlg->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { m_list.OnDelete(); }, IDC_SRVLIST_DELETE);
+  dlg->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { m_list.OnOK(); }, wxID_OK);
+  dlg->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { m_list.OnCancel(); }, wxID_CANCEL);
+  dlg->Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent&) { m_list.OnCancel(); });
+  dlg->Bind(wxEVT_LIST_ITEM_ACTIVATED, [this](wxListEvent&) { m_list.OnEdit(); }, IDC_SERVER_LIST);
 
-  m_nModalResult = IDCANCEL;
-  AttachFields(m_fields, &dlg);
-  AttachList(m_ctlServers, list, ProfileSmallImages());
-  m_pDialog = &dlg;
-  OnInitDialog();
-  if (!m_bAddMode) dlg.Layout();
-  dlg.ShowModal();
-  m_ctlServers.Detach();
-  m_fields.Detach();
-  m_pDialog = nullptr;
-  return m_nModalResult;
+  AttachList(m_list.GetServerList(), list, ProfileSmallImages());
 }
 
-void CServerListDlg::EndDialog(int nResult) {
-  m_nModalResult = nResult;
-  if (m_pDialog && m_pDialog->IsModal()) m_pDialog->EndModal(nResult == IDCANCEL ? wxID_CANCEL : wxID_OK);
+void CServerListDlgWindow::OnInitDone(wxDialog& dlg) {
+  if (!m_list.IsAddMode()) dlg.Layout();
 }
+
+void CServerListDlgWindow::OnClosed() { m_list.GetServerList().Detach(); }

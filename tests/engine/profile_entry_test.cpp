@@ -1,6 +1,7 @@
 // A profile entry's dialog without a window: the entry runs through whatever the program
 // installed for its windows, reads and checks controls through IDialogControls, and asks the
-// user through IProfileUi.
+// user through IProfileUi. The advanced settings, a dialog model whose variables are entries,
+// run the same way.
 #include "profiles/transfer_file_item.h"
 
 #include <gtest/gtest.h>
@@ -14,7 +15,9 @@
 #include <vector>
 
 #include "platform/string_table.h"
+#include "profiles/advanced_dlg.h"
 #include "profiles/item_dlg.h"
+#include "profiles/variable_item.h"
 #include "transfer/server_item.h"
 #include "resources/resource_ids.h"
 
@@ -192,6 +195,94 @@ TEST_F(ProfileEntryRun, AServerIsEditedWithItsNameLockedAndAMismatchedPasswordRe
   EXPECT_FALSE(server.IsNameLocked());
   EXPECT_EQ(server.EditModal(nullptr), IDCANCEL);
   EXPECT_EQ(windows.sheets, 1);
+}
+
+// Plays the window half of the dialog models, as ScriptedWindows does for the entries.
+struct ScriptedDialogModels : IDialogModelWindows {
+  std::function<void(CDialogModel&, FakeControls&)> user;
+  RecordingView view;
+  std::vector<std::vector<std::string>> confirmations;
+
+  int RunDialog(CDialogModel& dialog) override {
+    auto owned = std::make_unique<FakeControls>();
+    FakeControls& controls = *owned;
+    for (int id : {IDC_DISCARD_SERVER, IDC_SERVER_PORT, IDC_COMMAND16, IDC_COMMAND32}) controls.texts[id];
+    controls.checks[IDC_DISCARD_INI];
+    dialog.BeginDialog(std::move(owned), &view);
+    user(dialog, controls);
+    return dialog.FinishDialog();
+  }
+  int ConfirmDeleteWithoutNote(IDialogControls*, const std::vector<std::string>& names) override {
+    confirmations.push_back(names);
+    return IDOK;
+  }
+};
+
+class AdvancedSettingsRun : public ProfileEntryRun {
+ protected:
+  AdvancedSettingsRun() { InstallDialogModelWindows(&models); }
+  ~AdvancedSettingsRun() override { InstallDialogModelWindows(nullptr); }
+  ScriptedDialogModels models;
+  CAdvancedDlg advanced;
+};
+
+// A variable added through its own dialog (shown over the advanced settings) is what a command
+// line may refer to; a reference to no variable keeps the dialog open on that line, and Cancel
+// brings back the state the dialog was opened with.
+TEST_F(AdvancedSettingsRun, VariablesAreAddedThroughTheirDialogAndReferencesCheckedBeforeOk) {
+  IDialogControls* shown = nullptr;
+  windows.user = [&](CItemDlg& item, FakeControls& c) {
+    EXPECT_EQ(item.GetParentControls(), shown);
+    c.texts[IDC_ITEM_NAME] = "Start32";
+    c.texts[IDC_ITEM_VALUE] = "s32";
+    item.OnOK();
+  };
+  models.user = [&](CDialogModel& dialog, FakeControls& c) {
+    shown = &c;
+    EXPECT_EQ(c.checks[IDC_DISCARD_INI], 1);
+    EXPECT_TRUE(c.disabled.count(IDC_DISCARD_SERVER));
+    c.checks[IDC_DISCARD_INI] = 0;
+    advanced.OnDiscardIniClicked();
+    EXPECT_FALSE(c.disabled.count(IDC_DISCARD_SERVER));
+    c.texts[IDC_COMMAND32] = "Tovex.exe /C `Start32`";
+    EXPECT_FALSE(advanced.OnOK());  // Start32 is not defined yet
+    EXPECT_EQ(c.focus, IDC_COMMAND32);
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_NE(ui.messages[0].find("Start32"), std::string::npos);
+    EXPECT_EQ(ui.parents[0], &c);
+    EXPECT_TRUE(models.view.ends.empty());
+    advanced.OnAdd();
+    EXPECT_TRUE(advanced.OnOK());
+    EXPECT_EQ(dialog.GetModalResult(), IDOK);
+  };
+  EXPECT_EQ(advanced.DoModal(), IDOK);
+  EXPECT_EQ(windows.runs, 1);
+  EXPECT_EQ(models.view.ends, std::vector<int>{IDOK});
+  EXPECT_EQ(advanced.GetCommandLine32(), "Tovex.exe /C `Start32`");
+  EXPECT_EQ(advanced.GetDiscardIniMode(), 0);
+  EXPECT_EQ(advanced.GetDefinedVariables(), (std::vector<std::pair<std::string, std::string>>{{"Start32", "s32"}}));
+  EXPECT_TRUE(advanced.IsModified());
+
+  // Deleted after the confirmation, then cancelled: the variable is back.
+  models.user = [&](CDialogModel&, FakeControls&) {
+    advanced.GetListCtrl().SetItemSelected(0, true);
+    advanced.OnDelete();
+    EXPECT_EQ(advanced.GetListCtrl().GetItemCount(), 0);
+    advanced.OnCancel();
+  };
+  EXPECT_EQ(advanced.DoModal(), IDCANCEL);
+  EXPECT_EQ(models.confirmations, std::vector<std::vector<std::string>>{{"Start32"}});
+  EXPECT_EQ(advanced.GetDefinedVariables().size(), 1u);
+}
+
+TEST(DialogModelWithoutWindow, NothingInstalledShowsNothingAndDeletesNothing) {
+  CAdvancedDlg advanced;
+  advanced.AddDefaultVariable(29);  // the first default variable
+  EXPECT_EQ(advanced.DoModal(), IDCANCEL);
+  advanced.OnInitDialog();
+  advanced.GetListCtrl().SetItemSelected(0, true);
+  advanced.OnDelete();  // the confirmation answers Cancel
+  EXPECT_EQ(advanced.GetListCtrl().GetItemCount(), 1);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <wx/app.h>
 #include <wx/checkbox.h>
 #include <wx/combobox.h>
+#include <wx/dialog.h>
 #include <wx/frame.h>
 #include <wx/gauge.h>
 
@@ -19,6 +20,7 @@
 #include "profiles/common_dir_item.h"
 #include "profiles/config_general.h"
 #include "profiles/config_page_window.h"
+#include "profiles/dialog_model_window.h"
 #include "profiles/variable_item.h"
 #include "tests/support/gui_screenshot.h"
 #include "tests/support/test_env.h"
@@ -127,7 +129,7 @@ TEST_F(GeneralSettingsWindowTest, AdvancedSettingsDialog) {
   int result = 0;
   Scripted([&] { result = dlg.DoModal(); },
            [&] {
-             wxWindow* w = dlg.GetWindow();
+             wxWindow* w = ShownDialogOf(dlg);
              ASSERT_NE(w, nullptr);
              auto* discard = dynamic_cast<wxComboBox*>(w->FindWindow(IDC_DISCARD_SERVER));
              auto* check = dynamic_cast<wxCheckBox*>(w->FindWindow(IDC_DISCARD_INI));

@@ -13,6 +13,7 @@
 #include "platform/cp932.h"
 #include "platform/string_table.h"
 #include "profiles/config.h"
+#include "profiles/dialog_model_window.h"
 #include "profiles/server_list_dlg.h"
 #include "transfer/server_item.h"
 
@@ -45,11 +46,11 @@ class ServerListDlgWindowTest : public testing::Test {
   int Run(std::function<void()> script) {
     wxTheApp->CallAfter([this, script] {
       script();
-      if (dlg_.GetDialogWindow() && dlg_.GetDialogWindow()->IsModal()) dlg_.OnCancel();
+      if (ShownDialogOf(dlg_) && ShownDialogOf(dlg_)->IsModal()) dlg_.OnCancel();
     });
     return dlg_.DoModal();
   }
-  wxWindow* Control(int id) { return dlg_.GetDialogWindow()->FindWindow(id); }
+  wxWindow* Control(int id) { return ShownDialogOf(dlg_)->FindWindow(id); }
   void Type(int id, const char* utf8) { static_cast<wxTextCtrl*>(Control(id))->SetValue(wxString::FromUTF8(utf8)); }
   void Click(int id) {
     wxCommandEvent event(wxEVT_BUTTON, id);
@@ -117,7 +118,7 @@ TEST_F(ServerListDlgWindowTest, EditModeHidesTheAddControls) {
   int result = Run([this] {
     for (int id : {IDC_SRVLIST_ADD, IDC_SRVLIST_DELETE, IDC_SRVLIST_SERVER_NAME, IDC_SERVER_NAME_LABEL})
       EXPECT_FALSE(Control(id)->IsShown()) << id;
-    EXPECT_EQ(dlg_.GetDialogWindow()->GetTitle(), wxString::FromUTF8("サーバーの編集"));
+    EXPECT_EQ(ShownDialogOf(dlg_)->GetTitle(), wxString::FromUTF8("サーバーの編集"));
     EXPECT_EQ(List()->GetItemCount(), 2);
     Click(wxID_CANCEL);
   });

@@ -1,0 +1,81 @@
+#pragma once
+// Base of the profile dialogs (the entries, the advanced settings, the server list): the run of
+// the modal dialog as its model sees it, without a window. The window is a class of
+// the window layer, which the installed IDialogModelWindows builds when the model runs modally.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/win_types.h"
+#include "profiles/dialog_controls.h"
+#include "resources/resource_ids.h"
+
+class CDialogModel;
+
+// The shown dialog, as its model (an entry or another dialog) sees it while the dialog runs.
+class IItemDialogView {
+ public:
+  virtual ~IItemDialogView() = default;
+  // Ends the modal loop (the entry has recorded its result).
+  virtual void EndModal(int result) = 0;
+  // Something the fields do not show changed (a part of the dialog shown or hidden).
+  virtual void StateChanged() = 0;
+};
+
+// Runs the dialog models' windows; the window layer installs it at start. Without one no dialog
+// is shown: every run answers IDCANCEL and every delete confirmation IDCANCEL.
+class IDialogModelWindows {
+ public:
+  virtual ~IDialogModelWindows() = default;
+  // The model's dialog, run modally; the model's result.
+  virtual int RunDialog(CDialogModel& dialog) = 0;
+  // The delete confirmation with an empty note: IDOK or IDCANCEL.
+  virtual int ConfirmDeleteWithoutNote(IDialogControls* parent, const std::vector<std::string>& names) = 0;
+};
+void InstallDialogModelWindows(IDialogModelWindows* windows);
+IDialogModelWindows* GetDialogModelWindows();
+
+class CDialogModel {
+ public:
+  CDialogModel() = default;
+  virtual ~CDialogModel();
+  CDialogModel(const CDialogModel&) = delete;
+  CDialogModel& operator=(const CDialogModel&) = delete;
+
+  // Runs the dialog modally and returns its result (IDOK or IDCANCEL).
+  virtual int DoModal();
+  // The dialog's title (code page 932).
+  virtual std::string GetCaption() const = 0;
+  // Fills the controls when a run starts.
+  virtual BOOL OnInitDialog() = 0;
+
+  // The controls the dialog is shown over (null: the top window).
+  IDialogControls* GetParentControls() const { return m_pParent; }
+  void SetParentControls(IDialogControls* pParent) { m_pParent = pParent; }
+  // A parent the model keeps from then on.
+  void SetParentControls(std::unique_ptr<IDialogControls> pParent);
+  CDialogFields& Fields() { return m_fields; }
+
+  // ---- A run of the dialog, driven by its window half. ----
+  // Starts it: the result is IDCANCEL until OK or Cancel, the fields start afresh bound to the
+  // controls, and the model fills them (OnInitDialog). The view hears of the end and of changes.
+  void BeginDialog(std::unique_ptr<IDialogControls> controls, IItemDialogView* view);
+  // Ends it: the fields keep the controls' last values. Returns the result.
+  int FinishDialog();
+  int GetModalResult() const { return m_nModalResult; }
+
+ protected:
+  // Runs the window half (the installed IDialogModelWindows'); the result.
+  virtual int RunWindow();
+  // Records the result and ends a running dialog.
+  void EndDialog(int nResult);
+  // Tells a shown dialog that state other than the fields changed.
+  void NotifyView();
+
+ private:
+  IDialogControls* m_pParent = nullptr;
+  std::unique_ptr<IDialogControls> m_pKeptParent;
+  CDialogFields m_fields;
+  IItemDialogView* m_pView = nullptr;
+  int m_nModalResult = IDCANCEL;
+};
