@@ -316,7 +316,7 @@ TEST_F(RibbonDesktopTest, TheSavedPlacementIsRestoredOnTheScreen) {
            desktop::SaveScreen(std::string("desktop_placement_") + c.name + ".png");
          },
          [&] { frame->PostClose(); }});
-    ClearSettings();
+    testenv::ClearConsoleSettings();
     delete frame;
     frame = new CCopyFrame(nullptr, CreateConsoleView());
   }

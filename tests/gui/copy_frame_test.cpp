@@ -109,8 +109,7 @@ class TestFrame : public CCopyFrame {
 class CopyFrameTest : public testing::Test {
  protected:
   void SetUp() override {
-    plat::reg::Key root;
-    if (root.Open(plat::reg::Root::CurrentUser, "Software\\Brontel") == ERROR_SUCCESS) root.DeleteTree("");
+    testenv::ClearConsoleSettings();
     auto v = std::make_unique<RecordingView>();
     view_ = v.get();
     frame_ = new TestFrame(nullptr, std::move(v));

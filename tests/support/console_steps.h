@@ -37,6 +37,12 @@ inline int RunConsoleSteps(CCopyFrame& frame, std::vector<std::function<void()>>
   return frame.DoModal();
 }
 
+// Empties the console's settings key (its placement, view state and recent profiles).
+inline void ClearConsoleSettings() {
+  plat::reg::Key root;
+  if (root.Open(plat::reg::Root::CurrentUser, "Software\\Brontel") == ERROR_SUCCESS) root.DeleteTree("");
+}
+
 // A console frame over the console view, on an empty settings key; its message boxes are
 // recorded and answered with the fixture's answer.
 class ConsoleFrameTest : public ::testing::Test {
@@ -44,7 +50,7 @@ class ConsoleFrameTest : public ::testing::Test {
   explicit ConsoleFrameTest(int boxAnswer) : m_boxAnswer(boxAnswer) {}
   void SetUp() override {
     ASSERT_TRUE(EnsureConsoleAppStarted());
-    ClearSettings();
+    ClearConsoleSettings();
     frame = new CCopyFrame(nullptr, CreateConsoleView());
     hook = plat::gui::SetMessageBoxHook([this](wxWindow*, const std::string& text, const std::string&, long) {
       boxes.push_back(text);
@@ -54,10 +60,6 @@ class ConsoleFrameTest : public ::testing::Test {
   void TearDown() override {
     plat::gui::SetMessageBoxHook(hook);
     delete frame;
-  }
-  static void ClearSettings() {
-    plat::reg::Key root;
-    if (root.Open(plat::reg::Root::CurrentUser, "Software\\Brontel") == ERROR_SUCCESS) root.DeleteTree("");
   }
   // Runs the console; the steps run one after another once its loop is running.
   int Run(std::vector<std::function<void()>> steps) { return RunConsoleSteps(*frame, std::move(steps)); }
