@@ -139,6 +139,9 @@ const Entry kTexts[] = {
 {IDD_TASK_DELETE, IDC_TASK_DELETE, "削除(&D)"},
 {IDD_TASK_DELETE, IDC_TASK_REFRESH, "ﾘﾌﾚｯｼｭ(&R)"},
 {IDD_TASK_DELETE, IDC_TASK_CLOSE, "閉じる(&C)"},
+// The profile dialogs and pages (profiles/).
+// The transfer dialogs and the server's pages (transfer/).
+// The database dialogs and pages (database/).
 // clang-format on
 };
 

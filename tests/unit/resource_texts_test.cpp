@@ -98,7 +98,7 @@ TEST(ResourceTextsTest, EveryDialogTextTheWindowsNameIsThere) {
   const std::regex lookupInFileDialog(R"(\bText\((ID\w+)\))");
   const std::regex labelKey(R"(\bIDT_[A-Z_]+\b)");
   int lookups = 0;
-  for (const char* folder : {"console", "wizards", "platform/gui"}) {
+  for (const char* folder : {"console", "wizards", "platform/gui", "profiles", "transfer", "database"}) {
     for (const auto& file : std::filesystem::directory_iterator(std::string(VARNEL_SOURCE_DIR) + "/" + folder)) {
       if (file.path().extension() != ".cpp") continue;
       const std::string code = testenv::ReadFileBytes(file.path().string());
