@@ -3,16 +3,20 @@
 #include <memory>
 
 #include "console/console_app.h"
+#include "console/delete_items_dlg.h"
 #include "database/catalog_item.h"
 #include "database/catalog_item_window.h"
 #include "database/config_db.h"
 #include "database/config_db_window.h"
+#include "profiles/advanced_dlg.h"
 #include "profiles/common_dir_item.h"
 #include "profiles/config_dest.h"
 #include "profiles/config_general.h"
 #include "profiles/config_page_window.h"
+#include "profiles/dialog_controls_window.h"
 #include "profiles/dialog_model_window.h"
 #include "profiles/item_dlg_window.h"
+#include "profiles/server_list_dlg.h"
 #include "profiles/transfer_file_item.h"
 #include "profiles/variable_item.h"
 #include "transfer/server_item.h"
@@ -45,22 +49,33 @@ class CAppResources : public IConfigAppResources {
   std::string GetLocalProfileDir() const override { return theApp.m_strLocalProfileDir; }
 };
 
-class CItemWindows : public IItemWindows {
+// The profile dialogs' windows, chosen by the model's type.
+class CProfileDialogWindows : public IDialogModelWindows {
  public:
-  int RunDialog(CItemDlg& item) override { return MakeItemWindow(item)->Run(); }
-  int RunSheet(CItemDlg& item) override {
-    if (auto* server = dynamic_cast<CServerItem*>(&item)) return RunServerSheet(*server);
-    return RunDialog(item);
+  int RunDialog(CDialogModel& dialog) override {
+    if (auto* p = dynamic_cast<CItemDlg*>(&dialog)) return MakeItemWindow(*p)->Run();
+    if (auto* p = dynamic_cast<CAdvancedDlg*>(&dialog)) return CAdvancedDlgWindow(*p).Run();
+    if (auto* p = dynamic_cast<CServerListDlg*>(&dialog)) return CServerListDlgWindow(*p).Run();
+    return IDCANCEL;
+  }
+  int RunSheet(CDialogModel& dialog) override {
+    if (auto* server = dynamic_cast<CServerItem*>(&dialog)) return RunServerSheet(*server);
+    return RunDialog(dialog);
+  }
+  int ConfirmDeleteWithoutNote(IDialogControls* parent, const std::vector<std::string>& names) override {
+    CDeleteItemsDlg dlg(WindowOf(parent));
+    dlg.m_strNote.clear();
+    for (const std::string& name : names) dlg.AddName(name);
+    return dlg.DoModal();
   }
 };
 }  // namespace
 
 void InstallProfileWindows() {
-  static CItemWindows windows;
+  static CProfileDialogWindows windows;
   static CAppResources resources;
   InstallProfileUi(&WindowProfileUi());
-  InstallItemWindows(&windows);
-  InstallDialogModelWindows(&WindowDialogModels());
+  InstallDialogModelWindows(&windows);
   InstallConfigPageMaker(&MakeConfigPage);
   CConfig::InstallAppResources(&resources);
 }

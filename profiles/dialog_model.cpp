@@ -11,10 +11,8 @@ CDialogModel::~CDialogModel() = default;
 
 int CDialogModel::DoModal() {
   m_nModalResult = IDCANCEL;
-  return RunWindow();
+  return g_pDialogModelWindows ? g_pDialogModelWindows->RunDialog(*this) : IDCANCEL;
 }
-
-int CDialogModel::RunWindow() { return g_pDialogModelWindows ? g_pDialogModelWindows->RunDialog(*this) : IDCANCEL; }
 
 void CDialogModel::SetParentControls(std::unique_ptr<IDialogControls> pParent) {
   m_pKeptParent = std::move(pParent);

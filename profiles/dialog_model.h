@@ -1,7 +1,7 @@
 #pragma once
 // Base of the profile dialogs (the entries, the advanced settings, the server list): the run of
-// the modal dialog as its model sees it, without a window. The window is a class of
-// the window layer, which the installed IDialogModelWindows builds when the model runs modally.
+// the modal dialog as its model sees it, without a window. The window is a class of the window
+// layer, which the installed IDialogModelWindows builds when the model runs modally.
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,13 +22,15 @@ class IItemDialogView {
   virtual void StateChanged() = 0;
 };
 
-// Runs the dialog models' windows; the window layer installs it at start. Without one no dialog
-// is shown: every run answers IDCANCEL and every delete confirmation IDCANCEL.
+// Runs the dialog models' windows, chosen by the model's type; the window layer installs it at
+// start. Without one no dialog is shown: every run and every delete confirmation answers IDCANCEL.
 class IDialogModelWindows {
  public:
   virtual ~IDialogModelWindows() = default;
   // The model's dialog, run modally; the model's result.
   virtual int RunDialog(CDialogModel& dialog) = 0;
+  // The model's property sheet (a model that has one, the server's job); the sheet's result.
+  virtual int RunSheet(CDialogModel& dialog) = 0;
   // The delete confirmation with an empty note: IDOK or IDCANCEL.
   virtual int ConfirmDeleteWithoutNote(IDialogControls* parent, const std::vector<std::string>& names) = 0;
 };
@@ -42,7 +44,7 @@ class CDialogModel {
   CDialogModel(const CDialogModel&) = delete;
   CDialogModel& operator=(const CDialogModel&) = delete;
 
-  // Runs the dialog modally and returns its result (IDOK or IDCANCEL).
+  // Runs the dialog modally through the installed windows and returns its result (IDOK or IDCANCEL).
   virtual int DoModal();
   // The dialog's title (code page 932).
   virtual std::string GetCaption() const = 0;
@@ -65,8 +67,6 @@ class CDialogModel {
   int GetModalResult() const { return m_nModalResult; }
 
  protected:
-  // Runs the window half (the installed IDialogModelWindows'); the result.
-  virtual int RunWindow();
   // Records the result and ends a running dialog.
   void EndDialog(int nResult);
   // Tells a shown dialog that state other than the fields changed.

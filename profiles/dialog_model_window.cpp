@@ -1,38 +1,12 @@
-// The run of a dialog model's window, and the window implementation of IDialogModelWindows.
+// The run of a dialog model's window.
 #include "profiles/dialog_model_window.h"
 
 #include <wx/app.h>
 #include <wx/dialog.h>
 
-#include "console/delete_items_dlg.h"
 #include "platform/gui/dialog_font.h"
 #include "platform/gui/wx_text.h"
-#include "profiles/advanced_dlg.h"
 #include "profiles/dialog_controls_window.h"
-#include "profiles/server_list_dlg.h"
-
-namespace {
-class CWxDialogModelWindows : public IDialogModelWindows {
- public:
-  int RunDialog(CDialogModel& dialog) override {
-    if (auto* p = dynamic_cast<CAdvancedDlg*>(&dialog)) return CAdvancedDlgWindow(*p).Run();
-    if (auto* p = dynamic_cast<CServerListDlg*>(&dialog)) return CServerListDlgWindow(*p).Run();
-    return IDCANCEL;
-  }
-
-  int ConfirmDeleteWithoutNote(IDialogControls* parent, const std::vector<std::string>& names) override {
-    CDeleteItemsDlg dlg(WindowOf(parent));
-    dlg.m_strNote.clear();
-    for (const std::string& name : names) dlg.AddName(name);
-    return dlg.DoModal();
-  }
-};
-}  // namespace
-
-IDialogModelWindows& WindowDialogModels() {
-  static CWxDialogModelWindows windows;
-  return windows;
-}
 
 wxDialog* ShownDialogOf(CDialogModel& model) { return dynamic_cast<wxDialog*>(FieldsWindow(model.Fields())); }
 

@@ -67,5 +67,3 @@ class CServerListDlgWindow : public CDialogModelWindow {
 wxDialog* ShownDialogOf(CDialogModel& model);
 // Shows the model's dialog over the window from then on.
 void SetParentWindow(CDialogModel& model, wxWindow* parent);
-// The window implementation of the dialog models' runs.
-IDialogModelWindows& WindowDialogModels();

@@ -3,13 +3,6 @@
 #include "platform/string_table.h"
 #include "resources/resource_ids.h"
 
-namespace {
-IItemWindows* g_pItemWindows = nullptr;
-}  // namespace
-
-void InstallItemWindows(IItemWindows* windows) { g_pItemWindows = windows; }
-IItemWindows* GetItemWindows() { return g_pItemWindows; }
-
 CItemDlg::CItemDlg(UINT nTemplateId) : m_nTemplateId(nTemplateId) {}
 
 CItemDlg::~CItemDlg() = default;
@@ -24,8 +17,6 @@ int CItemDlg::EditModal(CConfig* pOwner) {
   m_pOwner = pOwner;
   return DoModal();
 }
-
-int CItemDlg::RunWindow() { return g_pItemWindows ? g_pItemWindows->RunDialog(*this) : IDCANCEL; }
 
 BOOL CItemDlg::UpdateData(BOOL bSaveAndValidate) { return DoDataExchange(bSaveAndValidate); }
 

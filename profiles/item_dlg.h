@@ -1,7 +1,7 @@
 #pragma once
 // Base of every profile entry: its data (name, value), its dialog's data exchange, checks and
 // result, without a window. The dialog's window is a class of the window layer, which the
-// installed IItemWindows builds when the entry is run modally.
+// installed IDialogModelWindows builds when the entry is run modally.
 #include <memory>
 #include <string>
 
@@ -12,20 +12,6 @@
 #include "resources/resource_ids.h"
 
 class CConfig;
-class CItemDlg;
-
-// Runs the entries' windows; the window layer installs it at start. Without one no dialog is
-// shown and every run answers IDCANCEL.
-class IItemWindows {
- public:
-  virtual ~IItemWindows() = default;
-  // The entry's dialog, run modally; the entry's result.
-  virtual int RunDialog(CItemDlg& item) = 0;
-  // The entry's property sheet (an entry that has one); the sheet's result.
-  virtual int RunSheet(CItemDlg& item) = 0;
-};
-void InstallItemWindows(IItemWindows* windows);
-IItemWindows* GetItemWindows();
 
 class CItemDlg : public CDialogModel {
  public:
@@ -57,8 +43,6 @@ class CItemDlg : public CDialogModel {
  protected:
   // Writes the name into 1063 and the value into 1064.
   BOOL OnInitDialog() override;
-  // Through the installed IItemWindows.
-  int RunWindow() override;
   // The base exchanges nothing; subclasses read 1063 and 1064 back and validate them.
   virtual BOOL DoDataExchange(BOOL bSaveAndValidate);
   // A failed check: shows the text with the error icon under the caption, puts the focus on the

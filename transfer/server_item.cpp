@@ -717,7 +717,7 @@ BOOL CServerItem::ValidateAndStore(const std::string& name, const std::string& s
 int CServerItem::EditModal(CConfig* pOwner) {
   SetOwnerPage(pOwner);
   m_pPageLog->SetServerName(GetName());
-  IItemWindows* windows = GetItemWindows();
+  IDialogModelWindows* windows = GetDialogModelWindows();
   return windows ? windows->RunSheet(*this) : IDCANCEL;
 }
 

@@ -73,15 +73,29 @@ struct RecordingUi : IProfileUi {
   int ConfirmDelete(IDialogControls*, const std::vector<std::string>&) override { return IDOK; }
 };
 
-// Plays the window half: binds the controls, lets the user act on them, ends the run.
-struct ScriptedWindows : IItemWindows {
+// Plays the window halves: binds the controls, lets the user act on them, ends the run. An entry's
+// run goes to user, another dialog's (the advanced settings) to dialogUser.
+struct ScriptedWindows : IDialogModelWindows {
   std::function<void(CItemDlg&, FakeControls&)> user;
+  std::function<void(CDialogModel&, FakeControls&)> dialogUser;
   RecordingView view;
+  RecordingView dialogView;
   FakeControls* controls = nullptr;
   int runs = 0;
   int sheets = 0;
+  std::vector<std::vector<std::string>> confirmations;
 
-  int RunDialog(CItemDlg& item) override {
+  int RunDialog(CDialogModel& dialog) override {
+    auto* item = dynamic_cast<CItemDlg*>(&dialog);
+    return item ? RunEntry(*item) : RunOther(dialog);
+  }
+  int RunSheet(CDialogModel&) override { return ++sheets, IDCANCEL; }
+  int ConfirmDeleteWithoutNote(IDialogControls*, const std::vector<std::string>& names) override {
+    confirmations.push_back(names);
+    return IDOK;
+  }
+
+  int RunEntry(CItemDlg& item) {
     ++runs;
     auto owned = std::make_unique<FakeControls>();
     controls = owned.get();
@@ -93,12 +107,20 @@ struct ScriptedWindows : IItemWindows {
     user(item, *controls);
     return item.FinishDialog();
   }
-  int RunSheet(CItemDlg&) override { return ++sheets, IDCANCEL; }
+  int RunOther(CDialogModel& dialog) {
+    auto owned = std::make_unique<FakeControls>();
+    FakeControls& shown = *owned;
+    for (int id : {IDC_DISCARD_SERVER, IDC_SERVER_PORT, IDC_COMMAND16, IDC_COMMAND32}) shown.texts[id];
+    shown.checks[IDC_DISCARD_INI];
+    dialog.BeginDialog(std::move(owned), &dialogView);
+    dialogUser(dialog, shown);
+    return dialog.FinishDialog();
+  }
 };
 
 struct InstalledWindows {
-  explicit InstalledWindows(IItemWindows* windows) { InstallItemWindows(windows); }
-  ~InstalledWindows() { InstallItemWindows(nullptr); }
+  explicit InstalledWindows(IDialogModelWindows* windows) { InstallDialogModelWindows(windows); }
+  ~InstalledWindows() { InstallDialogModelWindows(nullptr); }
 };
 
 TEST(ProfileEntryWithoutWindow, NothingInstalledShowsNothingAndChangesNothing) {
@@ -197,32 +219,8 @@ TEST_F(ProfileEntryRun, AServerIsEditedWithItsNameLockedAndAMismatchedPasswordRe
   EXPECT_EQ(windows.sheets, 1);
 }
 
-// Plays the window half of the dialog models, as ScriptedWindows does for the entries.
-struct ScriptedDialogModels : IDialogModelWindows {
-  std::function<void(CDialogModel&, FakeControls&)> user;
-  RecordingView view;
-  std::vector<std::vector<std::string>> confirmations;
-
-  int RunDialog(CDialogModel& dialog) override {
-    auto owned = std::make_unique<FakeControls>();
-    FakeControls& controls = *owned;
-    for (int id : {IDC_DISCARD_SERVER, IDC_SERVER_PORT, IDC_COMMAND16, IDC_COMMAND32}) controls.texts[id];
-    controls.checks[IDC_DISCARD_INI];
-    dialog.BeginDialog(std::move(owned), &view);
-    user(dialog, controls);
-    return dialog.FinishDialog();
-  }
-  int ConfirmDeleteWithoutNote(IDialogControls*, const std::vector<std::string>& names) override {
-    confirmations.push_back(names);
-    return IDOK;
-  }
-};
-
 class AdvancedSettingsRun : public ProfileEntryRun {
  protected:
-  AdvancedSettingsRun() { InstallDialogModelWindows(&models); }
-  ~AdvancedSettingsRun() override { InstallDialogModelWindows(nullptr); }
-  ScriptedDialogModels models;
   CAdvancedDlg advanced;
 };
 
@@ -237,7 +235,7 @@ TEST_F(AdvancedSettingsRun, VariablesAreAddedThroughTheirDialogAndReferencesChec
     c.texts[IDC_ITEM_VALUE] = "s32";
     item.OnOK();
   };
-  models.user = [&](CDialogModel& dialog, FakeControls& c) {
+  windows.dialogUser = [&](CDialogModel& dialog, FakeControls& c) {
     shown = &c;
     EXPECT_EQ(c.checks[IDC_DISCARD_INI], 1);
     EXPECT_TRUE(c.disabled.count(IDC_DISCARD_SERVER));
@@ -250,28 +248,28 @@ TEST_F(AdvancedSettingsRun, VariablesAreAddedThroughTheirDialogAndReferencesChec
     ASSERT_EQ(ui.messages.size(), 1u);
     EXPECT_NE(ui.messages[0].find("Start32"), std::string::npos);
     EXPECT_EQ(ui.parents[0], &c);
-    EXPECT_TRUE(models.view.ends.empty());
+    EXPECT_TRUE(windows.dialogView.ends.empty());
     advanced.OnAdd();
     EXPECT_TRUE(advanced.OnOK());
     EXPECT_EQ(dialog.GetModalResult(), IDOK);
   };
   EXPECT_EQ(advanced.DoModal(), IDOK);
   EXPECT_EQ(windows.runs, 1);
-  EXPECT_EQ(models.view.ends, std::vector<int>{IDOK});
+  EXPECT_EQ(windows.dialogView.ends, std::vector<int>{IDOK});
   EXPECT_EQ(advanced.GetCommandLine32(), "Tovex.exe /C `Start32`");
   EXPECT_EQ(advanced.GetDiscardIniMode(), 0);
   EXPECT_EQ(advanced.GetDefinedVariables(), (std::vector<std::pair<std::string, std::string>>{{"Start32", "s32"}}));
   EXPECT_TRUE(advanced.IsModified());
 
   // Deleted after the confirmation, then cancelled: the variable is back.
-  models.user = [&](CDialogModel&, FakeControls&) {
+  windows.dialogUser = [&](CDialogModel&, FakeControls&) {
     advanced.GetListCtrl().SetItemSelected(0, true);
     advanced.OnDelete();
     EXPECT_EQ(advanced.GetListCtrl().GetItemCount(), 0);
     advanced.OnCancel();
   };
   EXPECT_EQ(advanced.DoModal(), IDCANCEL);
-  EXPECT_EQ(models.confirmations, std::vector<std::vector<std::string>>{{"Start32"}});
+  EXPECT_EQ(windows.confirmations, std::vector<std::vector<std::string>>{{"Start32"}});
   EXPECT_EQ(advanced.GetDefinedVariables().size(), 1u);
 }
 

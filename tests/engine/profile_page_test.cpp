@@ -88,9 +88,10 @@ struct ScriptUi : IProfileUi {
 };
 
 // Each entry dialog gets the next name and value typed in, then OK; a refused OK cancels.
-struct TypingWindows : IItemWindows {
+struct TypingWindows : IDialogModelWindows {
   std::vector<std::pair<std::string, std::string>> typed;
-  int RunDialog(CItemDlg& item) override {
+  int RunDialog(CDialogModel& dialog) override {
+    auto& item = dynamic_cast<CItemDlg&>(dialog);
     auto controls = std::make_unique<MapControls>();
     MapControls& c = *controls;
     c.texts[IDC_ITEM_NAME];
@@ -102,7 +103,8 @@ struct TypingWindows : IItemWindows {
     if (!item.OnOK()) item.OnCancel();
     return item.FinishDialog();
   }
-  int RunSheet(CItemDlg& item) override { return RunDialog(item); }
+  int RunSheet(CDialogModel& dialog) override { return RunDialog(dialog); }
+  int ConfirmDeleteWithoutNote(IDialogControls*, const std::vector<std::string>&) override { return IDCANCEL; }
 };
 
 // A page of directory entries kept as "name=value" lines.
@@ -157,8 +159,8 @@ struct ShownPage {
 
 class ProfilePageWithoutWindow : public testing::Test {
  protected:
-  ProfilePageWithoutWindow() { InstallItemWindows(&windows); }
-  ~ProfilePageWithoutWindow() override { InstallItemWindows(nullptr); }
+  ProfilePageWithoutWindow() { InstallDialogModelWindows(&windows); }
+  ~ProfilePageWithoutWindow() override { InstallDialogModelWindows(nullptr); }
   ScriptUi ui;
   CProfileUiScope scope{&ui};
   TypingWindows windows;
