@@ -241,7 +241,9 @@ TEST_F(ConsoleCommandsTest, EveryCommandOfTheTableReachesItsHandler) {
   // Every command of the table is covered here, but the frame's and the application's own.
   for (const ConsoleCommand* c = ConsoleCommandsBegin(); c != ConsoleCommandsEnd(); ++c) {
     if (c->id == ID_EXIT || c->id == ID_APP_ABOUT || c->id == ID_SHOW_HELP) {
-      if (c->id != ID_SHOW_HELP) EXPECT_FALSE(view->OnCommand(c->id)) << c->name;
+      if (c->id != ID_SHOW_HELP) {
+        EXPECT_FALSE(view->OnCommand(c->id)) << c->name;
+      }
       continue;
     }
     EXPECT_NE(std::find(covered.begin(), covered.end(), c->id), covered.end()) << c->name;

@@ -220,8 +220,9 @@ TEST_F(ServerItemSmbTest, AFailedLogonLeavesAnotherRowsConnection) {
   wrong.SetOwner(&wrongView);
   wrong.SetRow(0);
   wrongView.onCall = [&](const std::string& call) {
-    if (call == "status 56")  // the other row connects now
+    if (call == "status 56") {  // the other row connects now
       EXPECT_EQ(plat::shares::AddConnection(Unc(kServer1), std::string(kPassword), std::string(kUser)), ERROR_SUCCESS);
+    }
   };
   EXPECT_EQ(wrong.Run(&profile), 0);
   EXPECT_TRUE(plat::shares::IsConnected(Unc(kServer1)));

@@ -134,7 +134,7 @@ TEST(CatalogItemTest, DialogChecksInOrder) {
     EXPECT_EQ(item->GetName(), "");
   }
   // An apostrophe passes, and so does a double-byte character whose trail byte is '[' or ']'.
-  for (const std::string alias : {std::string("it's"), std::string("\x83\x5B\x83\x5D")}) {
+  for (const std::string& alias : {std::string("it's"), std::string("\x83\x5B\x83\x5D")}) {
     ui.messages.clear();
     item->Fields().SetText(IDC_ALIAS, alias);
     item->Fields().SetText(IDC_ITEM_VALUE, "Integer");

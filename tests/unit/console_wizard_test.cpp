@@ -419,7 +419,9 @@ TEST_F(ConsoleWizardFlow, TransferChoiceDecidesWhichPagesFollow) {
     EXPECT_EQ(m_sheet->GetPage(7)->OnSetActive(), c.settings);
     EXPECT_EQ(page.m_pgDest2.OnSetActive(), c.explanation);
     EXPECT_EQ(!m_pages->dest.IsHiddenInWizard(), c.fileList);
-    if (c.direction >= 0) EXPECT_EQ(m_pages->dest.GetDirection(), c.direction);
+    if (c.direction >= 0) {
+      EXPECT_EQ(m_pages->dest.GetDirection(), c.direction);
+    }
   }
   // Switching to a new kind empties the path typed for an existing profile.
   page.OnChoiceButton(IDC_EXISTING);

@@ -67,7 +67,9 @@ class ServerItemTest : public ::testing::Test {
     std::filesystem::create_directories(std::filesystem::path(path).parent_path());
     WriteFileBytes(path, bytes);
     ASSERT_TRUE(fs::SetLastWriteTime(path, time));
-    if (attributes) ASSERT_TRUE(fs::SetFileAttributes(path, attributes));
+    if (attributes) {
+      ASSERT_TRUE(fs::SetFileAttributes(path, attributes));
+    }
   }
   std::uint64_t TimeOf(const std::string& path) {
     fs::FindData d;
