@@ -1,6 +1,8 @@
 #include "platform/gui/message_box.h"
 
+#include <cctype>
 #include <cstdio>
+#include <cstring>
 #include <mutex>
 #include <utility>
 #include <vector>
@@ -59,6 +61,19 @@ int CloseAnswer(long style) {
   for (int b : buttons)
     if (b == IDCANCEL) return b;
   return buttons.back();
+}
+
+namespace {
+const char* ButtonLabel(int answer);
+}  // namespace
+
+int AnswerOfKey(long style, int key) {
+  if (key <= 0 || key > 0x7F || !std::isalpha(key)) return 0;
+  for (int answer : Buttons(style)) {
+    const char* mark = std::strstr(ButtonLabel(answer), "(&");
+    if (mark && std::toupper(static_cast<unsigned char>(mark[2])) == std::toupper(key)) return answer;
+  }
+  return 0;
 }
 
 namespace {
@@ -150,6 +165,11 @@ int ShowBox(wxWindow* parent, const wxString& text, const wxString& caption, lon
   }
   top->Add(buttons, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, kGap);
   dlg.SetSizerAndFit(top);
+  dlg.Bind(wxEVT_CHAR_HOOK, [&dlg, style](wxKeyEvent& event) {
+    const int answer = event.HasAnyModifiers() ? 0 : AnswerOfKey(style, event.GetKeyCode());
+    if (answer) dlg.EndModal(IDC_MSGBOX_BUTTON_BASE + answer);
+    else event.Skip();
+  });
   dlg.SetEscapeId(IDC_MSGBOX_BUTTON_BASE + CloseAnswer(style));
   dlg.SetAffirmativeId(IDC_MSGBOX_BUTTON_BASE + def);
   if (defButton) {

@@ -42,6 +42,9 @@ int DefaultAnswer(long style);
 // The answers of the box's buttons, left to right; the answer of Esc and the close box.
 std::vector<int> ButtonAnswers(long style);
 int CloseAnswer(long style);
+// The answer whose button's mnemonic is the letter key (either case), as a box answers a letter
+// pressed alone; 0 when no button has it.
+int AnswerOfKey(long style, int key);
 // Ids of the box's windows: the picture, the text, and each button (kButtonIdBase + its answer);
 // shorter names of the resource ids, for the tests that look for the windows.
 inline constexpr int kPictureId = IDC_MSGBOX_PICTURE;

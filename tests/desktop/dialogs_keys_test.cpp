@@ -1,5 +1,6 @@
 // Dialogs answer the keyboard as a person expects under a window manager: Esc closes the
-// scheduled-task deletion dialog and a message box; a message box shows its picture.
+// scheduled-task deletion dialog and a message box; a button's letter alone answers a message
+// box; a message box shows its picture.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -106,6 +107,29 @@ TEST_F(DialogKeysTest, AMessageBoxShowsItsPictureAndEscAnswersCancel) {
                                     testenv::Cp932("ファイル転送"), c.style),
               c.escAnswer);
     EXPECT_GT(coloured, 0.2);
+  }
+}
+
+TEST_F(DialogKeysTest, AButtonsLetterAloneAnswersAMessageBox) {
+  const struct {
+    long style;
+    int key;
+    int answer;
+  } cases[] = {
+      // Neither the default answer nor the one of closing.
+      {MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2, 'y', IDYES},
+      {MB_YESNOCANCEL | MB_ICONQUESTION, 'n', IDNO},
+      {MB_ABORTRETRYIGNORE | MB_ICONERROR, 'r', IDRETRY},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.answer);
+    WhenDialogShows press([&](wxDialog*) {
+      wxUIActionSimulator sim;
+      sim.Char(c.key);
+    });
+    EXPECT_EQ(plat::gui::MessageBox(backdrop, testenv::Cp932("転送を中止しますか?"), testenv::Cp932("ファイル転送"),
+                                    c.style),
+              c.answer);
   }
 }
 }  // namespace

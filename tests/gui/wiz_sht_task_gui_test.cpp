@@ -33,7 +33,6 @@
 #include "wizards/wiz_sht_task.h"
 
 namespace {
-std::string Cp(const char* utf8) { return *plat::cp932::FromUtf8(utf8); }
 std::string Utf8(const std::string& cp932) { return plat::cp932::ToUtf8Lossy(cp932); }
 
 class WizShtTaskWindow : public tasktest::CrontabTest {

@@ -44,6 +44,22 @@ TEST(MessageBoxFlags, ButtonsInWindowsOrderAndTheAnswerOfClosing) {
   }
 }
 
+// A letter pressed alone answers the button whose mnemonic it is; OK and キャンセル have none.
+TEST(MessageBoxFlags, TheLetterOfAButtonAnswersIt) {
+  const struct {
+    long style;
+    int key;
+    int answer;
+  } cases[] = {
+      {MB_YESNO, 'N', IDNO},         {MB_YESNO, 'y', IDYES},   {MB_YESNOCANCEL, 'n', IDNO},
+      {MB_ABORTRETRYIGNORE, 'i', IDIGNORE}, {MB_RETRYCANCEL, 'R', IDRETRY}, {MB_YESNO, 'R', 0},
+      {MB_OKCANCEL, 'O', 0},         {MB_OK, 'C', 0},          {MB_YESNO, '\r', 0},
+      {MB_YESNO, 0x3042, 0},  // a key beyond ASCII
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(plat::gui::AnswerOfKey(c.style, c.key), c.answer) << std::hex << c.style << " " << c.key;
+}
+
 TEST(MessageBox, WithoutDisplayWritesToStderrAndGivesDefault) {
   testing::internal::CaptureStderr();
   // "エラー" in code page 932.
