@@ -141,6 +141,50 @@ const Entry kTexts[] = {
 {IDD_TASK_DELETE, IDC_TASK_CLOSE, "閉じる(&C)"},
 // The profile dialogs and pages (profiles/).
 // The transfer dialogs and the server's pages (transfer/).
+// A server's own dialog.
+{IDD_SERVER_ITEM, IDT_CAPTION, "ｻｰﾊﾞｰ情報"},
+{IDD_SERVER_ITEM, IDT_NAME_LABEL, "名前(&N) :"},
+{IDD_SERVER_ITEM, IDT_CONNECTION_GROUP, "接続情報"},
+{IDD_SERVER_ITEM, IDT_CONNECTION_NOTE, "Varnel Controlがｲﾝｽﾄｰﾙされている共有をUNCパスで指定します。"},
+{IDD_SERVER_ITEM, IDT_SHARE_LABEL, "共有名(&S) :\n(UNCパス)"},
+{IDD_SERVER_ITEM, IDT_LOGIN_GROUP, "ﾛｸﾞｲﾝ情報"},
+{IDD_SERVER_ITEM, IDT_LOGIN_NOTE, "次の情報でｻｰﾊﾞｰに接続します。"},
+{IDD_SERVER_ITEM, IDT_USER_LABEL, "ｱｶｳﾝﾄ(&A) :"},
+{IDD_SERVER_ITEM, IDT_PASSWORD_LABEL, "ﾊﾟｽﾜｰﾄﾞ(&P) :"},
+{IDD_SERVER_ITEM, IDT_CONFIRM_LABEL, "ﾊﾟｽﾜｰﾄﾞの確認(&C) :"},
+// The server's page of its property sheet.
+{IDD_SERVER_PROFILE_PAGE, IDT_NAME_LABEL, "名前(&N) :"},
+{IDD_SERVER_PROFILE_PAGE, IDT_CONNECTION_GROUP, "接続情報"},
+{IDD_SERVER_PROFILE_PAGE, IDT_CONNECTION_NOTE, "Varnel Controlがインストールされている共有をUNCパスで指定します。"},
+{IDD_SERVER_PROFILE_PAGE, IDT_SHARE_FORM, "\\\\サーバー名\\共有名"},
+{IDD_SERVER_PROFILE_PAGE, IDT_SHARE_LABEL, "共有名(&S) :\n(UNCパス)"},
+{IDD_SERVER_PROFILE_PAGE, IDT_LOGIN_GROUP, "ログイン情報"},
+{IDD_SERVER_PROFILE_PAGE, IDT_LOGIN_NOTE, "次の情報でサーバーに接続します。\n\nこの情報を入力しない場合には、現在のログオン名とパスワードが使用されます。"},
+{IDD_SERVER_PROFILE_PAGE, IDT_USER_LABEL, "アカウント(&A) :"},
+{IDD_SERVER_PROFILE_PAGE, IDT_PASSWORD_LABEL, "パスワード(&P) :"},
+{IDD_SERVER_PROFILE_PAGE, IDT_CONFIRM_LABEL, "パスワードの確認(&C) :"},
+// The volume page.
+{IDD_VOLUME_INFO_PAGE, IDT_VOLUME_PATH_LABEL, "ボリュームのパス :"},
+{IDD_VOLUME_INFO_PAGE, IDT_VOLUME_NAME_LABEL, "ボリューム名(&V) :"},
+{IDD_VOLUME_INFO_PAGE, IDT_SERIAL_NUMBER_LABEL, "シリアル番号(&S) :"},
+{IDD_VOLUME_INFO_PAGE, IDT_NAME_LENGTH_LABEL, "ファイル名最大長(&M) :"},
+{IDD_VOLUME_INFO_PAGE, IDT_FILE_SYSTEM_LABEL, "ファイルシステム名(&F) :"},
+{IDD_VOLUME_INFO_PAGE, IDC_VOLUME_CASE_PRESERVED, "ファイル名の大文字/小文字の違いを保存"},
+{IDD_VOLUME_INFO_PAGE, IDC_VOLUME_CASE_SENSITIVE, "ファイル名の大文字/小文字の違いを区別"},
+{IDD_VOLUME_INFO_PAGE, IDC_VOLUME_UNICODE, "Unicodeファイル名をサポート"},
+{IDD_VOLUME_INFO_PAGE, IDC_VOLUME_ACL, "アクセス制御リスト(ACL)をサポート"},
+{IDD_VOLUME_INFO_PAGE, IDC_VOLUME_FILE_COMPRESSION, "ファイル圧縮をサポート"},
+{IDD_VOLUME_INFO_PAGE, IDC_VOLUME_COMPRESSED, "圧縮ボリューム"},
+{IDD_VOLUME_INFO_PAGE, IDC_VOLUME_ENCRYPTION, "暗号化ファイルシステム(EFS)をサポート"},
+{IDD_VOLUME_INFO_PAGE, IDC_VOLUME_OBJECT_IDS, "オブジェクトIDをサポート"},
+{IDD_VOLUME_INFO_PAGE, IDC_VOLUME_REPARSE_POINTS, "リパースポイントをサポート"},
+{IDD_VOLUME_INFO_PAGE, IDC_VOLUME_SPARSE_FILES, "スパースファイルをサポート"},
+{IDD_VOLUME_INFO_PAGE, IDC_VOLUME_DISK_QUOTAS, "ディスク使用量の割り当てをサポート"},
+// The disk page.
+{IDD_DISK_SPACE_PAGE, IDT_FOLDER_LABEL, "ディレクトリ名 :"},
+{IDD_DISK_SPACE_PAGE, IDT_TOTAL_SIZE_LABEL, "総容量(&C) :"},
+{IDD_DISK_SPACE_PAGE, IDT_FREE_SIZE_LABEL, "空き容量(&F) :"},
+{IDD_DISK_SPACE_PAGE, IDT_BYTES_UNIT, "バイト"},
 // The database dialogs and pages (database/).
 // clang-format on
 };
