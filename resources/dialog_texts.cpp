@@ -185,6 +185,16 @@ const Entry kTexts[] = {
 {IDD_DISK_SPACE_PAGE, IDT_TOTAL_SIZE_LABEL, "総容量(&C) :"},
 {IDD_DISK_SPACE_PAGE, IDT_FREE_SIZE_LABEL, "空き容量(&F) :"},
 {IDD_DISK_SPACE_PAGE, IDT_BYTES_UNIT, "バイト"},
+// The server's log page and a log line's dialog.
+{IDD_SERVER_LOG_PAGE, IDC_LOG_CLEAR, "消す(&C)..."},
+{IDD_SERVER_LOG_PAGE, IDC_LOG_SAVE, "保存(&S)..."},
+{IDD_SERVER_LOG_PAGE, IDC_LOG_LOAD, "読み込み(&L)..."},
+{IDD_LOG_INFO, IDT_CAPTION, "ログ情報"},
+{IDD_LOG_INFO, IDT_LOG_LEVEL_LABEL, "ログ種別 :"},
+{IDD_LOG_INFO, IDT_LOG_TIME_LABEL, "ログ取得日時 :"},
+{IDD_LOG_INFO, IDT_LOG_EVENT_GROUP, "発生したイベント"},
+{IDD_LOG_INFO, IDT_LOG_SUBJECT_GROUP, "イベントが発生したリソース名"},
+{IDD_LOG_INFO, IDT_LOG_DETAIL_GROUP, "対象リソースで発生したイベントの詳細"},
 // The database dialogs and pages (database/).
 // clang-format on
 };
