@@ -195,6 +195,31 @@ const Entry kTexts[] = {
 {IDD_LOG_INFO, IDT_LOG_EVENT_GROUP, "発生したイベント"},
 {IDD_LOG_INFO, IDT_LOG_SUBJECT_GROUP, "イベントが発生したリソース名"},
 {IDD_LOG_INFO, IDT_LOG_DETAIL_GROUP, "対象リソースで発生したイベントの詳細"},
+// The start dialog; its subclasses' templates share the controls that the base builds.
+{IDD_START_COPY, IDT_CAPTION, "ファイル転送の開始"},
+{IDD_START_COPY, IDC_EXIT_WHEN_DONE, "転送終了時にアプリケーションを終了(&A)"},
+{IDD_START_COPY, IDC_START_DETAILS, "詳細(&D)"},
+{IDD_START_COPY, IDT_WHEN_GROUP, "実行時間の設定"},
+{IDD_START_COPY, IDC_AT_ONCE, "すぐに実行(&N)"},
+{IDD_START_COPY, IDC_AT_TIME, "時間を指定して実行(&O)"},
+{IDD_START_COPY, IDC_CHOOSE_TIME, "時間指定(&S)..."},
+{IDD_START_COPY, IDT_TRANSFER_GROUP, "ファイル転送の設定"},
+{IDD_START_COPY, IDT_THREADS_LABEL, "同時接続数(&T) : "},
+{IDD_START_COPY, IDC_START_STOP_ON_ERROR, "エラー発生時に処理を中止(&E)"},
+{IDD_START_COPY, IDC_PROFILE_SETTINGS, "詳細設定(&C)..."},
+// The start-time page.
+{IDD_SCHEDULE_PAGE, IDT_RUN_TIME_GROUP, "実行する時刻"},
+{IDD_SCHEDULE_PAGE, IDT_HOUR_UNIT, "時(&H)"},
+{IDD_SCHEDULE_PAGE, IDT_MINUTE_UNIT, "分(&I)"},
+{IDD_SCHEDULE_PAGE, IDT_CLOCK_LABEL, "現在の時刻 :"},
+{IDD_SCHEDULE_PAGE, IDT_RUN_DAY_GROUP, "実行する日にち"},
+{IDD_SCHEDULE_PAGE, IDC_TODAY, "今日(&N)"},
+{IDD_SCHEDULE_PAGE, IDC_TOMORROW, "明日(&R)"},
+{IDD_SCHEDULE_PAGE, IDC_DATE, "日付を指定(&O) :"},
+{IDD_SCHEDULE_PAGE, IDT_YEAR_UNIT, "年(&Y)"},
+{IDD_SCHEDULE_PAGE, IDT_MONTH_UNIT, "月(&M)"},
+{IDD_SCHEDULE_PAGE, IDT_DAY_UNIT, "日(&D)"},
+{IDD_SCHEDULE_PAGE, IDT_NOTE, "既に経過した日時は指定できません。これから先の日時を指定してください。"},
 // The database dialogs and pages (database/).
 // clang-format on
 };
