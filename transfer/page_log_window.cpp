@@ -8,6 +8,7 @@
 #include <wx/sizer.h>
 
 #include "console/console_app.h"
+#include "platform/dialog_texts.h"
 #include "platform/gui/file_dialog.h"
 #include "platform/gui/message_box.h"
 #include "platform/gui/wx_text.h"
@@ -17,6 +18,8 @@
 #include "transfer/log_info_dlg.h"
 
 namespace {
+wxString Text(int control) { return wxString::FromUTF8(plat::DialogText(IDD_SERVER_LOG_PAGE, control)); }
+
 std::string ItemText(wxListCtrl* list, long row, int column) {
   // The rows were made from code page 932 text, so they convert back.
   return plat::gui::FromWx(list->GetItemText(row, column)).value_or(std::string());
@@ -35,9 +38,9 @@ CPageLogWindow::~CPageLogWindow() {
 void CPageLogWindow::CreateControls(wxWindow* parent) {
   m_list = new wxListCtrl(parent, IDC_LOG_LIST, wxDefaultPosition, wxSize(560, 260),
                           wxLC_REPORT | wxBORDER_SUNKEN);
-  auto* clear = new wxButton(parent, IDC_LOG_CLEAR, wxString::FromUTF8("消す(&C)..."));
-  auto* save = new wxButton(parent, IDC_LOG_SAVE, wxString::FromUTF8("保存(&S)..."));
-  auto* load = new wxButton(parent, IDC_LOG_LOAD, wxString::FromUTF8("読み込み(&L)..."));
+  auto* clear = new wxButton(parent, IDC_LOG_CLEAR, Text(IDC_LOG_CLEAR));
+  auto* save = new wxButton(parent, IDC_LOG_SAVE, Text(IDC_LOG_SAVE));
+  auto* load = new wxButton(parent, IDC_LOG_LOAD, Text(IDC_LOG_LOAD));
 
   auto* buttons = new wxBoxSizer(wxHORIZONTAL);
   buttons->AddStretchSpacer();

@@ -9,6 +9,7 @@
 #include <wx/valtext.h>
 
 #include "console/console_app.h"
+#include "platform/dialog_texts.h"
 #include "platform/gui/message_box.h"
 #include "platform/gui/wx_text.h"
 #include "platform/string_table.h"
@@ -17,7 +18,7 @@
 namespace {
 constexpr int kTabIconEntry = 23;
 
-wxString W(const char* utf8) { return wxString::FromUTF8(utf8); }
+wxString Text(int control) { return wxString::FromUTF8(plat::DialogText(IDD_SCHEDULE_PAGE, control)); }
 }  // namespace
 
 CPageSkdBase::CPageSkdBase() : PropertyPage(IDD), m_time(std::time(nullptr)) {
@@ -33,33 +34,33 @@ void CPageSkdBase::CreateControls(wxWindow* parent) {
                           wxTextValidator(wxFILTER_DIGITS));
   };
   auto* top = new wxBoxSizer(wxVERTICAL);
-  auto* timeBox = new wxStaticBoxSizer(wxVERTICAL, parent, W("実行する時刻"));
+  auto* timeBox = new wxStaticBoxSizer(wxVERTICAL, parent, Text(IDT_RUN_TIME_GROUP));
   auto* timeRow = new wxBoxSizer(wxHORIZONTAL);
   timeRow->Add(number(IDC_HOUR, 50), 0, wxALIGN_CENTER_VERTICAL);
-  timeRow->Add(new wxStaticText(parent, wxID_ANY, W("時(&H)")), 0, wxALIGN_CENTER_VERTICAL | wxLEFT | wxRIGHT, 4);
+  timeRow->Add(new wxStaticText(parent, wxID_ANY, Text(IDT_HOUR_UNIT)), 0, wxALIGN_CENTER_VERTICAL | wxLEFT | wxRIGHT, 4);
   timeRow->Add(number(IDC_MINUTE, 50), 0, wxALIGN_CENTER_VERTICAL);
-  timeRow->Add(new wxStaticText(parent, wxID_ANY, W("分(&I)")), 0, wxALIGN_CENTER_VERTICAL | wxLEFT | wxRIGHT, 4);
+  timeRow->Add(new wxStaticText(parent, wxID_ANY, Text(IDT_MINUTE_UNIT)), 0, wxALIGN_CENTER_VERTICAL | wxLEFT | wxRIGHT, 4);
   timeRow->AddStretchSpacer();
-  timeRow->Add(new wxStaticText(parent, wxID_ANY, W("現在の時刻 :")), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 4);
+  timeRow->Add(new wxStaticText(parent, wxID_ANY, Text(IDT_CLOCK_LABEL)), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 4);
   timeRow->Add(new wxStaticText(parent, IDC_CLOCK, "00:00:00"), 0, wxALIGN_CENTER_VERTICAL);
   timeBox->Add(timeRow, 0, wxEXPAND | wxALL, 4);
   top->Add(timeBox, 0, wxEXPAND | wxALL, 6);
 
-  auto* dayBox = new wxStaticBoxSizer(wxVERTICAL, parent, W("実行する日にち"));
-  dayBox->Add(new wxRadioButton(parent, IDC_TODAY, W("今日(&N)"), wxDefaultPosition, wxDefaultSize, wxRB_GROUP), 0,
+  auto* dayBox = new wxStaticBoxSizer(wxVERTICAL, parent, Text(IDT_RUN_DAY_GROUP));
+  dayBox->Add(new wxRadioButton(parent, IDC_TODAY, Text(IDC_TODAY), wxDefaultPosition, wxDefaultSize, wxRB_GROUP), 0,
               wxALL, 4);
-  dayBox->Add(new wxRadioButton(parent, IDC_TOMORROW, W("明日(&R)")), 0, wxALL, 4);
+  dayBox->Add(new wxRadioButton(parent, IDC_TOMORROW, Text(IDC_TOMORROW)), 0, wxALL, 4);
   auto* dateRow = new wxBoxSizer(wxHORIZONTAL);
-  dateRow->Add(new wxRadioButton(parent, IDC_DATE, W("日付を指定(&O) :")), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 6);
+  dateRow->Add(new wxRadioButton(parent, IDC_DATE, Text(IDC_DATE)), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 6);
   dateRow->Add(number(IDC_YEAR, 64), 0, wxALIGN_CENTER_VERTICAL);
-  dateRow->Add(new wxStaticText(parent, wxID_ANY, W("年(&Y)")), 0, wxALIGN_CENTER_VERTICAL | wxLEFT | wxRIGHT, 4);
+  dateRow->Add(new wxStaticText(parent, wxID_ANY, Text(IDT_YEAR_UNIT)), 0, wxALIGN_CENTER_VERTICAL | wxLEFT | wxRIGHT, 4);
   dateRow->Add(number(IDC_MONTH, 44), 0, wxALIGN_CENTER_VERTICAL);
-  dateRow->Add(new wxStaticText(parent, wxID_ANY, W("月(&M)")), 0, wxALIGN_CENTER_VERTICAL | wxLEFT | wxRIGHT, 4);
+  dateRow->Add(new wxStaticText(parent, wxID_ANY, Text(IDT_MONTH_UNIT)), 0, wxALIGN_CENTER_VERTICAL | wxLEFT | wxRIGHT, 4);
   dateRow->Add(number(IDC_DAY, 44), 0, wxALIGN_CENTER_VERTICAL);
-  dateRow->Add(new wxStaticText(parent, wxID_ANY, W("日(&D)")), 0, wxALIGN_CENTER_VERTICAL | wxLEFT, 4);
+  dateRow->Add(new wxStaticText(parent, wxID_ANY, Text(IDT_DAY_UNIT)), 0, wxALIGN_CENTER_VERTICAL | wxLEFT, 4);
   dayBox->Add(dateRow, 0, wxALL, 4);
   top->Add(dayBox, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 6);
-  top->Add(new wxStaticText(parent, wxID_ANY, W("既に経過した日時は指定できません。これから先の日時を指定してください。")),
+  top->Add(new wxStaticText(parent, wxID_ANY, Text(IDT_NOTE)),
            0, wxALL, 8);
   parent->SetSizer(top);
 

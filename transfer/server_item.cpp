@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "platform/cp932.h"
+#include "platform/dialog_texts.h"
 #include "platform/last_error.h"
 #include "platform/message_format.h"
 #include "platform/share_connections.h"
@@ -728,7 +729,9 @@ int CServerItem::EditWithNameLocked() {
   return result;
 }
 
-std::string CServerItem::GetDialogCaption() const { return plat::cp932::FromUtf8("ｻｰﾊﾞｰ情報").value_or(""); }
+std::string CServerItem::GetDialogCaption() const {
+  return plat::cp932::FromUtf8(plat::DialogText(IDD_SERVER_ITEM, IDT_CAPTION)).value_or("");
+}
 
 BOOL CServerItem::OnInitDialog() {
   CDialogFields& f = Fields();

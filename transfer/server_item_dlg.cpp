@@ -9,13 +9,19 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include "platform/dialog_texts.h"
 #include "platform/gui/property_sheet.h"
 #include "profiles/config.h"
 #include "profiles/dialog_controls_window.h"
+#include "resources/resource_ids.h"
 #include "transfer/page_log.h"
 #include "transfer/page_log_window.h"
 #include "transfer/server_item.h"
 #include "transfer/server_pages_view.h"
+
+namespace {
+wxString Text(int control) { return wxString::FromUTF8(plat::DialogText(IDD_SERVER_ITEM, control)); }
+}  // namespace
 
 CServerItemWindow::CServerItemWindow(CServerItem& item) : CItemDlgWindow(item) {}
 
@@ -43,39 +49,37 @@ int RunServerSheet(CServerItem& server) {
 }
 
 void CServerItemWindow::CreateControls(wxDialog* pDialog, wxSizer* pBody) {
-  auto label = [&](wxWindow* parent, const char* utf8) {
-    return new wxStaticText(parent, wxID_ANY, wxString::FromUTF8(utf8));
-  };
+  auto label = [&](wxWindow* parent, int text) { return new wxStaticText(parent, wxID_ANY, Text(text)); };
   auto edit = [&](wxWindow* parent, int id, long style = 0) {
     return new wxTextCtrl(parent, id, wxEmptyString, wxDefaultPosition, wxSize(220, -1), style);
   };
 
   auto* nameRow = new wxFlexGridSizer(2, 6, 6);
   nameRow->AddGrowableCol(1);
-  nameRow->Add(label(pDialog, "名前(&N) :"), 0, wxALIGN_CENTER_VERTICAL);
+  nameRow->Add(label(pDialog, IDT_NAME_LABEL), 0, wxALIGN_CENTER_VERTICAL);
   nameRow->Add(edit(pDialog, IDC_ITEM_NAME), 1, wxEXPAND);
   pBody->Add(nameRow, 0, wxEXPAND | wxBOTTOM, 8);
 
-  auto* connection = new wxStaticBoxSizer(wxVERTICAL, pDialog, wxString::FromUTF8("接続情報"));
+  auto* connection = new wxStaticBoxSizer(wxVERTICAL, pDialog, Text(IDT_CONNECTION_GROUP));
   wxWindow* box = connection->GetStaticBox();
-  connection->Add(label(box, "Varnel Controlがｲﾝｽﾄｰﾙされている共有をUNCパスで指定します。"), 0, wxALL, 4);
+  connection->Add(label(box, IDT_CONNECTION_NOTE), 0, wxALL, 4);
   auto* shareRow = new wxFlexGridSizer(2, 6, 6);
   shareRow->AddGrowableCol(1);
-  shareRow->Add(label(box, "共有名(&S) :\n(UNCパス)"), 0, wxALIGN_CENTER_VERTICAL);
+  shareRow->Add(label(box, IDT_SHARE_LABEL), 0, wxALIGN_CENTER_VERTICAL);
   shareRow->Add(edit(box, IDC_ITEM_VALUE), 1, wxEXPAND);
   connection->Add(shareRow, 0, wxEXPAND | wxALL, 4);
   pBody->Add(connection, 0, wxEXPAND | wxBOTTOM, 8);
 
-  auto* login = new wxStaticBoxSizer(wxVERTICAL, pDialog, wxString::FromUTF8("ﾛｸﾞｲﾝ情報"));
+  auto* login = new wxStaticBoxSizer(wxVERTICAL, pDialog, Text(IDT_LOGIN_GROUP));
   box = login->GetStaticBox();
-  login->Add(label(box, "次の情報でｻｰﾊﾞｰに接続します。"), 0, wxALL, 4);
+  login->Add(label(box, IDT_LOGIN_NOTE), 0, wxALL, 4);
   auto* grid = new wxFlexGridSizer(2, 6, 6);
   grid->AddGrowableCol(1);
-  grid->Add(label(box, "ｱｶｳﾝﾄ(&A) :"), 0, wxALIGN_CENTER_VERTICAL);
+  grid->Add(label(box, IDT_USER_LABEL), 0, wxALIGN_CENTER_VERTICAL);
   grid->Add(edit(box, IDC_SERVER_ACCOUNT), 1, wxEXPAND);
-  grid->Add(label(box, "ﾊﾟｽﾜｰﾄﾞ(&P) :"), 0, wxALIGN_CENTER_VERTICAL);
+  grid->Add(label(box, IDT_PASSWORD_LABEL), 0, wxALIGN_CENTER_VERTICAL);
   grid->Add(edit(box, IDC_SERVER_PASSWORD, wxTE_PASSWORD), 1, wxEXPAND);
-  grid->Add(label(box, "ﾊﾟｽﾜｰﾄﾞの確認(&C) :"), 0, wxALIGN_CENTER_VERTICAL);
+  grid->Add(label(box, IDT_CONFIRM_LABEL), 0, wxALIGN_CENTER_VERTICAL);
   grid->Add(edit(box, IDC_SERVER_PASSWORD_CONFIRM, wxTE_PASSWORD), 1, wxEXPAND);
   login->Add(grid, 0, wxEXPAND | wxALL, 4);
   pBody->Add(login, 0, wxEXPAND);

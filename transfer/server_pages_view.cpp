@@ -9,6 +9,7 @@
 #include <wx/textctrl.h>
 
 #include "console/console_app.h"
+#include "platform/dialog_texts.h"
 #include "platform/gui/message_box.h"
 #include "platform/gui/wx_text.h"
 #include "platform/string_table.h"
@@ -16,26 +17,27 @@
 #include "transfer/server_item.h"
 
 namespace {
+wxString Text(int dialog, int control) { return wxString::FromUTF8(plat::DialogText(dialog, control)); }
 
-wxStaticText* Label(wxWindow* parent, const char* utf8) { return new wxStaticText(parent, wxID_ANY, wxString::FromUTF8(utf8)); }
+wxStaticText* Label(wxWindow* parent, const wxString& text) { return new wxStaticText(parent, wxID_ANY, text); }
 
 wxTextCtrl* ReadOnlyEdit(wxWindow* parent, int id, const std::string& cp932) {
   return new wxTextCtrl(parent, id, plat::gui::ToWx(cp932), wxDefaultPosition, wxSize(200, -1), wxTE_READONLY);
 }
 
 // A plain check box the user cannot change.
-wxCheckBox* Flag(wxWindow* parent, int id, const char* utf8, BOOL value) {
-  auto* box = new wxCheckBox(parent, id, wxString::FromUTF8(utf8));
+wxCheckBox* Flag(wxWindow* parent, int id, const wxString& label, BOOL value) {
+  auto* box = new wxCheckBox(parent, id, label);
   box->SetValue(value != FALSE);
   box->Bind(wxEVT_CHECKBOX, [box, value](wxCommandEvent&) { box->SetValue(value != FALSE); });
   return box;
 }
 
 // "label  [edit]  バイト" rows of the disk page.
-void SizeRow(wxWindow* parent, wxFlexGridSizer* grid, const char* label, int id, const std::string& text) {
+void SizeRow(wxWindow* parent, wxFlexGridSizer* grid, const wxString& label, int id, const std::string& text) {
   grid->Add(Label(parent, label), 0, wxALIGN_CENTER_VERTICAL);
   grid->Add(ReadOnlyEdit(parent, id, text), 1, wxEXPAND);
-  grid->Add(Label(parent, "バイト"), 0, wxALIGN_CENTER_VERTICAL);
+  grid->Add(Label(parent, Text(IDD_DISK_SPACE_PAGE, IDT_BYTES_UNIT)), 0, wxALIGN_CENTER_VERTICAL);
 }
 }  // namespace
 
@@ -49,29 +51,32 @@ void CVolumePageWindow::CreateControls(wxWindow* parent) {
   const VolumePageData& d = m_data;
   auto* grid = new wxFlexGridSizer(2, 6, 6);
   grid->AddGrowableCol(1);
-  auto row = [&](const char* label, int id, const std::string& text) {
+  auto row = [&](const wxString& label, int id, const std::string& text) {
     grid->Add(Label(parent, label), 0, wxALIGN_CENTER_VERTICAL);
     grid->Add(ReadOnlyEdit(parent, id, text), 1, wxEXPAND);
   };
-  row("ボリュームのパス :", IDC_VOLUME_PATH, d.m_strPath);
-  row("ボリューム名(&V) :", IDC_VOLUME_NAME, d.m_strVolumeName);
-  row("シリアル番号(&S) :", IDC_VOLUME_SERIAL, std::to_string(d.m_dwSerialNumber));
-  row("ファイル名最大長(&M) :", IDC_VOLUME_MAX_NAME_LENGTH, std::to_string(d.m_dwMaxNameLength));
-  row("ファイルシステム名(&F) :", IDC_VOLUME_FILE_SYSTEM, d.m_strFileSystem);
+  row(Text(IDD_VOLUME_INFO_PAGE, IDT_VOLUME_PATH_LABEL), IDC_VOLUME_PATH, d.m_strPath);
+  row(Text(IDD_VOLUME_INFO_PAGE, IDT_VOLUME_NAME_LABEL), IDC_VOLUME_NAME, d.m_strVolumeName);
+  row(Text(IDD_VOLUME_INFO_PAGE, IDT_SERIAL_NUMBER_LABEL), IDC_VOLUME_SERIAL, std::to_string(d.m_dwSerialNumber));
+  row(Text(IDD_VOLUME_INFO_PAGE, IDT_NAME_LENGTH_LABEL), IDC_VOLUME_MAX_NAME_LENGTH,
+      std::to_string(d.m_dwMaxNameLength));
+  row(Text(IDD_VOLUME_INFO_PAGE, IDT_FILE_SYSTEM_LABEL), IDC_VOLUME_FILE_SYSTEM, d.m_strFileSystem);
 
   auto* flags = new wxBoxSizer(wxVERTICAL);
-  auto flag = [&](int id, const char* label, BOOL value) { flags->Add(Flag(parent, id, label, value), 0, wxBOTTOM, 3); };
-  flag(IDC_VOLUME_CASE_PRESERVED, "ファイル名の大文字/小文字の違いを保存", d.m_bCasePreserved);
-  flag(IDC_VOLUME_CASE_SENSITIVE, "ファイル名の大文字/小文字の違いを区別", d.m_bCaseSensitive);
-  flag(IDC_VOLUME_UNICODE, "Unicodeファイル名をサポート", d.m_bUnicode);
-  flag(IDC_VOLUME_ACL, "アクセス制御リスト(ACL)をサポート", d.m_bAcl);
-  flag(IDC_VOLUME_FILE_COMPRESSION, "ファイル圧縮をサポート", d.m_bFileCompression);
-  flag(IDC_VOLUME_COMPRESSED, "圧縮ボリューム", d.m_bCompressedVolume);
-  flag(IDC_VOLUME_ENCRYPTION, "暗号化ファイルシステム(EFS)をサポート", d.m_bEncryption);
-  flag(IDC_VOLUME_OBJECT_IDS, "オブジェクトIDをサポート", d.m_bObjectIds);
-  flag(IDC_VOLUME_REPARSE_POINTS, "リパースポイントをサポート", d.m_bReparsePoints);
-  flag(IDC_VOLUME_SPARSE_FILES, "スパースファイルをサポート", d.m_bSparseFiles);
-  flag(IDC_VOLUME_DISK_QUOTAS, "ディスク使用量の割り当てをサポート", d.m_bDiskQuotas);
+  auto flag = [&](int id, const wxString& label, BOOL value) {
+    flags->Add(Flag(parent, id, label, value), 0, wxBOTTOM, 3);
+  };
+  flag(IDC_VOLUME_CASE_PRESERVED, Text(IDD_VOLUME_INFO_PAGE, IDC_VOLUME_CASE_PRESERVED), d.m_bCasePreserved);
+  flag(IDC_VOLUME_CASE_SENSITIVE, Text(IDD_VOLUME_INFO_PAGE, IDC_VOLUME_CASE_SENSITIVE), d.m_bCaseSensitive);
+  flag(IDC_VOLUME_UNICODE, Text(IDD_VOLUME_INFO_PAGE, IDC_VOLUME_UNICODE), d.m_bUnicode);
+  flag(IDC_VOLUME_ACL, Text(IDD_VOLUME_INFO_PAGE, IDC_VOLUME_ACL), d.m_bAcl);
+  flag(IDC_VOLUME_FILE_COMPRESSION, Text(IDD_VOLUME_INFO_PAGE, IDC_VOLUME_FILE_COMPRESSION), d.m_bFileCompression);
+  flag(IDC_VOLUME_COMPRESSED, Text(IDD_VOLUME_INFO_PAGE, IDC_VOLUME_COMPRESSED), d.m_bCompressedVolume);
+  flag(IDC_VOLUME_ENCRYPTION, Text(IDD_VOLUME_INFO_PAGE, IDC_VOLUME_ENCRYPTION), d.m_bEncryption);
+  flag(IDC_VOLUME_OBJECT_IDS, Text(IDD_VOLUME_INFO_PAGE, IDC_VOLUME_OBJECT_IDS), d.m_bObjectIds);
+  flag(IDC_VOLUME_REPARSE_POINTS, Text(IDD_VOLUME_INFO_PAGE, IDC_VOLUME_REPARSE_POINTS), d.m_bReparsePoints);
+  flag(IDC_VOLUME_SPARSE_FILES, Text(IDD_VOLUME_INFO_PAGE, IDC_VOLUME_SPARSE_FILES), d.m_bSparseFiles);
+  flag(IDC_VOLUME_DISK_QUOTAS, Text(IDD_VOLUME_INFO_PAGE, IDC_VOLUME_DISK_QUOTAS), d.m_bDiskQuotas);
 
   auto* top = new wxBoxSizer(wxVERTICAL);
   top->Add(grid, 0, wxEXPAND | wxALL, 7);
@@ -91,14 +96,14 @@ void CDiskPageWindow::CreateControls(wxWindow* parent) {
   const DiskPageData& d = m_data;
   auto* folder = new wxFlexGridSizer(2, 6, 6);
   folder->AddGrowableCol(1);
-  folder->Add(Label(parent, "ディレクトリ名 :"), 0, wxALIGN_CENTER_VERTICAL);
+  folder->Add(Label(parent, Text(IDD_DISK_SPACE_PAGE, IDT_FOLDER_LABEL)), 0, wxALIGN_CENTER_VERTICAL);
   folder->Add(ReadOnlyEdit(parent, IDC_DISK_FOLDER, d.m_strFolder), 1, wxEXPAND);
   auto* sizes = new wxFlexGridSizer(3, 6, 6);
   sizes->AddGrowableCol(1);
-  SizeRow(parent, sizes, "総容量(&C) :", IDC_DISK_TOTAL, d.m_strTotal);
-  SizeRow(parent, sizes, "", IDC_DISK_TOTAL_SHORT, d.m_strTotalShort);
-  SizeRow(parent, sizes, "空き容量(&F) :", IDC_DISK_FREE, d.m_strFree);
-  SizeRow(parent, sizes, "", IDC_DISK_FREE_SHORT, d.m_strFreeShort);
+  SizeRow(parent, sizes, Text(IDD_DISK_SPACE_PAGE, IDT_TOTAL_SIZE_LABEL), IDC_DISK_TOTAL, d.m_strTotal);
+  SizeRow(parent, sizes, wxString(), IDC_DISK_TOTAL_SHORT, d.m_strTotalShort);
+  SizeRow(parent, sizes, Text(IDD_DISK_SPACE_PAGE, IDT_FREE_SIZE_LABEL), IDC_DISK_FREE, d.m_strFree);
+  SizeRow(parent, sizes, wxString(), IDC_DISK_FREE_SHORT, d.m_strFreeShort);
   auto* top = new wxBoxSizer(wxVERTICAL);
   top->Add(folder, 0, wxEXPAND | wxALL, 7);
   top->Add(sizes, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 7);
@@ -129,36 +134,35 @@ void CPageServer::CreateControls(wxWindow* parent) {
   auto* top = new wxBoxSizer(wxVERTICAL);
   auto* nameRow = new wxFlexGridSizer(2, 6, 6);
   nameRow->AddGrowableCol(1);
-  nameRow->Add(Label(parent, "名前(&N) :"), 0, wxALIGN_CENTER_VERTICAL);
+  nameRow->Add(Label(parent, Text(IDD_SERVER_PROFILE_PAGE, IDT_NAME_LABEL)), 0, wxALIGN_CENTER_VERTICAL);
   m_edits[0] = edit(parent, IDC_ITEM_NAME);
   nameRow->Add(m_edits[0], 1, wxEXPAND);
   top->Add(nameRow, 0, wxEXPAND | wxALL, 7);
 
-  auto* connection = new wxStaticBoxSizer(wxVERTICAL, parent, wxString::FromUTF8("接続情報"));
+  auto* connection = new wxStaticBoxSizer(wxVERTICAL, parent, Text(IDD_SERVER_PROFILE_PAGE, IDT_CONNECTION_GROUP));
   wxWindow* box = connection->GetStaticBox();
-  connection->Add(Label(box, "Varnel Controlがインストールされている共有をUNCパスで指定します。"), 0, wxALL, 4);
-  connection->Add(Label(box, "\\\\サーバー名\\共有名"), 0, wxLEFT | wxRIGHT, 4);
+  connection->Add(Label(box, Text(IDD_SERVER_PROFILE_PAGE, IDT_CONNECTION_NOTE)), 0, wxALL, 4);
+  connection->Add(Label(box, Text(IDD_SERVER_PROFILE_PAGE, IDT_SHARE_FORM)), 0, wxLEFT | wxRIGHT, 4);
   auto* shareRow = new wxFlexGridSizer(2, 6, 6);
   shareRow->AddGrowableCol(1);
-  shareRow->Add(Label(box, "共有名(&S) :\n(UNCパス)"), 0, wxALIGN_CENTER_VERTICAL);
+  shareRow->Add(Label(box, Text(IDD_SERVER_PROFILE_PAGE, IDT_SHARE_LABEL)), 0, wxALIGN_CENTER_VERTICAL);
   m_edits[1] = edit(box, IDC_ITEM_VALUE);
   shareRow->Add(m_edits[1], 1, wxEXPAND);
   connection->Add(shareRow, 0, wxEXPAND | wxALL, 4);
   top->Add(connection, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 7);
 
-  auto* login = new wxStaticBoxSizer(wxVERTICAL, parent, wxString::FromUTF8("ログイン情報"));
+  auto* login = new wxStaticBoxSizer(wxVERTICAL, parent, Text(IDD_SERVER_PROFILE_PAGE, IDT_LOGIN_GROUP));
   box = login->GetStaticBox();
-  login->Add(Label(box, "次の情報でサーバーに接続します。\n\nこの情報を入力しない場合には、現在のログオン名とパスワードが使用されます。"),
-             0, wxALL, 4);
+  login->Add(Label(box, Text(IDD_SERVER_PROFILE_PAGE, IDT_LOGIN_NOTE)), 0, wxALL, 4);
   auto* grid = new wxFlexGridSizer(2, 6, 6);
   grid->AddGrowableCol(1);
-  grid->Add(Label(box, "アカウント(&A) :"), 0, wxALIGN_CENTER_VERTICAL);
+  grid->Add(Label(box, Text(IDD_SERVER_PROFILE_PAGE, IDT_USER_LABEL)), 0, wxALIGN_CENTER_VERTICAL);
   m_edits[2] = edit(box, IDC_SERVER_ACCOUNT);
   grid->Add(m_edits[2], 1, wxEXPAND);
-  grid->Add(Label(box, "パスワード(&P) :"), 0, wxALIGN_CENTER_VERTICAL);
+  grid->Add(Label(box, Text(IDD_SERVER_PROFILE_PAGE, IDT_PASSWORD_LABEL)), 0, wxALIGN_CENTER_VERTICAL);
   m_edits[3] = edit(box, IDC_SERVER_PASSWORD, wxTE_PASSWORD);
   grid->Add(m_edits[3], 1, wxEXPAND);
-  grid->Add(Label(box, "パスワードの確認(&C) :"), 0, wxALIGN_CENTER_VERTICAL);
+  grid->Add(Label(box, Text(IDD_SERVER_PROFILE_PAGE, IDT_CONFIRM_LABEL)), 0, wxALIGN_CENTER_VERTICAL);
   m_edits[4] = edit(box, IDC_SERVER_PASSWORD_CONFIRM, wxTE_PASSWORD);
   grid->Add(m_edits[4], 1, wxEXPAND);
   login->Add(grid, 0, wxEXPAND | wxALL, 4);

@@ -15,6 +15,7 @@
 #include <wx/valtext.h>
 
 #include "console/console_app.h"
+#include "platform/dialog_texts.h"
 #include "platform/gui/dialog_font.h"
 #include "platform/gui/message_box.h"
 #include "platform/gui/property_sheet.h"
@@ -35,7 +36,8 @@ constexpr int kIconReceive = 9;
 constexpr int kIconSend = 11;
 constexpr int kGap = 7;
 
-wxString W(const char* utf8) { return wxString::FromUTF8(utf8); }
+// The texts of the controls this class builds; a subclass's template shares them.
+wxString Text(int control) { return wxString::FromUTF8(plat::DialogText(IDD_START_COPY, control)); }
 
 template <class T>
 T* Find(wxWindow* w, int id) {
@@ -82,26 +84,26 @@ void CStartCopyDlg::BuildWindow(wxDialog& dialog) {
   head->Add(new wxStaticText(&dialog, IDC_TEXT, wxString()), 1, wxALIGN_CENTER_VERTICAL);
   left->Add(head, 0, wxEXPAND | wxBOTTOM, kGap);
   left->Add(new wxCheckBox(&dialog, IDC_EXIT_WHEN_DONE, ExitLabel()), 0, wxBOTTOM, kGap);
-  left->Add(new wxCheckBox(&dialog, IDC_START_DETAILS, W("詳細(&D)")), 0);
+  left->Add(new wxCheckBox(&dialog, IDC_START_DETAILS, Text(IDC_START_DETAILS)), 0);
   upper->Add(left, 1, wxEXPAND | wxRIGHT, 2 * kGap);
   auto* buttons = new wxBoxSizer(wxVERTICAL);
-  auto* ok = new wxButton(&dialog, wxID_OK, "OK");
+  auto* ok = new wxButton(&dialog, wxID_OK, Text(IDOK));
   ok->SetDefault();
   buttons->Add(ok, 0, wxEXPAND | wxBOTTOM, kGap / 2);
-  buttons->Add(new wxButton(&dialog, wxID_CANCEL, W("ｷｬﾝｾﾙ")), 0, wxEXPAND);
+  buttons->Add(new wxButton(&dialog, wxID_CANCEL, Text(IDCANCEL)), 0, wxEXPAND);
   upper->Add(buttons, 0);
   top->Add(upper, 0, wxEXPAND | wxALL, kGap);
 
   auto* details = new wxPanel(&dialog, IDC_START_DETAILS_PANEL);
   auto* inner = new wxBoxSizer(wxVERTICAL);
-  auto* when = new wxStaticBoxSizer(wxVERTICAL, details, W("実行時間の設定"));
-  when->Add(new wxRadioButton(details, IDC_AT_ONCE, W("すぐに実行(&N)"), wxDefaultPosition, wxDefaultSize,
+  auto* when = new wxStaticBoxSizer(wxVERTICAL, details, Text(IDT_WHEN_GROUP));
+  when->Add(new wxRadioButton(details, IDC_AT_ONCE, Text(IDC_AT_ONCE), wxDefaultPosition, wxDefaultSize,
                               wxRB_GROUP),
             0, wxALL, 4);
   auto* atTime = new wxBoxSizer(wxHORIZONTAL);
-  atTime->Add(new wxRadioButton(details, IDC_AT_TIME, W("時間を指定して実行(&O)")), 0,
+  atTime->Add(new wxRadioButton(details, IDC_AT_TIME, Text(IDC_AT_TIME)), 0,
               wxALIGN_CENTER_VERTICAL | wxRIGHT, kGap);
-  atTime->Add(new wxButton(details, IDC_CHOOSE_TIME, W("時間指定(&S)...")), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT,
+  atTime->Add(new wxButton(details, IDC_CHOOSE_TIME, Text(IDC_CHOOSE_TIME)), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT,
               kGap);
   // Room for a whole "yyyy/mm/dd hh:mm" in the dialog's font.
   auto* timeText = new wxStaticText(details, IDC_TIME_TEXT, wxString());
@@ -131,21 +133,21 @@ void CStartCopyDlg::BuildWindow(wxDialog& dialog) {
   });
 }
 
-wxString CStartCopyDlg::Caption() const { return W("ファイル転送の開始"); }
-wxString CStartCopyDlg::ExitLabel() const { return W("転送終了時にアプリケーションを終了(&A)"); }
+wxString CStartCopyDlg::Caption() const { return Text(IDT_CAPTION); }
+wxString CStartCopyDlg::ExitLabel() const { return Text(IDC_EXIT_WHEN_DONE); }
 
 void CStartCopyDlg::AddSettingsGroup(wxWindow* details, wxSizer* inner) {
-  auto* transfer = new wxStaticBoxSizer(wxVERTICAL, details, W("ファイル転送の設定"));
+  auto* transfer = new wxStaticBoxSizer(wxVERTICAL, details, Text(IDT_TRANSFER_GROUP));
   auto* threads = new wxBoxSizer(wxHORIZONTAL);
-  threads->Add(new wxStaticText(details, wxID_ANY, W("同時接続数(&T) : ")), 0, wxALIGN_CENTER_VERTICAL);
+  threads->Add(new wxStaticText(details, wxID_ANY, Text(IDT_THREADS_LABEL)), 0, wxALIGN_CENTER_VERTICAL);
   threads->Add(new wxTextCtrl(details, IDC_START_THREADS, wxString(), wxDefaultPosition, wxSize(80, -1), 0,
                               wxTextValidator(wxFILTER_DIGITS)),
                0, wxALIGN_CENTER_VERTICAL);
   transfer->Add(threads, 0, wxALL, 4);
   auto* stopRow = new wxBoxSizer(wxHORIZONTAL);
-  stopRow->Add(new wxCheckBox(details, IDC_START_STOP_ON_ERROR, W("エラー発生時に処理を中止(&E)")), 1,
+  stopRow->Add(new wxCheckBox(details, IDC_START_STOP_ON_ERROR, Text(IDC_START_STOP_ON_ERROR)), 1,
                wxALIGN_CENTER_VERTICAL);
-  stopRow->Add(new wxButton(details, IDC_PROFILE_SETTINGS, W("詳細設定(&C)...")), 0, wxLEFT, kGap);
+  stopRow->Add(new wxButton(details, IDC_PROFILE_SETTINGS, Text(IDC_PROFILE_SETTINGS)), 0, wxLEFT, kGap);
   transfer->Add(stopRow, 0, wxEXPAND | wxALL, 4);
   inner->Add(transfer, 0, wxEXPAND);
 }
