@@ -142,6 +142,27 @@ const Entry kTexts[] = {
 // The profile dialogs and pages (profiles/).
 // The transfer dialogs and the server's pages (transfer/).
 // The database dialogs and pages (database/).
+// The key list page.
+{IDD_DATABASE_PAGE, IDT_LOCATION_LABEL, "ﾃﾞｰﾀﾍﾞｰｽﾌﾟﾛﾌｧｲﾙ :"},
+{IDD_DATABASE_PAGE, IDC_ITEM_DELETE, "除外(&X)..."},
+{IDD_DATABASE_PAGE, IDC_ADD_ALL, "全て追加(&V)"},
+{IDD_DATABASE_PAGE, IDC_MOVE_TOP, "先頭(&T)"},
+{IDD_DATABASE_PAGE, IDC_MOVE_UP, "上(&U)"},
+{IDD_DATABASE_PAGE, IDC_MOVE_DOWN, "下(&D)"},
+{IDD_DATABASE_PAGE, IDC_MOVE_BOTTOM, "末尾(&L)"},
+// A key of the database profile.
+{IDD_CATALOG_ITEM, IDT_CAPTION, "アイテムの設定"},
+{IDD_CATALOG_ITEM, IDT_HEADING, "データベースにエクスポートするアイテムの設定を行います。"},
+{IDD_CATALOG_ITEM, IDT_EXTRACT_GROUP, "抽出するアイテム"},
+{IDD_CATALOG_ITEM, IDT_NAME_LABEL, "キー名(&K) : "},
+{IDD_CATALOG_ITEM, IDT_ALIAS_LABEL, "表示名(&D) :"},
+{IDD_CATALOG_ITEM, IDC_KEY_REPORT, "レポートに表示(&R)"},
+{IDD_CATALOG_ITEM, IDT_REPORT_NOTE, "抽出したアイテムをリストにレポートに表示するには、メモリを必要とします。\n必要最小限のアイテムのみ表示するようにしてください。"},
+{IDD_CATALOG_ITEM, IDT_DATABASE_GROUP, "データベースの設定"},
+{IDD_CATALOG_ITEM, IDT_DATA_TYPE_LABEL, "データタイプ(&T) :"},
+{IDD_CATALOG_ITEM, IDC_SPECIFY_LENGTH, "データ長を指定(&L)"},
+{IDD_CATALOG_ITEM, IDC_COMPUTE_LENGTH, "データ長を計算(&C)"},
+{IDD_CATALOG_ITEM, IDT_DATA_TYPE_NOTE, "できるだけデータのタイプは、適切な型を指定するようにしてください。\n適切な型を指定しない場合には、データ検索に影響がでる場合があります。"},
 // clang-format on
 };
 
