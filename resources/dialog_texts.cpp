@@ -163,6 +163,32 @@ const Entry kTexts[] = {
 {IDD_CATALOG_ITEM, IDC_SPECIFY_LENGTH, "データ長を指定(&L)"},
 {IDD_CATALOG_ITEM, IDC_COMPUTE_LENGTH, "データ長を計算(&C)"},
 {IDD_CATALOG_ITEM, IDT_DATA_TYPE_NOTE, "できるだけデータのタイプは、適切な型を指定するようにしてください。\n適切な型を指定しない場合には、データ検索に影響がでる場合があります。"},
+// The creation-definition page.
+{IDD_DB_CONFIG_PAGE, IDC_CREATE, "データベースを作成(&C)"},
+{IDD_DB_CONFIG_PAGE, IDT_DATA_SOURCE_GROUP, "データソース"},
+{IDD_DB_CONFIG_PAGE, IDC_USER_DS, "ユーザーデータソース(&U)"},
+{IDD_DB_CONFIG_PAGE, IDC_SYSTEM_DS, "システムデータソース(&Y)"},
+{IDD_DB_CONFIG_PAGE, IDC_DSN_LABEL, "データソース名(&D) :"},
+{IDD_DB_CONFIG_PAGE, IDC_FOLDER_LABEL, "出力ディレクトリ(&O) :"},
+{IDD_DB_CONFIG_PAGE, IDC_DS_BROWSE, "参照(&C)..."},
+{IDD_DB_CONFIG_PAGE, IDC_DESCRIPTION_LABEL, "説明(&P) :"},
+{IDD_DB_CONFIG_PAGE, IDT_TABLE_GROUP, "テーブル"},
+{IDD_DB_CONFIG_PAGE, IDC_TABLE_LABEL, "テーブル名(&T) :"},
+{IDD_DB_CONFIG_PAGE, IDC_NO_HEADER, "ヘッダの記述を抑止(&H)"},
+{IDD_DB_CONFIG_PAGE, IDT_NOTE, "catalog.tab以外のテーブル名を付けると、インベントリ参照プログラムからは使用することができなくなります。"},
+// The installed-database page.
+{IDD_DB_DELETE_PAGE, IDC_DB_DELETE, "削除(&D)..."},
+{IDD_DB_DELETE_PAGE, IDC_CONFIGURE, "構成(&C)..."},
+// The input page.
+{IDD_DB_INPUT_PAGE, IDT_INPUT_DIR_LABEL, "ディレクトリ(&D) :"},
+{IDD_DB_INPUT_PAGE, IDC_INPUT_BROWSE, "参照(&R)..."},
+{IDD_DB_INPUT_PAGE, IDT_INPUT_FILE_LABEL, "ファイル名(&F) :"},
+{IDD_DB_INPUT_PAGE, IDT_FORMAT_GROUP, "ファイルの形式"},
+{IDD_DB_INPUT_PAGE, IDT_NOTE, "入力するファイルの形式をして指定することができます。"},
+{IDD_DB_INPUT_PAGE, IDC_CATALOG_FORMAT, "カタログプロファイル(catalog.ini)形式(&G)"},
+{IDD_DB_INPUT_PAGE, IDC_INI_FORMAT, "INIファイル形式(&I)"},
+{IDD_DB_INPUT_PAGE, IDC_ALL_SECTIONS, "全てのセクションを対象(&A)"},
+{IDD_DB_INPUT_PAGE, IDC_SECTION_LABEL, "対象セクション名(&S) :"},
 // clang-format on
 };
 
