@@ -189,6 +189,23 @@ const Entry kTexts[] = {
 {IDD_DB_INPUT_PAGE, IDC_INI_FORMAT, "INIファイル形式(&I)"},
 {IDD_DB_INPUT_PAGE, IDC_ALL_SECTIONS, "全てのセクションを対象(&A)"},
 {IDD_DB_INPUT_PAGE, IDC_SECTION_LABEL, "対象セクション名(&S) :"},
+// The start of a database run.
+{IDD_START_CREATE, IDT_CAPTION, "データベース作成の開始"},
+{IDD_START_CREATE, IDC_EXIT_WHEN_DONE, "検索終了時にアプリケーションを終了(&A)"},
+{IDD_START_CREATE, IDT_DATABASE_GROUP, "データベースの設定"},
+{IDD_START_CREATE, IDT_KEY_COUNT_LABEL, "アイテムの件数 :"},
+{IDD_START_CREATE, IDT_KEY_COUNT_UNIT, "件"},
+{IDD_START_CREATE, IDT_INPUT_DIR_LABEL, "入力ディレクトリ(&I) : "},
+{IDD_START_CREATE, IDT_INPUT_FILE_LABEL, "入力ファイル名(&F) : "},
+{IDD_START_CREATE, IDT_OUTPUT_DIR_LABEL, "出力ディレクトリ(&U) : "},
+{IDD_START_CREATE, IDT_TABLE_NAME_LABEL, "テーブル名(&B) : "},
+{IDD_START_CREATE, IDC_START_STOP_ON_ERROR, "エラー発生時に処理を中止(&E)"},
+{IDD_START_CREATE, IDC_PROFILE_SETTINGS, "詳細設定(&C)..."},
+// Searching an item.
+{IDD_ITEM_SEARCH, IDT_CAPTION, "検索"},
+{IDD_ITEM_SEARCH, IDT_DATA_SOURCE_LABEL, "データソース名(&S) :"},
+{IDD_ITEM_SEARCH, IDT_TABLE_NAME_LABEL, "テーブル名(&T) :"},
+{IDD_ITEM_SEARCH, IDT_ITEM_LABEL, "検索するアイテム名(&I) :"},
 // clang-format on
 };
 
