@@ -2,6 +2,7 @@
 
 #include "database/key_stat.h"
 #include "platform/cp932.h"
+#include "platform/dialog_texts.h"
 #include "platform/message_format.h"
 #include "platform/private_profile.h"
 #include "platform/string_table.h"
@@ -139,7 +140,9 @@ BOOL CCatalogItem::OnInitDialog() {
   return TRUE;
 }
 
-std::string CCatalogItem::GetDialogCaption() const { return plat::cp932::FromUtf8("アイテムの設定").value(); }
+std::string CCatalogItem::GetDialogCaption() const {
+  return plat::cp932::FromUtf8(plat::DialogText(IDD_CATALOG_ITEM, IDT_CAPTION)).value();
+}
 
 BOOL CCatalogItem::DoDataExchange(BOOL bSaveAndValidate) {
   if (!bSaveAndValidate) return TRUE;

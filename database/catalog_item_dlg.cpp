@@ -17,12 +17,13 @@
 #include "console/console_app.h"
 #include "database/catalog_item.h"
 #include "database/catalog_item_window.h"
+#include "platform/dialog_texts.h"
 #include "platform/gui/wx_text.h"
 
 namespace {
-wxStaticText* Label(wxWindow* parent, const char* utf8) {
-  return new wxStaticText(parent, wxID_ANY, wxString::FromUTF8(utf8));
-}
+wxString Text(int control) { return wxString::FromUTF8(plat::DialogText(IDD_CATALOG_ITEM, control)); }
+
+wxStaticText* Label(wxWindow* parent, int control) { return new wxStaticText(parent, wxID_ANY, Text(control)); }
 
 // Icon resource 1009 from the icon folder beside the library, when it is there.
 wxStaticBitmap* DialogIcon(wxWindow* parent) {
@@ -40,33 +41,30 @@ CCatalogItemWindow::CCatalogItemWindow(CCatalogItem& item) : CItemDlgWindow(item
 void CCatalogItemWindow::CreateControls(wxDialog* pDialog, wxSizer* pBody) {
   auto* top = new wxBoxSizer(wxHORIZONTAL);
   if (wxStaticBitmap* icon = DialogIcon(pDialog)) top->Add(icon, 0, wxRIGHT, 10);
-  top->Add(Label(pDialog, "データベースにエクスポートするアイテムの設定を行います。"), 1, wxALIGN_CENTER_VERTICAL);
+  top->Add(Label(pDialog, IDT_HEADING), 1, wxALIGN_CENTER_VERTICAL);
   pBody->Add(top, 0, wxEXPAND | wxBOTTOM, 10);
 
-  auto* item = new wxStaticBoxSizer(wxVERTICAL, pDialog, wxString::FromUTF8("抽出するアイテム"));
+  auto* item = new wxStaticBoxSizer(wxVERTICAL, pDialog, Text(IDT_EXTRACT_GROUP));
   wxWindow* box = item->GetStaticBox();
   auto* grid = new wxFlexGridSizer(2, 6, 6);
   grid->AddGrowableCol(1);
-  grid->Add(Label(box, "キー名(&K) : "), 0, wxALIGN_CENTER_VERTICAL);
+  grid->Add(Label(box, IDT_NAME_LABEL), 0, wxALIGN_CENTER_VERTICAL);
   wxArrayString known;
   for (const std::string& key : m_entry.GetKnownKeys()) known.Add(plat::gui::ToWx(key));
   grid->Add(new wxComboBox(box, IDC_ITEM_NAME, wxEmptyString, wxDefaultPosition, wxSize(280, -1), known,
                            wxCB_DROPDOWN | wxCB_SORT),
             1, wxEXPAND);
-  grid->Add(Label(box, "表示名(&D) :"), 0, wxALIGN_CENTER_VERTICAL);
+  grid->Add(Label(box, IDT_ALIAS_LABEL), 0, wxALIGN_CENTER_VERTICAL);
   grid->Add(new wxTextCtrl(box, IDC_ALIAS, wxEmptyString, wxDefaultPosition, wxSize(280, -1)), 1, wxEXPAND);
   item->Add(grid, 0, wxEXPAND | wxALL, 6);
-  item->Add(new wxCheckBox(box, IDC_KEY_REPORT, wxString::FromUTF8("レポートに表示(&R)")), 0, wxALL, 6);
-  item->Add(Label(box,
-                  "抽出したアイテムをリストにレポートに表示するには、メモリを必要とします。\n"
-                  "必要最小限のアイテムのみ表示するようにしてください。"),
-            0, wxALL, 6);
+  item->Add(new wxCheckBox(box, IDC_KEY_REPORT, Text(IDC_KEY_REPORT)), 0, wxALL, 6);
+  item->Add(Label(box, IDT_REPORT_NOTE), 0, wxALL, 6);
   pBody->Add(item, 0, wxEXPAND | wxBOTTOM, 10);
 
-  auto* db = new wxStaticBoxSizer(wxVERTICAL, pDialog, wxString::FromUTF8("データベースの設定"));
+  auto* db = new wxStaticBoxSizer(wxVERTICAL, pDialog, Text(IDT_DATABASE_GROUP));
   box = db->GetStaticBox();
   auto* typeRow = new wxBoxSizer(wxHORIZONTAL);
-  typeRow->Add(Label(box, "データタイプ(&T) :"), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 6);
+  typeRow->Add(Label(box, IDT_DATA_TYPE_LABEL), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 6);
   wxArrayString types;
   for (const std::string& type : CCatalogItem::DataTypes()) types.Add(plat::gui::ToWx(type));
   typeRow->Add(new wxComboBox(box, IDC_ITEM_VALUE, wxEmptyString, wxDefaultPosition, wxSize(220, -1), types,
@@ -74,19 +72,16 @@ void CCatalogItemWindow::CreateControls(wxDialog* pDialog, wxSizer* pBody) {
                0);
   db->Add(typeRow, 0, wxALL, 6);
   auto* lengthRow = new wxBoxSizer(wxHORIZONTAL);
-  auto* specify = new wxRadioButton(box, IDC_SPECIFY_LENGTH, wxString::FromUTF8("データ長を指定(&L)"),
-                                    wxDefaultPosition, wxDefaultSize, wxRB_GROUP);
+  auto* specify = new wxRadioButton(box, IDC_SPECIFY_LENGTH, Text(IDC_SPECIFY_LENGTH), wxDefaultPosition,
+                                    wxDefaultSize, wxRB_GROUP);
   lengthRow->Add(specify, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 6);
   auto* length = new wxTextCtrl(box, IDC_LENGTH, wxEmptyString, wxDefaultPosition, wxSize(70, -1), 0,
                                 wxTextValidator(wxFILTER_DIGITS));
   lengthRow->Add(length, 0);
   db->Add(lengthRow, 0, wxLEFT | wxRIGHT | wxTOP, 6);
-  auto* compute = new wxRadioButton(box, IDC_COMPUTE_LENGTH, wxString::FromUTF8("データ長を計算(&C)"));
+  auto* compute = new wxRadioButton(box, IDC_COMPUTE_LENGTH, Text(IDC_COMPUTE_LENGTH));
   db->Add(compute, 0, wxALL, 6);
-  db->Add(Label(box,
-                "できるだけデータのタイプは、適切な型を指定するようにしてください。\n"
-                "適切な型を指定しない場合には、データ検索に影響がでる場合があります。"),
-          0, wxALL, 6);
+  db->Add(Label(box, IDT_DATA_TYPE_NOTE), 0, wxALL, 6);
   pBody->Add(db, 0, wxEXPAND);
 
   specify->Bind(wxEVT_RADIOBUTTON, [this](wxCommandEvent&) { m_entry.OnSpecifyLength(); });

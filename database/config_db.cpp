@@ -3,6 +3,7 @@
 #include "database/catalog_item.h"
 #include "database/table_file_writer.h"
 #include "platform/cp932.h"
+#include "platform/dialog_texts.h"
 #include "platform/last_error.h"
 #include "platform/message_format.h"
 #include "platform/private_profile.h"
@@ -31,7 +32,7 @@ CConfigDB::CConfigDB() : CConfig(IDD) {
   s.nOpenTitleId = IDS_OPEN_DATABASE_PROFILE;
   s.nSaveTitleId = IDS_SAVE_DATABASE_PROFILE;
   s.strInitialDir = AppLocalProfileDir();
-  s.strPathLabelUtf8 = "ﾃﾞｰﾀﾍﾞｰｽﾌﾟﾛﾌｧｲﾙ :";
+  s.strPathLabelUtf8 = plat::DialogText(IDD_DATABASE_PAGE, IDT_LOCATION_LABEL);
   ApplySettings(s);
   m_rootSystem.SetSystem(TRUE);
   m_rootUser.SetSystem(FALSE);

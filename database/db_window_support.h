@@ -8,9 +8,6 @@
 #include "profiles/config_page_window.h"
 
 namespace dbwin {
-// A fixed UTF-8 text of a window.
-inline wxString W(const char* utf8) { return wxString::FromUTF8(utf8); }
-
 // A control of a window by id and kind; null without the window or the control.
 template <class T>
 T* Find(wxWindow* w, int id) {

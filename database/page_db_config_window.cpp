@@ -15,6 +15,7 @@
 #include "database/db_window_support.h"
 #include "database/page_db_config.h"
 #include "platform/cp932.h"
+#include "platform/dialog_texts.h"
 #include "platform/gui/message_box.h"
 #include "platform/gui/wx_text.h"
 #include "platform/string_table.h"
@@ -23,7 +24,8 @@
 namespace {
 
 using dbwin::Find;
-using dbwin::W;
+
+wxString Text(int control) { return wxString::FromUTF8(plat::DialogText(IDD_DB_CONFIG_PAGE, control)); }
 }  // namespace
 
 CPageDBConfigWindow::CPageDBConfigWindow(CPageDBConfig& page) : CDBPageWindow(page), m_page(page) {}
@@ -31,42 +33,39 @@ CPageDBConfigWindow::CPageDBConfigWindow(CPageDBConfig& page) : CDBPageWindow(pa
 void CPageDBConfigWindow::CreateControls(wxWindow* parent) {
   dbwin::PaintWholePage(parent);
   auto* top = new wxBoxSizer(wxVERTICAL);
-  top->Add(new wxCheckBox(parent, IDC_CREATE, W("データベースを作成(&C)")), 0, wxALL, 8);
+  top->Add(new wxCheckBox(parent, IDC_CREATE, Text(IDC_CREATE)), 0, wxALL, 8);
 
-  auto* ds = new wxStaticBoxSizer(wxVERTICAL, parent, W("データソース"));
+  auto* ds = new wxStaticBoxSizer(wxVERTICAL, parent, Text(IDT_DATA_SOURCE_GROUP));
   wxWindow* dbox = ds->GetStaticBox();
-  ds->Add(new wxRadioButton(dbox, IDC_USER_DS, W("ユーザーデータソース(&U)"), wxDefaultPosition, wxDefaultSize,
-                            wxRB_GROUP),
+  ds->Add(new wxRadioButton(dbox, IDC_USER_DS, Text(IDC_USER_DS), wxDefaultPosition, wxDefaultSize, wxRB_GROUP),
           0, wxALL, 3);
-  ds->Add(new wxRadioButton(dbox, IDC_SYSTEM_DS, W("システムデータソース(&Y)")), 0, wxALL, 3);
+  ds->Add(new wxRadioButton(dbox, IDC_SYSTEM_DS, Text(IDC_SYSTEM_DS)), 0, wxALL, 3);
   auto* grid = new wxFlexGridSizer(3, 4, 4);
   grid->AddGrowableCol(1);
-  grid->Add(new wxStaticText(dbox, IDC_DSN_LABEL, W("データソース名(&D) :")), 0, wxALIGN_CENTER_VERTICAL);
+  grid->Add(new wxStaticText(dbox, IDC_DSN_LABEL, Text(IDC_DSN_LABEL)), 0, wxALIGN_CENTER_VERTICAL);
   grid->Add(new wxComboBox(dbox, IDC_DSN, wxEmptyString, wxDefaultPosition, wxSize(230, -1), 0, nullptr,
                            wxCB_DROPDOWN | wxCB_SORT),
             1, wxEXPAND);
   grid->AddSpacer(1);
-  grid->Add(new wxStaticText(dbox, IDC_FOLDER_LABEL, W("出力ディレクトリ(&O) :")), 0, wxALIGN_CENTER_VERTICAL);
+  grid->Add(new wxStaticText(dbox, IDC_FOLDER_LABEL, Text(IDC_FOLDER_LABEL)), 0, wxALIGN_CENTER_VERTICAL);
   grid->Add(new wxTextCtrl(dbox, IDC_DS_FOLDER), 1, wxEXPAND);
-  grid->Add(new wxButton(dbox, IDC_DS_BROWSE, W("参照(&C)...")));
-  grid->Add(new wxStaticText(dbox, IDC_DESCRIPTION_LABEL, W("説明(&P) :")), 0, wxALIGN_CENTER_VERTICAL);
+  grid->Add(new wxButton(dbox, IDC_DS_BROWSE, Text(IDC_DS_BROWSE)));
+  grid->Add(new wxStaticText(dbox, IDC_DESCRIPTION_LABEL, Text(IDC_DESCRIPTION_LABEL)), 0, wxALIGN_CENTER_VERTICAL);
   grid->Add(new wxTextCtrl(dbox, IDC_DESCRIPTION), 1, wxEXPAND);
   grid->AddSpacer(1);
   ds->Add(grid, 0, wxEXPAND | wxALL, 4);
   top->Add(ds, 0, wxEXPAND | wxLEFT | wxRIGHT, 8);
 
-  auto* table = new wxStaticBoxSizer(wxVERTICAL, parent, W("テーブル"));
+  auto* table = new wxStaticBoxSizer(wxVERTICAL, parent, Text(IDT_TABLE_GROUP));
   wxWindow* tbox = table->GetStaticBox();
   auto* row = new wxBoxSizer(wxHORIZONTAL);
-  row->Add(new wxStaticText(tbox, IDC_TABLE_LABEL, W("テーブル名(&T) :")), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 4);
+  row->Add(new wxStaticText(tbox, IDC_TABLE_LABEL, Text(IDC_TABLE_LABEL)), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 4);
   row->Add(new wxComboBox(tbox, IDC_DS_TABLE, wxEmptyString, wxDefaultPosition, wxSize(230, -1), 0, nullptr,
                           wxCB_DROPDOWN | wxCB_SORT),
            1);
   table->Add(row, 0, wxEXPAND | wxALL, 4);
-  table->Add(new wxCheckBox(tbox, IDC_NO_HEADER, W("ヘッダの記述を抑止(&H)")), 0, wxALL, 4);
-  auto* note = new wxStaticText(tbox, wxID_ANY,
-                                W("catalog.tab以外のテーブル名を付けると、インベントリ参照プログラムからは使用すること"
-                                  "ができなくなります。"));
+  table->Add(new wxCheckBox(tbox, IDC_NO_HEADER, Text(IDC_NO_HEADER)), 0, wxALL, 4);
+  auto* note = new wxStaticText(tbox, wxID_ANY, Text(IDT_NOTE));
   note->Wrap(420);
   table->Add(note, 0, wxALL, 4);
   top->Add(table, 0, wxEXPAND | wxALL, 8);

@@ -9,6 +9,7 @@
 #include "database/db_window_support.h"
 #include "database/odbc_admin_dlg.h"
 #include "database/page_db_delete.h"
+#include "platform/dialog_texts.h"
 #include "platform/gui/message_box.h"
 #include "platform/gui/wx_text.h"
 #include "platform/message_format.h"
@@ -34,6 +35,8 @@ class NodeData : public wxTreeItemData {
 };
 
 using dbwin::AppImage;
+
+wxString Text(int control) { return wxString::FromUTF8(plat::DialogText(IDD_DB_DELETE_PAGE, control)); }
 }  // namespace
 
 CPageDBDeleteWindow::CPageDBDeleteWindow(CPageDBDelete& page) : CDBPageWindow(page), m_page(page) {}
@@ -45,8 +48,8 @@ void CPageDBDeleteWindow::CreateControls(wxWindow* parent) {
   top->Add(m_pTree, 1, wxEXPAND | wxALL, 8);
   auto* buttons = new wxBoxSizer(wxHORIZONTAL);
   buttons->AddStretchSpacer();
-  buttons->Add(new wxButton(parent, IDC_DB_DELETE, wxString::FromUTF8("削除(&D)...")), 0, wxRIGHT, 6);
-  buttons->Add(new wxButton(parent, IDC_CONFIGURE, wxString::FromUTF8("構成(&C)...")));
+  buttons->Add(new wxButton(parent, IDC_DB_DELETE, Text(IDC_DB_DELETE)), 0, wxRIGHT, 6);
+  buttons->Add(new wxButton(parent, IDC_CONFIGURE, Text(IDC_CONFIGURE)));
   top->Add(buttons, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 8);
   parent->SetSizer(top);
   parent->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnDelete(); }, IDC_DB_DELETE);

@@ -12,6 +12,7 @@
 #include "database/db_page_window.h"
 #include "database/db_window_support.h"
 #include "database/page_db_input.h"
+#include "platform/dialog_texts.h"
 #include "platform/gui/message_box.h"
 #include "platform/gui/wx_text.h"
 #include "platform/string_table.h"
@@ -20,7 +21,8 @@
 namespace {
 
 using dbwin::Find;
-using dbwin::W;
+
+wxString Text(int control) { return wxString::FromUTF8(plat::DialogText(IDD_DB_INPUT_PAGE, control)); }
 
 void EnableAll(wxWindow* w, std::initializer_list<int> ids, bool on) {
   for (int id : ids)
@@ -35,10 +37,10 @@ void CPageDBInputWindow::CreateControls(wxWindow* parent) {
   auto* top = new wxBoxSizer(wxVERTICAL);
   auto* grid = new wxFlexGridSizer(3, 4, 4);
   grid->AddGrowableCol(1);
-  grid->Add(new wxStaticText(parent, wxID_ANY, W("ディレクトリ(&D) :")), 0, wxALIGN_CENTER_VERTICAL);
+  grid->Add(new wxStaticText(parent, wxID_ANY, Text(IDT_INPUT_DIR_LABEL)), 0, wxALIGN_CENTER_VERTICAL);
   grid->Add(new wxTextCtrl(parent, IDC_INPUT_FOLDER, wxEmptyString, wxDefaultPosition, wxSize(240, -1)), 1, wxEXPAND);
-  grid->Add(new wxButton(parent, IDC_INPUT_BROWSE, W("参照(&R)...")));
-  grid->Add(new wxStaticText(parent, wxID_ANY, W("ファイル名(&F) :")), 0, wxALIGN_CENTER_VERTICAL);
+  grid->Add(new wxButton(parent, IDC_INPUT_BROWSE, Text(IDC_INPUT_BROWSE)));
+  grid->Add(new wxStaticText(parent, wxID_ANY, Text(IDT_INPUT_FILE_LABEL)), 0, wxALIGN_CENTER_VERTICAL);
   wxArrayString files;
   files.Add("catalog.ini");
   grid->Add(new wxComboBox(parent, IDC_FILE, wxEmptyString, wxDefaultPosition, wxSize(240, -1), files,
@@ -47,16 +49,16 @@ void CPageDBInputWindow::CreateControls(wxWindow* parent) {
   grid->AddSpacer(1);
   top->Add(grid, 0, wxEXPAND | wxALL, 10);
 
-  auto* format = new wxStaticBoxSizer(wxVERTICAL, parent, W("ファイルの形式"));
+  auto* format = new wxStaticBoxSizer(wxVERTICAL, parent, Text(IDT_FORMAT_GROUP));
   wxWindow* box = format->GetStaticBox();
-  format->Add(new wxStaticText(box, wxID_ANY, W("入力するファイルの形式をして指定することができます。")), 0, wxALL, 6);
-  format->Add(new wxRadioButton(box, IDC_CATALOG_FORMAT, W("カタログプロファイル(catalog.ini)形式(&G)"),
+  format->Add(new wxStaticText(box, wxID_ANY, Text(IDT_NOTE)), 0, wxALL, 6);
+  format->Add(new wxRadioButton(box, IDC_CATALOG_FORMAT, Text(IDC_CATALOG_FORMAT),
                                 wxDefaultPosition, wxDefaultSize, wxRB_GROUP),
               0, wxALL, 4);
-  format->Add(new wxRadioButton(box, IDC_INI_FORMAT, W("INIファイル形式(&I)")), 0, wxALL, 4);
-  format->Add(new wxCheckBox(box, IDC_ALL_SECTIONS, W("全てのセクションを対象(&A)")), 0, wxLEFT | wxALL, 4);
+  format->Add(new wxRadioButton(box, IDC_INI_FORMAT, Text(IDC_INI_FORMAT)), 0, wxALL, 4);
+  format->Add(new wxCheckBox(box, IDC_ALL_SECTIONS, Text(IDC_ALL_SECTIONS)), 0, wxLEFT | wxALL, 4);
   auto* row = new wxBoxSizer(wxHORIZONTAL);
-  row->Add(new wxStaticText(box, IDC_SECTION_LABEL, W("対象セクション名(&S) :")), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 4);
+  row->Add(new wxStaticText(box, IDC_SECTION_LABEL, Text(IDC_SECTION_LABEL)), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 4);
   row->Add(new wxTextCtrl(box, IDC_SECTION, wxEmptyString, wxDefaultPosition, wxSize(200, -1)), 1);
   format->Add(row, 0, wxLEFT | wxALL, 10);
   top->Add(format, 0, wxEXPAND | wxALL, 6);

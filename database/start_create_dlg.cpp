@@ -11,6 +11,7 @@
 #include "database/config_db.h"
 #include "database/config_db_window.h"
 #include "database/db_window_support.h"
+#include "platform/dialog_texts.h"
 #include "platform/gui/message_box.h"
 #include "platform/gui/property_sheet.h"
 #include "platform/gui/wx_text.h"
@@ -22,7 +23,8 @@ namespace {
 constexpr int kIconEntry = 26;  // icon 1068
 
 using dbwin::Find;
-using dbwin::W;
+
+wxString Text(int control) { return wxString::FromUTF8(plat::DialogText(IDD_START_CREATE, control)); }
 
 std::string DialogCaption(wxWindow* w) { return w ? plat::gui::FromWx(w->GetLabel()).value_or(std::string()) : ""; }
 }  // namespace
@@ -34,7 +36,7 @@ CStartSearchDlg::CStartSearchDlg(UINT templateId, wxWindow* parent) : CStartCopy
   m_nIconEntry = kIconEntry;
 }
 
-wxString CStartSearchDlg::ExitLabel() const { return W("検索終了時にアプリケーションを終了(&A)"); }
+wxString CStartSearchDlg::ExitLabel() const { return Text(IDC_EXIT_WHEN_DONE); }
 
 bool CStartSearchDlg::FailField(int control, const std::string& message) {
   wxDialog* w = GetWindow();
@@ -92,7 +94,7 @@ void CStartSearchDlg::OnProfileSettings() {
 
 CStartCreateDlg::CStartCreateDlg(wxWindow* parent) : CStartSearchDlg(IDD, parent) {}
 
-wxString CStartCreateDlg::Caption() const { return W("データベース作成の開始"); }
+wxString CStartCreateDlg::Caption() const { return Text(IDT_CAPTION); }
 
 BOOL CStartCreateDlg::RunModal(CConfigDB* profile) {
   if (!profile) return FALSE;
@@ -101,32 +103,32 @@ BOOL CStartCreateDlg::RunModal(CConfigDB* profile) {
 }
 
 void CStartCreateDlg::AddSettingsGroup(wxWindow* details, wxSizer* inner) {
-  auto* group = new wxStaticBoxSizer(wxVERTICAL, details, W("データベースの設定"));
+  auto* group = new wxStaticBoxSizer(wxVERTICAL, details, Text(IDT_DATABASE_GROUP));
   auto* count = new wxBoxSizer(wxHORIZONTAL);
-  count->Add(new wxStaticText(details, wxID_ANY, W("アイテムの件数 :")), 0, wxRIGHT, 4);
+  count->Add(new wxStaticText(details, wxID_ANY, Text(IDT_KEY_COUNT_LABEL)), 0, wxRIGHT, 4);
   count->Add(new wxStaticText(details, IDC_KEY_COUNT, "0", wxDefaultPosition, wxSize(40, -1), wxALIGN_RIGHT), 0,
              wxRIGHT, 4);
-  count->Add(new wxStaticText(details, wxID_ANY, W("件")));
+  count->Add(new wxStaticText(details, wxID_ANY, Text(IDT_KEY_COUNT_UNIT)));
   group->Add(count, 0, wxALL, 4);
   auto* grid = new wxFlexGridSizer(2, 4, 4);
   grid->AddGrowableCol(1);
-  const std::pair<int, const char*> fields[] = {{IDC_INPUT_DIR, "入力ディレクトリ(&I) : "},
-                                                {IDC_INPUT_FILE, "入力ファイル名(&F) : "},
-                                                {IDC_DS_FOLDER, "出力ディレクトリ(&U) : "},
-                                                {IDC_CREATE_TABLE, "テーブル名(&B) : "}};
+  const std::pair<int, int> fields[] = {{IDC_INPUT_DIR, IDT_INPUT_DIR_LABEL},
+                                        {IDC_INPUT_FILE, IDT_INPUT_FILE_LABEL},
+                                        {IDC_DS_FOLDER, IDT_OUTPUT_DIR_LABEL},
+                                        {IDC_CREATE_TABLE, IDT_TABLE_NAME_LABEL}};
   for (const auto& [id, label] : fields) {
-    grid->Add(new wxStaticText(details, wxID_ANY, W(label)), 0, wxALIGN_CENTER_VERTICAL);
+    grid->Add(new wxStaticText(details, wxID_ANY, Text(label)), 0, wxALIGN_CENTER_VERTICAL);
     grid->Add(new wxTextCtrl(details, id, wxEmptyString, wxDefaultPosition, wxSize(240, -1)), 1, wxEXPAND);
   }
   group->Add(grid, 0, wxEXPAND | wxALL, 4);
   auto* row = new wxBoxSizer(wxHORIZONTAL);
   // The transfer's number of servers and stop-on-error have no meaning here: kept hidden.
   auto* threads = new wxTextCtrl(details, IDC_START_THREADS, "1", wxDefaultPosition, wxSize(10, -1));
-  auto* stop = new wxCheckBox(details, IDC_START_STOP_ON_ERROR, W("エラー発生時に処理を中止(&E)"));
+  auto* stop = new wxCheckBox(details, IDC_START_STOP_ON_ERROR, Text(IDC_START_STOP_ON_ERROR));
   row->Add(threads);
   row->Add(stop);
   row->AddStretchSpacer();
-  row->Add(new wxButton(details, IDC_PROFILE_SETTINGS, W("詳細設定(&C)...")));
+  row->Add(new wxButton(details, IDC_PROFILE_SETTINGS, Text(IDC_PROFILE_SETTINGS)));
   group->Add(row, 0, wxEXPAND | wxALL, 4);
   inner->Add(group, 0, wxEXPAND);
   threads->Hide();
