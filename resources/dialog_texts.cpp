@@ -140,6 +140,45 @@ const Entry kTexts[] = {
 {IDD_TASK_DELETE, IDC_TASK_REFRESH, "ﾘﾌﾚｯｼｭ(&R)"},
 {IDD_TASK_DELETE, IDC_TASK_CLOSE, "閉じる(&C)"},
 // The profile dialogs and pages (profiles/).
+// The five buttons that every profile page's template holds.
+{IDD_SHARED_TEXTS, IDC_OPEN, "開く(&O)..."},
+{IDD_SHARED_TEXTS, IDC_SAVE, "保存(&S)..."},
+{IDD_SHARED_TEXTS, IDC_ITEM_ADD, "追加(&A)..."},
+{IDD_SHARED_TEXTS, IDC_ITEM_EDIT, "編集(&E)..."},
+{IDD_SHARED_TEXTS, IDC_ITEM_DELETE, "削除(&D)..."},
+// The server-list page.
+{IDD_SERVER_PAGE, IDT_LOCATION_LABEL, "ｻｰﾊﾞｰﾌﾟﾛﾌｧｲﾙ :"},
+// The general page.
+{IDD_GENERAL_PAGE, IDT_LOCATION_LABEL, "GeneralProfile :"},
+{IDD_GENERAL_PAGE, IDT_CONTROL_GROUP, "制御情報"},
+{IDD_GENERAL_PAGE, IDT_NOTE, "すべてのｻｰﾊﾞｰで共通する情報を指定してください。"},
+{IDD_GENERAL_PAGE, IDT_NET_TYPE_LABEL, "接続種別(&T) :"},
+{IDD_GENERAL_PAGE, IDT_SUBNET_MASK_LABEL, "ｻﾌﾞﾈｯﾄﾏｽｸ(&S) :"},
+{IDD_GENERAL_PAGE, IDC_ADVANCED, "高度な設定(&X)..."},
+{IDD_GENERAL_PAGE, IDT_LIST_LABEL, "ｻｰﾊﾞｰのﾃﾞｨﾚｸﾄﾘ設定"},
+// The transfer-profile page.
+{IDD_TRANSFER_PAGE, IDT_LOCATION_LABEL, "転送ﾌﾟﾛﾌｧｲﾙ :"},
+{IDD_TRANSFER_PAGE, IDC_SEND, "サーバーへの送信(&X)"},
+{IDD_TRANSFER_PAGE, IDC_RECEIVE, "サーバーからの受信(&R)"},
+// The transfer profile's generic settings.
+{IDD_GENERIC_PAGE, IDT_THREADS_GROUP, "同時転送数"},
+{IDD_GENERIC_PAGE, IDT_SERVER_COUNT_LABEL, "サーバー数(&T) :"},
+{IDD_GENERIC_PAGE, IDT_THREADS_NOTE, "ファイルの転送を同時に行う数を指定します。\nこの数を大きくすると、ネットワーク負荷がかかる場合があります。"},
+{IDD_GENERIC_PAGE, IDT_ERROR_GROUP, "エラー発生時の対応"},
+{IDD_GENERIC_PAGE, IDC_GENERAL_STOP_ON_ERROR, "エラー発生時に処理を中止(&E)"},
+{IDD_GENERIC_PAGE, IDT_ERROR_NOTE, "ファイルの転送が失敗した場合に、転送を中止するかどうかを指定します。"},
+{IDD_GENERIC_PAGE, IDC_AUTO_EXIT, "転送終了時にアプリケーションを終了(&E)"},
+// The transfer profile's log settings.
+{IDD_LOG_PAGE, IDT_EVENTS_GROUP, "ログ取得対象のイベント"},
+{IDD_LOG_PAGE, IDC_INFO, "一般情報(&I)"},
+{IDD_LOG_PAGE, IDC_LOG_NOTICE, "注意情報(&N)"},
+{IDD_LOG_PAGE, IDC_ERROR, "エラー情報(&E)"},
+{IDD_LOG_PAGE, IDC_LOG_REPORT, "統計情報(&S)"},
+{IDD_LOG_PAGE, IDT_NOTE, "一般情報を選択すると、全ファイルの転送情報が取得されますので注意してください。"},
+{IDD_LOG_PAGE, IDT_LOG_SAVE_GROUP, "ログファイルの保存"},
+{IDD_LOG_PAGE, IDC_AUTO_SAVE, "転送終了時にログを自動保存(&L)"},
+{IDD_LOG_PAGE, IDT_LOG_FOLDER_LABEL, "ディレクトリ名(&D) :"},
+{IDD_LOG_PAGE, IDC_LOG_BROWSE, "参照(&F)..."},
 // The transfer dialogs and the server's pages (transfer/).
 // The database dialogs and pages (database/).
 // clang-format on

@@ -584,6 +584,19 @@ enum : int {
   IDT_INTERVAL_UNIT = 9018,
   IDT_DAYS_LABEL = 9019,
   IDT_MONTHS_LABEL = 9020,
+  // The profile dialogs and pages (profiles/).
+  IDT_LIST_LABEL = 9100,  // the label above a list
+  IDT_LOG_FOLDER_LABEL = 9107,
+  IDT_CONTROL_GROUP = 9108,
+  IDT_NET_TYPE_LABEL = 9109,
+  IDT_SUBNET_MASK_LABEL = 9110,
+  IDT_THREADS_GROUP = 9121,
+  IDT_SERVER_COUNT_LABEL = 9122,
+  IDT_THREADS_NOTE = 9123,
+  IDT_ERROR_GROUP = 9124,
+  IDT_ERROR_NOTE = 9125,
+  IDT_EVENTS_GROUP = 9126,
+  IDT_LOG_SAVE_GROUP = 9127,
 };
 
 // Icon ids: pictures of the icon table and the ribbon (resources/pictures.txt).
