@@ -586,10 +586,19 @@ enum : int {
   IDT_MONTHS_LABEL = 9020,
   // The profile dialogs and pages (profiles/).
   IDT_LIST_LABEL = 9100,  // the label above a list
+  IDT_VALUE_LABEL = 9101,  // the label of an entry dialog's value field (IDC_ITEM_VALUE)
+  IDT_HINT_GROUP = 9102,
+  IDT_HINT = 9103,  // the text of the hint group
+  IDT_CAUTION = 9104,
+  IDT_PATH_RULE = 9105,  // how a directory is to be written
   IDT_LOG_FOLDER_LABEL = 9107,
   IDT_CONTROL_GROUP = 9108,
   IDT_NET_TYPE_LABEL = 9109,
   IDT_SUBNET_MASK_LABEL = 9110,
+  IDT_DIRECTORY_GROUP = 9117,
+  IDT_VARIABLE_GROUP = 9118,
+  IDT_FILES_GROUP = 9119,
+  IDT_CONDITION_GROUP = 9120,
   IDT_THREADS_GROUP = 9121,
   IDT_SERVER_COUNT_LABEL = 9122,
   IDT_THREADS_NOTE = 9123,
