@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/cp932.h"
+#include "platform/dialog_texts.h"
 #include "platform/message_format.h"
 #include "platform/string_table.h"
 #include "profiles/config.h"
@@ -191,7 +192,9 @@ std::vector<std::pair<std::string, std::string>> CAdvancedDlg::GetDefinedVariabl
 
 // ---- The dialog ----
 
-std::string CAdvancedDlg::GetCaption() const { return plat::cp932::FromUtf8("高度な設定").value_or(std::string()); }
+std::string CAdvancedDlg::GetCaption() const {
+  return plat::cp932::FromUtf8(plat::DialogText(IDD_ADVANCED, IDT_CAPTION)).value_or(std::string());
+}
 
 int CAdvancedDlg::AppendRow(CVariableItem* pItem) {
   const int image = CConfig::GetAppResources()->GetSmallImagePos(kRowIcon);

@@ -1,6 +1,7 @@
 #include "profiles/config_dest.h"
 
 #include "platform/cp932.h"
+#include "platform/dialog_texts.h"
 #include "platform/string_table.h"
 #include "profiles/transfer_file_item.h"
 #include "profiles/transfer_profile_io.h"
@@ -22,7 +23,7 @@ CConfigDest::CConfigDest() : CConfig(IDD) {
   s.nOpenTitleId = IDS_OPEN_TRANSFER_PROFILE;
   s.nSaveTitleId = IDS_SAVE_TRANSFER_PROFILE;
   s.strInitialDir = AppLocalProfileDir();
-  s.strPathLabelUtf8 = "転送ﾌﾟﾛﾌｧｲﾙ :";
+  s.strPathLabelUtf8 = plat::DialogText(IDD_TRANSFER_PAGE, IDT_LOCATION_LABEL);
   ApplySettings(s);
 }
 

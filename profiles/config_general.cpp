@@ -1,6 +1,7 @@
 #include "profiles/config_general.h"
 
 #include "platform/cp932.h"
+#include "platform/dialog_texts.h"
 #include "platform/string_table.h"
 #include "profiles/common_dir_item.h"
 #include "profiles/profile_ini_text.h"
@@ -39,7 +40,7 @@ CConfigGeneral::CConfigGeneral() : CConfig(IDD) {
   s.nOpenTitleId = IDS_OPEN_GENERAL_PROFILE;
   s.nSaveTitleId = IDS_SAVE_GENERAL_PROFILE;
   s.strInitialDir = AppProfileDir().empty() ? AppLocalProfileDir() : AppProfileDir();
-  s.strPathLabelUtf8 = "GeneralProfile :";
+  s.strPathLabelUtf8 = plat::DialogText(IDD_GENERAL_PAGE, IDT_LOCATION_LABEL);
   ApplySettings(s);
 }
 

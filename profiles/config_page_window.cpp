@@ -10,20 +10,13 @@
 #include <wx/textctrl.h>
 
 #include "console/console_app.h"
+#include "platform/dialog_texts.h"
 #include "platform/gui/dialog_ids.h"
 #include "profiles/config_list_window.h"
 #include "profiles/dialog_controls_window.h"
 
 namespace {
-struct ButtonSpec {
-  int id;
-  const char* labelUtf8;
-};
-const ButtonSpec kButtons[] = {
-    {IDC_OPEN, "開く(&O)..."},   {IDC_SAVE, "保存(&S)..."},
-    {IDC_ITEM_ADD, "追加(&A)..."},    {IDC_ITEM_EDIT, "編集(&E)..."},
-    {IDC_ITEM_DELETE, "削除(&D)..."},
-};
+const int kButtons[] = {IDC_OPEN, IDC_SAVE, IDC_ITEM_ADD, IDC_ITEM_EDIT, IDC_ITEM_DELETE};
 
 ConfigPageMaker g_maker = nullptr;
 }  // namespace
@@ -63,9 +56,10 @@ void CConfigPage::CreateControls(wxWindow* parent) {
 
   auto* buttons = new wxBoxSizer(wxHORIZONTAL);
   buttons->AddStretchSpacer();
-  for (const ButtonSpec& b : kButtons) {
-    buttons->Add(new wxButton(parent, b.id, wxString::FromUTF8(b.labelUtf8)), 0, wxLEFT, 4);
-  }
+  // The page's template may give a button its own text; the five are otherwise the same on every page.
+  const int templateId = static_cast<int>(m_config.GetTemplateId());
+  for (int id : kButtons)
+    buttons->Add(new wxButton(parent, id, wxString::FromUTF8(plat::DialogText(templateId, id))), 0, wxLEFT, 4);
   top->Add(buttons, 0, wxEXPAND | wxALL, 7);
   parent->SetSizer(top);
 

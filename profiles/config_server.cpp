@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/cp932.h"
+#include "platform/dialog_texts.h"
 #include "platform/string_table.h"
 #include "profiles/server_list_dlg.h"
 #include "profiles/server_list_io.h"
@@ -26,7 +27,7 @@ CConfigServer::CConfigServer() : CConfig(IDD) {
   s.nOpenTitleId = IDS_OPEN_SERVER_PROFILE;
   s.nSaveTitleId = IDS_SAVE_SERVER_PROFILE;
   s.strInitialDir = AppLocalProfileDir();
-  s.strPathLabelUtf8 = "ｻｰﾊﾞｰﾌﾟﾛﾌｧｲﾙ :";
+  s.strPathLabelUtf8 = plat::DialogText(IDD_SERVER_PAGE, IDT_LOCATION_LABEL);
   ApplySettings(s);
 }
 

@@ -10,6 +10,7 @@
 #include <wx/textctrl.h>
 
 #include "console/delete_items_dlg.h"
+#include "platform/dialog_texts.h"
 #include "platform/gui/dialog_font.h"
 #include "platform/gui/file_dialog.h"
 #include "platform/gui/message_box.h"
@@ -102,11 +103,12 @@ int CItemDlgWindow::Run() {
   top->Add(body, 1, wxEXPAND | wxALL, 10);
   // OK then Cancel at the right, as in every dialog of the console (not the toolkit's order).
   auto* buttons = new wxBoxSizer(wxHORIZONTAL);
-  auto* ok = new wxButton(&dlg, wxID_OK, "OK");
+  const int templateId = static_cast<int>(m_item.GetTemplateId());
+  auto* ok = new wxButton(&dlg, wxID_OK, wxString::FromUTF8(plat::DialogText(templateId, IDOK)));
   buttons->AddStretchSpacer();
   buttons->Add(ok);
   buttons->AddSpacer(7);
-  buttons->Add(new wxButton(&dlg, wxID_CANCEL, wxString::FromUTF8("ｷｬﾝｾﾙ")));
+  buttons->Add(new wxButton(&dlg, wxID_CANCEL, wxString::FromUTF8(plat::DialogText(templateId, IDCANCEL))));
   ok->SetDefault();
   top->Add(buttons, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 10);
   dlg.SetSizerAndFit(top);

@@ -7,6 +7,7 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include "platform/dialog_texts.h"
 #include "platform/gui/wx_text.h"
 #include "platform/string_table.h"
 #include "profiles/page_log_config.h"
@@ -14,33 +15,28 @@
 #include "resources/resource_ids.h"
 
 namespace {
-wxString W(const char* utf8) { return wxString::FromUTF8(utf8); }
+wxString Text(int control) { return wxString::FromUTF8(plat::DialogText(IDD_LOG_PAGE, control)); }
 }  // namespace
 
 void CPageLogConfigWindow::BuildControls(wxWindow* parent) {
   auto* top = new wxBoxSizer(wxVERTICAL);
 
-  auto* events = new wxStaticBoxSizer(wxVERTICAL, parent, W("ログ取得対象のイベント"));
+  auto* events = new wxStaticBoxSizer(wxVERTICAL, parent, Text(IDT_EVENTS_GROUP));
   wxWindow* ebox = events->GetStaticBox();
   auto* grid = new wxGridSizer(2, 4, 16);
-  grid->Add(new wxCheckBox(ebox, IDC_INFO, W("一般情報(&I)")));
-  grid->Add(new wxCheckBox(ebox, IDC_LOG_NOTICE, W("注意情報(&N)")));
-  grid->Add(new wxCheckBox(ebox, IDC_ERROR, W("エラー情報(&E)")));
-  grid->Add(new wxCheckBox(ebox, IDC_LOG_REPORT, W("統計情報(&S)")));
+  for (int id : {IDC_INFO, IDC_LOG_NOTICE, IDC_ERROR, IDC_LOG_REPORT}) grid->Add(new wxCheckBox(ebox, id, Text(id)));
   events->Add(grid, 0, wxALL, 4);
-  events->Add(new wxStaticText(ebox, wxID_ANY,
-                               W("一般情報を選択すると、全ファイルの転送情報が取得されますので注意してください。")),
-              0, wxALL, 4);
+  events->Add(new wxStaticText(ebox, wxID_ANY, Text(IDT_NOTE)), 0, wxALL, 4);
   top->Add(events, 0, wxEXPAND | wxALL, 6);
 
-  auto* save = new wxStaticBoxSizer(wxVERTICAL, parent, W("ログファイルの保存"));
+  auto* save = new wxStaticBoxSizer(wxVERTICAL, parent, Text(IDT_LOG_SAVE_GROUP));
   wxWindow* sbox = save->GetStaticBox();
-  save->Add(new wxCheckBox(sbox, IDC_AUTO_SAVE, W("転送終了時にログを自動保存(&L)")), 0, wxALL, 4);
+  save->Add(new wxCheckBox(sbox, IDC_AUTO_SAVE, Text(IDC_AUTO_SAVE)), 0, wxALL, 4);
   auto* row = new wxBoxSizer(wxHORIZONTAL);
-  row->Add(new wxStaticText(sbox, wxID_ANY, W("ディレクトリ名(&D) :")), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 4);
+  row->Add(new wxStaticText(sbox, wxID_ANY, Text(IDT_LOG_FOLDER_LABEL)), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 4);
   row->Add(new wxTextCtrl(sbox, IDC_LOG_FOLDER, wxEmptyString, wxDefaultPosition, wxSize(240, -1)), 1,
            wxALIGN_CENTER_VERTICAL);
-  row->Add(new wxButton(sbox, IDC_LOG_BROWSE, W("参照(&F)...")), 0, wxLEFT, 4);
+  row->Add(new wxButton(sbox, IDC_LOG_BROWSE, Text(IDC_LOG_BROWSE)), 0, wxLEFT, 4);
   save->Add(row, 0, wxEXPAND | wxALL, 4);
   top->Add(save, 0, wxEXPAND | wxALL, 6);
   parent->SetSizer(top);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/cp932.h"
+#include "platform/dialog_texts.h"
 #include "platform/message_format.h"
 #include "platform/string_table.h"
 #include "profiles/config.h"
@@ -13,7 +14,9 @@
 namespace {
 constexpr int kRowIcon = 0;
 
-std::string AddCaption() { return plat::cp932::FromUtf8("サーバーの追加").value_or(std::string()); }
+std::string AddCaption() {
+  return plat::cp932::FromUtf8(plat::DialogText(IDD_SERVER_LIST, IDT_CAPTION)).value_or(std::string());
+}
 
 void CopyServer(const CServerItem& from, CServerItem& to) {
   to.SetName(from.GetName());

@@ -1,6 +1,7 @@
 #include "profiles/transfer_file_item.h"
 
 #include "platform/cp932.h"
+#include "platform/dialog_texts.h"
 #include "platform/string_table.h"
 #include "profiles/transfer_entry_rules.h"
 #include "resources/resource_ids.h"
@@ -186,5 +187,7 @@ void CTransferFileItem::OnBrowseFile() {
   Fields().SetText(IDC_ITEM_NAME, folder);
 }
 
-std::string CTransferFileItem::GetDialogCaption() const { return plat::cp932::FromUtf8("転送するファイル").value_or(""); }
+std::string CTransferFileItem::GetDialogCaption() const {
+  return plat::cp932::FromUtf8(plat::DialogText(IDD_TRANSFER_FILE_ITEM, IDT_CAPTION)).value_or("");
+}
 

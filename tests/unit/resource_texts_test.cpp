@@ -96,7 +96,7 @@ TEST(ResourceTextsTest, EveryDialogTextTheWindowsNameIsThere) {
   const std::regex lookup(R"(\bText\((IDD_\w+), (ID\w+)\))");
   const std::regex fileDialog(R"(DialogText\((IDD_\w+), control\))");
   const std::regex lookupInFileDialog(R"(\bText\((ID\w+)\))");
-  const std::regex labelKey(R"(\bIDT_[A-Z_]+\b)");
+  const std::regex labelKey(R"(\bIDT_[A-Z0-9_]+\b)");
   int lookups = 0;
   for (const char* folder : {"console", "wizards", "platform/gui", "profiles", "transfer", "database"}) {
     for (const auto& file : std::filesystem::directory_iterator(std::string(VARNEL_SOURCE_DIR) + "/" + folder)) {
