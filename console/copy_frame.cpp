@@ -322,6 +322,12 @@ bool CCopyFrame::CreateRibbon() {
     }
   }
   m_pRibbon->Realize();
+  // Realised once, the bar knows its tab row's height, but placed its pages under a guessed one;
+  // realised again at its own height, every page lies where it will be shown before GTK first
+  // gives it room. A page GTK first placed elsewhere was drawn there whenever it was shown again,
+  // 3 pixels too high over the bottom edge of the page shown before it.
+  LayoutRibbon();
+  m_pRibbon->Realize();
   // Every page is shown until the ribbon is first painted, so that each gets its room on the
   // screen with the frame's first layout; then only the active one stays. Under a window manager
   // GTK gives a window shown later no room until the frame is resized, which left the first
@@ -351,12 +357,15 @@ void CCopyFrame::OnRibbonButton(int id) {
   m_bRouting = true;
   RouteCommand(id);
   m_bRouting = false;
-  // The pointer may have left the button while a dialog was open, which the bar never saw: the
-  // button is shown at rest again.
+  // The pointer may have left the button while a dialog was open, which neither the bar nor its
+  // group saw: both are shown at rest again.
   if (bar != nullptr && !bar->IsBeingDeleted() && !bar->GetScreenRect().Contains(wxGetMousePosition())) {
-    wxMouseEvent leave(wxEVT_LEAVE_WINDOW);
-    leave.SetEventObject(bar);
-    bar->GetEventHandler()->ProcessEvent(leave);
+    for (wxWindow* window : {static_cast<wxWindow*>(bar), bar->GetParent()}) {
+      wxMouseEvent leave(wxEVT_LEAVE_WINDOW);
+      leave.SetEventObject(window);
+      leave.SetPosition(window->ScreenToClient(wxGetMousePosition()));
+      window->GetEventHandler()->ProcessEvent(leave);
+    }
   }
   // A check button changes its own mark when clicked: the view's state is shown again.
   if (m_pRibbon != nullptr && m_view) {

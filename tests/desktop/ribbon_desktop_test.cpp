@@ -1,6 +1,6 @@
 // The console's ribbon as a person uses it under a window manager: real clicks on each tab show
-// that tab's buttons (the button area's pixels differ from every other tab's), and a button of a
-// tab other than the first answers a click.
+// that tab's buttons (the button area's pixels differ from every other tab's) on a page drawn
+// where the first tab's is, and a button of a tab other than the first answers a click.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -9,6 +9,7 @@
 #include <wx/ribbon/bar.h>
 #include <wx/display.h>
 #include <wx/ribbon/page.h>
+#include <wx/ribbon/panel.h>
 
 #include "console/command_ids.h"
 #include "console/console_app.h"
@@ -88,6 +89,7 @@ TEST_F(RibbonDesktopTest, AClickOnEachTabShowsThatTabsButtons) {
          WaitForConsole();
          const std::size_t count = Ribbon()->GetPageCount();
          std::vector<wxImage> panels(count);
+         std::vector<wxImage> rightEdges(count);  // the page's background right of every group
          for (std::size_t t = 0; t < count; ++t) {
            const std::size_t tab = (t + 1) % count;  // the first tab last
            const wxRect rect = Ribbon()->GetTabRect(tab);
@@ -95,11 +97,16 @@ TEST_F(RibbonDesktopTest, AClickOnEachTabShowsThatTabsButtons) {
            ASSERT_TRUE(desktop::WaitUntil([&] { return Ribbon()->GetActivePage() == static_cast<int>(tab); }));
            desktop::Settle();
            panels[tab] = desktop::GrabWindow(Ribbon(), PageArea());
+           const wxRect page = PageArea();
+           rightEdges[tab] = desktop::GrabWindow(Ribbon(), wxRect(page.GetRight() - 40, page.y, 20, page.height));
            desktop::SaveScreen("desktop_ribbon_tab_" + std::to_string(tab) + ".png");
          }
          for (std::size_t a = 0; a < count; ++a)
            for (std::size_t b = a + 1; b < count; ++b)
              EXPECT_GT(desktop::Difference(panels[a], panels[b]), 0.02) << a << " " << b;
+         // Every page is drawn in the same place: the same background, down to its bottom edge.
+         for (std::size_t tab = 1; tab < count; ++tab)
+           EXPECT_EQ(desktop::Difference(rightEdges[0], rightEdges[tab]), 0.0) << tab;
          // A button of another tab answers a click: 表示(S) of 表示 hides the status bar.
          const wxRect view = Ribbon()->GetTabRect(2);
          ASSERT_TRUE(desktop::ClickAt(Ribbon(), view.GetPosition() + wxPoint(view.width / 2, view.height / 2)));
@@ -152,14 +159,17 @@ TEST_F(RibbonDesktopTest, KeyLettersReachTabsAndButtonsAndF1OpensHelp) {
        [&] { frame->PostClose(); }});
 }
 
-// A button whose command opens a dialog is at rest again after the dialog closes, though the
-// pointer left it while the dialog was open.
+// A button whose command opens a dialog, and its group, are at rest again after the dialog
+// closes, though the pointer left them while the dialog was open.
 TEST_F(RibbonDesktopTest, AButtonIsAtRestAfterItsDialogCloses) {
   // The script lives as long as the console: a dialog that opens late still finds its step.
   bool dialogShown = false;
   testenv::DialogScript script({[&](wxDialog* d) {
     dialogShown = true;
-    desktop::MoveTo(frame, wxPoint(frame->GetClientSize().x / 2, frame->GetClientSize().y - 40));
+    // The pointer goes onto the dialog, as a person's does to close it; the frame under it is
+    // told of nothing until the dialog is gone.
+    desktop::MoveTo(d, wxPoint(d->GetClientSize().x / 2, d->GetClientSize().y / 2));
+    desktop::Settle();
     d->EndModal(wxID_OK);
   }});
   Run({[&] {
@@ -172,9 +182,14 @@ TEST_F(RibbonDesktopTest, AButtonIsAtRestAfterItsDialogCloses) {
          desktop::Settle();
          ASSERT_TRUE(ClickButton(ID_APP_ABOUT));
          ASSERT_TRUE(desktop::WaitUntil([&] { return dialogShown; }, kLongWaitMs));
-         // Neither under the pointer nor pressed, as the button bar paints it.
+         // Neither under the pointer nor pressed, as the button bar and its group paint them.
+         auto* group = dynamic_cast<wxRibbonPanel*>(about->bar->GetParent());
+         ASSERT_NE(group, nullptr);
          EXPECT_TRUE(desktop::WaitUntil(
-             [&] { return about->bar->GetHoveredItem() == nullptr && about->bar->GetActiveItem() == nullptr; },
+             [&] {
+               return about->bar->GetHoveredItem() == nullptr && about->bar->GetActiveItem() == nullptr &&
+                      !group->IsHovered();
+             },
              kLongWaitMs));
          desktop::SaveScreen("desktop_ribbon_after_dialog.png");
        },
