@@ -8,6 +8,7 @@
 #include <wx/textctrl.h>
 
 #include "platform/dialog_texts.h"
+#include "platform/gui/dialog_font.h"
 #include "platform/gui/wx_text.h"
 #include "platform/string_table.h"
 #include "profiles/page_log_config.h"
@@ -15,6 +16,8 @@
 #include "resources/resource_ids.h"
 
 namespace {
+constexpr int kNoteWidthDu = 210;  // within the group, in the page's 274 dialog units
+
 wxString Text(int control) { return wxString::FromUTF8(plat::DialogText(IDD_LOG_PAGE, control)); }
 }  // namespace
 
@@ -26,7 +29,11 @@ void CPageLogConfigWindow::BuildControls(wxWindow* parent) {
   auto* grid = new wxGridSizer(2, 4, 16);
   for (int id : {IDC_INFO, IDC_LOG_NOTICE, IDC_ERROR, IDC_LOG_REPORT}) grid->Add(new wxCheckBox(ebox, id, Text(id)));
   events->Add(grid, 0, wxALL, 4);
-  events->Add(new wxStaticText(ebox, wxID_ANY, Text(IDT_NOTE)), 0, wxALL, 4);
+  // The note breaks within the template's width, as the other pages' notes do, so that the sheet
+  // keeps its size when this page is first shown.
+  auto* note = new wxStaticText(ebox, wxID_ANY, Text(IDT_NOTE));
+  plat::gui::WrapText(note, parent->ConvertDialogToPixels(wxSize(kNoteWidthDu, 0)).x);
+  events->Add(note, 0, wxALL, 4);
   top->Add(events, 0, wxEXPAND | wxALL, 6);
 
   auto* save = new wxStaticBoxSizer(wxVERTICAL, parent, Text(IDT_LOG_SAVE_GROUP));
@@ -34,7 +41,7 @@ void CPageLogConfigWindow::BuildControls(wxWindow* parent) {
   save->Add(new wxCheckBox(sbox, IDC_AUTO_SAVE, Text(IDC_AUTO_SAVE)), 0, wxALL, 4);
   auto* row = new wxBoxSizer(wxHORIZONTAL);
   row->Add(new wxStaticText(sbox, wxID_ANY, Text(IDT_LOG_FOLDER_LABEL)), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 4);
-  row->Add(new wxTextCtrl(sbox, IDC_LOG_FOLDER, wxEmptyString, wxDefaultPosition, wxSize(240, -1)), 1,
+  row->Add(new wxTextCtrl(sbox, IDC_LOG_FOLDER, wxEmptyString, wxDefaultPosition, wxSize(180, -1)), 1,
            wxALIGN_CENTER_VERTICAL);
   row->Add(new wxButton(sbox, IDC_LOG_BROWSE, Text(IDC_LOG_BROWSE)), 0, wxLEFT, 4);
   save->Add(row, 0, wxEXPAND | wxALL, 4);

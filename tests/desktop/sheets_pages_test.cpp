@@ -172,7 +172,16 @@ TEST_F(SheetPagesTest, TheTransferSheetFilesGeneralAndLogPages) {
   sheet.AddPage(&PageOf(transfer));
   AddSettingsPages(sheet, transfer);
   EXPECT_EQ(sheet.GetPageCount(), 3);
-  ExpectPagesPainted(Run(sheet, "desktop_transfer_sheet"), "transfer sheet");
+  // Its first page sets its size: the later pages fit in it.
+  wxSize first, allMade;
+  std::vector<PageReport> reports;
+  WhileShown(sheet, [&](wxDialog* dialog) {
+    testenv::PumpUntil([dialog] { return dialog->IsShownOnScreen() && dialog->IsActive(); }, 500);
+    first = dialog->GetSize();
+    reports = ClickThrough(dialog, "desktop_transfer_sheet", &allMade);
+  });
+  ExpectPagesPainted(reports, "transfer sheet");
+  EXPECT_EQ(first, allMade);
   while (sheet.GetPageCount() > 0) sheet.RemovePage(sheet.GetPageCount() - 1);
 }
 
