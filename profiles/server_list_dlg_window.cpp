@@ -55,7 +55,7 @@ void CServerListDlgWindow::CreateControls(wxDialog& dialog) {
   actions->Add(new wxButton(dlg, IDC_APPLY, Text(IDC_APPLY)), 0, wxRIGHT, 6);
   actions->Add(new wxButton(dlg, IDC_SRVLIST_DELETE, Text(IDC_SRVLIST_DELETE)), 0);
   actions->AddStretchSpacer();
-  actions->Add(new wxButton(dlg, wxID_OK, Text(IDOK)), 0, wxRIGHT, 6);
+  actions->Add(new wxButton(dlg, wxID_OK, Text(IDOK)), 0, wxLEFT | wxRIGHT, 6);  // a gap after 削除 also when the row has no room to stretch
   actions->Add(new wxButton(dlg, wxID_CANCEL, Text(IDCANCEL)), 0);
   top->Add(actions, 0, wxEXPAND | wxALL, 10);
   if (m_list.IsAddMode()) add->SetDefault();  // Enter adds
