@@ -64,19 +64,6 @@ int CloseAnswer(long style) {
 }
 
 namespace {
-const char* ButtonLabel(int answer);
-}  // namespace
-
-int AnswerOfKey(long style, int key) {
-  if (key <= 0 || key > 0x7F || !std::isalpha(key)) return 0;
-  for (int answer : Buttons(style)) {
-    const char* mark = std::strstr(ButtonLabel(answer), "(&");
-    if (mark && std::toupper(static_cast<unsigned char>(mark[2])) == std::toupper(key)) return answer;
-  }
-  return 0;
-}
-
-namespace {
 const char* ButtonLabel(int answer) {
   switch (answer) {
     case IDOK: return "OK";
@@ -183,6 +170,15 @@ int ShowBox(wxWindow* parent, const wxString& text, const wxString& caption, lon
   return CloseAnswer(style);
 }
 }  // namespace
+
+int AnswerOfKey(long style, int key) {
+  if (key <= 0 || key > 0x7F || !std::isalpha(key)) return 0;
+  for (int answer : Buttons(style)) {
+    const char* mark = std::strstr(ButtonLabel(answer), "(&");
+    if (mark && std::toupper(static_cast<unsigned char>(mark[2])) == std::toupper(key)) return answer;
+  }
+  return 0;
+}
 
 MessageBoxHook SetMessageBoxHook(MessageBoxHook hook) {
   std::lock_guard lock(g_hookMutex);
