@@ -38,7 +38,7 @@ wxStaticBitmap* DialogIcon(wxWindow* parent) {
 
 CCatalogItemWindow::CCatalogItemWindow(CCatalogItem& item) : CItemDlgWindow(item), m_entry(item) {}
 
-void CCatalogItemWindow::CreateControls(wxDialog* pDialog, wxSizer* pBody) {
+void CCatalogItemWindow::CreateFields(wxDialog* pDialog, wxSizer* pBody) {
   auto* top = new wxBoxSizer(wxHORIZONTAL);
   if (wxStaticBitmap* icon = DialogIcon(pDialog)) top->Add(icon, 0, wxRIGHT, 10);
   top->Add(Label(pDialog, IDT_HEADING), 1, wxALIGN_CENTER_VERTICAL);

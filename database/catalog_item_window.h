@@ -9,7 +9,7 @@ class CCatalogItemWindow : public CItemDlgWindow {
   explicit CCatalogItemWindow(CCatalogItem& item);
 
  protected:
-  void CreateControls(wxDialog* pDialog, wxSizer* pBody) override;
+  void CreateFields(wxDialog* pDialog, wxSizer* pBody) override;
 
  private:
   CCatalogItem& m_entry;

@@ -25,7 +25,7 @@ std::string CCommonDirItemWindow::GetCaption() const {
   return plat::cp932::FromUtf8(plat::DialogText(IDD_COMMON_DIR_ITEM, IDT_CAPTION)).value_or(std::string());
 }
 
-void CCommonDirItemWindow::CreateControls(wxDialog* dlg, wxSizer* body) {
+void CCommonDirItemWindow::CreateFields(wxDialog* dlg, wxSizer* body) {
   auto* nameRow = new wxBoxSizer(wxHORIZONTAL);
   if (wxStaticBitmap* icon = MakeDialogIcon(dlg, kIconEntry)) nameRow->Add(icon, 0, wxRIGHT, 10);
   nameRow->Add(new wxStaticText(dlg, wxID_ANY, Text(IDT_NAME_LABEL)), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 6);

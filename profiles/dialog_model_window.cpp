@@ -16,8 +16,9 @@ void SetParentWindow(CDialogModel& model, wxWindow* parent) {
 
 int CDialogModelWindow::Run() {
   wxWindow* parent = WindowOf(m_model.GetParentControls());
+  if (!parent) parent = GetFallbackParent();
   if (!parent && wxTheApp) parent = wxTheApp->GetTopWindow();
-  wxDialog dlg(parent, wxID_ANY, plat::gui::ToWx(m_model.GetCaption()), wxDefaultPosition, wxDefaultSize,
+  wxDialog dlg(parent, wxID_ANY, plat::gui::ToWx(GetCaption()), wxDefaultPosition, wxDefaultSize,
                wxDEFAULT_DIALOG_STYLE);
   plat::gui::ApplyDialogFont(&dlg);
   CreateControls(dlg);

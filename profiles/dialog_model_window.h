@@ -18,19 +18,26 @@ class CDialogModelWindow : public IItemDialogView {
   CDialogModelWindow(const CDialogModelWindow&) = delete;
   CDialogModelWindow& operator=(const CDialogModelWindow&) = delete;
 
-  // Builds the dialog over the model's parent, runs it modally and returns the model's result.
+  // Builds the dialog over the model's parent (else the fallback parent, else the top window),
+  // runs it modally and returns the model's result.
   int Run();
 
   void EndModal(int result) override;
   void StateChanged() override {}
 
  protected:
+  // The dialog's title: the model's caption unless the window has its own.
+  virtual std::string GetCaption() const { return m_model.GetCaption(); }
+  // Where the dialog is shown when the model names no parent; null: the top window.
+  virtual wxWindow* GetFallbackParent() const { return nullptr; }
   // The controls, the sizers and the bindings of the buttons.
   virtual void CreateControls(wxDialog& dlg) = 0;
   // After the model has filled the controls.
   virtual void OnInitDone(wxDialog&) {}
   // After the modal loop, before the window goes.
   virtual void OnClosed() {}
+  // The dialog while it runs (null otherwise).
+  wxDialog* GetDialog() const { return m_pDialog; }
 
  private:
   CDialogModel& m_model;

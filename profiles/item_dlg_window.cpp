@@ -1,7 +1,6 @@
 // The windows of the entry dialogs and the window implementation of IProfileUi.
 #include "profiles/item_dlg_window.h"
 
-#include <wx/app.h>
 #include <wx/button.h>
 #include <wx/dialog.h>
 #include <wx/dirdlg.h>
@@ -11,7 +10,6 @@
 
 #include "console/delete_items_dlg.h"
 #include "platform/dialog_texts.h"
-#include "platform/gui/dialog_font.h"
 #include "platform/gui/file_dialog.h"
 #include "platform/gui/message_box.h"
 #include "platform/gui/wx_text.h"
@@ -79,7 +77,7 @@ IProfileUi& WindowProfileUi() {
   return ui;
 }
 
-void CItemDlgWindow::CreateControls(wxDialog* pDialog, wxSizer* pBody) {
+void CItemDlgWindow::CreateFields(wxDialog* pDialog, wxSizer* pBody) {
   auto* grid = new wxFlexGridSizer(2, 6, 6);
   grid->AddGrowableCol(1);
   grid->Add(new wxStaticText(pDialog, wxID_ANY, wxString::FromUTF8("名前(&N) :")), 0, wxALIGN_CENTER_VERTICAL);
@@ -89,17 +87,14 @@ void CItemDlgWindow::CreateControls(wxDialog* pDialog, wxSizer* pBody) {
   pBody->Add(grid, 1, wxEXPAND);
 }
 
-int CItemDlgWindow::Run() {
-  wxWindow* parent = WindowOf(m_item.GetParentControls());
-  if (!parent && m_item.GetOwnerPage()) parent = FieldsWindow(m_item.GetOwnerPage()->Fields());
-  if (!parent && wxTheApp) parent = wxTheApp->GetTopWindow();
+wxWindow* CItemDlgWindow::GetFallbackParent() const {
+  return m_item.GetOwnerPage() ? FieldsWindow(m_item.GetOwnerPage()->Fields()) : nullptr;
+}
 
-  wxDialog dlg(parent, wxID_ANY, ToWx(GetCaption()), wxDefaultPosition, wxDefaultSize,
-               wxDEFAULT_DIALOG_STYLE);
-  plat::gui::ApplyDialogFont(&dlg);
+void CItemDlgWindow::CreateControls(wxDialog& dlg) {
   auto* top = new wxBoxSizer(wxVERTICAL);
   auto* body = new wxBoxSizer(wxVERTICAL);
-  CreateControls(&dlg, body);
+  CreateFields(&dlg, body);
   top->Add(body, 1, wxEXPAND | wxALL, 10);
   // OK then Cancel at the right, as in every dialog of the console (not the toolkit's order).
   auto* buttons = new wxBoxSizer(wxHORIZONTAL);
@@ -112,20 +107,8 @@ int CItemDlgWindow::Run() {
   ok->SetDefault();
   top->Add(buttons, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 10);
   dlg.SetSizerAndFit(top);
-  dlg.CentreOnParent();
 
   dlg.Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { m_item.OnOK(); }, wxID_OK);
   dlg.Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { m_item.OnCancel(); }, wxID_CANCEL);
   dlg.Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent&) { m_item.OnCancel(); });
-
-  m_pDialog = &dlg;
-  m_item.BeginDialog(std::make_unique<CWindowControls>(&dlg), this);
-  OnInitDone();
-  dlg.ShowModal();
-  m_pDialog = nullptr;
-  return m_item.FinishDialog();
-}
-
-void CItemDlgWindow::EndModal(int result) {
-  if (m_pDialog && m_pDialog->IsModal()) m_pDialog->EndModal(result == IDCANCEL ? wxID_CANCEL : wxID_OK);
 }

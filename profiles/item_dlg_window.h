@@ -14,31 +14,20 @@ class CCommonDirItem;
 class CTransferFileItem;
 class CVariableItem;
 
-class CItemDlgWindow : public IItemDialogView {
+// An entry's dialog: its fields over OK and Cancel, which drive the entry's; shown over the owner
+// page when the entry names no parent.
+class CItemDlgWindow : public CDialogModelWindow {
  public:
-  explicit CItemDlgWindow(CItemDlg& item) : m_item(item) {}
-  ~CItemDlgWindow() override = default;
-  CItemDlgWindow(const CItemDlgWindow&) = delete;
-  CItemDlgWindow& operator=(const CItemDlgWindow&) = delete;
-
-  // Builds the dialog over the entry's parent, runs it modally and returns the entry's result.
-  int Run();
-
-  void EndModal(int result) override;
-  void StateChanged() override {}
+  explicit CItemDlgWindow(CItemDlg& item) : CDialogModelWindow(item), m_item(item) {}
 
  protected:
-  // The dialog's title: the entry's caption unless the window has its own.
-  virtual std::string GetCaption() const { return m_item.GetDialogCaption(); }
-  // The controls; the base shows a name field 1063 and a value field 1064.
-  virtual void CreateControls(wxDialog* pDialog, wxSizer* pBody);
-  // After the entry has filled the controls.
-  virtual void OnInitDone() {}
-  wxDialog* GetDialog() const { return m_pDialog; }
+  wxWindow* GetFallbackParent() const override;
+  void CreateControls(wxDialog& dlg) override;
+  // The entry's fields; the base shows a name field 1063 and a value field 1064.
+  virtual void CreateFields(wxDialog* pDialog, wxSizer* pBody);
 
  private:
   CItemDlg& m_item;
-  wxDialog* m_pDialog = nullptr;
 };
 
 class CCommonDirItemWindow : public CItemDlgWindow {
@@ -47,7 +36,7 @@ class CCommonDirItemWindow : public CItemDlgWindow {
 
  protected:
   std::string GetCaption() const override;
-  void CreateControls(wxDialog* pDialog, wxSizer* pBody) override;
+  void CreateFields(wxDialog* pDialog, wxSizer* pBody) override;
 };
 
 class CVariableItemWindow : public CItemDlgWindow {
@@ -56,7 +45,7 @@ class CVariableItemWindow : public CItemDlgWindow {
 
  protected:
   std::string GetCaption() const override;
-  void CreateControls(wxDialog* pDialog, wxSizer* pBody) override;
+  void CreateFields(wxDialog* pDialog, wxSizer* pBody) override;
 };
 
 // Dialog 1046, whose look depends on the profile's direction.
@@ -68,9 +57,9 @@ class CTransferFileItemWindow : public CItemDlgWindow {
   void StateChanged() override;
 
  protected:
-  void CreateControls(wxDialog* pDialog, wxSizer* pBody) override;
+  void CreateFields(wxDialog* pDialog, wxSizer* pBody) override;
   // Offers the entry's folders in the two combos; checks the hidden radio when no condition is chosen.
-  void OnInitDone() override;
+  void OnInitDone(wxDialog& dlg) override;
 
  private:
   CTransferFileItem& m_entry;

@@ -33,18 +33,17 @@ void CTransferFileItemWindow::StateChanged() {
   dlg->Fit();
 }
 
-void CTransferFileItemWindow::OnInitDone() {
-  wxDialog* dlg = GetDialog();
+void CTransferFileItemWindow::OnInitDone(wxDialog& dlg) {
   const std::pair<int, const std::vector<std::string>*> combos[] = {{IDC_ITEM_NAME, &m_entry.GetSourceChoices()},
                                                                      {IDC_ITEM_VALUE, &m_entry.GetTargetChoices()}};
   for (auto [id, choices] : combos)
-    if (auto* combo = dynamic_cast<wxComboBox*>(dlg->FindWindow(id)))
+    if (auto* combo = dynamic_cast<wxComboBox*>(dlg.FindWindow(id)))
       for (const std::string& dir : *choices) combo->Append(plat::gui::ToWx(dir));
   if (transfer_entry::ConditionRadioFor(m_entry.GetFlags()) == 0 && m_pNoCondition)
     static_cast<wxRadioButton*>(m_pNoCondition)->SetValue(true);
 }
 
-void CTransferFileItemWindow::CreateControls(wxDialog* dlg, wxSizer* body) {
+void CTransferFileItemWindow::CreateFields(wxDialog* dlg, wxSizer* body) {
   auto folderRow = [&](int labelKey, int comboId, int buttonId) {
     body->Add(new wxStaticText(dlg, wxID_ANY, Text(labelKey)), 0, wxTOP, 4);
     auto* row = new wxBoxSizer(wxHORIZONTAL);

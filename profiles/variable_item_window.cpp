@@ -24,7 +24,7 @@ std::string CVariableItemWindow::GetCaption() const {
   return plat::cp932::FromUtf8(plat::DialogText(IDD_VARIABLE_ITEM, IDT_CAPTION)).value_or(std::string());
 }
 
-void CVariableItemWindow::CreateControls(wxDialog* dlg, wxSizer* body) {
+void CVariableItemWindow::CreateFields(wxDialog* dlg, wxSizer* body) {
   auto* nameRow = new wxBoxSizer(wxHORIZONTAL);
   if (wxStaticBitmap* icon = MakeDialogIcon(dlg, kIconEntry)) nameRow->Add(icon, 0, wxRIGHT, 10);
   nameRow->Add(new wxStaticText(dlg, wxID_ANY, Text(IDT_NAME_LABEL)), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 6);

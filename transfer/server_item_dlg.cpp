@@ -48,7 +48,7 @@ int RunServerSheet(CServerItem& server) {
   return sheet.DoModal();
 }
 
-void CServerItemWindow::CreateControls(wxDialog* pDialog, wxSizer* pBody) {
+void CServerItemWindow::CreateFields(wxDialog* pDialog, wxSizer* pBody) {
   auto label = [&](wxWindow* parent, int text) { return new wxStaticText(parent, wxID_ANY, Text(text)); };
   auto edit = [&](wxWindow* parent, int id, long style = 0) {
     return new wxTextCtrl(parent, id, wxEmptyString, wxDefaultPosition, wxSize(220, -1), style);

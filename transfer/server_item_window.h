@@ -10,7 +10,7 @@ class CServerItemWindow : public CItemDlgWindow {
   explicit CServerItemWindow(CServerItem& item);
 
  protected:
-  void CreateControls(wxDialog* pDialog, wxSizer* pBody) override;
+  void CreateFields(wxDialog* pDialog, wxSizer* pBody) override;
 };
 
 // Runs the server's property sheet; returns its result.
