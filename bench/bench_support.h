@@ -17,8 +17,6 @@
 #include <string>
 #include <vector>
 
-#include "database/db_builder.h"
-#include "platform/gui/ui_dispatcher.h"
 #include "tests/support/samba_fixture.h"
 #include "tests/support/test_env.h"
 
@@ -137,24 +135,6 @@ inline void MakeInventory(const std::string& in, int files) {
     for (int k = 0; k < kInventoryKeys; ++k) f << "Key" << k << "=value " << k << " of file " << i << "\r\n";
   }
 }
-
-// A builder observer that only hears the end of the run.
-class BuilderEndObserver : public IDBBuilderObserver {
- public:
-  explicit BuilderEndObserver(plat::gui::QueueUiDispatcher& d) : dispatcher(d) {}
-  void OnDatabaseCreationStarting() override {}
-  void ShowFoundCount(int) override {}
-  void OnCountingFiles() override {}
-  void OnCreatingDatabase() override {}
-  void OnFileStarted() override {}
-  void OnRecordRead(const CCatalogRecord&) override {}
-  void OnFileFinished() override {}
-  void PostDatabaseCreationFinished() override {
-    dispatcher.Post([this] { ended = true; });
-  }
-  plat::gui::QueueUiDispatcher& dispatcher;
-  bool ended = false;
-};
 
 // A benchmark's main: an exception ends it with its text on standard error and exit code 1.
 inline int RunMain(const char* name, int (*main)(int, char**), int argc, char** argv) {

@@ -47,6 +47,7 @@
 #include "platform/private_profile.h"
 #include "profiles/server_list_io.h"
 #include "profiles/transfer_profile_io.h"
+#include "tests/support/builder_end_observer.h"
 #include "tests/support/samba_fixture.h"
 #include "tests/support/test_env.h"
 
@@ -225,11 +226,12 @@ double RunBuilderWithoutWindow(const std::string& in, const std::string& out) {
   SetUpDatabase(db, in, out, "ConsoleBenchPlain");
   plat::gui::QueueUiDispatcher dispatcher;
   CDBBuilder builder;
-  bench::BuilderEndObserver observer(dispatcher);
+  bool ended = false;
+  testenv::BuilderEndObserver observer([&] { dispatcher.Post([&] { ended = true; }); });
   builder.SetProfile(&db);
   const auto started = Clock::now();
   builder.StartCreation(&observer);
-  dispatcher.RunUntil([&] { return observer.ended; });
+  dispatcher.RunUntil([&] { return ended; });
   const bool ok = builder.IsDone() && db.BuildCatalog();
   return ok ? Seconds(Clock::now() - started) : -1;
 }

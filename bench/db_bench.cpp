@@ -21,6 +21,7 @@
 #include "database/db_builder.h"
 #include "platform/gui/ui_dispatcher.h"
 #include "platform/odbc_installer.h"
+#include "tests/support/builder_end_observer.h"
 #include "tests/support/test_env.h"
 
 namespace fs = std::filesystem;
@@ -58,11 +59,12 @@ int RunSize(int files) {
   db.ConfigPage().SetDSN("BenchInventory");
   plat::gui::QueueUiDispatcher dispatcher;
   CDBBuilder builder;
-  bench::BuilderEndObserver observer(dispatcher);
+  bool ended = false;
+  testenv::BuilderEndObserver observer([&] { dispatcher.Post([&] { ended = true; }); });
   builder.SetProfile(&db);
   start = std::chrono::steady_clock::now();
   builder.StartCreation(&observer);
-  dispatcher.RunUntil([&] { return observer.ended; });
+  dispatcher.RunUntil([&] { return ended; });
   const bool built = builder.IsDone();
   const double build = Seconds(start);
   const bool registered = built && db.BuildCatalog();

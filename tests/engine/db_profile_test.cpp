@@ -16,6 +16,7 @@
 #include "platform/registry.h"
 #include "profiles/profile_ui.h"
 #include "resources/resource_ids.h"
+#include "tests/support/builder_end_observer.h"
 #include "tests/support/test_env.h"
 
 namespace {
@@ -23,19 +24,6 @@ namespace fs = std::filesystem;
 using ::testing::ElementsAre;
 using testenv::ReadFileBytes;
 using testenv::WriteFileBytes;
-
-// The end of a run, handed over as the view's observer posts it.
-struct EndObserver : IDBBuilderObserver {
-  std::promise<void> ended;
-  void OnDatabaseCreationStarting() override {}
-  void ShowFoundCount(int) override {}
-  void OnCountingFiles() override {}
-  void OnCreatingDatabase() override {}
-  void OnFileStarted() override {}
-  void OnRecordRead(const CCatalogRecord&) override {}
-  void OnFileFinished() override {}
-  void PostDatabaseCreationFinished() override { ended.set_value(); }
-};
 
 class DatabaseProfileWithoutWindow : public ::testing::Test {
  protected:
@@ -67,8 +55,10 @@ TEST_F(DatabaseProfileWithoutWindow, TheInputAndCreationPagesDecideWhatARunWrite
 
   CDBBuilder builder;
   builder.SetProfile(&db);
-  EndObserver observer;
-  std::future<void> end = observer.ended.get_future();
+  // The end of the run, handed over as the view's observer posts it.
+  std::promise<void> ended;
+  std::future<void> end = ended.get_future();
+  testenv::BuilderEndObserver observer([&] { ended.set_value(); });
   builder.StartCreation(&observer);
   end.wait();
   ASSERT_TRUE(builder.IsDone());

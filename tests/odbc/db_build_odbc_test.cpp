@@ -22,6 +22,7 @@
 #include "platform/last_error.h"
 #include "platform/odbc_installer.h"
 #include "platform/registry.h"
+#include "tests/support/builder_end_observer.h"
 #include "tests/support/test_env.h"
 
 namespace {
@@ -41,28 +42,6 @@ std::string RunCommand(const std::string& command, const std::string& input = ""
   return ReadFileBytes(dir + "/out");
 }
 std::string Isql(const std::string& dsn, const std::string& sql) { return RunCommand("isql -b -d'|' " + dsn, sql + "\n"); }
-
-// Ends the run on the test's thread, as the view's end of a run does.
-class EndObserver : public IDBBuilderObserver {
- public:
-  explicit EndObserver(plat::gui::QueueUiDispatcher& d) : dispatcher(d) {}
-  void OnDatabaseCreationStarting() override {}
-  void ShowFoundCount(int) override {}
-  void OnCountingFiles() override {}
-  void OnCreatingDatabase() override {}
-  void OnFileStarted() override {
-    if (cancelAtFile && ++files == cancelAtFile) cancel();
-  }
-  void OnRecordRead(const CCatalogRecord&) override {}
-  void OnFileFinished() override {}
-  void PostDatabaseCreationFinished() override {
-    dispatcher.Post([this] { ended = true; });
-  }
-  plat::gui::QueueUiDispatcher& dispatcher;
-  bool ended = false;
-  int cancelAtFile = 0, files = 0;
-  std::function<void()> cancel;
-};
 
 class DatabaseRunOdbcTest : public ::testing::Test {
  protected:
@@ -112,11 +91,15 @@ class DatabaseRunOdbcTest : public ::testing::Test {
   }
   // A run and, when it completed, the registration, as the view's end of a run does.
   bool RunAndRegister(int cancelAtFile = 0) {
-    EndObserver observer(dispatcher);
-    observer.cancelAtFile = cancelAtFile;
-    observer.cancel = [this] { builder.Cancel(); };
+    // The end goes to the test's thread, as the view's end of a run does.
+    bool ended = false;
+    testenv::BuilderEndObserver observer([&] { dispatcher.Post([&] { ended = true; }); });
+    int files = 0;
+    observer.onFileStarted = [&] {
+      if (cancelAtFile && ++files == cancelAtFile) builder.Cancel();
+    };
     builder.StartCreation(&observer);
-    dispatcher.RunUntil([&] { return observer.ended; });
+    dispatcher.RunUntil([&] { return ended; });
     return builder.IsDone() && db.BuildCatalog();
   }
   DWORD RegisteredCount() {
