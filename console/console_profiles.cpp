@@ -13,13 +13,14 @@ CConsoleProfiles::~CConsoleProfiles() {
 
 std::vector<CConfig*> CConsoleProfiles::Pages() { return {&m_server, &m_transfer, &m_general, &m_database}; }
 
-void CConsoleProfiles::Open(CRunControl::Profile page, const std::string& path) {
+bool CConsoleProfiles::Open(CRunControl::Profile page, const std::string& path) {
   switch (page) {
-    case CRunControl::Profile::Server: m_server.OpenProfile(path); break;
-    case CRunControl::Profile::Transfer: m_transfer.OpenProfile(path); break;
-    case CRunControl::Profile::General: m_general.OpenProfile(path); break;
-    case CRunControl::Profile::Database: m_database.OpenProfile(path); break;  // refused during a run
+    case CRunControl::Profile::Server: return m_server.OpenProfile(path) != FALSE;
+    case CRunControl::Profile::Transfer: return m_transfer.OpenProfile(path) != FALSE;
+    case CRunControl::Profile::General: return m_general.OpenProfile(path) != FALSE;
+    case CRunControl::Profile::Database: return m_database.OpenProfile(path) != FALSE;  // refused during a run
   }
+  return false;
 }
 
 BOOL CConsoleProfiles::StartTransfer(const std::vector<ITransferJob*>& rows, ITransferObserver& observer) {

@@ -38,7 +38,8 @@ class CConsoleProfiles {
   // The pages in the order the close offers their changes for saving.
   std::vector<CConfig*> Pages();
   // Opens a profile named by a console task file on its page.
-  void Open(CRunControl::Profile page, const std::string& path);
+  // False with the last error set when the file cannot be read.
+  bool Open(CRunControl::Profile page, const std::string& path);
 
   // ---- Transfer: the pool over the result list's rows with the transfer profile ----
   BOOL StartTransfer(const std::vector<ITransferJob*>& rows, ITransferObserver& observer);

@@ -217,7 +217,7 @@ class CCopyConsoleWnd : public CRunControl,
   int GetTransferDirection() const override;
   bool GetLogAutoSave() const override;
   std::string GetLogDirectory() const override;
-  void OpenProfile(Profile page, const std::string& path) override;
+  bool OpenProfile(Profile page, const std::string& path) override;
   void ShowConsoleWindow(int mode) override;
   bool HasFrame() const override;
   void EnableCloseWindow(BOOL enable) override;

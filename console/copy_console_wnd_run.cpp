@@ -83,7 +83,7 @@ int CCopyConsoleWnd::GetTransferDirection() const { return m_profiles.Transfer()
 bool CCopyConsoleWnd::GetLogAutoSave() const { return m_profiles.Transfer().GetLogAutoSave() != 0; }
 std::string CCopyConsoleWnd::GetLogDirectory() const { return m_profiles.Transfer().GetLogDirectory(); }
 
-void CCopyConsoleWnd::OpenProfile(Profile page, const std::string& path) { m_profiles.Open(page, path); }
+bool CCopyConsoleWnd::OpenProfile(Profile page, const std::string& path) { return m_profiles.Open(page, path); }
 
 bool CCopyConsoleWnd::CredentialsForShareOf(const std::string& path, std::optional<std::string>& password,
                                             std::optional<std::string>& account) const {

@@ -64,27 +64,15 @@ void CRunControl::SetStartHidden(const std::string& password) {
   m_strHidePassword = password;
 }
 
-int CRunControl::OpenDocument(const char* taskFile) {
-  if (taskFile && *taskFile) {
-    static const struct {
-      const char* key;
-      Profile page;
-    } kKeys[] = {{"GeneralProfile", Profile::General},
-                 {"ServerProfile", Profile::Server},
-                 {"DestributeProfile", Profile::Transfer},
-                 {"DatabaseProfile", Profile::Database}};
-    for (const auto& k : kKeys) OpenProfile(k.page, plat::GetPrivateProfileString("Console", k.key, "", taskFile));
-  } else {
-    OpenProfile(Profile::General, std::string());
-    OpenProfile(Profile::Server, std::string());
-    OpenProfile(Profile::Transfer, std::string());
-  }
-  return 1;
-}
-
 void CRunControl::OnViewCreated() {
-  if (HasServerProfile()) m_dwRunFlags |= RUN_STAGE_TRANSFER;
-  if (HasDatabaseProfile()) m_dwRunFlags |= RUN_STAGE_DATABASE;
+  // A stage whose profiles could not all be read does not run on what was left of them.
+  if (HasServerProfile() && !m_bTransferInputFailed) m_dwRunFlags |= RUN_STAGE_TRANSFER;
+  if (HasDatabaseProfile() && !m_bDatabaseInputFailed) m_dwRunFlags |= RUN_STAGE_DATABASE;
+  if (!m_inputFailures.empty() && !(m_dwRunFlags & RUN_AUTO)) {
+    std::string texts;
+    for (const std::string& t : m_inputFailures) texts += (texts.empty() ? "" : "\n") + t;
+    m_dispatcher.Post([this, texts] { ShowRunError(texts); });  // once the frame is on the screen
+  }
   if (m_dwRunFlags & RUN_AUTO) {
     if (m_dwRunFlags & RUN_STAGE_TRANSFER) {
       m_dwRunFlags &= ~RUN_STAGE_TRANSFER;
@@ -92,10 +80,11 @@ void CRunControl::OnViewCreated() {
     } else if (m_dwRunFlags & RUN_STAGE_DATABASE) {
       m_dwRunFlags &= ~RUN_STAGE_DATABASE;
       PostRunRequest(1, 1);
-    } else if (m_bExitWhenDone) {
-      // Nothing to run (the task file named no profile that could be read): an unattended
-      // console closes instead of waiting for a run that never comes.
-      PostRunRequest(0, 0);
+    } else {
+      // Nothing to run: an automatic run that did nothing failed, and an unattended console
+      // closes instead of waiting for a run that never comes.
+      if (!m_bInputFailed) ReportInputFailure(IDS_NOTHING_TO_RUN, m_strTaskFile, ERROR_SUCCESS);
+      if (m_bExitWhenDone) PostRunRequest(0, 0);
     }
   }
 }
@@ -416,8 +405,7 @@ void CRunControl::RefreshRunView() {
 void CRunControl::OnPoolStarted() {
   OnUiThread([this] {
     BeginRun();
-    // A new run (the first stage of an automatic chain) starts without failed logs.
-    if (!(m_dwRunFlags & RUN_AUTO) || (m_dwRunFlags & RUN_STAGE_TRANSFER)) m_bLogSaveFailed = false;
+    BeginRunOutcome();
     m_nFinished.exchange(0);
     m_nActive.exchange(0);
     m_nStarted.exchange(0);
@@ -443,6 +431,7 @@ void CRunControl::OnPoolFinished() {
   m_dispatcher.Post([this] {
     RefreshRunView();
     m_list.EndBusy();
+    if (CheckFinishedRows()) m_bLastRunFailed = true;
     m_nRunMode = 0;
     OnRunFinished();
   });
@@ -496,7 +485,7 @@ void CRunControl::SetDatabaseRunTip() {
 
 void CRunControl::OnDatabaseCreationStarting() {
   BeginRun();
-  m_bLastRunFailed = false;
+  BeginRunOutcome();
   std::lock_guard<std::recursive_mutex> lock(m_csView);
   m_nFinished.exchange(0);
   m_nStarted.exchange(0);
@@ -557,7 +546,7 @@ void CRunControl::OnDatabaseCreationFinished() {
   // A run that was stopped is no failure: the user asked for it. A run that passed over
   // inventory completed without it, which an unattended run must report as a failure.
   const bool failed = (!completed || !notes.empty()) && !m_bStopping;
-  m_bLastRunFailed = failed;
+  if (failed) m_bLastRunFailed = true;  // a transfer stage's failure stays with the chain
   if (m_pDatabaseWizard) m_pDatabaseWizard->OnSearchEnd();
   OnRunFinished();
   if (failed) ReportDatabaseFailure(completed, error, notes);

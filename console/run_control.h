@@ -70,7 +70,9 @@ class CRunControl {
   virtual void SetExitWhenDone();
   virtual void SetAutoRun(int value);
   virtual void SetStartHidden(const std::string& password);
-  // Reads [Console] of a console task file into the pages; always 1.
+  // Reads [Console] of a console task file (read once) into the pages; always 1. A task file or a
+  // profile it names that cannot be read is reported (standard error; a message once the view
+  // exists, unless the run is automatic), its stage does not run, and the run counts as failed.
   virtual int OpenDocument(const char* taskFile);
   // The end of the view window's creation: sets the stage bits from the profiles present and,
   // for an automatic run, requests the first stage.
@@ -149,9 +151,10 @@ class CRunControl {
   // The database wizard open now (null when none); it hears the database run's progress.
   void SetDatabaseWizard(IDatabaseWizardSink* wizard) { m_pDatabaseWizard = wizard; }
   IDatabaseWizardSink* GetDatabaseWizard() const { return m_pDatabaseWizard; }
-  // The last database run failed (not stopped): the console's result says so.
-  // The last run failed, or a log of it could not be saved.
-  bool HasRunFailed() const { return m_bLastRunFailed || m_bLogSaveFailed; }
+  // The console's result (IDABORT, 3): a stage of the last run (or automatic chain) ended with a
+  // failure (a row not done, a failed file, a failed database run), a log of it could not be
+  // saved, or an input file could not be read. A run the user stopped is no failure.
+  bool HasRunFailed() const { return m_bLastRunFailed || m_bLogSaveFailed || m_bInputFailed; }
 
   // ---- State ----
   DWORD GetRunFlags() const { return m_dwRunFlags; }
@@ -215,7 +218,8 @@ class CRunControl {
   virtual int GetTransferDirection() const = 0;
   virtual bool GetLogAutoSave() const = 0;
   virtual std::string GetLogDirectory() const = 0;
-  virtual void OpenProfile(Profile page, const std::string& path) = 0;
+  // Opens the profile on its page; false with the last error set when it cannot be read.
+  virtual bool OpenProfile(Profile page, const std::string& path) = 0;
   // Shows the result list (0) or the database pane (1).
   virtual void ShowConsoleWindow(int mode) {}
   virtual bool HasFrame() const { return false; }
@@ -263,6 +267,14 @@ class CRunControl {
   // The end of a failed database run on standard error and in the tray tip: the failure (unless
   // the run completed and only passed inventory over) and each of the run's notes.
   void ReportDatabaseFailure(bool completed, DWORD error, const std::vector<std::string>& notes);
+  // A file the console could not read: a line on the standard error, kept for the message of an
+  // interactive console; the run counts as failed.
+  void ReportInputFailure(UINT messageId, const std::string& path, DWORD error);
+  // The start of a run: outside an automatic chain the failures of earlier runs are forgotten.
+  void BeginRunOutcome();
+  // The end of a transfer run: true when a row did not end done or a file failed; in an
+  // automatic run each such row is told on the standard error.
+  bool CheckFinishedRows();
 
   // Members, as the view declares them.
   BOOL m_bCommandsEnabled = FALSE;
@@ -330,6 +342,12 @@ class CRunControl {
   TransferObserver m_observer{*this};
   DBObserver m_dbObserver{*this};
   std::atomic<bool> m_bLastRunFailed{false};
+  // Input files (task file, profiles) that could not be read, and the stages they cancel.
+  std::atomic<bool> m_bInputFailed{false};
+  bool m_bTransferInputFailed = false;
+  bool m_bDatabaseInputFailed = false;
+  std::vector<std::string> m_inputFailures;
+  std::string m_strTaskFile;  // the console task file given at start
   // Logs of this run (or automatic chain) that could not be saved, and why.
   std::atomic<bool> m_bLogSaveFailed{false};
   std::mutex m_logFailureLock;

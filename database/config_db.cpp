@@ -62,7 +62,9 @@ BOOL CConfigDB::OpenProfile(const std::string& path) {
 
 BOOL CConfigDB::ReadProfile() {
   plat::IniFile ini;
-  ini.Load(m_strProfilePath);  // a missing file is an empty profile
+  // A missing file reads as an empty profile (a new one is saved there); a file that cannot be
+  // read opens nothing, so that no save can replace what it holds.
+  if (!LoadProfileFile(ini)) return FALSE;
   m_pageInput.ReadProfile(ini);
   m_pageConfig.ReadProfile(ini);
   const bool registered = m_pageConfig.TableExists(GetDSN(), GetTableName());

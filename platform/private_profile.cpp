@@ -13,6 +13,7 @@
 #include "platform/ini_atomic_write.h"
 #include "platform/last_error.h"
 #include "platform/settings_paths.h"
+#include "platform/whole_file.h"
 
 namespace plat {
 namespace {
@@ -56,35 +57,6 @@ bool OsPath(const std::string& file, std::string& out) {
   return true;
 }
 
-// Reads a whole file; false with the last error set (ERROR_FILE_NOT_FOUND when it is missing).
-bool ReadFile(const std::string& osPath, std::string& out) {
-  // O_NONBLOCK: a named pipe never holds up the open; it is refused below like any non-file.
-  int fd = ::open(osPath.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return FailWithErrno();
-  struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
-    SetLastError(ERROR_ACCESS_DENIED);
-    return false;
-  }
-  out.clear();
-  char buf[65536];
-  for (;;) {
-    ssize_t n = ::read(fd, buf, sizeof buf);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      int err = errno;
-      ::close(fd);
-      SetLastError(ErrorFromErrno(err));
-      return false;
-    }
-    if (n == 0) break;
-    out.append(buf, static_cast<std::size_t>(n));
-  }
-  ::close(fd);
-  SetLastError(ERROR_SUCCESS);
-  return true;
-}
 
 // The profile functions of one process take turns, so that two threads writing the same file
 // never lose each other's change.
@@ -174,7 +146,19 @@ struct IniFileAccess {
 bool IniFile::Load(const std::string& path) {
   lines_.clear();
   std::string osPath, bytes;
-  if (!OsPath(path, osPath) || !ReadFile(osPath, bytes)) return false;
+  if (!OsPath(path, osPath) || !ReadWholeFile(osPath, bytes)) return false;
+  IniFileAccess::SetText(*this, bytes);
+  return true;
+}
+
+bool IniFile::LoadTextFile(const std::string& path) {
+  lines_.clear();
+  std::string osPath, bytes;
+  if (!OsPath(path, osPath) || !ReadWholeFile(osPath, bytes)) return false;
+  if (bytes.find('\0') != std::string::npos) {
+    SetLastError(ERROR_INVALID_DATA);
+    return false;
+  }
   IniFileAccess::SetText(*this, bytes);
   return true;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/cp932.h"
+#include "platform/last_error.h"
 #include "platform/message_format.h"
 #include "platform/string_table.h"
 #include "resources/resource_ids.h"
@@ -170,6 +171,12 @@ BOOL CConfig::OpenProfile(const std::string& path) {
   }
   m_strProfilePath.clear();
   return FALSE;
+}
+
+bool CConfig::LoadProfileFile(plat::IniFile& ini) const {
+  if (m_strProfilePath.empty() || ini.LoadTextFile(m_strProfilePath)) return true;
+  const DWORD error = plat::GetLastError();
+  return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
 }
 
 void CConfig::WriteRecentList() { m_recentList.Save(); }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/private_profile.h"
 #include "platform/win_types.h"
 #include "profiles/config_list_ctrl.h"
 #include "profiles/item_dlg.h"
@@ -119,6 +120,9 @@ class CConfig {
   virtual CItemDlg* CreateItem() = 0;
   // Reads the file named by the profile path into new entries; non-zero on success.
   virtual BOOL ReadProfile() = 0;
+  // Loads the profile path's INI file for ReadProfile: no path or a missing file is an empty
+  // profile; false (the last error set) when the file exists but cannot be read as a profile.
+  bool LoadProfileFile(plat::IniFile& ini) const;
   // Empties the path, then destroys every entry.
   virtual void RemoveAllItems();
 

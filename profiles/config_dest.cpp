@@ -90,7 +90,9 @@ void CConfigDest::SetHideInWizard(bool bHide) { CConfig::SetHideInWizard(bHide);
 
 BOOL CConfigDest::ReadProfile() {
   plat::IniFile ini;
-  ini.Load(m_strProfilePath);  // a missing file reads as an empty profile
+  // A missing file reads as an empty profile (a new one is saved there); a file that cannot be
+  // read opens nothing, so that no save can replace what it holds.
+  if (!LoadProfileFile(ini)) return FALSE;
   m_nDirection = transfer_profile::ReadDirection(ini);
   transfer_profile::ReadEntries(ini, [this](const transfer_profile::EntryFields& fields) {
     CTransferFileItem* item = Entry(CreateItem());

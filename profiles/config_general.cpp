@@ -50,7 +50,9 @@ CCommonDirItem* CConfigGeneral::GetDirectory(int index) const { return static_ca
 
 BOOL CConfigGeneral::ReadProfile() {
   plat::IniFile ini;
-  ini.Load(m_strProfilePath);  // a missing file reads as an empty profile
+  // A missing file reads as an empty profile (a new one is saved there); a file that cannot be
+  // read opens nothing, so that no save can replace what it holds.
+  if (!LoadProfileFile(ini)) return FALSE;
   m_strSubnetMask = ini.GetString(kIp, "SubnetMask");
   m_strNetType = ini.GetString(kControl, "NetType");
   for (const std::string& id : ini.KeyNames(kDirectories)) {

@@ -12,6 +12,7 @@
 #include "platform/last_error.h"
 #include "platform/password_protection.h"
 #include "platform/string_table.h"
+#include "platform/whole_file.h"
 #include "resources/resource_ids.h"
 
 namespace server_list {
@@ -35,36 +36,6 @@ bool OsPath(const std::string& path, std::string& out) {
   return true;
 }
 
-bool ReadBytes(const std::string& osPath, std::string& out) {
-  // O_NONBLOCK: a named pipe never holds up the open; it is refused below like any non-file.
-  int fd = ::open(osPath.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) {
-    plat::FailWithErrno();
-    return false;
-  }
-  struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
-    plat::SetLastError(ERROR_ACCESS_DENIED);
-    return false;
-  }
-  out.clear();
-  char buf[65536];
-  for (;;) {
-    ssize_t n = ::read(fd, buf, sizeof buf);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      int err = errno;
-      ::close(fd);
-      plat::SetLastError(plat::ErrorFromErrno(err));
-      return false;
-    }
-    if (n == 0) break;
-    out.append(buf, static_cast<std::size_t>(n));
-  }
-  ::close(fd);
-  return true;
-}
 }  // namespace
 
 PasswordField DecodePasswordField(std::string_view field) {
@@ -139,7 +110,7 @@ std::optional<std::string> Format(const std::vector<ServerRecord>& servers) {
 std::optional<ParseResult> ReadFile(const std::string& path,
                                     const std::function<bool(const std::string&)>& nameExists) {
   std::string osPath, bytes;
-  if (!OsPath(path, osPath) || !ReadBytes(osPath, bytes)) return std::nullopt;
+  if (!OsPath(path, osPath) || !plat::ReadWholeFile(osPath, bytes)) return std::nullopt;
   std::optional<ParseResult> result = Parse(bytes, nameExists);
   if (!result) plat::SetLastError(ERROR_HANDLE_EOF);
   return result;

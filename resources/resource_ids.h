@@ -258,6 +258,10 @@ inline constexpr unsigned IDS_CANNOT_REMOVE = 51060;
 inline constexpr unsigned IDS_FILE_TOO_LARGE = 51080;
 inline constexpr unsigned IDS_FOLDER_NOT_SEARCHED = 51081;
 inline constexpr unsigned IDS_INVENTORY_PASSED_OVER = 51082;
+inline constexpr unsigned IDS_TASK_FILE_UNREADABLE = 51100;
+inline constexpr unsigned IDS_PROFILE_UNREADABLE = 51101;
+inline constexpr unsigned IDS_NOTHING_TO_RUN = 51102;
+inline constexpr unsigned IDS_SERVER_NOT_DONE = 51103;
 inline constexpr unsigned IDS_NO_SUCH_DATE = 60101;
 inline constexpr unsigned IDS_TIME_PASSED = 60102;
 

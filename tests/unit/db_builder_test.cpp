@@ -259,7 +259,7 @@ class DatabaseView : public CRunControl {
   int GetTransferDirection() const override { return 0; }
   bool GetLogAutoSave() const override { return false; }
   std::string GetLogDirectory() const override { return ""; }
-  void OpenProfile(Profile, const std::string&) override {}
+  bool OpenProfile(Profile, const std::string&) override { return true; }
   int AskStop() override { return IDYES; }
 };
 

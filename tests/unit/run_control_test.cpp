@@ -136,7 +136,10 @@ class FakeView : public CRunControl {
   int GetTransferDirection() const override { return direction; }
   bool GetLogAutoSave() const override { return autoSave; }
   std::string GetLogDirectory() const override { return logDir; }
-  void OpenProfile(Profile page, const std::string& path) override { opened.emplace_back(page, path); }
+  bool OpenProfile(Profile page, const std::string& path) override {
+    opened.emplace_back(page, path);
+    return true;
+  }
   bool HasFrame() const override { return frame; }
   void EnableCloseWindow(BOOL enable) override { closeEnabled = enable != 0; }
   void CloseConsole() override { events.push_back("close"); }

@@ -1,0 +1,106 @@
+// What a run reads at its start and how it ended: the console task file and the profiles it
+// names, the rows of a finished transfer, and the failures that make the console's result
+// IDABORT (3) instead of IDCANCEL (2).
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdio>
+
+#include "console/run_control.h"
+#include "platform/cp932.h"
+#include "platform/last_error.h"
+#include "platform/message_format.h"
+#include "platform/private_profile.h"
+#include "platform/settings_paths.h"
+#include "platform/string_table.h"
+#include "platform/system_helpers.h"
+#include "resources/resource_ids.h"
+#include "transfer/server_result_list.h"
+
+namespace {
+// ERROR_SUCCESS when the file a profile path names is there (a page reads a missing file as a
+// new, empty profile, which a run must not take for the one its task file names).
+DWORD ProfileFileState(const std::string& path) {
+  const std::optional<std::string> utf8 = plat::cp932::ToUtf8(path);
+  if (!utf8) return ERROR_NO_UNICODE_TRANSLATION;
+  struct stat st {};
+  if (::stat(plat::ResolveSettingsFile(*utf8).c_str(), &st) == 0) return ERROR_SUCCESS;
+  return errno == ENOENT ? ERROR_FILE_NOT_FOUND : plat::ErrorFromErrno(errno);
+}
+}  // namespace
+
+int CRunControl::OpenDocument(const char* taskFile) {
+  if (!taskFile || !*taskFile) {
+    OpenProfile(Profile::General, std::string());
+    OpenProfile(Profile::Server, std::string());
+    OpenProfile(Profile::Transfer, std::string());
+    return 1;
+  }
+  m_strTaskFile = taskFile;
+  plat::IniFile task;
+  if (!task.LoadTextFile(m_strTaskFile)) {
+    ReportInputFailure(IDS_TASK_FILE_UNREADABLE, m_strTaskFile, plat::GetLastError());
+    m_bTransferInputFailed = m_bDatabaseInputFailed = true;
+    return 1;
+  }
+  static const struct {
+    const char* key;
+    Profile page;
+  } kKeys[] = {{"GeneralProfile", Profile::General},
+               {"ServerProfile", Profile::Server},
+               {"DestributeProfile", Profile::Transfer},
+               {"DatabaseProfile", Profile::Database}};
+  const auto console = task.Values("Console");
+  for (const auto& k : kKeys) {
+    const std::string path = plat::IniFile::Lookup(console, k.key).value_or(std::string());
+    DWORD error = path.empty() ? ERROR_SUCCESS : ProfileFileState(path);
+    if (!OpenProfile(k.page, path) && error == ERROR_SUCCESS && !path.empty()) error = plat::GetLastError();
+    if (error == ERROR_SUCCESS) continue;
+    ReportInputFailure(IDS_PROFILE_UNREADABLE, path, error);
+    if (k.page == Profile::Database) m_bDatabaseInputFailed = true;
+    else m_bTransferInputFailed = true;  // the general profile belongs to the transfer too
+  }
+  return 1;
+}
+
+void CRunControl::ReportInputFailure(UINT messageId, const std::string& path, DWORD error) {
+  std::string text = plat::FormatMessage(plat::LoadString(messageId), {path});
+  if (error != ERROR_SUCCESS) {
+    std::string reason;
+    FormatSystemError(error, reason);
+    text = plat::FormatMessage(plat::LoadString(messageId), {path, "[" + std::to_string(error) + "] " + reason});
+  }
+  m_bInputFailed = true;
+  std::fprintf(stderr, "ostrel2: %s\n", plat::cp932::ToUtf8Lossy(text).c_str());
+  m_inputFailures.push_back(text);
+}
+
+void CRunControl::BeginRunOutcome() {
+  if (m_dwRunFlags & RUN_AUTO) return;  // one result for the whole chain
+  m_bLastRunFailed = false;
+  m_bLogSaveFailed = false;
+  m_bInputFailed = false;
+}
+
+bool CRunControl::CheckFinishedRows() {
+  if (m_bStopping) return false;  // the user stopped the run
+  const std::string done = plat::LoadString(IDS_DONE);
+  const std::string connected = plat::LoadString(IDS_CONNECTED);
+  bool failed = false;
+  for (int row = 0; row < m_list.GetRowCount(); ++row) {
+    const std::string status = m_list.GetCellText(row, CServerResultList::COL_STATUS);
+    const std::string failedFiles = m_list.GetCellText(row, CServerResultList::COL_FAILED);
+    const bool rowDone = (status == done || (status == connected && m_nRunMode == MODE_CONNECT)) &&
+                         CServerResultList::LeadingInteger(failedFiles) == 0;
+    if (rowDone) continue;
+    failed = true;
+    if (m_dwRunFlags & RUN_AUTO) {
+      const std::string text = plat::FormatMessage(
+          plat::LoadString(IDS_SERVER_NOT_DONE),
+          {m_list.GetCellText(row, CServerResultList::COL_NAME), status,
+           failedFiles.empty() ? std::string("0") : failedFiles});
+      std::fprintf(stderr, "ostrel2: %s\n", plat::cp932::ToUtf8Lossy(text).c_str());
+    }
+  }
+  return failed;
+}
