@@ -13,7 +13,7 @@
 #include "platform/private_profile.h"
 #include "platform/settings_paths.h"
 #include "platform/string_table.h"
-#include "platform/system_helpers.h"
+#include "platform/system_messages.h"
 #include "resources/resource_ids.h"
 #include "transfer/server_result_list.h"
 
@@ -66,9 +66,8 @@ int CRunControl::OpenDocument(const char* taskFile) {
 void CRunControl::ReportInputFailure(UINT messageId, const std::string& path, DWORD error) {
   std::string text = plat::FormatMessage(plat::LoadString(messageId), {path});
   if (error != ERROR_SUCCESS) {
-    std::string reason;
-    FormatSystemError(error, reason);
-    text = plat::FormatMessage(plat::LoadString(messageId), {path, "[" + std::to_string(error) + "] " + reason});
+    const std::string reason = "[" + std::to_string(error) + "] " + plat::SystemMessageText(error);
+    text = plat::FormatMessage(plat::LoadString(messageId), {path, reason});
   }
   m_bInputFailed = true;
   std::fprintf(stderr, "ostrel2: %s\n", plat::cp932::ToUtf8Lossy(text).c_str());

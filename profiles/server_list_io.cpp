@@ -111,6 +111,10 @@ std::optional<ParseResult> ReadFile(const std::string& path,
                                     const std::function<bool(const std::string&)>& nameExists) {
   std::string osPath, bytes;
   if (!OsPath(path, osPath) || !plat::ReadWholeFile(osPath, bytes)) return std::nullopt;
+  if (bytes.find('\0') != std::string::npos) {  // no text file
+    plat::SetLastError(ERROR_INVALID_DATA);
+    return std::nullopt;
+  }
   std::optional<ParseResult> result = Parse(bytes, nameExists);
   if (!result) plat::SetLastError(ERROR_HANDLE_EOF);
   return result;

@@ -1,7 +1,10 @@
 #include "console/run_control.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <memory>
 #include <set>
 #include <string>
@@ -16,6 +19,7 @@
 #include "platform/gui/ui_dispatcher.h"
 #include "platform/message_format.h"
 #include "platform/string_table.h"
+#include "platform/whole_file.h"
 #include "tests/support/test_env.h"
 #include "transfer/server_result_list.h"
 #include "transfer/transfer_pool.h"
@@ -598,6 +602,124 @@ TEST_F(RunControlTest, OpenDocumentReadsTheConsoleSection) {
   view.opened.clear();
   EXPECT_EQ(view.OpenDocument(""), 1);
   EXPECT_EQ(view.opened.size(), 3u);
+}
+
+// The console's result: a transfer run fails when a row did not end done (or, connecting only,
+// connected) or a file failed; a run the user stopped does not; in an automatic chain a failed
+// stage stays failed whatever the next stage does.
+TEST(RunOutcome, ARowNotDoneOrAFailedFileFailsTheRun) {
+  struct Row {
+    UINT status;  // 0: no status
+    int failed;
+  };
+  struct Case {
+    const char* name;
+    int entries;
+    std::vector<Row> rows;
+    bool stop, database, failed;
+  };
+  const Case cases[] = {
+      {"all done", 1, {{IDS_DONE, 0}, {IDS_DONE, 0}}, false, false, false},
+      {"a connect error", 1, {{IDS_DONE, 0}, {IDS_CONNECT_ERROR, 0}}, false, false, true},
+      {"an error", 1, {{IDS_ERROR, 0}, {IDS_DONE, 0}}, false, false, true},
+      {"done with a failed file", 1, {{IDS_DONE, 0}, {IDS_DONE, 2}}, false, false, true},
+      {"connected but not done", 1, {{IDS_CONNECTED, 0}}, false, false, true},
+      {"a row without a status", 1, {{0, 0}}, false, false, true},
+      {"connecting only", 0, {{IDS_CONNECTED, 0}, {IDS_CONNECTED, 0}}, false, false, false},
+      {"stopped", 1, {{IDS_CANCELLED, 0}, {IDS_DONE, 0}}, true, false, false},
+      {"a failed stage before a database stage", 1, {{IDS_ERROR, 0}}, false, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    plat::gui::QueueUiDispatcher d;
+    CServerResultList l;
+    FakeView v(l, d);
+    for (std::size_t r = 0; r < c.rows.size(); ++r) l.AppendRow(nullptr, "srv" + std::to_string(r));
+    v.entries = c.entries;
+    v.serverProfile = true;
+    v.databaseProfile = c.database;
+    v.SetCommandFlags(TRUE, FALSE);
+    v.SetAutoRun(1);
+    v.SetExitWhenDone();
+    v.OnViewCreated();
+    for (int guard = 0; guard < 10 && v.stage != 1; ++guard) {
+      if (d.RunPending() > 0) continue;
+      v.now += 1;
+      if (!v.timers.empty()) v.OnTimer(*v.timers.begin());
+    }
+    ASSERT_EQ(v.stage, 1);
+    for (std::size_t r = 0; r < c.rows.size(); ++r) {
+      if (c.rows[r].status) l.SetStatusId(static_cast<int>(r), static_cast<int>(c.rows[r].status));
+      l.SetFailed(static_cast<int>(r), c.rows[r].failed);
+    }
+    DriveToIdle(d, v, c.stop ? 1 : 0);
+    EXPECT_EQ(v.HasRunFailed(), c.failed);
+    if (c.database) EXPECT_EQ(v.events, (std::vector<std::string>{"transfer", "database", "close"}));
+  }
+}
+
+// A task file or a profile it names that cannot be read is a failure of the run, and its stage
+// does not run; an automatic run that has nothing to run fails too.
+TEST(RunOutcome, UnreadableInputsFailTheRunAndDropTheirStage) {
+  const std::string dir = testenv::MakeTempDir("inputs");
+  const std::string servers = dir + "/servers.txt";
+  const std::string transfer = dir + "/transfer.ini";
+  testenv::WriteFileBytes(servers, "S1\t\\\\h\\s\t\t\r\n");
+  testenv::WriteFileBytes(transfer, "[Generic]\r\n");
+  int tasks = 0;
+  auto task = [&](const std::string& transferPath) {
+    const std::string file = dir + "/task" + std::to_string(++tasks) + ".vrj";
+    testenv::WriteFileBytes(file, "[Console]\r\nServerProfile=" + servers + "\r\nDestributeProfile=" + transferPath +
+                                      "\r\n");
+    return file;
+  };
+  const std::string fifo = dir + "/fifo.ini";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const std::string binary = dir + "/binary.ini";
+  testenv::WriteFileBytes(binary, std::string("[Generic]\0\x7f", 11));
+  const std::string huge = dir + "/huge.ini";
+  testenv::WriteFileBytes(huge, "");
+  std::filesystem::resize_file(huge, plat::kMaxTextFileBytes + 1);
+  struct Case {
+    const char* name;
+    std::string taskFile;
+    bool failed;
+  };
+  const Case cases[] = {
+      {"readable", task(transfer), false},
+      {"missing transfer profile", task(dir + "/gone.ini"), true},
+      {"missing task file", dir + "/gone.vrj", true},
+      {"task file is a folder", dir, true},
+      {"task file is a pipe", fifo, true},
+      {"task file holds NUL bytes", binary, true},
+      {"task file too large", huge, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    plat::gui::QueueUiDispatcher d;
+    CServerResultList l;
+    FakeView v(l, d);
+    v.serverProfile = true;  // the fake's pages always open
+    v.SetCommandFlags(TRUE, FALSE);
+    v.SetAutoRun(1);
+    v.SetExitWhenDone();
+    v.OpenDocument(c.taskFile.c_str());
+    v.OnViewCreated();
+    DriveToIdle(d, v, 0);
+    EXPECT_EQ(v.HasRunFailed(), c.failed);
+    const std::vector<std::string> expected =
+        c.failed ? std::vector<std::string>{"close"} : std::vector<std::string>{"transfer", "close"};
+    EXPECT_EQ(v.events, expected);
+  }
+  // Nothing to run in an automatic run.
+  plat::gui::QueueUiDispatcher d;
+  CServerResultList l;
+  FakeView v(l, d);
+  v.SetAutoRun(1);
+  v.SetExitWhenDone();
+  v.OnViewCreated();
+  DriveToIdle(d, v, 0);
+  EXPECT_TRUE(v.HasRunFailed());
 }
 
 TEST_F(RunControlTest, SetUpFlags) {
