@@ -5,7 +5,7 @@
 namespace plat {
 DWORD GetLastError();
 void SetLastError(DWORD code);
-// Maps a POSIX errno value to the Windows code the Parts expect (ENOENT -> 2, EACCES -> 5, ...).
+// Maps a POSIX errno value to the Windows error code the layer reports (ENOENT -> 2, EACCES -> 5, ...).
 DWORD ErrorFromErrno(int err);
 // Sets the last error from errno and returns FALSE: `return FailWithErrno();` in a BOOL function.
 BOOL FailWithErrno();
