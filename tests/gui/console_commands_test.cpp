@@ -193,6 +193,7 @@ TEST_F(ConsoleCommandsTest, EveryCommandOfTheTableReachesItsHandler) {
     std::function<void()> prepare;
     std::function<void()> check;
   };
+  std::size_t dialogCalls = 0, uiCalls = 0;
   const std::vector<Case> cases = {
       {ID_SERVER_NEW, [] {}, [&] { EXPECT_EQ(view->ResultList().GetRowCount(), 0); }},
       {ID_SERVER_OPEN, [] {}, [&] { EXPECT_EQ(ui.calls.back(), "browse-open"); }},
@@ -214,14 +215,38 @@ TEST_F(ConsoleCommandsTest, EveryCommandOfTheTableReachesItsHandler) {
       {ID_SCHEDULE_ADD, [] {}, [&] { EXPECT_EQ(dialogs.calls.back(), "schedule-add"); }},
       {ID_SCHEDULE_DELETE, [] {}, [&] { EXPECT_EQ(dialogs.calls.back(), "schedule-delete"); }},
       {ID_TRANSFER_START, [] {}, [&] { EXPECT_EQ(dialogs.calls.back(), "start 3"); }},
-      {ID_STOP, [] {}, [&] { EXPECT_TRUE(boxes.empty()); }},  // no run: nothing to stop
+      // During a run Stop asks its question (answered No: the run goes on).
+      {ID_STOP,
+       [&] {
+         boxes.clear();
+         static_cast<CRunControl&>(*view).BeginRun();
+       },
+       [&] {
+         ASSERT_EQ(boxes.size(), 1u);
+         EXPECT_EQ(boxes[0], plat::LoadString(IDS_STOP_QUESTION));
+         EXPECT_FALSE(view->IsStopping());
+         static_cast<CRunControl&>(*view).OnRunFinished();
+         boxes.clear();
+       }},
       {ID_TRANSFER_WIZARD, [] {}, [&] { EXPECT_EQ(dialogs.calls.back(), "server-wizard"); }},
       {ID_TRANSFER_SETTINGS, [] {}, [&] { EXPECT_EQ(dialogs.calls.back(), "transfer-sheet"); }},
       {ID_CONFIGURE, [] {}, [&] { EXPECT_EQ(dialogs.calls.back(), "configure"); }},
       {ID_VIEW_BAND, [] {}, [&] { EXPECT_TRUE(view->GetViewFlags() & VIEW_TOPBAND_HIDDEN); }},
       {ID_CONSOLE_DATABASE, [] {}, [&] { EXPECT_EQ(view->GetConsoleMode(), 1); }},
       {ID_CONSOLE_TRANSFER, [] {}, [&] { EXPECT_EQ(view->GetConsoleMode(), 0); }},
-      {ID_CONSOLE_MENU, [] {}, [] {}},
+      // Without effect: no dialog, no box, no switch of the console.
+      {ID_CONSOLE_MENU,
+       [&] {
+         boxes.clear();
+         dialogCalls = dialogs.calls.size();
+         uiCalls = ui.calls.size();
+       },
+       [&] {
+         EXPECT_EQ(dialogs.calls.size(), dialogCalls);
+         EXPECT_EQ(ui.calls.size(), uiCalls);
+         EXPECT_TRUE(boxes.empty());
+         EXPECT_EQ(view->GetConsoleMode(), 0);
+       }},
       {ID_INVENTORY_VIEWER, [] {}, [&] { EXPECT_EQ(dialogs.calls.back(), "program"); }},
       {ID_NT_CONSOLE, [] {}, [&] { EXPECT_EQ(dialogs.calls.back(), "nt-console"); }},
   };
