@@ -13,7 +13,6 @@
 #include <wx/toplevel.h>
 #include <wx/window.h>
 
-#include "platform/gui/share_call_waiter.h"
 #include "console/console_app.h"
 #include "console/copy_frame.h"
 #include "console/frame_view.h"
@@ -68,7 +67,6 @@ bool StartLibrary() {
   static const bool japanese = plat::gui::UseJapaneseUi();
   (void)japanese;
   if (!EnsureConsoleAppStarted()) return false;
-  plat::gui::InstallShareCallWaiter();  // logs saved to a share never freeze the windows
   return true;
 }
 

@@ -553,46 +553,12 @@ BOOL SetLastWriteTime(const std::string& path, std::uint64_t lastWriteTime) {
   return BackendFor(path).SetWriteTime(path, lastWriteTime);
 }
 
-namespace {
-std::mutex g_waiterMutex;
-ShareCallWaiter g_waiter;
-std::thread::id g_waiterThread;
-
-// Runs call away from a thread with a waiter when path is on a share; its last error comes back.
-bool AwayFromWaiter(const std::string& path, const std::function<bool()>& call) {
-  ShareCallWaiter waiter;
-  {
-    std::lock_guard<std::mutex> lock(g_waiterMutex);
-    if (g_waiter && g_waiterThread == std::this_thread::get_id() && IsSharePath(path)) waiter = g_waiter;
-  }
-  if (!waiter) return call();
-  std::atomic<bool> done{false};
-  bool ok = false;
-  DWORD error = ERROR_SUCCESS;
-  std::thread worker([&] {
-    ok = call();
-    error = GetLastError();
-    done = true;
-  });
-  waiter(done);
-  worker.join();
-  SetLastError(error);
-  return ok;
-}
-}  // namespace
-
-void SetShareCallWaiter(ShareCallWaiter waiter) {
-  std::lock_guard<std::mutex> lock(g_waiterMutex);
-  g_waiter = std::move(waiter);
-  g_waiterThread = std::this_thread::get_id();
-}
-
 bool ReadWholeFile(const std::string& path, std::string& out, std::uint64_t maxBytes) {
-  return AwayFromWaiter(path, [&] { return BackendFor(path).ReadAll(path, out, maxBytes); });
+  return BackendFor(path).ReadAll(path, out, maxBytes);
 }
 
 bool WriteWholeFile(const std::string& path, const std::string& data) {
-  return AwayFromWaiter(path, [&] { return BackendFor(path).WriteAll(path, data); });
+  return BackendFor(path).WriteAll(path, data);
 }
 
 BOOL GetDiskFreeSpace(const std::string& root, DiskSpace& out) { return BackendFor(root).DiskFree(root, out); }

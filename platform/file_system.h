@@ -148,11 +148,6 @@ class InterruptScope {
 // The flag of this thread's innermost InterruptScope, or null.
 const std::atomic<int>* CurrentInterrupt();
 
-// The user-interface thread installs a waiter: its whole-file reads and writes on shares then
-// run on a thread of their own while the waiter keeps the windows drawn (and takes no input)
-// until done is set, so that a slow server never freezes the windows.
-using ShareCallWaiter = std::function<void(const std::atomic<bool>& done)>;
-void SetShareCallWaiter(ShareCallWaiter waiter);
 BOOL SetLastWriteTime(const std::string& path, std::uint64_t lastWriteTime);
 
 // Whole-file read and write (for small files such as received catalogs). Reading more than

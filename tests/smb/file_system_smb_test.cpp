@@ -151,30 +151,3 @@ TEST(SmbServerPages, VolumeAndDiskOfAShare) {
 }
 }  // namespace
 
-namespace {
-// The user-interface thread's whole-file share calls run away from it while its waiter waits;
-// local files and other threads never involve the waiter.
-TEST(SmbFileSystem, WholeFileCallsOfTheWaitingThreadRunAwayFromIt) {
-  const std::string dir = ShareFolder();
-  ASSERT_FALSE(dir.empty());
-  std::atomic<int> waits{0};
-  std::atomic<bool> ranElsewhere{false};
-  fs::SetShareCallWaiter([&](const std::atomic<bool>& done) {
-    ++waits;
-    while (!done) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  });
-  EXPECT_TRUE(fs::WriteWholeFile(dir + "\\log.txt", "line\r\n"));
-  std::string back;
-  EXPECT_TRUE(fs::ReadWholeFile(dir + "\\log.txt", back, 1024));
-  EXPECT_EQ(back, "line\r\n");
-  EXPECT_FALSE(fs::ReadWholeFile(dir + "\\missing.txt", back, 1024));
-  EXPECT_EQ(plat::GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
-  EXPECT_EQ(waits, 3);
-  const std::string local = testenv::MakeTempDir("waiter") + "/x.txt";
-  EXPECT_TRUE(fs::WriteWholeFile(local, "x"));
-  std::thread([&] { ranElsewhere = fs::WriteWholeFile(dir + "\\other.txt", "y"); }).join();
-  EXPECT_TRUE(ranElsewhere);
-  EXPECT_EQ(waits, 3);
-  fs::SetShareCallWaiter(nullptr);
-}
-}  // namespace
