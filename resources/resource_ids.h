@@ -262,6 +262,7 @@ inline constexpr unsigned IDS_TASK_FILE_UNREADABLE = 51100;
 inline constexpr unsigned IDS_PROFILE_UNREADABLE = 51101;
 inline constexpr unsigned IDS_NOTHING_TO_RUN = 51102;
 inline constexpr unsigned IDS_SERVER_NOT_DONE = 51103;
+inline constexpr unsigned IDS_JOB_EXCEPTION = 51104;
 inline constexpr unsigned IDS_NO_SUCH_DATE = 60101;
 inline constexpr unsigned IDS_TIME_PASSED = 60102;
 

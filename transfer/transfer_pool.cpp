@@ -1,7 +1,11 @@
 #include "transfer/transfer_pool.h"
 
 #include <algorithm>
+#include <cstdio>
 
+#include "platform/message_format.h"
+#include "platform/string_table.h"
+#include "resources/resource_ids.h"
 #include "transfer/transfer_observer.h"
 
 CTransferPool::CTransferPool() = default;
@@ -55,7 +59,9 @@ BOOL CTransferPool::Start(ITransferObserver* observer) {
       LaunchWorker([this] {
         try {
           WorkerLoop();
-        } catch (...) {
+        } catch (const std::exception& e) {
+          // Only the observer's own calls can get here; the worker's servers were all reported.
+          std::fprintf(stderr, "ostrel2: a transfer worker ended by an exception: %s\n", e.what());
         }
         WorkerEnded();
       });
@@ -107,22 +113,28 @@ DWORD CTransferPool::WorkerLoop() {
         return 0;
       }
     }
+    const int row = job->GetRow();
+    if (m_pObserver) m_pObserver->OnServerStarted(row);
     try {
-      const int row = job->GetRow();
-      if (m_pObserver) m_pObserver->OnServerStarted(row);
       job->Run(m_pProfile);
-      if (m_pObserver) m_pObserver->OnServerFinished(row);
+    } catch (const std::exception& e) {
+      ReportThrowingJob(row, e.what());
     } catch (...) {
-      // A failed job ends this worker only; its slot is freed so a stop no longer reaches it.
-      std::lock_guard<std::recursive_mutex> guard(m_lock);
-      m_slots[slot] = nullptr;
-      return 0;
+      ReportThrowingJob(row, "unknown exception");
     }
+    if (m_pObserver) m_pObserver->OnServerFinished(row);
     std::lock_guard<std::recursive_mutex> guard(m_lock);
     m_slots[slot] = nullptr;
     job = m_bCancel ? nullptr : TakeNext(slot);
   }
   return 0;
+}
+
+// A job that threw ends as a failed row that says so; the worker goes on with the next server.
+void CTransferPool::ReportThrowingJob(int row, const std::string& what) {
+  if (!m_pObserver) return;
+  m_pObserver->OnServerStatusId(row, IDS_ERROR);
+  m_pObserver->OnServerDetail(row, plat::FormatMessage(plat::LoadString(IDS_JOB_EXCEPTION), {what}));
 }
 
 void CTransferPool::WorkerEnded() {

@@ -4,6 +4,7 @@
 // request that reaches the servers being worked on and keeps the queued ones from starting.
 #include <functional>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -46,6 +47,8 @@ class CTransferPool {
   // One worker: takes servers from the queue and runs their jobs until the queue is empty or
   // the run is stopped.
   virtual DWORD WorkerLoop();
+  // A job that threw: its row ends as an error that names the exception.
+  void ReportThrowingJob(int row, const std::string& what);
 
   // Inspection.
   bool IsIdle() const;

@@ -2,7 +2,9 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <algorithm>
 #include <functional>
+#include <map>
 #include <gtest/gtest.h>
 #include <mutex>
 #include <stdexcept>
@@ -10,6 +12,7 @@
 #include <system_error>
 #include <vector>
 
+#include "resources/resource_ids.h"
 #include "transfer/transfer_observer.h"
 
 namespace {
@@ -27,9 +30,23 @@ class RecordingObserver : public ITransferObserver {
   }
   void OnServerStarted(int row) override { Add("started " + std::to_string(row)); }
   void OnServerFinished(int row) override { Add("finished " + std::to_string(row)); }
-  void OnServerStatusId(int, UINT) override {}
+  void OnServerStatusId(int row, UINT id) override {
+    std::lock_guard<std::mutex> g(m_);
+    status_[row] = id;
+  }
   void OnServerSituation(int, const std::string&) override {}
-  void OnServerDetail(int, const std::string&) override {}
+  void OnServerDetail(int row, const std::string& text) override {
+    std::lock_guard<std::mutex> g(m_);
+    detail_[row] = text;
+  }
+  UINT Status(int row) {
+    std::lock_guard<std::mutex> g(m_);
+    return status_.count(row) ? status_[row] : 0u;
+  }
+  std::string Detail(int row) {
+    std::lock_guard<std::mutex> g(m_);
+    return detail_[row];
+  }
   void OnServerDiskSpace(int, const std::string&, const std::string&) override {}
   void OnServerFolders(int, const std::string&, const std::string&) override {}
   void OnServerTotals(int, std::int64_t, std::int64_t, int) override {}
@@ -57,6 +74,8 @@ class RecordingObserver : public ITransferObserver {
   std::mutex m_;
   std::condition_variable cv_;
   std::vector<std::string> events_;
+  std::map<int, UINT> status_;
+  std::map<int, std::string> detail_;
   int finished_ = 0;
 };
 
@@ -248,16 +267,26 @@ TEST(TransferPoolTest, PrepareAndStartAreRefusedDuringARunAndANewRunStartsClean)
   }
 }
 
-TEST(TransferPoolTest, AFailingJobEndsOnlyItsWorker) {
-  RecordingObserver obs;
-  Servers s(4);
-  CTransferPool pool;
-  s.jobs[0].throws = true;
-  ASSERT_TRUE(pool.Prepare(s.rows, kProfile, 2));
-  ASSERT_TRUE(pool.Start(&obs));
-  obs.WaitFinished();
-  for (auto& j : s.jobs) EXPECT_EQ(j.runs, 1);
-  EXPECT_EQ(obs.FinishedCount(), 1);
+// A job that throws ends as a failed row that names the exception; its worker goes on, so even a
+// pool of one thread runs every other server.
+TEST(TransferPoolTest, AThrowingJobFailsItsRowAndTheRestStillRun) {
+  for (int threads : {1, 2}) {
+    SCOPED_TRACE(threads);
+    RecordingObserver obs;
+    Servers s(4);
+    CTransferPool pool;
+    s.jobs[0].throws = true;
+    ASSERT_TRUE(pool.Prepare(s.rows, kProfile, threads));
+    ASSERT_TRUE(pool.Start(&obs));
+    obs.WaitFinished();
+    for (auto& j : s.jobs) EXPECT_EQ(j.runs, 1);
+    EXPECT_EQ(obs.FinishedCount(), 1);
+    const auto events = obs.Events();
+    EXPECT_NE(std::find(events.begin(), events.end(), "finished 0"), events.end());
+    EXPECT_EQ(obs.Status(0), IDS_ERROR);
+    EXPECT_NE(obs.Detail(0).find("job failed"), std::string::npos);
+    EXPECT_EQ(obs.Status(1), 0u);
+  }
 }
 
 // A pool whose threads cannot all be made.
