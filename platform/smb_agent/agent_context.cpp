@@ -124,16 +124,8 @@ void MarkConnected() { TheState().connected = true; }
 DWORD ErrorFromSmbErrno(int err) {
   if (TheState().connected && IsConnectionLost(err)) return ERROR_NETNAME_DELETED;
   if (IsUnreachable(err)) return ERROR_BAD_NETPATH;
+  // On a share a broken transfer is a network error; everything else maps as for local files.
   switch (err) {
-    case ENOENT: return ERROR_FILE_NOT_FOUND;
-    case ENOTDIR: return ERROR_PATH_NOT_FOUND;
-    case EACCES:
-    case EPERM: return ERROR_ACCESS_DENIED;
-    case EEXIST: return ERROR_ALREADY_EXISTS;
-    case ENOTEMPTY: return ERROR_DIR_NOT_EMPTY;
-    case ENOSPC: return ERROR_DISK_FULL;
-    case EBUSY: return ERROR_SHARING_VIOLATION;
-    case EINVAL: return ERROR_INVALID_PARAMETER;
     case EIO:
     case ECONNRESET:
     case ECONNABORTED:
