@@ -96,6 +96,7 @@ class CCopyConsoleWnd : public CRunControl,
   bool IsShowWhenFinished() const { return m_bShowWhenFinished != FALSE; }
   bool IsShutdownInhibited() const { return m_inhibitor.IsHeld(); }
   BOOL HasRunFailed() const override { return CRunControl::HasRunFailed() ? TRUE : FALSE; }
+  void OnFrameOnScreen() override { ShowInputFailures(); }
 
   // ---- The contents (copy_console_wnd.cpp) ----
   int OpenDefaultDocument();

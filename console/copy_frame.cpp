@@ -247,6 +247,7 @@ void CCopyFrame::OnPaintWindow(wxPaintEvent& event) {
   m_nPlaceRequests = kPlaceRequests;
   m_placeDeadline = wxGetLocalTimeMillis() + kPlaceWindowMs;
   CallAfter([this] { KeepPlace(); });
+  CallAfter([this] { m_view->OnFrameOnScreen(); });
 }
 
 void CCopyFrame::KeepPlace() {

@@ -82,6 +82,8 @@ class IFrameView {
   virtual BOOL IsRunning() const = 0;
   // The last run failed: the console ends with IDABORT instead of IDCANCEL.
   virtual BOOL HasRunFailed() const { return FALSE; }
+  // The frame is on the screen (its first paint): a message for the user can be shown now.
+  virtual void OnFrameOnScreen() {}
 
   // ---- An embedded view (a host window's child) ----
   // The general page reopens its most recent profile; always 1.

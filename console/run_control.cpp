@@ -68,11 +68,6 @@ void CRunControl::OnViewCreated() {
   // A stage whose profiles could not all be read does not run on what was left of them.
   if (HasServerProfile() && !m_bTransferInputFailed) m_dwRunFlags |= RUN_STAGE_TRANSFER;
   if (HasDatabaseProfile() && !m_bDatabaseInputFailed) m_dwRunFlags |= RUN_STAGE_DATABASE;
-  if (!m_inputFailures.empty() && !(m_dwRunFlags & RUN_AUTO)) {
-    std::string texts;
-    for (const std::string& t : m_inputFailures) texts += (texts.empty() ? "" : "\n") + t;
-    m_dispatcher.Post([this, texts] { ShowRunError(texts); });  // once the frame is on the screen
-  }
   if (m_dwRunFlags & RUN_AUTO) {
     if (m_dwRunFlags & RUN_STAGE_TRANSFER) {
       m_dwRunFlags &= ~RUN_STAGE_TRANSFER;

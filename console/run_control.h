@@ -77,6 +77,9 @@ class CRunControl {
   // The end of the view window's creation: sets the stage bits from the profiles present and,
   // for an automatic run, requests the first stage.
   void OnViewCreated();
+  // The frame is on the screen: the input files that could not be read are told in one message
+  // (not in an automatic run, which says them on the standard error only).
+  void ShowInputFailures();
   // The view window is closing: an armed start is dropped.
   void OnViewClosing();
 

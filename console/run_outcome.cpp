@@ -74,6 +74,14 @@ void CRunControl::ReportInputFailure(UINT messageId, const std::string& path, DW
   m_inputFailures.push_back(text);
 }
 
+void CRunControl::ShowInputFailures() {
+  if ((m_dwRunFlags & RUN_AUTO) || m_inputFailures.empty()) return;
+  std::string texts;
+  for (const std::string& t : m_inputFailures) texts += (texts.empty() ? "" : "\n") + t;
+  m_inputFailures.clear();
+  ShowRunError(texts);
+}
+
 void CRunControl::BeginRunOutcome() {
   if (m_dwRunFlags & RUN_AUTO) return;  // one result for the whole chain
   m_bLastRunFailed = false;
