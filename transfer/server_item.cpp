@@ -414,7 +414,13 @@ BOOL CServerItem::CopyDirectory(const std::string& source, const std::string& de
   try {
     fs::FindData found;
     std::vector<fs::RefusedName> refused;  // listed names that cannot be copied
-    if (auto found_listing = fs::FindFirst(S + pattern, found, &refused)) {
+    auto found_listing = fs::FindFirst(S + pattern, found, &refused);
+    if (!found_listing && plat::GetLastError() == ERROR_INVALID_NAME) {
+      // The share client refused the folder's listing over one of its names: the folder, and
+      // what is below it, is a failed step of its own; the rest of the tree goes on.
+      return FileFailed("DIR", S, IDS_CANNOT_FIND, S);
+    }
+    if (found_listing) {
       do {
         if (StopCheck()) return FALSE;
         const std::string sourceFile = S + found.name;

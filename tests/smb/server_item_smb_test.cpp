@@ -363,6 +363,34 @@ TEST_F(ServerItemSmbTest, NamesDifferingOnlyInCaseAreNotCopiedOverEachOther) {
   EXPECT_THAT(LogEvents(receiver, true), Contains("COPY " + unc + "\\both\\case.txt " + collision));
 }
 
+// A server that hands over a name with a backslash: the share client refuses that folder's
+// whole listing. The folder is a failed step of the row, and the rest of the tree is received.
+TEST_F(ServerItemSmbTest, AFolderWhoseListingIsRefusedIsReportedAndTheRestReceived) {
+  const std::string tree = BackingDir(kServer1, kUnmangledShare) + "/" + name;
+  struct Cleanup {
+    std::string dir;
+    ~Cleanup() { std::filesystem::remove_all(dir); }
+  } cleanup{tree};
+  for (const char* file : {"/top.txt", "/a/ok.txt", "/a/bad\\name.txt", "/a/deeper/d.txt", "/b/ok.txt"}) {
+    std::filesystem::create_directories(std::filesystem::path(tree + file).parent_path());
+    testenv::WriteFileBytes(tree + file, file);
+  }
+  jobtest::InitProfile(profile, 0);
+  server.SetValue(Unc(kServer1, kUnmangledShare));
+  const std::string in = local + "/In";
+  AddEntry(profile, "\\" + name, in, 1, "*.*", 1);
+  ASSERT_EQ(server.Run(&profile), 1) << ::testing::PrintToString(LogEvents(server, true));
+  const std::string out = in + "/S1/" + name;
+  EXPECT_EQ(ReadFileBytes(out + "/top.txt"), "/top.txt");
+  EXPECT_EQ(ReadFileBytes(out + "/b/ok.txt"), "/b/ok.txt");
+  EXPECT_FALSE(std::filesystem::exists(out + "/a/ok.txt"));
+  EXPECT_EQ(server.GetCopiedCount(), 2);
+  EXPECT_EQ(server.GetFailedCount(), 1);
+  const std::string refused = Unc(kServer1, kUnmangledShare) + "\\" + name + "\\a\\";
+  EXPECT_THAT(LogEvents(server, true), Contains("DIR " + refused + " " + FormatSystemError(ERROR_INVALID_NAME)));
+  EXPECT_TRUE(view.Has("failed 1"));
+}
+
 TEST_F(ServerItemSmbTest, ReceivedCatalogIsDescrambledWithItsServerTime) {
   view.context.pfnTranslate = &VrnTranslate;
   view.context.programKey = std::to_array(vrn::kKeyCheck);
