@@ -322,6 +322,7 @@ BOOL CServerItem::TransferAll() {
       const copy_rules::EntryFolders folders =
           copy_rules::BuildEntryFolders(send, GetShare(), GetName(), sourceDir, entry->GetTargetDir());
       m_visitedFolders.clear();
+      m_caseFolder.clear();
       result = CopyDirectory(folders.source, folders.destination, entry->GetSubdirectories(),
                              entry->GetFilePattern(), entry->GetFlags());
       if (!result) break;
@@ -426,6 +427,7 @@ BOOL CServerItem::CopyDirectory(const std::string& source, const std::string& de
         const std::string sourceFile = S + found.name;
         destinationFile = D + found.name;
         if (found.attributes & fs::FILE_ATTRIBUTE_DIRECTORY) {
+          if (!m_caseFolder.empty()) continue;  // nothing is made for a folder that is not sent
           if (!destinationMade && !MakeDestinationFolder(destination)) return FALSE;
           destinationMade = true;
         } else if (fs::IsCopyTemporaryName(found.name)) {
@@ -433,6 +435,8 @@ BOOL CServerItem::CopyDirectory(const std::string& source, const std::string& de
           RecordInOrder([this, sourceFile] {
             LogEvent(LOG_NOTICE, "TEMPFILE", sourceFile, plat::LoadString(IDS_TEMPORARY_NOT_DATA));
           });
+        } else if (!m_caseFolder.empty()) {
+          if (!CaseCollision(sourceFile, destinationFile, m_caseFolder)) return FALSE;
         } else {
           if (!listing) {
             listing = ListDestination(destination);
@@ -460,6 +464,10 @@ BOOL CServerItem::CopyDirectory(const std::string& source, const std::string& de
       }
       if (!ReportRefused(refused, S, D, true)) return FALSE;
       if (!subfolders) return TRUE;
+      // The subfolders sent from here, upper-case: on the share a second name that differs only
+      // in case is the same folder, and its files are not sent into the first one's.
+      std::unordered_map<std::string, std::string> sentFolders;
+      const bool send = IsSending();
       do {
         if (StopCheck()) return FALSE;
         // This folder, as its "." entry names it, is not walked again below itself.
@@ -471,7 +479,15 @@ BOOL CServerItem::CopyDirectory(const std::string& source, const std::string& de
           LogEvent(LOG_NOTICE, "LOOP", S + found.name, plat::LoadString(IDS_FOLDER_VISITED));
           continue;
         }
-        if (!CopyDirectory(S + found.name, D + found.name, bSubdirectories, pattern, flags)) return FALSE;
+        std::string caseFolder = m_caseFolder;
+        if (send && caseFolder.empty()) {
+          const auto first = sentFolders.emplace(plat::cp932::ToUpper(found.name), found.name);
+          if (!first.second) caseFolder = first.first->second;
+        }
+        std::swap(m_caseFolder, caseFolder);
+        const BOOL walked = CopyDirectory(S + found.name, D + found.name, bSubdirectories, pattern, flags);
+        std::swap(m_caseFolder, caseFolder);
+        if (!walked) return FALSE;
       } while (subfolders->Next(found));
     }
   } catch (...) {

@@ -144,8 +144,8 @@ class CServerItem : public CItemDlg, public ITransferJob {
   DestinationListing ListDestination(const std::string& destinationFolder) const;
   // Removes what interrupted copies left in a destination folder.
   void RemoveTemporaries(const DestinationListing& listing);
-  // A listed file whose name differs only in case from one this walk has handed over
-  // (firstName): a failed copy. False when the profile stops on errors.
+  // A listed file whose name, or whose sent folder's name, differs only in case from one this
+  // walk has handed over (firstName): a failed copy. False when the profile stops on errors.
   bool CaseCollision(const std::string& source, const std::string& destination, const std::string& firstName);
   // The flag rules and the copy of one listed file; false ends the walk. The destination
   // folder is made unless destinationMade says this walk has made or found it already.
@@ -214,6 +214,10 @@ class CServerItem : public CItemDlg, public ITransferJob {
   std::deque<PendingRecord> m_pending;
   std::uint64_t m_nNextCopy = 0;
   bool m_bWalkEnds = false;
+  // While a send walks a source folder whose name differs only in case from one sent before it
+  // into the same destination folder: that first folder's name. Each file below is then a
+  // failed copy (worker thread only).
+  std::string m_caseFolder;
   // File ids of the source folders the current entry's walk has been in (worker thread only).
   std::unordered_set<std::uint64_t> m_visitedFolders;  // a recorded copy failure ends the walk (stop on errors)
 };

@@ -391,6 +391,45 @@ TEST_F(ServerItemSmbTest, AFolderWhoseListingIsRefusedIsReportedAndTheRestReceiv
   EXPECT_TRUE(view.Has("failed 1"));
 }
 
+// Two source folders whose names differ only in case are one folder on the share: every file
+// of the second is a failed copy, and the first keeps its files. A receive keeps both folders,
+// the local side telling them apart.
+TEST_F(ServerItemSmbTest, FoldersDifferingOnlyInCaseAreNotSentIntoEachOther) {
+  const std::string collision = plat::FormatMessage(plat::LoadString(50261), {"Sub"});
+  LocalFile(src + "/Sub/a.txt", "upper");
+  LocalFile(src + "/sub/a.txt", "lower");
+  LocalFile(src + "/sub/b.txt", "b");
+  LocalFile(src + "/sub/deep/c.txt", "c");
+  LocalFile(src + "/z/z.txt", "z");  // a folder after the pair is sent
+  AddEntry(profile, src, folder, 1, "*.*", 1);
+  ASSERT_EQ(server.Run(&profile), 1) << ::testing::PrintToString(LogEvents(server, true));
+  EXPECT_EQ(server.GetCopiedCount(), 2);
+  EXPECT_EQ(server.GetFailedCount(), 3);
+  EXPECT_TRUE(view.Has("failed 3"));
+  EXPECT_EQ(ReadFileBytes(backing + "/Sub/a.txt"), "upper");
+  EXPECT_EQ(ReadFileBytes(backing + "/z/z.txt"), "z");
+  for (const char* absent : {"/sub", "/Sub/b.txt", "/Sub/deep"})
+    EXPECT_FALSE(std::filesystem::exists(backing + absent)) << absent;
+  const auto events = LogEvents(server, true);
+  for (const char* failed : {"/sub/a.txt", "/sub/b.txt", "/sub/deep/c.txt"})
+    EXPECT_THAT(events, Contains("COPY " + src + failed + " " + collision)) << failed;
+  EXPECT_THAT(events, ::testing::Not(Contains("COPIED " + src + "/sub/a.txt ")));
+
+  CServerItem receiver;
+  OnShare(receiver);
+  CConfigDest receive;
+  jobtest::InitProfile(receive, 0);
+  std::filesystem::create_directories(backing + "/sub");
+  testenv::WriteFileBytes(backing + "/sub/a.txt", "lower");
+  const std::string in = local + "/In";
+  AddEntry(receive, folder, in, 1, "*.*", 1);
+  ASSERT_EQ(receiver.Run(&receive), 1) << ::testing::PrintToString(LogEvents(receiver, true));
+  EXPECT_EQ(receiver.GetFailedCount(), 0);
+  const std::string out = in + "/S1/" + name;
+  EXPECT_EQ(ReadFileBytes(out + "/Sub/a.txt"), "upper");
+  EXPECT_EQ(ReadFileBytes(out + "/sub/a.txt"), "lower");
+}
+
 TEST_F(ServerItemSmbTest, ReceivedCatalogIsDescrambledWithItsServerTime) {
   view.context.pfnTranslate = &VrnTranslate;
   view.context.programKey = std::to_array(vrn::kKeyCheck);
