@@ -8,6 +8,7 @@
 #include "platform/dialog_texts.h"
 #include "platform/last_error.h"
 #include "platform/message_format.h"
+#include "platform/numbered_file_name.h"
 #include "platform/share_connections.h"
 #include "platform/share_path.h"
 #include "platform/string_table.h"
@@ -48,6 +49,18 @@ std::int64_t ParseBytes(const std::string& text) { return std::strtoll(text.c_st
 // What the job reads of the share's disk page.
 std::string DiskFreeShortText(const CPageDisk& page) { return page.GetFreeShort(); }
 std::string DiskTotalShortText(const CPageDisk& page) { return page.GetTotalShort(); }
+
+// What is at a path now; nothing when there is no file there (or no path).
+std::optional<fs::FindData> LogFileNow(const std::string& path) {
+  fs::FindData found;
+  if (path.empty() || !fs::GetFileInfo(path, found)) return std::nullopt;
+  return found;
+}
+
+// The same file, unchanged since it was looked at first.
+bool SameFileState(const fs::FindData& a, const fs::FindData& b) {
+  return a.lastWriteTime == b.lastWriteTime && a.size == b.size && a.fileId == b.fileId;
+}
 
 // Keeps the thread's last error across calls that may change it.
 class LastErrorKeeper {
@@ -223,24 +236,35 @@ bool CServerItem::CredentialsForShareOf(const CConfig* list, const std::string& 
   return false;
 }
 
+std::unique_ptr<plat::shares::ConnectionForWrite> CServerItem::LogFolderConnection(const std::string& path) const {
+  // The folder's server is logged on to with the account of a server of the list on it (this
+  // job's own first), else with a connection it already has.
+  std::optional<std::string> password, account;
+  if (plat::smb::SameServer(path, GetShare())) {
+    if (!m_strPassword.empty()) password = m_strPassword;
+    if (!m_strAccount.empty()) account = m_strAccount;
+  } else {
+    CredentialsForShareOf(GetOwnerPage(), path, password, account);
+  }
+  return std::make_unique<plat::shares::ConnectionForWrite>(path, password, account);
+}
+
 void CServerItem::SaveLogAfterRun() {
   const std::string folder = m_pPageLog->GetLogFolder();
   if (folder.empty()) return;
   std::string text;
-  const std::string path = m_pPageLog->AutoSavePath();
+  std::string path = m_pPageLog->AutoSavePath();
   if (path.empty()) {
     text = Format1(IDS_LOG_NAME_UNUSABLE, GetName());
   } else {
-    // The job has disconnected: the folder's server is logged on to with the account of a
-    // server of the list on it (this job's own first), else with a connection it already has.
-    std::optional<std::string> password, account;
-    if (plat::smb::SameServer(path, GetShare())) {
-      if (!m_strPassword.empty()) password = m_strPassword;
-      if (!m_strAccount.empty()) account = m_strAccount;
-    } else {
-      CredentialsForShareOf(GetOwnerPage(), path, password, account);
+    // The job has disconnected: the folder gets a connection for the write.
+    const auto connection = LogFolderConnection(path);
+    const std::optional<fs::FindData> now = LogFileNow(path);
+    if (now && !(m_logAtStart && SameFileState(*now, *m_logAtStart))) {
+      // Another run (another console) wrote the server's log while this job ran: this job's
+      // log takes a name of its own beside it.
+      path = fs::NumberedFreeName(path.substr(0, path.size() - 4), ".log");
     }
-    const plat::shares::ConnectionForWrite connection(path, password, account);
     if (m_pPageLog->SaveToFile(path)) return;
     text = plat::FormatMessage(plat::LoadString(IDS_LOG_SAVE_FAILED), {path, LastErrorText()});
   }
@@ -267,6 +291,13 @@ BOOL CServerItem::TransferAll() {
   CConfigDest* profile = m_pProfile;
   m_pPageLog->SetLogFolder(profile->GetLogDirectory());
   m_pPageLog->SetServerName(GetName());
+  m_logAtStart.reset();
+  if (profile->GetLogAutoSave()) {
+    // What this job's log may replace at its end: the file as it is now.
+    const std::string logPath = m_pPageLog->AutoSavePath();
+    const auto connection = logPath.empty() ? nullptr : LogFolderConnection(logPath);
+    m_logAtStart = LogFileNow(logPath);
+  }
   if (StopRequested()) return FALSE;
 
   NotifyStatusId(IDS_STATUS_CONNECTING);

@@ -20,6 +20,9 @@
 #include "transfer/server_info_query.h"
 #include "transfer/transfer_pool.h"
 
+namespace plat::shares {
+class ConnectionForWrite;
+}
 class CConfig;
 class CConfigDest;
 class CPageLog;
@@ -172,8 +175,12 @@ class CServerItem : public CItemDlg, public ITransferJob {
   // The stop check of a walk: copies in flight are settled first.
   bool StopCheck();
   // Step 9 of a job: the log saved into the profile's log folder, over a connection made for
-  // the write when the folder is on a share; a log that cannot be saved is reported.
+  // the write when the folder is on a share; a log that cannot be saved is reported. When
+  // another run has written "<server>.log" since this job started, the log goes to the first
+  // free "<server>_2.log", "<server>_3.log"... instead, as the run log does.
   void SaveLogAfterRun();
+  // A connection for a log path's share (none for a local path).
+  std::unique_ptr<plat::shares::ConnectionForWrite> LogFolderConnection(const std::string& path) const;
   // The received-catalog step after a copy.
   void DescrambleIfCatalog(const std::string& destinationFile);
   // Reads the volume and disk information of the share after connecting; false when a stop
@@ -218,6 +225,8 @@ class CServerItem : public CItemDlg, public ITransferJob {
   // into the same destination folder: that first folder's name. Each file below is then a
   // failed copy (worker thread only).
   std::string m_caseFolder;
+  // The server's log file as the job found it at its start (automatic save only).
+  std::optional<plat::fs::FindData> m_logAtStart;
   // File ids of the source folders the current entry's walk has been in (worker thread only).
   std::unordered_set<std::uint64_t> m_visitedFolders;  // a recorded copy failure ends the walk (stop on errors)
 };

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <string>
+#include <thread>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -428,6 +429,52 @@ TEST_F(ServerItemSmbTest, FoldersDifferingOnlyInCaseAreNotSentIntoEachOther) {
   const std::string out = in + "/S1/" + name;
   EXPECT_EQ(ReadFileBytes(out + "/Sub/a.txt"), "upper");
   EXPECT_EQ(ReadFileBytes(out + "/sub/a.txt"), "lower");
+}
+
+// Two runs of one profile at once (two consoles) save one server's log into one folder on a
+// share: the run that ends second keeps the first one's "<server>.log" and writes
+// "<server>_2.log"; a later run replaces "<server>.log" as usual.
+TEST_F(ServerItemSmbTest, LogsOfTwoRunsAtOnceAreKeptApart) {
+  const std::string logs = unc + "\\logs";
+  ASSERT_EQ(plat::shares::AddConnection(Unc(kServer1), std::string(kPassword), std::string(kUser)), ERROR_SUCCESS);
+  ASSERT_NE(CreateDirectoryTree(logs), 0);
+  plat::shares::CancelConnection(Unc(kServer1));
+  auto logTo = [&](CConfigDest& p) {
+    p.LogPage().m_bAutoSave = 1;
+    p.LogPage().m_strFolder = logs;
+  };
+  LocalFile(src + "/first/a.txt", "a");
+  LocalFile(src + "/second/b.txt", "b");
+  logTo(profile);
+  AddEntry(profile, src + "/first", folder + "\\out");
+  CConfigDest other;
+  jobtest::InitProfile(other, 1);
+  logTo(other);
+  AddEntry(other, src + "/second", folder + "\\out");
+
+  // The other run starts and ends while this one is copying.
+  bool otherRan = false;
+  view.onCall = [&](const std::string& call) {
+    if (call != "status 51" || otherRan) return;
+    otherRan = true;
+    std::thread([&] {
+      CServerItem second;
+      OnShare(second);
+      EXPECT_EQ(second.Run(&other), 1);
+    }).join();
+  };
+  ASSERT_EQ(server.Run(&profile), 1);
+  ASSERT_TRUE(otherRan);
+  const std::string first = ReadFileBytes(backing + "/logs/S1.log");
+  const std::string kept = ReadFileBytes(backing + "/logs/S1_2.log");
+  EXPECT_NE(first.find("second/b.txt"), std::string::npos) << first;
+  EXPECT_NE(kept.find("first/a.txt"), std::string::npos) << kept;
+  EXPECT_EQ(kept.find("second/b.txt"), std::string::npos) << kept;
+
+  ASSERT_EQ(server.Run(&profile), 1);
+  EXPECT_NE(ReadFileBytes(backing + "/logs/S1.log").find("first/a.txt"), std::string::npos);
+  EXPECT_FALSE(std::filesystem::exists(backing + "/logs/S1_3.log"));
+  EXPECT_FALSE(view.Has("log-failed"));
 }
 
 TEST_F(ServerItemSmbTest, ReceivedCatalogIsDescrambledWithItsServerTime) {
