@@ -1,7 +1,5 @@
 #include "console/run_control.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -15,6 +13,7 @@
 #include "platform/gui/message_box.h"
 #include "platform/gui/ui_dispatcher.h"
 #include "platform/message_format.h"
+#include "platform/numbered_file_name.h"
 #include "platform/last_error.h"
 #include "platform/private_profile.h"
 #include "platform/share_connections.h"
@@ -34,11 +33,6 @@ std::string FormatLocal(std::time_t t, const char* format) {
   return buf;
 }
 
-bool PathExists(const std::string& cp932Path) {
-  const auto utf8 = plat::cp932::ToUtf8(cp932Path);
-  struct stat st {};
-  return utf8 && ::lstat(utf8->c_str(), &st) == 0;
-}
 }  // namespace
 
 CRunControl::CRunControl(CServerResultList& list, plat::gui::IUiDispatcher& dispatcher)
@@ -222,10 +216,7 @@ std::string CRunControl::RunLogPath(const std::string& folder, std::time_t t) {
   const std::size_t last = plat::cp932::LastCharPos(base);
   const bool share = plat::fs::IsSharePath(base);
   if (last == std::string::npos || (base[last] != '/' && !(share && base[last] == '\\'))) base += share ? '\\' : '/';
-  const std::string stem = FormatLocal(t, "%m%d%H%M");
-  std::string path = base + stem + ".log";
-  for (int n = 2; PathExists(path) && n < 10000; ++n) path = base + stem + "_" + std::to_string(n) + ".log";
-  return path;
+  return plat::fs::NumberedFreeName(base + FormatLocal(t, "%m%d%H%M"), ".log");
 }
 
 void CRunControl::OnRunFinished() {
@@ -243,18 +234,18 @@ void CRunControl::OnRunFinished() {
     EnableClose(TRUE);
     SetConsoleTrayTip();
     if (m_bShowWhenFinished) ShowHideWindow(FALSE, nullptr);
-    if (GetLogAutoSave()) {
-      const std::string path = RunLogPath(GetLogDirectory(), Now());
-      if (!path.empty()) {
-        // Every job has disconnected: a log folder on a share gets a connection for the write.
-        std::optional<std::string> password, account;
-        CredentialsForShareOf(path, password, account);
-        const plat::shares::ConnectionForWrite connection(path, password, account);
-        if (!m_list.SaveToFile(path)) {
-          std::string reason;
-          FormatSystemError(plat::GetLastError(), reason);
-          ReportLogFailure(plat::FormatMessage(plat::LoadString(IDS_RUN_LOG_SAVE_FAILED), {path, reason}));
-        }
+    const std::string folder = GetLogDirectory();
+    if (GetLogAutoSave() && !folder.empty()) {
+      // Every job has disconnected: a log folder on a share gets a connection for the look at
+      // its names and the write.
+      std::optional<std::string> password, account;
+      CredentialsForShareOf(folder, password, account);
+      const plat::shares::ConnectionForWrite connection(folder, password, account);
+      const std::string path = RunLogPath(folder, Now());
+      if (!m_list.SaveToFile(path)) {
+        std::string reason;
+        FormatSystemError(plat::GetLastError(), reason);
+        ReportLogFailure(plat::FormatMessage(plat::LoadString(IDS_RUN_LOG_SAVE_FAILED), {path, reason}));
       }
     }
   }

@@ -8,6 +8,7 @@
 #include "platform/dialog_texts.h"
 #include "platform/last_error.h"
 #include "platform/message_format.h"
+#include "platform/numbered_file_name.h"
 #include "platform/share_connections.h"
 #include "platform/share_path.h"
 #include "platform/string_table.h"
@@ -48,6 +49,18 @@ std::int64_t ParseBytes(const std::string& text) { return std::strtoll(text.c_st
 // What the job reads of the share's disk page.
 std::string DiskFreeShortText(const CPageDisk& page) { return page.GetFreeShort(); }
 std::string DiskTotalShortText(const CPageDisk& page) { return page.GetTotalShort(); }
+
+// What is at a path now; nothing when there is no file there (or no path).
+std::optional<fs::FindData> LogFileNow(const std::string& path) {
+  fs::FindData found;
+  if (path.empty() || !fs::GetFileInfo(path, found)) return std::nullopt;
+  return found;
+}
+
+// The same file, unchanged since it was looked at first.
+bool SameFileState(const fs::FindData& a, const fs::FindData& b) {
+  return a.lastWriteTime == b.lastWriteTime && a.size == b.size && a.fileId == b.fileId;
+}
 
 // Keeps the thread's last error across calls that may change it.
 class LastErrorKeeper {
@@ -223,24 +236,35 @@ bool CServerItem::CredentialsForShareOf(const CConfig* list, const std::string& 
   return false;
 }
 
+std::unique_ptr<plat::shares::ConnectionForWrite> CServerItem::LogFolderConnection(const std::string& path) const {
+  // The folder's server is logged on to with the account of a server of the list on it (this
+  // job's own first), else with a connection it already has.
+  std::optional<std::string> password, account;
+  if (plat::smb::SameServer(path, GetShare())) {
+    if (!m_strPassword.empty()) password = m_strPassword;
+    if (!m_strAccount.empty()) account = m_strAccount;
+  } else {
+    CredentialsForShareOf(GetOwnerPage(), path, password, account);
+  }
+  return std::make_unique<plat::shares::ConnectionForWrite>(path, password, account);
+}
+
 void CServerItem::SaveLogAfterRun() {
   const std::string folder = m_pPageLog->GetLogFolder();
   if (folder.empty()) return;
   std::string text;
-  const std::string path = m_pPageLog->AutoSavePath();
+  std::string path = m_pPageLog->AutoSavePath();
   if (path.empty()) {
     text = Format1(IDS_LOG_NAME_UNUSABLE, GetName());
   } else {
-    // The job has disconnected: the folder's server is logged on to with the account of a
-    // server of the list on it (this job's own first), else with a connection it already has.
-    std::optional<std::string> password, account;
-    if (plat::smb::SameServer(path, GetShare())) {
-      if (!m_strPassword.empty()) password = m_strPassword;
-      if (!m_strAccount.empty()) account = m_strAccount;
-    } else {
-      CredentialsForShareOf(GetOwnerPage(), path, password, account);
+    // The job has disconnected: the folder gets a connection for the write.
+    const auto connection = LogFolderConnection(path);
+    const std::optional<fs::FindData> now = LogFileNow(path);
+    if (now && !(m_logAtStart && SameFileState(*now, *m_logAtStart))) {
+      // Another run (another console) wrote the server's log while this job ran: this job's
+      // log takes a name of its own beside it.
+      path = fs::NumberedFreeName(path.substr(0, path.size() - 4), ".log");
     }
-    const plat::shares::ConnectionForWrite connection(path, password, account);
     if (m_pPageLog->SaveToFile(path)) return;
     text = plat::FormatMessage(plat::LoadString(IDS_LOG_SAVE_FAILED), {path, LastErrorText()});
   }
@@ -267,6 +291,13 @@ BOOL CServerItem::TransferAll() {
   CConfigDest* profile = m_pProfile;
   m_pPageLog->SetLogFolder(profile->GetLogDirectory());
   m_pPageLog->SetServerName(GetName());
+  m_logAtStart.reset();
+  if (profile->GetLogAutoSave()) {
+    // What this job's log may replace at its end: the file as it is now.
+    const std::string logPath = m_pPageLog->AutoSavePath();
+    const auto connection = logPath.empty() ? nullptr : LogFolderConnection(logPath);
+    m_logAtStart = LogFileNow(logPath);
+  }
   if (StopRequested()) return FALSE;
 
   NotifyStatusId(IDS_STATUS_CONNECTING);
@@ -322,6 +353,7 @@ BOOL CServerItem::TransferAll() {
       const copy_rules::EntryFolders folders =
           copy_rules::BuildEntryFolders(send, GetShare(), GetName(), sourceDir, entry->GetTargetDir());
       m_visitedFolders.clear();
+      m_caseFolder.clear();
       result = CopyDirectory(folders.source, folders.destination, entry->GetSubdirectories(),
                              entry->GetFilePattern(), entry->GetFlags());
       if (!result) break;
@@ -414,12 +446,19 @@ BOOL CServerItem::CopyDirectory(const std::string& source, const std::string& de
   try {
     fs::FindData found;
     std::vector<fs::RefusedName> refused;  // listed names that cannot be copied
-    if (auto found_listing = fs::FindFirst(S + pattern, found, &refused)) {
+    auto found_listing = fs::FindFirst(S + pattern, found, &refused);
+    if (!found_listing && plat::GetLastError() == ERROR_INVALID_NAME) {
+      // The share client refused the folder's listing over one of its names: the folder, and
+      // what is below it, is a failed step of its own; the rest of the tree goes on.
+      return FileFailed("DIR", S, IDS_CANNOT_FIND, S);
+    }
+    if (found_listing) {
       do {
         if (StopCheck()) return FALSE;
         const std::string sourceFile = S + found.name;
         destinationFile = D + found.name;
         if (found.attributes & fs::FILE_ATTRIBUTE_DIRECTORY) {
+          if (!m_caseFolder.empty()) continue;  // nothing is made for a folder that is not sent
           if (!destinationMade && !MakeDestinationFolder(destination)) return FALSE;
           destinationMade = true;
         } else if (fs::IsCopyTemporaryName(found.name)) {
@@ -427,6 +466,8 @@ BOOL CServerItem::CopyDirectory(const std::string& source, const std::string& de
           RecordInOrder([this, sourceFile] {
             LogEvent(LOG_NOTICE, "TEMPFILE", sourceFile, plat::LoadString(IDS_TEMPORARY_NOT_DATA));
           });
+        } else if (!m_caseFolder.empty()) {
+          if (!CaseCollision(sourceFile, destinationFile, m_caseFolder)) return FALSE;
         } else {
           if (!listing) {
             listing = ListDestination(destination);
@@ -454,6 +495,10 @@ BOOL CServerItem::CopyDirectory(const std::string& source, const std::string& de
       }
       if (!ReportRefused(refused, S, D, true)) return FALSE;
       if (!subfolders) return TRUE;
+      // The subfolders sent from here, upper-case: on the share a second name that differs only
+      // in case is the same folder, and its files are not sent into the first one's.
+      std::unordered_map<std::string, std::string> sentFolders;
+      const bool send = IsSending();
       do {
         if (StopCheck()) return FALSE;
         // This folder, as its "." entry names it, is not walked again below itself.
@@ -465,7 +510,15 @@ BOOL CServerItem::CopyDirectory(const std::string& source, const std::string& de
           LogEvent(LOG_NOTICE, "LOOP", S + found.name, plat::LoadString(IDS_FOLDER_VISITED));
           continue;
         }
-        if (!CopyDirectory(S + found.name, D + found.name, bSubdirectories, pattern, flags)) return FALSE;
+        std::string caseFolder = m_caseFolder;
+        if (send && caseFolder.empty()) {
+          const auto first = sentFolders.emplace(plat::cp932::ToUpper(found.name), found.name);
+          if (!first.second) caseFolder = first.first->second;
+        }
+        std::swap(m_caseFolder, caseFolder);
+        const BOOL walked = CopyDirectory(S + found.name, D + found.name, bSubdirectories, pattern, flags);
+        std::swap(m_caseFolder, caseFolder);
+        if (!walked) return FALSE;
       } while (subfolders->Next(found));
     }
   } catch (...) {

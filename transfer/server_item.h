@@ -20,6 +20,9 @@
 #include "transfer/server_info_query.h"
 #include "transfer/transfer_pool.h"
 
+namespace plat::shares {
+class ConnectionForWrite;
+}
 class CConfig;
 class CConfigDest;
 class CPageLog;
@@ -144,8 +147,8 @@ class CServerItem : public CItemDlg, public ITransferJob {
   DestinationListing ListDestination(const std::string& destinationFolder) const;
   // Removes what interrupted copies left in a destination folder.
   void RemoveTemporaries(const DestinationListing& listing);
-  // A listed file whose name differs only in case from one this walk has handed over
-  // (firstName): a failed copy. False when the profile stops on errors.
+  // A listed file whose name, or whose sent folder's name, differs only in case from one this
+  // walk has handed over (firstName): a failed copy. False when the profile stops on errors.
   bool CaseCollision(const std::string& source, const std::string& destination, const std::string& firstName);
   // The flag rules and the copy of one listed file; false ends the walk. The destination
   // folder is made unless destinationMade says this walk has made or found it already.
@@ -172,8 +175,12 @@ class CServerItem : public CItemDlg, public ITransferJob {
   // The stop check of a walk: copies in flight are settled first.
   bool StopCheck();
   // Step 9 of a job: the log saved into the profile's log folder, over a connection made for
-  // the write when the folder is on a share; a log that cannot be saved is reported.
+  // the write when the folder is on a share; a log that cannot be saved is reported. When
+  // another run has written "<server>.log" since this job started, the log goes to the first
+  // free "<server>_2.log", "<server>_3.log"... instead, as the run log does.
   void SaveLogAfterRun();
+  // A connection for a log path's share (none for a local path).
+  std::unique_ptr<plat::shares::ConnectionForWrite> LogFolderConnection(const std::string& path) const;
   // The received-catalog step after a copy.
   void DescrambleIfCatalog(const std::string& destinationFile);
   // Reads the volume and disk information of the share after connecting; false when a stop
@@ -214,6 +221,12 @@ class CServerItem : public CItemDlg, public ITransferJob {
   std::deque<PendingRecord> m_pending;
   std::uint64_t m_nNextCopy = 0;
   bool m_bWalkEnds = false;
+  // While a send walks a source folder whose name differs only in case from one sent before it
+  // into the same destination folder: that first folder's name. Each file below is then a
+  // failed copy (worker thread only).
+  std::string m_caseFolder;
+  // The server's log file as the job found it at its start (automatic save only).
+  std::optional<plat::fs::FindData> m_logAtStart;
   // File ids of the source folders the current entry's walk has been in (worker thread only).
   std::unordered_set<std::uint64_t> m_visitedFolders;  // a recorded copy failure ends the walk (stop on errors)
 };

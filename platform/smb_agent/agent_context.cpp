@@ -95,6 +95,9 @@ bool PrepareClient() {
   SMBCCTX* ctx = smbc_new_context();
   if (!ctx) return false;
   smbc_setDebug(ctx, 0);
+  // The client's own messages (it writes some at any level) to standard error: standard output
+  // is the console's connection.
+  smbc_setOptionDebugToStderr(ctx, 1);
   smbc_setOptionUseKerberos(ctx, 0);
   smbc_setOptionFallbackAfterKerberos(ctx, 1);
   smbc_setOptionUseCCache(ctx, 0);

@@ -128,6 +128,9 @@ class SmbFs : public Backend {
     if (!dir) {
       int err = errno;
       if (err == ENOENT || err == ENOTDIR) return Fail(t.path.parts.empty() ? ERROR_BAD_NET_NAME : ERROR_PATH_NOT_FOUND);
+      // The client refuses the whole listing when the server sends one name that no Windows
+      // name can be (a backslash in it); it hands over none of the other entries.
+      if (err == EINVAL) return Fail(ERROR_INVALID_NAME);
       return FailSmb(err);
     }
     auto readdir = smbc_getFunctionReaddirPlus2(t.ctx);

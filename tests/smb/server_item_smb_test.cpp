@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <string>
+#include <thread>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -361,6 +362,119 @@ TEST_F(ServerItemSmbTest, NamesDifferingOnlyInCaseAreNotCopiedOverEachOther) {
   EXPECT_EQ(ReadFileBytes(out + "/Case.txt"), "UPPER");
   EXPECT_FALSE(std::filesystem::exists(out + "/case.txt"));
   EXPECT_THAT(LogEvents(receiver, true), Contains("COPY " + unc + "\\both\\case.txt " + collision));
+}
+
+// A server that hands over a name with a backslash: the share client refuses that folder's
+// whole listing. The folder is a failed step of the row, and the rest of the tree is received.
+TEST_F(ServerItemSmbTest, AFolderWhoseListingIsRefusedIsReportedAndTheRestReceived) {
+  const std::string tree = BackingDir(kServer1, kUnmangledShare) + "/" + name;
+  struct Cleanup {
+    std::string dir;
+    ~Cleanup() { std::filesystem::remove_all(dir); }
+  } cleanup{tree};
+  for (const char* file : {"/top.txt", "/a/ok.txt", "/a/bad\\name.txt", "/a/deeper/d.txt", "/b/ok.txt"}) {
+    std::filesystem::create_directories(std::filesystem::path(tree + file).parent_path());
+    testenv::WriteFileBytes(tree + file, file);
+  }
+  jobtest::InitProfile(profile, 0);
+  server.SetValue(Unc(kServer1, kUnmangledShare));
+  const std::string in = local + "/In";
+  AddEntry(profile, "\\" + name, in, 1, "*.*", 1);
+  ASSERT_EQ(server.Run(&profile), 1) << ::testing::PrintToString(LogEvents(server, true));
+  const std::string out = in + "/S1/" + name;
+  EXPECT_EQ(ReadFileBytes(out + "/top.txt"), "/top.txt");
+  EXPECT_EQ(ReadFileBytes(out + "/b/ok.txt"), "/b/ok.txt");
+  EXPECT_FALSE(std::filesystem::exists(out + "/a/ok.txt"));
+  EXPECT_EQ(server.GetCopiedCount(), 2);
+  EXPECT_EQ(server.GetFailedCount(), 1);
+  const std::string refused = Unc(kServer1, kUnmangledShare) + "\\" + name + "\\a\\";
+  EXPECT_THAT(LogEvents(server, true), Contains("DIR " + refused + " " + FormatSystemError(ERROR_INVALID_NAME)));
+  EXPECT_TRUE(view.Has("failed 1"));
+}
+
+// Two source folders whose names differ only in case are one folder on the share: every file
+// of the second is a failed copy, and the first keeps its files. A receive keeps both folders,
+// the local side telling them apart.
+TEST_F(ServerItemSmbTest, FoldersDifferingOnlyInCaseAreNotSentIntoEachOther) {
+  const std::string collision = plat::FormatMessage(plat::LoadString(50261), {"Sub"});
+  LocalFile(src + "/Sub/a.txt", "upper");
+  LocalFile(src + "/sub/a.txt", "lower");
+  LocalFile(src + "/sub/b.txt", "b");
+  LocalFile(src + "/sub/deep/c.txt", "c");
+  LocalFile(src + "/z/z.txt", "z");  // a folder after the pair is sent
+  AddEntry(profile, src, folder, 1, "*.*", 1);
+  ASSERT_EQ(server.Run(&profile), 1) << ::testing::PrintToString(LogEvents(server, true));
+  EXPECT_EQ(server.GetCopiedCount(), 2);
+  EXPECT_EQ(server.GetFailedCount(), 3);
+  EXPECT_TRUE(view.Has("failed 3"));
+  EXPECT_EQ(ReadFileBytes(backing + "/Sub/a.txt"), "upper");
+  EXPECT_EQ(ReadFileBytes(backing + "/z/z.txt"), "z");
+  for (const char* absent : {"/sub", "/Sub/b.txt", "/Sub/deep"})
+    EXPECT_FALSE(std::filesystem::exists(backing + absent)) << absent;
+  const auto events = LogEvents(server, true);
+  for (const char* failed : {"/sub/a.txt", "/sub/b.txt", "/sub/deep/c.txt"})
+    EXPECT_THAT(events, Contains("COPY " + src + failed + " " + collision)) << failed;
+  EXPECT_THAT(events, ::testing::Not(Contains("COPIED " + src + "/sub/a.txt ")));
+
+  CServerItem receiver;
+  OnShare(receiver);
+  CConfigDest receive;
+  jobtest::InitProfile(receive, 0);
+  std::filesystem::create_directories(backing + "/sub");
+  testenv::WriteFileBytes(backing + "/sub/a.txt", "lower");
+  const std::string in = local + "/In";
+  AddEntry(receive, folder, in, 1, "*.*", 1);
+  ASSERT_EQ(receiver.Run(&receive), 1) << ::testing::PrintToString(LogEvents(receiver, true));
+  EXPECT_EQ(receiver.GetFailedCount(), 0);
+  const std::string out = in + "/S1/" + name;
+  EXPECT_EQ(ReadFileBytes(out + "/Sub/a.txt"), "upper");
+  EXPECT_EQ(ReadFileBytes(out + "/sub/a.txt"), "lower");
+}
+
+// Two runs of one profile at once (two consoles) save one server's log into one folder on a
+// share: the run that ends second keeps the first one's "<server>.log" and writes
+// "<server>_2.log"; a later run replaces "<server>.log" as usual.
+TEST_F(ServerItemSmbTest, LogsOfTwoRunsAtOnceAreKeptApart) {
+  const std::string logs = unc + "\\logs";
+  ASSERT_EQ(plat::shares::AddConnection(Unc(kServer1), std::string(kPassword), std::string(kUser)), ERROR_SUCCESS);
+  ASSERT_NE(CreateDirectoryTree(logs), 0);
+  plat::shares::CancelConnection(Unc(kServer1));
+  auto logTo = [&](CConfigDest& p) {
+    p.LogPage().m_bAutoSave = 1;
+    p.LogPage().m_strFolder = logs;
+  };
+  LocalFile(src + "/first/a.txt", "a");
+  LocalFile(src + "/second/b.txt", "b");
+  logTo(profile);
+  AddEntry(profile, src + "/first", folder + "\\out");
+  CConfigDest other;
+  jobtest::InitProfile(other, 1);
+  logTo(other);
+  AddEntry(other, src + "/second", folder + "\\out");
+
+  // The other run starts and ends while this one is copying.
+  bool otherRan = false;
+  view.onCall = [&](const std::string& call) {
+    if (call != "status 51" || otherRan) return;
+    otherRan = true;
+    std::thread([&] {
+      CServerItem second;
+      OnShare(second);
+      EXPECT_EQ(second.Run(&other), 1);
+    }).join();
+  };
+  ASSERT_EQ(server.Run(&profile), 1);
+  ASSERT_TRUE(otherRan);
+  const std::string first = ReadFileBytes(backing + "/logs/S1.log");
+  const std::string kept = ReadFileBytes(backing + "/logs/S1_2.log");
+  EXPECT_NE(first.find("second/b.txt"), std::string::npos) << first;
+  EXPECT_NE(kept.find("first/a.txt"), std::string::npos) << kept;
+  EXPECT_EQ(kept.find("second/b.txt"), std::string::npos) << kept;
+
+  ASSERT_EQ(server.Run(&profile), 1);
+  EXPECT_NE(ReadFileBytes(backing + "/logs/S1.log").find("first/a.txt"), std::string::npos);
+  EXPECT_FALSE(std::filesystem::exists(backing + "/logs/S1_3.log"));
+  EXPECT_FALSE(view.Has("log-failed"));
 }
 
 TEST_F(ServerItemSmbTest, ReceivedCatalogIsDescrambledWithItsServerTime) {

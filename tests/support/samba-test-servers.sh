@@ -15,7 +15,9 @@ BASE="${VARNEL_SAMBA_DIR:-/tmp/varnel-samba}"
 read -ra ADDRS <<< "${VARNEL_SAMBA_ADDRS:-127.0.0.2 127.0.0.3}"
 TEST_USER="varnel"
 TEST_PASSWORD="varnel-test-only"
-read -ra SHARES <<< "${VARNEL_SAMBA_SHARES:-data second}"
+# "unmangled" hands names over as the server's file system spells them, however unfit for
+# Windows (a name with a backslash reaches the client as it is).
+read -ra SHARES <<< "${VARNEL_SAMBA_SHARES:-data second unmangled}"
 
 die() { echo "samba-test-servers: $*" >&2; exit 1; }
 
@@ -108,6 +110,7 @@ write_config() {
       echo "  valid users = $TEST_USER"
       echo "  create mask = 0644"
       echo "  directory mask = 0755"
+      if [ "$share" = unmangled ]; then echo "  mangled names = no"; fi
     done
   } > "$dir/smb.conf"
 }

@@ -1,6 +1,6 @@
 #pragma once
 // The Samba servers that tests/support/samba-test-servers.sh starts for the share tests: one
-// smbd per loopback address, each with the shares "data" and "second" and one test account.
+// smbd per loopback address, each with the shares "data", "second" and "unmangled" and one test account.
 // The password exists for these tests only.
 #include <cstdlib>
 #include <string>
@@ -11,6 +11,8 @@ inline constexpr const char* kServer2 = "127.0.0.3";
 inline constexpr const char* kUnreachable = "127.0.0.9";  // nothing listens there
 inline constexpr const char* kShare = "data";
 inline constexpr const char* kSecondShare = "second";
+// A share whose server hands names over unmangled (a name with a backslash as it is).
+inline constexpr const char* kUnmangledShare = "unmangled";
 inline constexpr const char* kUser = "varnel";
 inline constexpr const char* kPassword = "varnel-test-only";
 
