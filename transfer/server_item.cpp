@@ -187,6 +187,15 @@ void CServerItem::FailStep(const char* event, const std::string& subject, UINT s
   NotifySituation(Format1(situationId, path));
 }
 
+// The job met an exception: the server's log says what it was and where, and the row ends as an
+// error.
+void CServerItem::FailOnException(const std::string& what, const std::string& where) {
+  const std::string detail = plat::FormatMessage(plat::LoadString(IDS_JOB_EXCEPTION), {what});
+  NotifyDetail(detail);
+  LogEvent(LOG_ERROR, "EXCEPTION", GetName() + " " + where, detail);
+  NotifyStatusId(IDS_ERROR);
+}
+
 BOOL CServerItem::Run(CConfigDest* pProfile) {
   std::lock_guard<std::recursive_mutex> guard(m_lock);
   // A stop request ends a share call that is waiting on the server at once.
@@ -358,7 +367,11 @@ BOOL CServerItem::TransferAll() {
                              entry->GetFilePattern(), entry->GetFlags());
       if (!result) break;
     }
+  } catch (const std::exception& e) {
+    FailOnException(e.what(), GetShare());
+    return FALSE;
   } catch (...) {
+    FailOnException("unknown exception", GetShare());
     return FALSE;
   }
   NotifyFolders(std::string(), std::string());
@@ -521,12 +534,11 @@ BOOL CServerItem::CopyDirectory(const std::string& source, const std::string& de
         if (!walked) return FALSE;
       } while (subfolders->Next(found));
     }
+  } catch (const std::exception& e) {
+    FailOnException(e.what(), S);
+    return FALSE;
   } catch (...) {
-    const std::string detail = LastErrorText();
-    NotifyDetail(detail);
-    LogEvent(LOG_NOTICE, "FINDFILE", destinationFile, detail);
-    NotifyStatusId(IDS_ERROR);
-    NotifySituation(Format1(IDS_CANNOT_FIND, destinationFile));
+    FailOnException("unknown exception", S);
     return FALSE;
   }
   return TRUE;
@@ -776,9 +788,9 @@ int CServerItem::EditModal(CConfig* pOwner) {
 }
 
 int CServerItem::EditWithNameLocked() {
-  m_bNameLocked = 1;
+  m_bNameLocked = true;
   const int result = DoModal();
-  m_bNameLocked = 0;
+  m_bNameLocked = false;
   return result;
 }
 

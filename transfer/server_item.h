@@ -117,7 +117,7 @@ class CServerItem : public CItemDlg, public ITransferJob {
   // server is never connected with an empty password in its place.
   void SetPasswordUnusable(bool unusable) { m_bPasswordUnusable = unusable; }
   bool IsPasswordUnusable() const { return m_bPasswordUnusable && m_strPassword.empty(); }
-  bool IsNameLocked() const { return m_bNameLocked != 0; }
+  bool IsNameLocked() const { return m_bNameLocked; }
 
  protected:
   // Dialog 1019.
@@ -189,8 +189,9 @@ class CServerItem : public CItemDlg, public ITransferJob {
   bool CanNotify() const;
   bool ProfileLogs(int level) const;
   bool IsSending() const;
+  void FailOnException(const std::string& what, const std::string& where);
 
-  int m_bNameLocked = 0;
+  bool m_bNameLocked = false;
   std::string m_strAccount;
   std::string m_strPasswordConfirm;
   std::string m_strPassword;
@@ -220,6 +221,7 @@ class CServerItem : public CItemDlg, public ITransferJob {
   std::unique_ptr<plat::fs::CopyQueue> m_pCopies;
   std::deque<PendingRecord> m_pending;
   std::uint64_t m_nNextCopy = 0;
+  // A recorded copy failure ends the walk (stop on errors).
   bool m_bWalkEnds = false;
   // While a send walks a source folder whose name differs only in case from one sent before it
   // into the same destination folder: that first folder's name. Each file below is then a
@@ -228,5 +230,5 @@ class CServerItem : public CItemDlg, public ITransferJob {
   // The server's log file as the job found it at its start (automatic save only).
   std::optional<plat::fs::FindData> m_logAtStart;
   // File ids of the source folders the current entry's walk has been in (worker thread only).
-  std::unordered_set<std::uint64_t> m_visitedFolders;  // a recorded copy failure ends the walk (stop on errors)
+  std::unordered_set<std::uint64_t> m_visitedFolders;
 };

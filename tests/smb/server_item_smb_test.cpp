@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <stdexcept>
 #include <string>
 #include <thread>
 
@@ -144,6 +145,27 @@ TEST_F(ServerItemSmbTest, WrongPasswordGivesConnectError) {
   EXPECT_EQ(rows[1].subject, Unc(kServer1));
   EXPECT_EQ(rows[1].detail, FormatSystemError(ERROR_LOGON_FAILURE));
   EXPECT_FALSE(view.Has("status 51"));
+}
+
+// An exception in the middle of a job (here thrown by its observer) is no silent failure: the
+// server's log names it with the server and its share, and the row ends as an error.
+TEST_F(ServerItemSmbTest, AnExceptionInTheWalkIsLoggedAndFailsTheRow) {
+  LocalFile(src + "/a.txt", "a");
+  AddEntry(profile, src, folder);
+  view.onCall = [&](const std::string& call) {
+    if (call == "folders " + src + " " + unc) throw std::runtime_error("observer broke");
+  };
+  EXPECT_EQ(server.Run(&profile), 0);
+  EXPECT_TRUE(view.Has("status " + std::to_string(IDS_ERROR)));
+  EXPECT_FALSE(view.Has("status " + std::to_string(IDS_DONE)));
+  bool logged = false;
+  for (const LogRow& r : server.GetLogPage()->GetRows()) {
+    if (r.event != "EXCEPTION") continue;
+    logged = true;
+    EXPECT_EQ(r.subject, "S1 " + Unc(kServer1));  // the server and where it was
+    EXPECT_NE(r.detail.find("observer broke"), std::string::npos) << r.detail;
+  }
+  EXPECT_TRUE(logged) << ::testing::PrintToString(LogEvents(server, true));
 }
 
 TEST_F(ServerItemSmbTest, ReceiveIntoTargetServerFolder) {
