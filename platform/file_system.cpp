@@ -246,6 +246,7 @@ BOOL Pump(detail::Stream& in, detail::Stream& out, std::uint64_t size, const det
   if (buffer.size() < want) buffer.resize(want);
   std::uint64_t moved = 0;
   for (;;) {
+    if (options.stopped && options.stopped()) return Fail(ERROR_CANCELLED);
     long long got = in.Read(buffer.data(), buffer.size());
     if (got < 0) return FALSE;
     if (got == 0) return TRUE;
