@@ -246,6 +246,7 @@ BOOL Pump(detail::Stream& in, detail::Stream& out, std::uint64_t size, const det
   if (buffer.size() < want) buffer.resize(want);
   std::uint64_t moved = 0;
   for (;;) {
+    if (options.stopped && options.stopped()) return Fail(ERROR_CANCELLED);
     long long got = in.Read(buffer.data(), buffer.size());
     if (got < 0) return FALSE;
     if (got == 0) return TRUE;
@@ -318,6 +319,7 @@ BOOL CopyWith(const std::string& from, const std::string& requested, bool failIf
   const std::string& temp = created.path;
   if (temp.empty()) return FALSE;
   bool critical = false;
+  bool attributesSet = false;  // the temporary file may be read-only from then on
   auto leave = [&]() {
     if (critical && options.leaveCritical) options.leaveCritical();
     critical = false;
@@ -325,7 +327,7 @@ BOOL CopyWith(const std::string& from, const std::string& requested, bool failIf
   auto fail = [&]() -> BOOL {
     ErrorKeeper keep;
     created.stream.reset();
-    dst.SetAttributes(temp, FILE_ATTRIBUTE_NORMAL);
+    if (attributesSet) dst.SetAttributes(temp, FILE_ATTRIBUTE_NORMAL);
     dst.RemoveFile(temp);
     leave();
     return FALSE;
@@ -347,7 +349,10 @@ BOOL CopyWith(const std::string& from, const std::string& requested, bool failIf
   }
   in->Close();
   if (!dst.SetWriteTimeOfNew(temp, source.lastWriteTime)) return fail();
-  if ((newAttributes & kept) && !dst.SetAttributes(temp, newAttributes)) return fail();
+  if (newAttributes & kept) {
+    attributesSet = true;
+    if (!dst.SetAttributes(temp, newAttributes)) return fail();
+  }
   if (!dst.Rename(temp, to, false)) {
     // The destination exists (or appeared since the caller looked): it is replaced only when
     // it may be, checked now, just before it is moved aside.

@@ -31,11 +31,13 @@ class Stream {
 enum class OpenMode { Read, CreateNew, CreateAlways, CreatePrivate };
 
 // How a copy runs: what the caller already knows of the destination, and hooks for the share
-// agent (progress, the span in which a stop must wait, a buffer kept between copies).
+// agent (progress, a stop between chunks, the span in which a stop must wait, a buffer kept
+// between copies).
 struct CopyOptions {
   DestinationState destination = DestinationState::kUnknown;
   DWORD destinationAttributes = 0;  // with kPresent
   std::function<void(std::uint64_t bytes)> progress;
+  std::function<bool()> stopped;  // true: the copy ends before its next chunk (ERROR_CANCELLED)
   std::function<void()> enterCritical, leaveCritical;
   std::vector<char>* buffer = nullptr;
 };

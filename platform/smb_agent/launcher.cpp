@@ -12,6 +12,7 @@ extern "C" {
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdint>
 #include <set>
 
@@ -21,10 +22,43 @@ namespace plat::agent {
 namespace {
 
 constexpr int kParentCheckMs = 1000;  // how often an idle launcher looks for its console
+// Children still running when the console is gone end by themselves within this (a copy removes
+// its temporary file) before they are killed; below the console's wait for the launcher.
+constexpr int kEndGraceMs = 1500;
 
 // The child's id (or a negative errno) with its pidfd attached.
 bool Answer(int control, std::int32_t pid, int pidfd) {
   return smb::wire::SendWithDescriptor(control, &pid, sizeof pid, pidfd);
+}
+
+// Reaps the children that have ended, after their SIGCHLD on ended.
+void Reap(int ended, std::set<pid_t>& children) {
+  signalfd_siginfo info;
+  while (read(ended, &info, sizeof info) > 0) {
+  }
+  int status;
+  pid_t pid;
+  while ((pid = waitpid(-1, &status, WNOHANG)) > 0) children.erase(pid);
+}
+
+// Gives the children kEndGraceMs to end, then kills the rest; all are reaped, so that their
+// CPU time is the launcher's (and the console's, which reaps it).
+void EndChildren(int ended, std::set<pid_t>& children) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kEndGraceMs);
+  for (;;) {
+    Reap(ended, children);
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now()).count();
+    if (children.empty() || left <= 0) break;
+    pollfd p{ended, POLLIN, 0};
+    poll(&p, 1, static_cast<int>(left));
+  }
+  for (pid_t pid : children) kill(pid, SIGKILL);
+  for (pid_t pid : children) {
+    int status;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+  }
 }
 
 }  // namespace
@@ -47,14 +81,7 @@ int RunLauncher(int control, int (*serve)()) {
     // A console that is gone while another process holds its end of the socket.
     if (getppid() != console) break;
     if (ready <= 0) continue;
-    if (p[1].revents) {
-      signalfd_siginfo info;
-      while (read(ended, &info, sizeof info) > 0) {
-      }
-      int status;
-      pid_t pid;
-      while ((pid = waitpid(-1, &status, WNOHANG)) > 0) children.erase(pid);
-    }
+    if (p[1].revents) Reap(ended, children);
     if (!p[0].revents) continue;
     // One byte with the connection's socket attached.
     char byte;
@@ -91,13 +118,7 @@ int RunLauncher(int control, int (*serve)()) {
     if (pidfd >= 0) close(pidfd);
     if (!sent) break;
   }
-  for (pid_t pid : children) kill(pid, SIGKILL);
-  // Reaped, so that their CPU time is the launcher's (and the console's, which reaps it).
-  for (pid_t pid : children) {
-    int status;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-  }
+  EndChildren(ended, children);
   return 0;
 }
 

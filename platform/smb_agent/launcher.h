@@ -9,8 +9,9 @@
 // attached, with which the console signals and watches exactly that child. The credentials
 // never pass through the launcher: they come over the connection's own socket.
 //
-// A child dies with the launcher (PR_SET_PDEATHSIG), and the launcher ends, killing its
-// children, when the console closes the control socket or dies.
+// A child dies with the launcher (PR_SET_PDEATHSIG), and the launcher ends when the console
+// closes the control socket or dies: its children get a short grace to end by themselves (a
+// copy removes its temporary file) and are killed after it.
 namespace plat::agent {
 
 // Serves the control socket until the console is gone; serve runs in each child on its

@@ -2,7 +2,9 @@
 // program is the launcher (platform/smb_agent/launcher.h), which sets libsmbclient up once and
 // forks a child per connection. A child reads requests from standard input and answers on
 // standard output (a socket pair the console made), runs libsmbclient on one thread, and ends
-// at the end of its input or with the launcher.
+// at the end of its input or with the launcher; a copy whose console is gone stops and removes
+// its temporary file first.
+#include <poll.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -38,6 +40,12 @@ wire::Writer Result(DWORD code) {
 
 // The outcome of a BOOL call: its code, then fields only on success.
 wire::Writer Outcome(BOOL ok) { return Result(ok ? ERROR_SUCCESS : plat::GetLastError()); }
+
+// The console closed its end of the connection: it ended or died.
+bool ConsoleGone() {
+  pollfd p{kIn, POLLRDHUP, 0};
+  return ::poll(&p, 1, 0) > 0 && (p.revents & (POLLRDHUP | POLLHUP | POLLERR)) != 0;
+}
 
 // SIGTERM waits while the destination of a copy is being replaced.
 void BlockTerm(bool block) {
@@ -135,14 +143,18 @@ void Handle(wire::Reader& r) {
       options.destinationAttributes = r.U32();
       options.buffer = &g_copyBuffer;
       auto last = std::chrono::steady_clock::now();
-      options.progress = [&last](std::uint64_t bytes) {
+      bool gone = false;
+      options.progress = [&last, &gone](std::uint64_t bytes) {
         const auto now = std::chrono::steady_clock::now();
         if (now - last < std::chrono::milliseconds(250)) return;
         last = now;
         wire::Writer w;
         w.U8(static_cast<std::uint8_t>(Reply::Progress)).U64(bytes);
-        Send(w);
+        if (!wire::WriteAll(kOut, w.Frame())) gone = true;
       };
+      // Without its console the copy stops and its temporary file is removed before the agent
+      // ends (the launcher kills its agents only after a grace).
+      options.stopped = [&gone] { return gone || (gone = ConsoleGone()); };
       options.enterCritical = [] { BlockTerm(true); };
       options.leaveCritical = [] { BlockTerm(false); };
       Send(Outcome(fs::detail::CopyWith(from, to, failIfExists, options)));

@@ -1,7 +1,6 @@
 // The share agents as processes: each connection's agent is a child of the process's launcher,
 // ends by itself at the end of its input, a deadline or a stop ends that connection's agent
 // only, and the agents and their launcher die with the console.
-#include <poll.h>
 #include <signal.h>
 // glibc 2.36 declares the pidfd calls without C linkage.
 extern "C" {
@@ -12,10 +11,7 @@ extern "C" {
 
 #include <atomic>
 #include <chrono>
-#include <filesystem>
-#include <fstream>
 #include <set>
-#include <sstream>
 #include <string>
 #include <thread>
 
@@ -25,11 +21,15 @@ extern "C" {
 #include "platform/file_system.h"
 #include "platform/private_profile.h"
 #include "platform/smb_agent_client.h"
+#include "tests/support/agent_processes.h"
 #include "tests/support/samba_fixture.h"
 #include "tests/support/tcp_relay.h"
 
 namespace {
 using namespace sambatest;
+using agenttest::ChildrenOf;
+using agenttest::Ends;
+using agenttest::ParentOf;
 namespace smb = plat::smb;
 
 constexpr const char* kSilent = "127.0.0.6";  // accepts and never answers
@@ -48,37 +48,6 @@ long long StatShare(smb::Agent& agent, const std::string& server) {
   std::string reply;
   if (!agent.Call(w.Frame(), reply)) return -1;
   return smb::wire::Reader(reply).U32();
-}
-
-// True when the process behind pidfd has ended within ms.
-bool Ends(int pidfd, int ms) {
-  pollfd p{pidfd, POLLIN, 0};
-  return ::poll(&p, 1, ms) == 1;
-}
-
-// The parent of pid; -1 when pid is gone or has ended (a zombie not yet reaped).
-pid_t ParentOf(pid_t pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-  std::string line;
-  std::getline(in, line);
-  const std::size_t close = line.rfind(')');
-  if (close == std::string::npos) return -1;
-  std::istringstream rest(line.substr(close + 2));
-  std::string state;
-  pid_t ppid = -1;
-  rest >> state >> ppid;
-  return state == "Z" || state == "X" ? -1 : ppid;
-}
-
-// The running processes whose parent is pid.
-std::set<pid_t> ChildrenOf(pid_t pid) {
-  std::set<pid_t> out;
-  for (const auto& e : std::filesystem::directory_iterator("/proc")) {
-    const std::string name = e.path().filename();
-    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-    if (ParentOf(std::stoi(name)) == pid) out.insert(std::stoi(name));
-  }
-  return out;
 }
 
 TEST(AgentLauncher, EveryConnectionIsAChildOfItsOwnThatEndsAtTheEndOfItsInput) {

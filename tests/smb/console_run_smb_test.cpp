@@ -1,11 +1,19 @@
 // The unattended console run end to end: the launcher started with a console task file, "-a"
 // and "-e" sends a folder to both test Samba servers, writes each server's log and the run log,
-// and closes by itself with the dialog result 2.
+// and closes by itself with the dialog result 2; a console killed in the middle of a copy
+// leaves neither a temporary file on the share nor an agent.
+#include <signal.h>
+// glibc 2.36 declares the pidfd calls without C linkage.
+extern "C" {
+#include <sys/pidfd.h>
+}
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -15,9 +23,11 @@
 #include "platform/private_profile.h"
 #include "platform/share_connections.h"
 #include "profiles/transfer_profile_io.h"
+#include "tests/support/agent_processes.h"
 #include "tests/support/demo_run_checks.h"
 #include "tests/support/run_program.h"
 #include "tests/support/samba_fixture.h"
+#include "tests/support/tcp_relay.h"
 #include "tests/support/test_env.h"
 
 namespace fs = std::filesystem;
@@ -105,6 +115,61 @@ TEST(ConsoleRunLogsOnShare, LogsReachAShareFolderAndAFailedLogWriteIsReported) {
   EXPECT_NE(said.find("S1.log"), std::string::npos) << said;
   EXPECT_NE(said.find(plat::cp932::ToUtf8Lossy(Unc(kServer1, "no-such-share"))), std::string::npos) << said;
   for (const char* server : {kServer1, kServer2}) fs::remove_all(BackingDir(server) + "/" + targetDir);
+}
+
+// The console killed (SIGKILL) while its agent copies a large file to a live server: the agent
+// stops the copy, removes its temporary file from the share and ends, and so does the launcher.
+TEST(ConsoleKilled, ItsAgentsRemoveTheirTemporaryFilesAndEnd) {
+  constexpr const char* kRelay = "127.0.0.42";  // relays to kServer2 until frozen
+  testrelay::TcpRelay relay(kRelay, kServer2);
+  if (!relay.ok()) GTEST_SKIP() << "cannot listen on " << kRelay << ":445 (needs root)";
+  const std::string targetDir = "console_killed_" + std::to_string(getpid());
+  const std::string arrived = BackingDir(kServer2) + "/" + targetDir;
+  const std::string demo = testenv::MakeTempDir("console-killed");
+  ASSERT_EQ(RunProgram({Bin("varnel-demo-files"), "--target=\\" + targetDir, demo, kUser, "S1=" + Unc(kRelay)},
+                       ProgramIo::Input(std::string(kPassword) + "\n")),
+            0);
+  testenv::WriteFileBytes(demo + "/source/big.bin", std::string(64u << 20, 'k'));
+  const std::string task = demo + "/demo.vrj";
+  std::vector<std::string> args;
+  const char* display = std::getenv("DISPLAY");
+  if (display == nullptr || *display == '\0') args = {"xvfb-run", "-a"};
+  args.insert(args.end(), {"timeout", "-k", "5", "180", Bin("ostrel2"), "-p", task, "-a", "-e"});
+
+  // The relay freezes in the large file's data; the console and its agents are then killed
+  // and the server answers again.
+  constexpr std::uint64_t kFreezeAt = 8u << 20;
+  relay.FreezeAfter(kFreezeAt);
+  std::thread run([&] { RunProgram(args); });
+  for (int i = 0; i < 1500 && relay.ClientBytes() < kFreezeAt; ++i) usleep(20000);
+  const std::set<pid_t> consoles = agenttest::ProcessesOf(Bin("ostrel2"), task);
+  std::vector<int> pidfds;  // the launcher and its agents
+  for (pid_t console : consoles) {
+    for (pid_t launcher : agenttest::ChildrenOf(console)) {
+      pidfds.push_back(pidfd_open(launcher, 0));
+      for (pid_t agent : agenttest::ChildrenOf(launcher)) pidfds.push_back(pidfd_open(agent, 0));
+    }
+    ::kill(console, SIGKILL);
+  }
+  relay.Thaw();
+  run.join();
+
+  EXPECT_GE(relay.ClientBytes(), kFreezeAt);
+  EXPECT_EQ(consoles.size(), 1u);
+  EXPECT_GE(pidfds.size(), 2u);  // the launcher and the copy's agent
+  for (int pidfd : pidfds) {
+    EXPECT_GE(pidfd, 0);
+    EXPECT_TRUE(pidfd >= 0 && agenttest::Ends(pidfd, 10000));
+    if (pidfd >= 0) ::close(pidfd);
+  }
+  std::vector<std::string> leftovers;
+  if (fs::exists(arrived)) {
+    for (const auto& e : fs::recursive_directory_iterator(arrived))
+      if (e.path().extension() == ".tmp") leftovers.push_back(e.path().filename());
+  }
+  EXPECT_TRUE(leftovers.empty()) << ::testing::PrintToString(leftovers);
+  EXPECT_FALSE(fs::exists(arrived + "/big.bin"));
+  fs::remove_all(arrived);
 }
 
 }  // namespace
