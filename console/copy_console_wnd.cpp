@@ -64,10 +64,12 @@ bool CCopyConsoleWnd::CreateWnd(wxWindow* parent, const wxRect& rect, const std:
   m_wndDatabasePane->SetProfile(&DatabasePage());
   m_wndDatabasePane->Rebuild();
   m_wndDatabasePane->Hide();
-  // 6. The server profile named before the window existed, the general page's last profile, the
-  // status bar's source of the server count.
+  // 6. The server profile named before the window existed, the general page's last profile (not
+  // read a second time when the task file's is that one), the status bar's source of the server
+  // count.
   if (!m_strServerProfile.empty()) ServerPage().OpenProfile(m_strServerProfile);
-  GeneralPage().OpenRecentProfile();
+  if (!GeneralPage().HasProfilePath() || GeneralPage().GetRecentProfile(0) != GeneralPage().GetProfilePath())
+    GeneralPage().OpenRecentProfile();
   m_wndStatusBar.SetServerConfig(&ServerPage());
   m_wndStatusBar.SetDatabaseConfig([this] { return DatabasePage().GetKeyStatCount(); });
   // 7. The file-transfer console with the servers of the server page.
