@@ -258,6 +258,14 @@ inline constexpr unsigned IDS_CANNOT_REMOVE = 51060;
 inline constexpr unsigned IDS_FILE_TOO_LARGE = 51080;
 inline constexpr unsigned IDS_FOLDER_NOT_SEARCHED = 51081;
 inline constexpr unsigned IDS_INVENTORY_PASSED_OVER = 51082;
+inline constexpr unsigned IDS_INVENTORY_NOT_OPENED = 51083;
+inline constexpr unsigned IDS_INVENTORY_EMPTY = 51084;
+inline constexpr unsigned IDS_NOT_INVENTORY = 51085;
+inline constexpr unsigned IDS_VALUE_NOT_CP932 = 51086;
+inline constexpr unsigned IDS_CHARS_NOT_CP932 = 51087;
+inline constexpr unsigned IDS_COLUMN_RENAMED = 51088;
+inline constexpr unsigned IDS_TABLE_FILE_NOT_WRITTEN = 51089;
+inline constexpr unsigned IDS_DRIVER_NOT_REGISTERED = 51090;
 inline constexpr unsigned IDS_NO_SUCH_DATE = 60101;
 inline constexpr unsigned IDS_TIME_PASSED = 60102;
 
