@@ -210,6 +210,7 @@ class CCopyConsoleWnd : public CRunControl,
   void ResetBuilder() override;
   bool FinishBuilderRun(DWORD& error) override;
   std::vector<std::string> GetDatabaseRunNotes() override;
+  std::vector<std::string> GetDatabaseRunWarnings() override;
   int GetFoundFileCount() const override;
   bool HasDatabaseProfile() const override;
   bool CreatesDatabase() const override;

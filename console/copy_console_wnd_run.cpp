@@ -73,6 +73,7 @@ void CCopyConsoleWnd::ResetBuilder() { m_profiles.ResetDatabase(); }
 bool CCopyConsoleWnd::FinishBuilderRun(DWORD& error) { return m_profiles.FinishDatabaseRun(error); }
 int CCopyConsoleWnd::GetFoundFileCount() const { return m_profiles.Builder().GetFoundFileCount(); }
 std::vector<std::string> CCopyConsoleWnd::GetDatabaseRunNotes() { return m_profiles.Builder().GetRunNotes(); }
+std::vector<std::string> CCopyConsoleWnd::GetDatabaseRunWarnings() { return m_profiles.Builder().GetRunWarnings(); }
 
 bool CCopyConsoleWnd::HasDatabaseProfile() const { return m_profiles.Database().HasProfilePath() != 0; }
 bool CCopyConsoleWnd::CreatesDatabase() const { return m_profiles.Database().IsCreateDatabase(); }

@@ -535,6 +535,9 @@ void CRunControl::OnDatabaseCreationFinished() {
   if (failed) m_bLastRunFailed = true;  // a transfer stage's failure stays with the chain
   if (m_pDatabaseWizard) m_pDatabaseWizard->OnSearchEnd();
   OnRunFinished();
+  // Told, but no failure: the run read everything it could.
+  for (const std::string& warning : GetDatabaseRunWarnings())
+    std::fprintf(stderr, "ostrel2: %s\n", plat::cp932::ToUtf8Lossy(warning).c_str());
   if (failed) ReportDatabaseFailure(completed, error, notes);
 }
 

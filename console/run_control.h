@@ -211,6 +211,8 @@ class CRunControl {
   virtual bool FinishBuilderRun(DWORD& error) { return true; }
   // What the builder's last run has to tell besides its result (CDBBuilder::GetRunNotes).
   virtual std::vector<std::string> GetDatabaseRunNotes() { return {}; }
+  // What it read otherwise than it stands or passed over as no inventory (CDBBuilder::GetRunWarnings).
+  virtual std::vector<std::string> GetDatabaseRunWarnings() { return {}; }
   // The number of inventory files the builder has found.
   virtual int GetFoundFileCount() const { return 0; }
   virtual bool HasServerProfile() const = 0;

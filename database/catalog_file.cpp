@@ -1,11 +1,13 @@
 #include "database/catalog_file.h"
 
+#include <optional>
 #include <string_view>
 
 #include "database/catalog_item.h"
 #include "database/config_db.h"
 #include "platform/cp932.h"
 #include "platform/file_system.h"
+#include "platform/last_error.h"
 #include "platform/path_text.h"
 
 namespace {
@@ -37,19 +39,34 @@ CCatalogFile::CCatalogFile(const std::string& folder, const std::string& fileNam
   m_strPath += fileName;
 }
 
-std::unique_ptr<CCatalogRecord> CCatalogFile::Parse(const CConfigDB* profile, bool* tooLarge) const {
+std::unique_ptr<CCatalogRecord> CCatalogFile::Parse(const CConfigDB* profile, ReadOutcome* outcome) const {
+  ReadOutcome own;
+  if (!outcome) outcome = &own;
+  *outcome = ReadOutcome();
   std::string data;
   if (!plat::fs::ReadWholeFile(m_strPath, data, kMaxFileSize)) {
+    outcome->result = ReadOutcome::CannotOpen;
+    outcome->error = plat::GetLastError();
     // A share reads a little less in one piece: a file near the limit counts as too large.
     plat::fs::FindData info;
-    if (tooLarge && plat::fs::GetFileInfo(m_strPath, info) && info.size + kShareReadMargin > kMaxFileSize)
-      *tooLarge = true;
+    if (plat::fs::GetFileInfo(m_strPath, info) && info.size + kShareReadMargin > kMaxFileSize)
+      outcome->result = ReadOutcome::TooLarge;
     return nullptr;
   }
-  return ParseText(data, profile);
+  return ParseText(data, profile, outcome);
 }
 
-std::unique_ptr<CCatalogRecord> CCatalogFile::ParseText(const std::string& data, const CConfigDB* profile) const {
+std::unique_ptr<CCatalogRecord> CCatalogFile::ParseText(const std::string& bytes, const CConfigDB* profile,
+                                                        ReadOutcome* outcome) const {
+  ReadOutcome own;
+  if (!outcome) outcome = &own;
+  std::optional<std::string> decoded = plat::cp932::FromMarkedUnicode(bytes, &outcome->replaced);
+  const std::string& data = decoded ? *decoded : bytes;
+  if (data.empty()) {
+    outcome->result = ReadOutcome::Empty;
+    return nullptr;
+  }
+  outcome->result = ReadOutcome::NotInventory;
   // The start: the first "[" as a whole character before any zero byte; past a zero byte the
   // search goes on byte by byte.
   const std::size_t firstZero = data.find('\0');
@@ -59,6 +76,7 @@ std::unique_ptr<CCatalogRecord> CCatalogFile::ParseText(const std::string& data,
     start = data.find('[', firstZero);
     if (start == std::string::npos) return nullptr;
   }
+  outcome->result = ReadOutcome::Read;
   // The data ends at the first zero byte after the start.
   const std::size_t end = std::min(data.find('\0', start), data.size());
   const std::string_view text = std::string_view(data).substr(start, end - start);

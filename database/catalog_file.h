@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/win_types.h"
+
 class CConfigDB;
 class CCatalogRecord;
 
@@ -22,12 +24,21 @@ class CCatalogFile {
   virtual const std::string& GetPath() const { return m_strPath; }
   virtual ~CCatalogFile() = default;
 
-  // Reads the file with the profile's catalog type; nullptr when it cannot be read, is larger
-  // than kMaxFileSize (then *tooLarge is set) or holds no "[". The reading ends at the first
-  // zero byte after the start, as at the end of the file.
-  std::unique_ptr<CCatalogRecord> Parse(const CConfigDB* profile, bool* tooLarge = nullptr) const;
+  // How a reading went: what Parse returns nothing for, and what it changed on the way.
+  struct ReadOutcome {
+    enum Result { Read, CannotOpen, TooLarge, Empty, NotInventory } result = Read;
+    DWORD error = 0;           // CannotOpen: why
+    bool replaced = false;     // Unicode text held characters with no code page 932 form ('?')
+  };
+
+  // Reads the file with the profile's catalog type; nullptr when it cannot be opened, is larger
+  // than kMaxFileSize, is empty or holds no "[" (outcome says which). A file with a UTF-8 or
+  // UTF-16 byte-order mark is read as code page 932. The reading ends at the first zero byte
+  // after the start, as at the end of the file.
+  std::unique_ptr<CCatalogRecord> Parse(const CConfigDB* profile, ReadOutcome* outcome = nullptr) const;
   // The same for text already in memory (the file's bytes).
-  std::unique_ptr<CCatalogRecord> ParseText(const std::string& data, const CConfigDB* profile) const;
+  std::unique_ptr<CCatalogRecord> ParseText(const std::string& data, const CConfigDB* profile,
+                                            ReadOutcome* outcome = nullptr) const;
 
  private:
   std::string m_strPath;

@@ -10,7 +10,11 @@
 #include "database/db_nodes.h"
 #include "database/schema_snapshot.h"
 #include "database/table_file_writer.h"
+#include "platform/cp932.h"
 #include "platform/last_error.h"
+#include "platform/message_format.h"
+#include "platform/string_table.h"
+#include "resources/resource_ids.h"
 #include "platform/odbc_installer.h"
 #include "platform/registry.h"
 
@@ -22,7 +26,31 @@ BOOL FailWith(DWORD error, const std::string& text) {
   t_failure = text;
   return plat::Fail(error);
 }
+// Why the data source could not be made: the installer's words, that the driver is not
+// registered, or (when the installer has nothing to say) the Schema.ini written first.
+// Like the installer's words, the text is UTF-8.
+std::string CreationFailure(const std::string& schemaPath) {
+  const std::string installer = plat::odbc::ErrorText();
+  if (!plat::odbc::DriverInstalled(plat::odbc::kTextDriverName))
+    return plat::cp932::ToUtf8Lossy(plat::FormatMessage(plat::LoadString(IDS_DRIVER_NOT_REGISTERED),
+                                                        {std::string(plat::odbc::kTextDriverName)}));
+  return installer.empty() ? plat::cp932::ToUtf8Lossy(schemaPath) : installer;
+}
 }  // namespace
+
+std::vector<std::pair<std::string, std::string>> CConfigDB::RenamedColumns() const {
+  std::vector<std::string> names;
+  if (m_pageConfig.HasUniqueKey()) names.push_back(m_pageConfig.GetUniqueKeyName());
+  for (int i = 0; i < GetItemCount(); ++i) {
+    if (!GetKey(i)->GetName().empty()) names.push_back(GetKey(i)->GetDisplayName());
+  }
+  const std::vector<std::string> schema = CDBTable::SchemaColumnNames(names);
+  std::vector<std::pair<std::string, std::string>> renamed;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (CDBColumn::SchemaName(names[i]) != schema[i]) renamed.emplace_back(names[i], schema[i]);
+  }
+  return renamed;
+}
 
 std::string TakeRegistrationFailure() {
   std::string text;
@@ -47,7 +75,8 @@ BOOL CConfigDB::RegisterTable() {
   if (!IsCreateDatabase()) return TRUE;
   if (GetDSN().empty() || GetTableName().empty()) return plat::Fail(ERROR_INVALID_PARAMETER);
   if (!CDBTable::IsPlainFileName(GetTableName())) return plat::Fail(ERROR_INVALID_NAME);
-  if (!CreateDirectoryTree(GetOutputDir())) return FALSE;
+  if (!CreateDirectoryTree(GetOutputDir()))
+    return FailWith(plat::GetLastError(), plat::cp932::ToUtf8Lossy(GetOutputDir()));
 
   CDBSys root;
   root.SetSystem(m_pageConfig.IsSystem() ? TRUE : FALSE);
@@ -99,7 +128,7 @@ BOOL CConfigDB::RegisterTable() {
     schema.Restore();
     return FailWith(error, text);
   };
-  if (!root.CreateExternal()) return undo(plat::GetLastError(), plat::odbc::ErrorText());
+  if (!root.CreateExternal()) return undo(plat::GetLastError(), CreationFailure(table->GetSchemaPath()));
   // The data source must answer a client with the table's rows.
   long long rows = 0;
   std::string why;

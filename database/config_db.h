@@ -93,6 +93,9 @@ class CConfigDB : public CConfig, public IKeyStatSource {
   // file, Schema.ini and the data source are then as they were before the run
   // (TakeRegistrationFailure in catalog_registration.h tells why).
   virtual BOOL BuildCatalog();
+  // The columns the registration gives another name than their own because it was taken, as
+  // (name, Schema.ini name) pairs in column order.
+  std::vector<std::pair<std::string, std::string>> RenamedColumns() const;
   virtual std::string GetTableName() const { return m_pageConfig.GetTableName(); }
   virtual void SetTableName(const std::string& name);
   virtual std::string GetOutputDir() const { return m_pageConfig.GetOutputDir(); }

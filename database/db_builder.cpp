@@ -37,6 +37,11 @@ std::vector<std::string> CDBBuilder::GetRunNotes() {
   return m_aNotes;
 }
 
+std::vector<std::string> CDBBuilder::GetRunWarnings() {
+  std::lock_guard<std::recursive_mutex> lock(m_lock);
+  return m_aWarnings;
+}
+
 void CDBBuilder::SetProfile(CConfigDB* profile) {
   std::lock_guard<std::recursive_mutex> lock(m_lock);
   m_pProfile = profile;
@@ -71,6 +76,7 @@ void CDBBuilder::Run() {
     m_pProfile->ClearKeyStats();
     ClearFoundFiles();
     m_aNotes.clear();
+    m_aWarnings.clear();
     std::string refusal;
     if (!m_pProfile->CheckOutputFolderFree(refusal)) {
       // The table would take another data source's folder: nothing is searched or written.
@@ -100,14 +106,25 @@ BOOL CDBBuilder::SearchDirectory(const std::string& folder) {
   plat::fs::FindData found;
   std::vector<plat::fs::RefusedName> refused;
   auto find = plat::fs::FindFirst(prefix + "*.*", found, &refused);
-  if (!find) return FALSE;
-  // A folder whose name cannot be used may hold inventory files: told, and the search goes on.
+  if (!find) {
+    const DWORD error = plat::GetLastError();
+    if (!m_nCancel) AddNote(plat::FormatMessage(plat::LoadString(IDS_FOLDER_NOT_SEARCHED), {folder, FormatSystemError(error)}));
+    return plat::Fail(error);
+  }
+  // A folder whose name cannot be used may hold inventory files, an inventory name may lead
+  // nowhere: told, and the search goes on.
   std::sort(refused.begin(), refused.end(), [](const plat::fs::RefusedName& a, const plat::fs::RefusedName& b) {
     return plat::cp932::CompareNoCase(a.data.name, b.data.name) < 0;
   });
   for (const plat::fs::RefusedName& r : refused) {
-    if (!(r.data.attributes & plat::fs::FILE_ATTRIBUTE_DIRECTORY) || r.data.name.empty() || r.data.name[0] == '.')
+    if (!(r.data.attributes & plat::fs::FILE_ATTRIBUTE_DIRECTORY)) {
+      // An inventory name that leads nowhere (a link to nothing) is a file that cannot be opened.
+      if (!inputFile.empty() && plat::cp932::EqualsNoCase(r.data.name, inputFile))
+        AddNote(plat::FormatMessage(plat::LoadString(IDS_INVENTORY_NOT_OPENED),
+                                    {prefix + r.data.name, FormatSystemError(r.reason)}));
       continue;
+    }
+    if (r.data.name.empty() || r.data.name[0] == '.') continue;
     AddNote(plat::FormatMessage(plat::LoadString(IDS_FOLDER_NOT_SEARCHED),
                                 {prefix + r.data.name, FormatSystemError(r.reason)}));
   }
@@ -126,7 +143,10 @@ BOOL CDBBuilder::SearchDirectory(const std::string& folder) {
   } while (find->Next(found));
   if (m_nCancel) return plat::Fail(ERROR_CANCELLED);
   const DWORD error = plat::GetLastError();
-  if (error != ERROR_NO_MORE_FILES && error != ERROR_SUCCESS) return FALSE;  // the listing broke off
+  if (error != ERROR_NO_MORE_FILES && error != ERROR_SUCCESS) {  // the listing broke off
+    AddNote(plat::FormatMessage(plat::LoadString(IDS_FOLDER_NOT_SEARCHED), {folder, FormatSystemError(error)}));
+    return plat::Fail(error);
+  }
   return TRUE;
 }
 
@@ -138,11 +158,52 @@ BOOL CDBBuilder::BuildDatabase() {
   return result;
 }
 
+BOOL CDBBuilder::FailTableFile() {
+  const DWORD error = plat::GetLastError();
+  m_pProfile->CloseOutputFile();
+  if (!m_nCancel) AddNote(plat::FormatMessage(plat::LoadString(IDS_TABLE_FILE_NOT_WRITTEN), {m_pProfile->GetTablePath()}));
+  return plat::Fail(error);
+}
+
+void CDBBuilder::NoteReading(const CCatalogFile& file, const CCatalogFile::ReadOutcome& outcome,
+                             const CCatalogRecord* record) {
+  const std::string& path = file.GetPath();
+  switch (outcome.result) {
+    case CCatalogFile::ReadOutcome::CannotOpen:
+      AddNote(plat::FormatMessage(plat::LoadString(IDS_INVENTORY_NOT_OPENED), {path, FormatSystemError(outcome.error)}));
+      break;
+    case CCatalogFile::ReadOutcome::TooLarge:
+      AddNote(plat::FormatMessage(plat::LoadString(IDS_FILE_TOO_LARGE),
+                                  {path, std::int64_t{CCatalogFile::kMaxFileSize >> 20}}));
+      break;
+    case CCatalogFile::ReadOutcome::Empty:
+      AddWarning(plat::FormatMessage(plat::LoadString(IDS_INVENTORY_EMPTY), {path}));
+      break;
+    case CCatalogFile::ReadOutcome::NotInventory:
+      AddWarning(plat::FormatMessage(plat::LoadString(IDS_NOT_INVENTORY), {path}));
+      break;
+    case CCatalogFile::ReadOutcome::Read:
+      break;
+  }
+  if (outcome.replaced) AddWarning(plat::FormatMessage(plat::LoadString(IDS_CHARS_NOT_CP932), {path}));
+  if (!record || !m_pProfile->IsCreateDatabase()) return;
+  // A value of the table that is no code page 932 text reaches the data source with its bad bytes
+  // replaced.
+  for (int i = 0; i < record->GetSize(); ++i) {
+    const CCatalogEntry* entry = record->GetEntry(i);
+    const std::string& value = entry->GetValue();
+    if (entry->GetItemIndex() < 0 || std::all_of(value.begin(), value.end(), [](char c) { return c >= 0 && c < 0x80; }) ||
+        plat::cp932::ToUtf8(value))
+      continue;
+    AddWarning(plat::FormatMessage(plat::LoadString(IDS_VALUE_NOT_CP932), {path, entry->GetKey()}));
+  }
+}
+
 BOOL CDBBuilder::BuildPass() {
-  if (!m_pProfile->OpenOutputFile()) return FALSE;
-  if (!m_pProfile->WriteHeader()) {
-    m_pProfile->CloseOutputFile();
-    return FALSE;
+  if (!m_pProfile->OpenOutputFile() || !m_pProfile->WriteHeader()) return FailTableFile();
+  if (m_pProfile->IsCreateDatabase()) {
+    for (const auto& [name, schemaName] : m_pProfile->RenamedColumns())
+      AddWarning(plat::FormatMessage(plat::LoadString(IDS_COLUMN_RENAMED), {name, schemaName}));
   }
   for (const auto& file : m_aFound) {
     m_pObserver->OnFileStarted();
@@ -150,19 +211,15 @@ BOOL CDBBuilder::BuildPass() {
       m_pProfile->CloseOutputFile();
       return plat::Fail(ERROR_CANCELLED);
     }
-    bool tooLarge = false;
-    std::unique_ptr<CCatalogRecord> record = file->Parse(m_pProfile, &tooLarge);
-    if (!record) {
-      if (tooLarge) {
-        AddNote(plat::FormatMessage(plat::LoadString(IDS_FILE_TOO_LARGE),
-                                    {file->GetPath(), std::int64_t{CCatalogFile::kMaxFileSize >> 20}}));
-      }
-      continue;
-    }
-    if (!m_pProfile->WriteRecord(*record)) {
+    CCatalogFile::ReadOutcome outcome;
+    std::unique_ptr<CCatalogRecord> record = file->Parse(m_pProfile, &outcome);
+    if (m_nCancel) {
       m_pProfile->CloseOutputFile();
-      return FALSE;
+      return plat::Fail(ERROR_CANCELLED);
     }
+    NoteReading(*file, outcome, record.get());
+    if (!record) continue;
+    if (!m_pProfile->WriteRecord(*record)) return FailTableFile();
     m_pObserver->OnRecordRead(*record);
     for (int i = 0; i < record->GetSize(); ++i) {
       const CCatalogEntry* entry = record->GetEntry(i);
@@ -171,7 +228,7 @@ BOOL CDBBuilder::BuildPass() {
     record.reset();
     m_pObserver->OnFileFinished();
   }
-  if (!m_pProfile->CommitOutputFile()) return FALSE;
+  if (!m_pProfile->CommitOutputFile()) return FailTableFile();
   m_bDone = TRUE;
   return TRUE;
 }

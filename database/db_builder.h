@@ -71,13 +71,24 @@ class CDBBuilder {
   DWORD GetRunError() const { return m_dwRunError.load(); }
   // What the last run has to tell besides its result, one message each in the order met: why it
   // refused to start, and what it passed over that may hold inventory (a folder it cannot name,
-  // a file too large to read). A run that passed something over still completes.
+  // a file too large to read or that cannot be opened), and the path of a failing step. A run
+  // that passed something over still completes.
   std::vector<std::string> GetRunNotes();
+  // What the last run read otherwise than it stands, or passed over as holding no inventory: an
+  // empty file, a file that is no inventory file, a value that is no code page 932 text, a
+  // character with no code page 932 form, a column renamed because its name was taken. Told, but
+  // no failure.
+  std::vector<std::string> GetRunWarnings();
 
  private:
   void Run();
   void Fail();
   void AddNote(std::string text) { m_aNotes.push_back(std::move(text)); }
+  void AddWarning(std::string text) { m_aWarnings.push_back(std::move(text)); }
+  // Notes a failure of the table file's step (not a cancel) with its path; returns FALSE.
+  BOOL FailTableFile();
+  // Tells what the reading of file passed over (a note when that makes the run fail) or changed.
+  void NoteReading(const CCatalogFile& file, const CCatalogFile::ReadOutcome& outcome, const CCatalogRecord* record);
   BOOL BuildPass();
 
   std::thread m_thread;
@@ -89,5 +100,6 @@ class CDBBuilder {
   CConfigDB* m_pProfile = nullptr;
   std::atomic<DWORD> m_dwRunError{0};
   std::vector<std::string> m_aNotes;
+  std::vector<std::string> m_aWarnings;
   std::recursive_mutex m_lock;
 };

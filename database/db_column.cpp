@@ -93,10 +93,14 @@ BOOL CDBColumn::SaveValues() {
   return TRUE;
 }
 
-std::string CDBColumn::GetSchemaLine() const {
-  std::string name = GetDisplayName();
+std::string CDBColumn::SchemaName(const std::string& displayName) { return UpperCp932(displayName); }
+
+std::string CDBColumn::GetSchemaLine() const { return GetSchemaLine(SchemaName(GetDisplayName())); }
+
+std::string CDBColumn::GetSchemaLine(const std::string& schemaName) const {
+  std::string name = schemaName;
   if (name.find_first_of(" \t") != std::string::npos) name = "\"" + name + "\"";
-  return UpperCp932(name) + " " + m_strType + " Width " + std::to_string(m_nSize ? m_nSize : 1);
+  return name + " " + m_strType + " Width " + std::to_string(m_nSize ? m_nSize : 1);
 }
 
 BOOL CDBColumn::CreateExternal() {

@@ -108,6 +108,10 @@ class CDBTable : public CDBConfig {
   std::string GetFolderChild(const std::string& name) const;
   // A table name that names a file in its folder: no separator, not "." or "..".
   static bool IsPlainFileName(const std::string& name);
+  // The Schema.ini names of columns with these display names, in order: upper-cased, a name
+  // taken before (ASCII case ignored, as the data source compares) followed by the first free
+  // "_<n>", so the data source keeps every name as Schema.ini has it.
+  static std::vector<std::string> SchemaColumnNames(const std::vector<std::string>& displayNames);
 
  private:
   std::string m_strFormat;
@@ -162,8 +166,11 @@ class CDBColumn : public CDBConfig {
   virtual std::string GetAlias() const { return m_strAlias; }
   virtual void SetAlias(const std::string& text) { m_strAlias = text; }
 
-  // The text of the column's Schema.ini line.
+  // The text of the column's Schema.ini line, under its own name or the one given.
   std::string GetSchemaLine() const;
+  std::string GetSchemaLine(const std::string& schemaName) const;
+  // A display name as Schema.ini writes it (upper-cased).
+  static std::string SchemaName(const std::string& displayName);
 
  private:
   void SetExFlag(int bit, BOOL b) { m_nExFlags = b ? (m_nExFlags | (1u << bit)) : (m_nExFlags & ~(1u << bit)); }

@@ -1,3 +1,6 @@
+#include <unordered_set>
+#include <vector>
+
 #include "database/db_nodes.h"
 #include "database/db_registry.h"
 #include "platform/cp932.h"
@@ -151,16 +154,37 @@ BOOL CDBTable::CreateExternal() {
   for (const auto& [key, value] : keys) {
     if (!value.empty() && !ini.Set(m_strName, key, value)) return plat::Fail(ERROR_INVALID_PARAMETER);
   }
+  std::vector<std::string> names;
+  for (int i = 0; i < GetChildCount(); ++i) names.push_back(static_cast<const CDBColumn*>(GetChild(i))->GetDisplayName());
+  names = SchemaColumnNames(names);
   for (int i = 0; i < GetChildCount(); ++i) {
     const auto* column = static_cast<const CDBColumn*>(GetChild(i));
-    if (!ini.Set(m_strName, column->GetName(), column->GetSchemaLine())) return plat::Fail(ERROR_INVALID_PARAMETER);
+    if (!ini.Set(m_strName, column->GetName(), column->GetSchemaLine(names[static_cast<std::size_t>(i)])))
+      return plat::Fail(ERROR_INVALID_PARAMETER);
   }
   return ini.Save(schema) ? TRUE : FALSE;
+}
+
+std::vector<std::string> CDBTable::SchemaColumnNames(const std::vector<std::string>& displayNames) {
+  std::vector<std::string> names;
+  std::unordered_set<std::string> taken;
+  for (const std::string& display : displayNames) {
+    std::string name = CDBColumn::SchemaName(display);
+    for (int n = 2; !taken.insert(plat::cp932::ToLower(name)).second; ++n)
+      name = CDBColumn::SchemaName(display) + "_" + std::to_string(n);
+    names.push_back(std::move(name));
+  }
+  return names;
 }
 
 BOOL CDBTable::DeleteExternal() {
   if (!CDBConfig::DeleteExternal()) return FALSE;
   if (!plat::WritePrivateProfileString(m_strName, nullptr, nullptr, GetSchemaPath())) return FALSE;
+  // The last section gone, no empty Schema.ini stays behind.
+  plat::fs::FindData schema;
+  if (plat::fs::GetFileInfo(GetSchemaPath(), schema) && schema.size == 0 &&
+      !(schema.attributes & plat::fs::FILE_ATTRIBUTE_DIRECTORY) && !plat::fs::DeleteFile(GetSchemaPath()))
+    return FALSE;
   // A name that could leave the folder never names a file to delete.
   if (!IsPlainFileName(m_strName)) return TRUE;
   const std::string file = GetFolderChild(m_strName);

@@ -138,6 +138,88 @@ std::string ToUtf8Lossy(std::string_view cp932) {
   return out;
 }
 
+namespace {
+void AppendUtf8(std::string& out, char32_t c) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (c >> 18));
+    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
+// UTF-16 as UTF-8; an unpaired surrogate or an odd last byte becomes U+FFFD.
+std::string Utf16ToUtf8(std::string_view bytes, bool bigEndian) {
+  auto unit = [&](std::size_t i) -> char32_t {
+    const auto a = static_cast<unsigned char>(bytes[i]), b = static_cast<unsigned char>(bytes[i + 1]);
+    return bigEndian ? (a << 8 | b) : (b << 8 | a);
+  };
+  std::string out;
+  out.reserve(bytes.size());
+  std::size_t i = 0;
+  for (; i + 1 < bytes.size(); i += 2) {
+    char32_t c = unit(i);
+    if (c >= 0xD800 && c < 0xDC00 && i + 3 < bytes.size() && unit(i + 2) >= 0xDC00 && unit(i + 2) < 0xE000) {
+      c = 0x10000 + ((c - 0xD800) << 10) + (unit(i + 2) - 0xDC00);
+      i += 2;
+    } else if (c >= 0xD800 && c < 0xE000) {
+      c = 0xFFFD;
+    }
+    AppendUtf8(out, c);
+  }
+  if (i < bytes.size()) AppendUtf8(out, 0xFFFD);
+  return out;
+}
+
+// Length of the UTF-8 sequence starting at i (1 for a byte that starts none).
+std::size_t Utf8SequenceLength(std::string_view s, std::size_t i) {
+  const auto c = static_cast<unsigned char>(s[i]);
+  const std::size_t n = c < 0xC0 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+  for (std::size_t k = 1; k < n; ++k) {
+    if (i + k >= s.size() || (static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return 1;
+  }
+  return n;
+}
+}  // namespace
+
+std::optional<std::string> FromMarkedUnicode(std::string_view bytes, bool* replaced) {
+  std::string utf8;
+  if (bytes.substr(0, 3) == "\xEF\xBB\xBF") {
+    utf8 = bytes.substr(3);
+  } else if (bytes.substr(0, 2) == "\xFF\xFE") {
+    utf8 = Utf16ToUtf8(bytes.substr(2), false);
+  } else if (bytes.substr(0, 2) == "\xFE\xFF") {
+    utf8 = Utf16ToUtf8(bytes.substr(2), true);
+  } else {
+    return std::nullopt;
+  }
+  if (std::optional<std::string> whole = FromUtf8(utf8)) return whole;
+  // Character by character: what has no code page 932 form becomes '?'.
+  std::string out;
+  out.reserve(utf8.size());
+  for (std::size_t i = 0; i < utf8.size();) {
+    const std::size_t n = Utf8SequenceLength(utf8, i);
+    std::optional<std::string> one = FromUtf8(std::string_view(utf8).substr(i, n));
+    if (one) {
+      out += *one;
+    } else {
+      out += '?';
+      if (replaced) *replaced = true;
+    }
+    i += n;
+  }
+  return out;
+}
+
 std::size_t LastCharPos(std::string_view s) {
   std::size_t last = std::string_view::npos;
   for (std::size_t i = 0; i < s.size(); i += CharLen(s, i)) last = i;

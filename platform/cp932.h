@@ -14,6 +14,10 @@ std::optional<std::string> ToUtf8(std::string_view cp932);
 std::optional<std::string> FromUtf8(std::string_view utf8);
 // For display and logs only: invalid bytes become U+FFFD.
 std::string ToUtf8Lossy(std::string_view cp932);
+// Text that starts with a UTF-8, UTF-16LE or UTF-16BE byte-order mark, as code page 932 (the mark
+// dropped); nullopt without a mark. A character with no code page 932 form, or a broken
+// sequence, becomes '?' and sets *replaced.
+std::optional<std::string> FromMarkedUnicode(std::string_view bytes, bool* replaced = nullptr);
 
 // Length in bytes of the character starting at i: 2 for a complete double-byte character,
 // otherwise 1 (a lead byte as the last byte of s stands alone).

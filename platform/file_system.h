@@ -58,7 +58,7 @@ class FindHandle {
 };
 // A listed entry that cannot be named in code page 932 or that could leave its folder: its name
 // in a form fit for showing ('?' for what cannot be shown) and why (ERROR_NO_UNICODE_TRANSLATION,
-// ERROR_INVALID_NAME).
+// ERROR_INVALID_NAME); a local link that leads nowhere, with why it cannot be followed.
 struct RefusedName {
   FindData data;
   DWORD reason = ERROR_SUCCESS;

@@ -175,7 +175,17 @@ class LocalFs : public Backend {
       if (!named && refusal.reason == ERROR_SUCCESS) continue;  // "." and ".."
       std::string full = prefix + name;
       struct stat st;
-      if (stat(full.c_str(), &st) != 0) continue;  // vanished, or a dangling link
+      if (stat(full.c_str(), &st) != 0) {
+        // A link that leads nowhere is told (as the file it names), a vanished entry is not.
+        const int err = errno;
+        struct stat lst;
+        if (!refused || lstat(full.c_str(), &lst) != 0 || !S_ISLNK(lst.st_mode)) continue;
+        RefusedName dangling;
+        dangling.data = DataOf(full, lst, named ? cpName : refusal.data.name);
+        dangling.reason = ErrorFromErrno(err);
+        refused->push_back(std::move(dangling));
+        continue;
+      }
       if (!named) {
         // A name the caller cannot name: told, never handed on.
         if (refused) {

@@ -43,6 +43,19 @@ std::string ErrorText() {
   return text;
 }
 
+bool DriverInstalled(const std::string& driver) {
+  std::vector<char> buf(65536);
+  WORD len = 0;
+  if (!SQLGetInstalledDrivers(buf.data(), static_cast<WORD>(buf.size() - 1), &len)) return false;
+  // A list of names, each ended by a zero byte.
+  for (std::size_t i = 0; i < len && i < buf.size() && buf[i];) {
+    const char* name = buf.data() + i;
+    if (strcasecmp(name, driver.c_str()) == 0) return true;
+    i += std::strlen(name) + 1;
+  }
+  return false;
+}
+
 bool DataSourceExists(bool system, const std::string& name) {
   if (name.empty()) return false;
   SQLSetConfigMode(system ? ODBC_SYSTEM_DSN : ODBC_USER_DSN);

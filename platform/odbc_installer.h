@@ -27,6 +27,10 @@ bool ConfigDataSource(Request request, const std::string& driver, const std::str
 // The installer's messages of the last failed call, one per line ("" when none).
 std::string ErrorText();
 
+// True when odbcinst.ini lists the driver (SQLGetInstalledDrivers). It resets the installer's
+// messages: take ErrorText() first.
+bool DriverInstalled(const std::string& driver);
+
 // True when the user (system == false) or system odbc.ini holds a data source of that name.
 bool DataSourceExists(bool system, const std::string& name);
 

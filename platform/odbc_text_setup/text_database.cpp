@@ -212,17 +212,16 @@ class Database {
   sqlite3* m_db = nullptr;
 };
 
-// A value as the database holds it: UTF-8 text, or the file's own bytes as a BLOB when they are
-// no code page 932 text (nothing is lost or replaced).
+// A value as the database holds it: UTF-8 text; bytes that are no code page 932 text become
+// U+FFFD, so a client can still read and search the rest (the table file keeps its bytes).
 void BindValue(sqlite3_stmt* stmt, int index, const std::string& field, std::string& utf8) {
   if (IsAscii(field)) {
     sqlite3_bind_text(stmt, index, field.data(), static_cast<int>(field.size()), SQLITE_STATIC);
-  } else if (std::optional<std::string> text = plat::cp932::ToUtf8(field)) {
-    utf8 = std::move(*text);
-    sqlite3_bind_text(stmt, index, utf8.data(), static_cast<int>(utf8.size()), SQLITE_STATIC);
-  } else {
-    sqlite3_bind_blob(stmt, index, field.data(), static_cast<int>(field.size()), SQLITE_STATIC);
+    return;
   }
+  std::optional<std::string> text = plat::cp932::ToUtf8(field);
+  utf8 = text ? std::move(*text) : plat::cp932::ToUtf8Lossy(field);
+  sqlite3_bind_text(stmt, index, utf8.data(), static_cast<int>(utf8.size()), SQLITE_STATIC);
 }
 
 bool AddTable(Database& db, const std::string& table, const std::string& utf8Table, const fs::path& file,

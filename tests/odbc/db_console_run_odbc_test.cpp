@@ -7,12 +7,15 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include <unistd.h>
+
 #include "platform/cp932.h"
 #include "platform/message_format.h"
 #include "platform/odbc_installer.h"
 #include "platform/private_profile.h"
 #include "platform/registry.h"
 #include "platform/string_table.h"
+#include "platform/system_helpers.h"
 #include "tests/support/test_env.h"
 
 namespace {
@@ -149,5 +152,119 @@ TEST_F(DatabaseConsoleRunTest, UnusableDataSourceFailsTheRunWithItsReason) {
   EXPECT_THAT(out, HasSubstr("the data source cannot be opened: [unixODBC][Driver Manager]Can't open lib"));
   EXPECT_FALSE(fs::exists(root + "/out/catalog.tab"));
   EXPECT_FALSE(plat::odbc::DataSourceExists(false, "InvConsole"));
+}
+
+std::string Text(unsigned id, const std::vector<plat::MessageArg>& args) {
+  return plat::cp932::ToUtf8Lossy(plat::FormatMessage(plat::LoadString(id), args));
+}
+
+// Each inventory file the search finds is read or told with its path and reason; only a file
+// that cannot be opened fails the run, and the rest is registered either way. Values arrive as
+// text a client can search.
+TEST_F(DatabaseConsoleRunTest, EveryInventoryFileIsReadOrTold) {
+  const std::string nagoya = "名古屋";
+  auto wide = [](const std::string& ascii) {
+    std::string out;
+    for (char ch : ascii) out += {ch, '\0'};
+    return out;
+  };
+  const std::string utf16le = "\xFF\xFE" + wide("[C]\r\nName=") + "\x0D\x54\xE4\x53\x4B\x5C" + wide("\r\nMemory=9\r\n");
+  struct Case {
+    const char* what;
+    std::string bytes;  // the file srv4/catalog.ini ("link" for a broken link, "mode 000" for no access)
+    int exit;
+    unsigned told;       // the message id about the file, 0 for none
+    std::string name;    // NAME of the file's row (Memory=9), "-" for no row
+    std::string like;    // a LIKE pattern that finds it
+  } cases[] = {
+      {"broken link", "link", 3, 51083, "-", ""},
+      {"mode 000", "mode 000", 3, 51083, "-", ""},
+      {"empty", "", 2, 51084, "-", ""},
+      {"no inventory", "not an inventory file\r\n", 2, 51085, "-", ""},
+      {"UTF-8 mark", "\xEF\xBB\xBF[C]\r\nName=" + nagoya + "\r\nMemory=9\r\n", 2, 0, nagoya, "名古%"},
+      {"UTF-16LE mark", utf16le, 2, 0, nagoya, "名古%"},
+      {"bytes that are no code page 932", "[C]\r\nName=A\x81 B\r\nMemory=9\r\n", 2, 51086, "A\xEF\xBF\xBD B", "A%B"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string file = root + "/in/srv4/catalog.ini";
+    fs::remove_all(root + "/in/srv4");
+    fs::create_directories(root + "/in/srv4");
+    if (c.bytes == "link") {
+      fs::create_symlink(root + "/nowhere.ini", file);
+    } else {
+      WriteFileBytes(file, c.bytes);
+      if (c.bytes == "mode 000") {
+        if (geteuid() == 0) continue;  // root opens it all the same
+        fs::permissions(file, fs::perms::none);
+      }
+    }
+    std::string out;
+    EXPECT_EQ(RunConsole(TaskFile(root + "/in"), out), c.exit) << out;
+    if (c.told == 51083) {
+      const DWORD error = c.bytes == "link" ? ERROR_FILE_NOT_FOUND : ERROR_ACCESS_DENIED;
+      EXPECT_THAT(out, HasSubstr(Text(51083, {file, FormatSystemError(error)})));
+    } else if (c.told == 51086) {
+      EXPECT_THAT(out, HasSubstr(Text(51086, {file, std::string("Name")})));
+    } else if (c.told != 0) {
+      EXPECT_THAT(out, HasSubstr(Text(c.told, {file})));
+    } else {
+      EXPECT_THAT(out, Not(HasSubstr("ostrel2:")));
+    }
+    // The other PCs are always there; the file's own row as it should arrive.
+    EXPECT_THAT(Query("InvConsole", "SELECT COUNT(*) FROM \"catalog.tab\" WHERE \"MEMORY\" <> 9"), HasSubstr("3\n"));
+    const std::string row = Query("InvConsole", "SELECT \"NAME\", typeof(\"NAME\") FROM \"catalog.tab\" WHERE \"MEMORY\" = 9");
+    if (c.name == "-") {
+      EXPECT_EQ(row, "") << row;
+    } else {
+      EXPECT_EQ(row, c.name + "|text\n");
+      EXPECT_THAT(Query("InvConsole", "SELECT COUNT(*) FROM \"catalog.tab\" WHERE \"NAME\" LIKE '" + c.like + "'"),
+                  HasSubstr("1\n"));
+    }
+  }
+  // The table file keeps the bytes as they were read.
+  EXPECT_THAT(ReadFileBytes(root + "/out/catalog.tab"), HasSubstr("\tA\x81 B\t9\r\n"));
+}
+
+// Keys whose column names meet: the data source's names are Schema.ini's, and each renamed
+// column is told.
+TEST_F(DatabaseConsoleRunTest, RepeatedColumnNamesAgreeWithSchemaIni) {
+  const std::string task = TaskFile(root + "/in");
+  plat::IniFile profile;
+  profile.Load(root + "/InvConsole.ini");
+  profile.Set("Column", "Col2", "NAME");
+  profile.Set("Column", "Col3", "UniqueKey");
+  profile.Set("Column", "Col4", "Memory");
+  profile.Set("UniqueKey", "DataType", "Char");
+  profile.Set("Memory", "Alias", "Name");
+  ASSERT_TRUE(profile.Save(root + "/InvConsole.ini"));
+  std::string out;
+  EXPECT_EQ(RunConsole(task, out), 2) << out;
+  for (const auto& [name, schemaName] : {std::pair<const char*, const char*>{"NAME", "NAME_2"},
+                                         {"UniqueKey", "UNIQUEKEY_2"}, {"Name", "NAME_3"}})
+    EXPECT_THAT(out, HasSubstr(Text(51088, {std::string(name), std::string(schemaName)})));
+  const std::string schema = ReadFileBytes(root + "/out/Schema.ini");
+  EXPECT_THAT(schema, HasSubstr("Col1=UNIQUEKEY Char"));
+  EXPECT_THAT(schema, HasSubstr("Col2=NAME Char"));
+  EXPECT_THAT(schema, HasSubstr("Col3=NAME_2 Char"));
+  EXPECT_THAT(schema, HasSubstr("Col4=UNIQUEKEY_2 Char"));
+  EXPECT_THAT(schema, HasSubstr("Col5=NAME_3 Integer"));
+  std::string rows;
+  RunCommand("isql -b -c -d'|' InvConsole", rows, "SELECT * FROM \"catalog.tab\" WHERE \"NAME_3\" = 1024\n");
+  EXPECT_THAT(rows, HasSubstr("UNIQUEKEY|NAME|NAME_2|UNIQUEKEY_2|NAME_3\n"));
+  EXPECT_THAT(rows, HasSubstr("|host2|host2||1024\n"));
+}
+
+// A failure names what failed: the table file's path, the driver that is not registered.
+TEST_F(DatabaseConsoleRunTest, FailuresNameWhatFailed) {
+  std::string out;
+  WriteFileBytes(root + "/blocked", "a file where the output folder should be");
+  EXPECT_EQ(RunConsole(TaskFile(root + "/in", "InvConsole", root + "/blocked/out"), out), 3) << out;
+  EXPECT_THAT(out, HasSubstr(Text(51089, {root + "/blocked/out/catalog.tab"})));
+
+  WriteFileBytes(std::string(std::getenv("ODBCSYSINI")) + "/odbcinst.ini", "");
+  EXPECT_EQ(RunConsole(TaskFile(root + "/in"), out), 3) << out;
+  EXPECT_THAT(out, HasSubstr(Text(51090, {std::string(plat::odbc::kTextDriverName)})));
+  EXPECT_FALSE(fs::exists(root + "/out/catalog.tab"));
 }
 }  // namespace

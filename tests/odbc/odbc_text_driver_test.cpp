@@ -156,7 +156,8 @@ TEST_F(OdbcTextDriverTest, AddedDataSourceIsListedQueriedAndRemoved) {
   EXPECT_THAT(RunCommand("odbcinst -q -s"), Not(HasSubstr("[Inv]")));
   EXPECT_FALSE(fs::exists(UserDatabase("Inv")));
   EXPECT_FALSE(fs::exists(folder_ + "/catalog.tab"));
-  EXPECT_THAT(ReadFileBytes(folder_ + "/Schema.ini"), Not(HasSubstr("[catalog.tab]")));
+  // Its only section gone, no empty Schema.ini stays.
+  EXPECT_FALSE(fs::exists(folder_ + "/Schema.ini"));
   CDBSys reloaded;
   ASSERT_TRUE(reloaded.LoadAll());
   EXPECT_EQ(reloaded.GetChildCount(), 0);

@@ -135,10 +135,46 @@ TEST_F(CatalogFileTest, FolderNameAndFilesOnDisk) {
   auto read = CCatalogFile(dir, "catalog.ini").Parse(&db);
   ASSERT_TRUE(read);
   EXPECT_THAT(Entries(read.get()), ElementsAreArray({"x=1"}));
-  EXPECT_FALSE(CCatalogFile(dir, "missing.ini").Parse(&db));
+  CCatalogFile::ReadOutcome outcome;
+  EXPECT_FALSE(CCatalogFile(dir, "missing.ini").Parse(&db, &outcome));
+  EXPECT_EQ(outcome.result, CCatalogFile::ReadOutcome::CannotOpen);
+  EXPECT_EQ(outcome.error, static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
   // A file past the size bound is not read.
   std::filesystem::resize_file(std::filesystem::path(dir + "/catalog.ini"), CCatalogFile::kMaxFileSize + 1);
-  EXPECT_FALSE(CCatalogFile(dir, "catalog.ini").Parse(&db));
+  EXPECT_FALSE(CCatalogFile(dir, "catalog.ini").Parse(&db, &outcome));
+  EXPECT_EQ(outcome.result, CCatalogFile::ReadOutcome::TooLarge);
+}
+
+// What a reading says besides its record: nothing read for an empty file or one without "[",
+// text with a byte-order mark read as code page 932 (what has no code page 932 form as '?').
+TEST_F(CatalogFileTest, ReadingOutcomes) {
+  using namespace std::string_literals;
+  using Outcome = CCatalogFile::ReadOutcome;
+  const std::string nagoya = "\x96\xBC\x8C\xC3\x89\xAE";  // 名古屋
+  struct Case {
+    const char* what;
+    std::string bytes;
+    Outcome::Result result;
+    bool replaced;
+    std::vector<std::string> entries;
+  } cases[] = {
+      {"empty", "", Outcome::Empty, false, {"<none>"}},
+      {"only a mark", "\xEF\xBB\xBF", Outcome::Empty, false, {"<none>"}},
+      {"no header", "just text\r\n", Outcome::NotInventory, false, {"<none>"}},
+      {"UTF-8 mark", "\xEF\xBB\xBF[A]\r\nk=\xE5\x90\x8D\xE5\x8F\xA4\xE5\xB1\x8B\r\n", Outcome::Read, false, {"k=" + nagoya}},
+      {"UTF-16LE mark", "\xFF\xFE[\0A\0]\0\n\0k\0=\0\x0D\x54\xE4\x53\x4B\x5C\n\0"s, Outcome::Read, false, {"k=" + nagoya}},
+      {"UTF-16BE mark", "\xFE\xFF\0[\0A\0]\0\n\0k\0=\x54\x0D\x53\xE4\x5C\x4B"s, Outcome::Read, false, {"k=" + nagoya}},
+      {"no CP932 form", "\xEF\xBB\xBF[A]\nk=a\xF0\x9F\x98\x80" "b\n", Outcome::Read, true, {"k=a?b"}},
+      {"broken UTF-16", "\xFF\xFE[\0A\0]\0\n\0k\0=\0\x00\xD8x\0"s, Outcome::Read, true, {"k=?x"}},
+      {"CP932 kept", "[A]\nk=A\x81 B\n", Outcome::Read, false, {"k=A\x81 B"}},
+  };
+  for (const Case& c : cases) {
+    Outcome outcome;
+    auto r = file.ParseText(c.bytes, &db, &outcome);
+    EXPECT_EQ(outcome.result, c.result) << c.what;
+    EXPECT_EQ(outcome.replaced, c.replaced) << c.what;
+    EXPECT_THAT(Entries(r.get()), ElementsAreArray(c.entries)) << c.what;
+  }
 }
 }  // namespace
 

@@ -20,6 +20,7 @@
 #include "platform/message_format.h"
 #include "platform/registry.h"
 #include "platform/string_table.h"
+#include "resources/resource_ids.h"
 #include "tests/support/test_env.h"
 #include "transfer/server_result_list.h"
 
@@ -132,6 +133,10 @@ TEST_F(DBBuilderTest, MissingFolderAndUnreadableFiles) {
   EXPECT_EQ(builder.GetRunError(), static_cast<DWORD>(ERROR_PATH_NOT_FOUND));
   EXPECT_THAT(observer.Calls(), ElementsAre("starting", "found 0", "counting", "found 0"));
   EXPECT_FALSE(fs::exists(root + "/out/catalog.tab"));
+  // The failure names the folder.
+  EXPECT_THAT(builder.GetRunNotes(), ElementsAre(plat::FormatMessage(
+                                         plat::LoadString(IDS_FOLDER_NOT_SEARCHED),
+                                         {in, FormatSystemError(ERROR_PATH_NOT_FOUND)})));
 
   // A file without "[" gives no record and no "finished"; the run still completes.
   fs::create_directories(in + "/s1");
@@ -142,6 +147,10 @@ TEST_F(DBBuilderTest, MissingFolderAndUnreadableFiles) {
   const auto calls = observer.Calls();
   EXPECT_EQ(std::count(calls.begin(), calls.end(), "file"), 2);
   EXPECT_EQ(std::count(calls.begin(), calls.end(), "finished"), 1);
+  // Told, but no failure.
+  EXPECT_TRUE(builder.GetRunNotes().empty());
+  EXPECT_THAT(builder.GetRunWarnings(),
+              ElementsAre(plat::FormatMessage(plat::LoadString(IDS_NOT_INVENTORY), {in + "/s1/catalog.ini"})));
 
   // An empty input file name finds nothing: the table holds the header only.
   db.SetInputFile("");
