@@ -87,10 +87,11 @@ void ReadEntries(const plat::IniFile& ini, const std::function<void(const EntryF
 }
 
 bool WriteEntries(plat::IniFile& ini, const std::vector<EntryFields>& entries) {
-  int n = 1;
-  for (const EntryFields& e : entries)
-    if (!ini.Set(kTransFiles, EntryKey(n++), FormatEntry(e))) return false;
-  ini.DeleteKey(kTransFiles, EntryKey(n));
+  std::vector<std::pair<std::string, std::string>> pairs;
+  pairs.reserve(entries.size());
+  for (const EntryFields& e : entries) pairs.emplace_back(EntryKey(static_cast<int>(pairs.size()) + 1), FormatEntry(e));
+  if (!ini.SetMany(kTransFiles, pairs)) return false;
+  ini.DeleteKey(kTransFiles, EntryKey(static_cast<int>(pairs.size()) + 1));
   return true;
 }
 
