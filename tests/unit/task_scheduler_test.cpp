@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -275,6 +276,41 @@ TEST_F(TaskStoreTest, RunnerWaitsForThePreviousRunToEnd) {
   for (int i = 0; i < 200 && testenv::ReadFileBytes(result).empty(); ++i) usleep(50 * 1000);
   EXPECT_EQ(testenv::ReadFileBytes(result), "exit 0\n");
   EXPECT_EQ(testenv::ReadFileBytes(record), "cwd=" + dir + "\ndisplay=yes\n") << "one run only";
+}
+
+// A task deleted while its run goes on: the end of the run leaves nothing in the state folder.
+TEST_F(TaskStoreTest, ATaskDeletedDuringItsRunLeavesNoStateWhenTheRunEnds) {
+  const std::string dir = testenv::MakeTempDir("prog");
+  const std::string record = dir + "/record.txt";
+  const std::string fifo = dir + "/release";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const std::string program = MakeStandIn(dir, "stand-in", record, "read x < '" + fifo + "'\n");
+  ASSERT_EQ(Register("Busy", "\"" + program + "\"", "", dir), S_OK);
+
+  const char* display = std::getenv("DISPLAY");
+  const std::string savedDisplay = display ? display : "";
+  setenv("DISPLAY", ":97", 1);
+  std::string out, err;
+  int code = -1;
+  bool ran = false;
+  std::thread runner([&] {
+    ran = plat::RunProgramCapture(
+        {plat::TaskRunnerProgram(), "--store", m_store, "--now", "2024-05-01T09:00", "--wait"}, "", &out, &err, &code);
+  });
+  for (int i = 0; i < 200 && testenv::ReadFileBytes(record).empty(); ++i) usleep(50 * 1000);
+  const bool started = !testenv::ReadFileBytes(record).empty();
+  EXPECT_TRUE(started);
+  EXPECT_EQ(m_scheduler->Delete(L"Busy"), S_OK);
+  if (started) {
+    std::ofstream release(fifo);  // opens once the stand-in reads
+    release << "go\n";
+  }
+  runner.join();  // the runner waits for the run's end
+  if (display) setenv("DISPLAY", savedDisplay.c_str(), 1); else unsetenv("DISPLAY");
+  ASSERT_TRUE(ran);
+  EXPECT_EQ(code, 0) << err;
+  for (const char* suffix : {".last", ".lock", ".log", ".result"})
+    EXPECT_FALSE(std::filesystem::exists(m_store + "/.state/Busy.job" + suffix)) << suffix;
 }
 
 // Under cron the runner has almost no environment; the run still gets the settings, registry,
