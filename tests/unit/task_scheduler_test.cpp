@@ -54,6 +54,17 @@ class TaskStoreTest : public CrontabTest {
     task->QueryPersistFile(&persist);
     return persist->Save(nullptr, FALSE);
   }
+  // A task whose program notes its start in dir/record.txt, then waits until Release(dir).
+  HRESULT RegisterWaiting(const std::string& name, const std::string& dir) {
+    const std::string fifo = dir + "/release";
+    if (mkfifo(fifo.c_str(), 0600) != 0) return E_FAIL;
+    const std::string program = MakeStandIn(dir, "stand-in", dir + "/record.txt", "read x < '" + fifo + "'\n");
+    return Register(name, "\"" + program + "\"", "", dir);
+  }
+  static void Release(const std::string& dir) {
+    std::ofstream release(dir + "/release");  // opens once the stand-in reads
+    release << "go\n";
+  }
   std::vector<std::string> Names() {
     std::vector<std::string> out;
     std::shared_ptr<plat::IEnumWorkItems> items;
@@ -252,10 +263,7 @@ TEST_F(TaskStoreTest, RunnerGivesADisplayWhenThereIsNone) {
 TEST_F(TaskStoreTest, RunnerWaitsForThePreviousRunToEnd) {
   const std::string dir = testenv::MakeTempDir("prog");
   const std::string record = dir + "/record.txt";
-  const std::string fifo = dir + "/release";
-  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-  const std::string program = MakeStandIn(dir, "stand-in", record, "read x < '" + fifo + "'\n");
-  ASSERT_EQ(Register("Long", "\"" + program + "\"", "", dir), S_OK);
+  ASSERT_EQ(RegisterWaiting("Long", dir), S_OK);
 
   // The first run blocks until released; the runner is not told to wait for it.
   const char* display = std::getenv("DISPLAY");
@@ -267,10 +275,7 @@ TEST_F(TaskStoreTest, RunnerWaitsForThePreviousRunToEnd) {
   if (display) setenv("DISPLAY", display, 1); else unsetenv("DISPLAY");
   RunRunner("2024-05-02T09:00", ":97");  // the first run still holds its lock
 
-  {
-    std::ofstream release(fifo);  // opens once the stand-in reads
-    release << "go\n";
-  }
+  Release(dir);
   // The first run ends and notes its result.
   const std::string result = m_store + "/.state/Long.job.result";
   for (int i = 0; i < 200 && testenv::ReadFileBytes(result).empty(); ++i) usleep(50 * 1000);
@@ -282,10 +287,7 @@ TEST_F(TaskStoreTest, RunnerWaitsForThePreviousRunToEnd) {
 TEST_F(TaskStoreTest, ATaskDeletedDuringItsRunLeavesNoStateWhenTheRunEnds) {
   const std::string dir = testenv::MakeTempDir("prog");
   const std::string record = dir + "/record.txt";
-  const std::string fifo = dir + "/release";
-  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-  const std::string program = MakeStandIn(dir, "stand-in", record, "read x < '" + fifo + "'\n");
-  ASSERT_EQ(Register("Busy", "\"" + program + "\"", "", dir), S_OK);
+  ASSERT_EQ(RegisterWaiting("Busy", dir), S_OK);
 
   const char* display = std::getenv("DISPLAY");
   const std::string savedDisplay = display ? display : "";
@@ -301,10 +303,7 @@ TEST_F(TaskStoreTest, ATaskDeletedDuringItsRunLeavesNoStateWhenTheRunEnds) {
   const bool started = !testenv::ReadFileBytes(record).empty();
   EXPECT_TRUE(started);
   EXPECT_EQ(m_scheduler->Delete(L"Busy"), S_OK);
-  if (started) {
-    std::ofstream release(fifo);  // opens once the stand-in reads
-    release << "go\n";
-  }
+  if (started) Release(dir);
   runner.join();  // the runner waits for the run's end
   if (display) setenv("DISPLAY", savedDisplay.c_str(), 1); else unsetenv("DISPLAY");
   ASSERT_TRUE(ran);
