@@ -1,6 +1,8 @@
 // Reading times of large profile files: an INI file's section names and one section's key names
-// at growing sizes, and a transfer profile's File1..FileN entries. Each size should take about
-// the time of the previous one times the growth (4x).
+// at growing sizes, and a transfer profile's File1..FileN entries; then saving times of a
+// transfer profile with that many entries and of a general profile with that many directories,
+// as a new file and over itself. Each size should take about the time of the previous one times
+// the growth.
 //
 //   profile_reader_bench
 #include <chrono>
@@ -12,6 +14,10 @@
 #include <unistd.h>
 
 #include "platform/private_profile.h"
+#include "profiles/common_dir_item.h"
+#include "profiles/config_dest.h"
+#include "profiles/config_general.h"
+#include "profiles/transfer_file_item.h"
 #include "profiles/transfer_profile_io.h"
 
 namespace fs = std::filesystem;
@@ -53,6 +59,41 @@ int main() {
     if (sections != static_cast<std::size_t>(n) + 1 || keys != static_cast<std::size_t>(n) ||
         entries != static_cast<std::size_t>(n)) {
       std::fprintf(stderr, "wrong counts: %zu sections, %zu keys, %zu entries\n", sections, keys, entries);
+      return 1;
+    }
+  }
+
+  std::printf("\n%8s %16s %16s %18s %18s\n", "count", "transfer new (s)", "transfer over (s)", "directories new (s)",
+              "directories over (s)");
+  for (int n : {2000, 32000}) {
+    CConfigDest dest;
+    CConfigGeneral general;
+    for (int i = 1; i <= n; ++i) {
+      auto* entry = new CTransferFileItem();
+      entry->SetName("/data/src" + std::to_string(i));
+      entry->SetValue("\\apps\\" + std::to_string(i));
+      entry->SetFilePattern("*.*");
+      dest.AddItem(entry);
+      auto* folder = new CCommonDirItem();
+      folder->SetName("DIR" + std::to_string(i));
+      folder->SetValue("D:\\Share\\" + std::to_string(i));
+      general.AddItem(folder);
+    }
+    const std::string transfer = (dir / ("transfer" + std::to_string(n) + ".ini")).string();
+    const std::string directories = (dir / ("general" + std::to_string(n) + ".ini")).string();
+    bool saved = true;
+    const double tNew = Timed([&] { saved = dest.WriteProfile(transfer) && saved; });
+    const double tOver = Timed([&] { saved = dest.WriteProfile(transfer) && saved; });
+    const double tDirsNew = Timed([&] { saved = general.WriteProfile(directories) && saved; });
+    const double tDirsOver = Timed([&] { saved = general.WriteProfile(directories) && saved; });
+    std::printf("%8d %16.3f %16.3f %18.3f %18.3f\n", n, tNew, tOver, tDirsNew, tDirsOver);
+    std::size_t entries = 0;
+    plat::IniFile ini;
+    ini.Load(transfer);
+    transfer_profile::ReadEntries(ini, [&](const transfer_profile::EntryFields&) { ++entries; });
+    if (!saved || entries != static_cast<std::size_t>(n) ||
+        plat::GetPrivateProfileKeyNames("Directories", directories).size() != static_cast<std::size_t>(n)) {
+      std::fprintf(stderr, "save failed or lost entries: %zu of %d read back\n", entries, n);
       return 1;
     }
   }

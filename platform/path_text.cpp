@@ -1,6 +1,11 @@
 #include "platform/path_text.h"
 
 #include <algorithm>
+#include <climits>
+#include <filesystem>
+#include <optional>
+
+#include <unistd.h>
 
 #include "platform/cp932.h"
 
@@ -33,4 +38,24 @@ std::vector<std::string> SplitComponents(std::string_view path) {
   if (!current.empty()) parts.push_back(current);
   return parts;
 }
+
+std::string MakeAbsolute(const std::string& path, const std::string& folder) {
+  auto absolute = [](const std::string& p) { return !p.empty() && IsSeparator(p[0]); };
+  if (path.empty() || absolute(path)) return path;
+  std::string base = folder;
+  if (!absolute(base)) {
+    char cwd[PATH_MAX];
+    const auto current = ::getcwd(cwd, sizeof cwd) ? cp932::FromUtf8(cwd) : std::nullopt;
+    if (!current) return path;
+    base = base.empty() ? *current : *current + "/" + base;
+  }
+  // Local paths with '/' only are tidied ("." and ".." resolved); others are joined as they are.
+  const auto baseUtf8 = cp932::ToUtf8(base), pathUtf8 = cp932::ToUtf8(path);
+  if (baseUtf8 && pathUtf8 && (base + path).find('\\') == std::string::npos && (base.size() < 2 || base[1] != '/')) {
+    if (auto tidy = cp932::FromUtf8((std::filesystem::path(*baseUtf8) / *pathUtf8).lexically_normal().string()))
+      return *tidy;
+  }
+  return base + (EndsWithSeparator(base) ? "" : "/") + path;
+}
+
 }  // namespace plat::path

@@ -13,4 +13,8 @@ std::size_t LastSeparator(std::string_view path);
 bool EndsWithSeparator(std::string_view path);
 // The parts between separators, empty parts dropped.
 std::vector<std::string> SplitComponents(std::string_view path);
+// A path without a folder of its own (CP932) made absolute against folder, or against the current
+// folder when folder is empty or relative itself. Absolute local paths, share paths and "" stay
+// as they are; "." and ".." are resolved in local paths.
+std::string MakeAbsolute(const std::string& path, const std::string& folder);
 }  // namespace plat::path

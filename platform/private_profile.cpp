@@ -108,6 +108,20 @@ struct IniFileAccess {
     }
   }
 
+  // Drops the key lines of every section named `section` for which drop(line) holds, in one pass.
+  template <class F>
+  static void RemoveKeyLines(IniFile& ini, std::string_view section, F drop) {
+    std::vector<Line> kept;
+    kept.reserve(ini.lines_.size());
+    bool in = false;
+    for (Line& l : ini.lines_) {
+      if (l.kind == Line::Section) in = SameName(l.section, section);
+      else if (in && l.kind == Line::Key && drop(l)) continue;
+      kept.push_back(std::move(l));
+    }
+    ini.lines_ = std::move(kept);
+  }
+
   static std::size_t FindKey(const IniFile& ini, std::string_view section, std::string_view key) {
     std::size_t found = std::string::npos;
     ForEachKeyLine(ini, section, [&](std::size_t i) {
@@ -234,16 +248,57 @@ bool IniFile::Set(const std::string& section, const std::string& key, const std:
   return true;
 }
 
-void IniFile::DeleteKey(const std::string& section, const std::string& key) {
-  std::vector<Line> kept;
-  kept.reserve(lines_.size());
-  bool in = false;
-  for (Line& l : lines_) {
-    if (l.kind == Line::Section) in = SameName(l.section, section);
-    else if (in && l.kind == Line::Key && SameName(l.key, key)) continue;
-    kept.push_back(std::move(l));
+bool IniFile::SetMany(const std::string& section, const std::vector<std::pair<std::string, std::string>>& pairs) {
+  if (HasLineBreak(section)) return false;
+  for (const auto& [key, value] : pairs)
+    if (HasLineBreak(key) || HasLineBreak(value)) return false;
+  if (pairs.empty()) return true;
+  // The first line of each key in the sections of that name, and where Set puts a new key: after
+  // the last line that is not blank of the first such section.
+  std::unordered_map<std::string, std::size_t> keyLines;
+  std::size_t firstSection = std::string::npos, at = 0;
+  IniFileAccess::ForEachKeyLine(*this, section, [&](std::size_t i) {
+    keyLines.emplace(NameKey(lines_[i].key), i);
+    return true;
+  });
+  for (std::size_t s = 0; s < lines_.size() && firstSection == std::string::npos; ++s) {
+    if (lines_[s].kind != Line::Section || !SameName(lines_[s].section, section)) continue;
+    firstSection = s;
+    at = s + 1;
+    for (std::size_t j = s + 1; j < lines_.size() && lines_[j].kind != Line::Section; ++j)
+      if (!IsBlank(lines_[j].text)) at = j + 1;
   }
-  lines_ = std::move(kept);
+  std::vector<Line> added;
+  std::unordered_map<std::string, std::size_t> addedLines;
+  for (const auto& [key, value] : pairs) {
+    const std::string name = NameKey(key);
+    if (auto it = keyLines.find(name); it != keyLines.end()) {
+      lines_[it->second].text = lines_[it->second].key + "=" + value;
+    } else if (auto a = addedLines.find(name); a != addedLines.end()) {
+      added[a->second].text = added[a->second].key + "=" + value;
+    } else {
+      std::string trimmed(Trim(key));
+      addedLines.emplace(name, added.size());
+      added.push_back(Line{trimmed + "=" + value, "", trimmed, Line::Key});
+    }
+  }
+  if (added.empty()) return true;
+  if (firstSection == std::string::npos) {
+    std::string secName(Trim(section));
+    lines_.push_back(Line{"[" + secName + "]", secName, "", Line::Section});
+    at = lines_.size();
+  }
+  lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(at), std::make_move_iterator(added.begin()),
+                std::make_move_iterator(added.end()));
+  return true;
+}
+
+void IniFile::DeleteKeys(const std::string& section) {
+  IniFileAccess::RemoveKeyLines(*this, section, [](const Line&) { return true; });
+}
+
+void IniFile::DeleteKey(const std::string& section, const std::string& key) {
+  IniFileAccess::RemoveKeyLines(*this, section, [&](const Line& l) { return SameName(l.key, key); });
 }
 
 void IniFile::DeleteSection(const std::string& section) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace plat {
@@ -34,7 +35,13 @@ class IniFile {
   // section at the end of the file. False (nothing changed) when a name or the value holds a line
   // break, which would corrupt the file.
   bool Set(const std::string& section, const std::string& key, const std::string& value);
+  // Set for each pair in order, in one pass over the file: what a loop of Set leaves, at a cost
+  // that grows with the file and the pairs, not their product. False (nothing changed) when any
+  // name or value holds a line break.
+  bool SetMany(const std::string& section, const std::vector<std::pair<std::string, std::string>>& pairs);
   void DeleteKey(const std::string& section, const std::string& key);
+  // Every key of the section in one pass; the section's headers and other lines stay.
+  void DeleteKeys(const std::string& section);
   void DeleteSection(const std::string& section);
   std::vector<std::string> SectionNames() const;
   std::vector<std::string> KeyNames(const std::string& section) const;

@@ -392,9 +392,7 @@ class StoreScheduler : public ITaskScheduler {
     const std::string found = FindJobFile(m_storeDir, file);
     if (found.empty()) return HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND);
     if (unlink((m_storeDir + "/" + found).c_str()) != 0) return HRESULT_FROM_WIN32(ErrorFromErrno(errno));
-    // The runner's state of the task: last start, lock, log and result of its runs.
-    for (const char* suffix : {".last", ".lock", ".log", ".result"})
-      unlink((m_storeDir + "/.state/" + found + suffix).c_str());
+    RemoveJobState(m_storeDir, found);
     // The runner's line goes with the last work item; a failure there leaves a line that finds
     // nothing to run.
     if (ListJobFiles(m_storeDir).empty()) RemoveTaskRunnerLine(m_storeDir);
@@ -529,6 +527,11 @@ std::vector<std::string> ListJobFiles(const std::string& storeDir) {
   closedir(d);
   std::sort(files.begin(), files.end());
   return files;
+}
+
+void RemoveJobState(const std::string& storeDir, const std::string& fileName) {
+  for (const char* suffix : {".last", ".lock", ".log", ".result"})
+    unlink((storeDir + "/.state/" + fileName + suffix).c_str());
 }
 
 HRESULT LoadJobFile(const std::string& storeDir, const std::string& fileName, JobData* job) {

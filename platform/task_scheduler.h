@@ -167,4 +167,6 @@ bool ParseJob(const std::string& text, JobData* job);
 std::vector<std::string> ListJobFiles(const std::string& storeDir);
 // Reads one work item's file from the store (no symbolic links followed).
 HRESULT LoadJobFile(const std::string& storeDir, const std::string& fileName, JobData* job);
+// The runner's state of a work item in storeDir/.state (last start, lock, log, result of its runs) removed.
+void RemoveJobState(const std::string& storeDir, const std::string& fileName);
 }  // namespace plat

@@ -54,7 +54,9 @@ void CConfigDest::SetKnownDirectoriesFrom(const CConfig& general) {
   }
 }
 BOOL CConfigDest::GetLogAutoSave() const { return m_pageLog.m_bAutoSave; }
-std::string CConfigDest::GetLogDirectory() const { return m_pageLog.m_strFolder; }
+std::string CConfigDest::GetLogDirectory() const {
+  return transfer_profile::ResolveLogFolder(m_pageLog.m_strFolder, m_strProfilePath);
+}
 BOOL CConfigDest::ContinueOnError() const { return !m_pageGeneric.m_bStopOnError; }
 int CConfigDest::GetDirection() const { return m_nDirection; }
 BOOL CConfigDest::GetLogReport() const { return m_pageLog.m_bReport; }

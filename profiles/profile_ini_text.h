@@ -3,6 +3,8 @@
 // ids, variables): which texts the file can hold unchanged, and how a value is written so that
 // it reads back as it was.
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/private_profile.h"
 #include "platform/win_types.h"
@@ -35,14 +37,16 @@ std::string BadValueMessage();
 template <class Range, class NameOf, class ValueOf>
 bool profile_ini::RewriteSection(plat::IniFile& ini, const char* section, const Range& items, NameOf nameOf,
                                  ValueOf valueOf) {
-  for (const std::string& key : ini.KeyNames(section)) ini.DeleteKey(section, key);
-  bool any = false;
+  std::vector<std::pair<std::string, std::string>> pairs;
   for (const auto& item : items) {
     const std::string name = nameOf(item), value = valueOf(item);
     if (!IsStorableName(name) || !IsStorableValue(value)) return false;
-    if (!ini.Set(section, name, EncodeValue(value))) return false;
-    any = true;
+    pairs.emplace_back(name, EncodeValue(value));
   }
-  if (!any) ini.DeleteSection(section);
-  return true;
+  if (pairs.empty()) {
+    ini.DeleteSection(section);
+    return true;
+  }
+  ini.DeleteKeys(section);
+  return ini.SetMany(section, pairs);
 }

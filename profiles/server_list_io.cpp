@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <unordered_set>
 
@@ -125,7 +126,11 @@ bool WriteFile(const std::string& path, const std::vector<ServerRecord>& servers
   if (!OsPath(path, osPath)) return false;
   std::optional<std::string> bytes = Format(servers);
   if (!bytes) return false;  // the last error tells why the key is unusable
-  return plat::detail::AtomicWriteFile(osPath, *bytes);
+  // A new file holding passwords is readable by its owner alone from its creation on.
+  const bool passwords = std::any_of(servers.begin(), servers.end(), [](const ServerRecord& s) {
+    return !s.password.empty() || !s.unusablePasswordField.empty();
+  });
+  return plat::detail::AtomicWriteFile(osPath, *bytes, passwords ? 0600 : 0666);
 }
 
 bool BreaksLine(std::string_view text) { return text.find_first_of("\t\r\n") != std::string_view::npos; }

@@ -48,7 +48,8 @@ std::optional<std::string> Format(const std::vector<ServerRecord>& servers);
 // The same on a file named by a code page 932 path (last error set on failure).
 std::optional<ParseResult> ReadFile(const std::string& path,
                                     const std::function<bool(const std::string&)>& nameExists = {});
-// Replaces the file as a whole; a failed save leaves the old file as it was.
+// Replaces the file as a whole; a failed save leaves the old file as it was. A new file that
+// holds a password is created with mode 0600; an existing file keeps its mode.
 bool WriteFile(const std::string& path, const std::vector<ServerRecord>& servers);
 
 // A name, share or account that cannot be written on one line of the file (it holds TAB, CR or LF).

@@ -6,6 +6,7 @@
 
 #include "platform/cp932.h"
 #include "platform/message_format.h"
+#include "platform/path_text.h"
 #include "platform/settings_paths.h"
 
 namespace transfer_profile {
@@ -87,10 +88,11 @@ void ReadEntries(const plat::IniFile& ini, const std::function<void(const EntryF
 }
 
 bool WriteEntries(plat::IniFile& ini, const std::vector<EntryFields>& entries) {
-  int n = 1;
-  for (const EntryFields& e : entries)
-    if (!ini.Set(kTransFiles, EntryKey(n++), FormatEntry(e))) return false;
-  ini.DeleteKey(kTransFiles, EntryKey(n));
+  std::vector<std::pair<std::string, std::string>> pairs;
+  pairs.reserve(entries.size());
+  for (const EntryFields& e : entries) pairs.emplace_back(EntryKey(static_cast<int>(pairs.size()) + 1), FormatEntry(e));
+  if (!ini.SetMany(kTransFiles, pairs)) return false;
+  ini.DeleteKey(kTransFiles, EntryKey(static_cast<int>(pairs.size()) + 1));
   return true;
 }
 
@@ -113,6 +115,18 @@ void ReadLog(const plat::IniFile& ini, LogSettings& out) {
   out.report = On(ini, "REPORT");
   out.folder = ini.GetString(kLog, "DIR");
   out.autoSave = !out.folder.empty();
+}
+
+std::string ResolveLogFolder(const std::string& folder, const std::string& profilePath) {
+  std::string profile = profilePath;
+  if (!profile.empty() && plat::path::LastSeparator(profile) == std::string::npos) {
+    const std::optional<std::string> utf8 = plat::cp932::ToUtf8(profile);
+    if (auto inSettings = utf8 ? plat::cp932::FromUtf8(plat::ResolveSettingsFile(*utf8)) : std::nullopt)
+      profile = *inSettings;
+  }
+  const std::size_t sep = plat::path::LastSeparator(profile);
+  const std::string profileFolder = sep == std::string::npos ? std::string() : profile.substr(0, sep == 0 ? 1 : sep);
+  return plat::path::MakeAbsolute(folder, profileFolder);
 }
 
 bool WriteLog(plat::IniFile& ini, const LogSettings& s) {

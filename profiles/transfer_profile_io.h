@@ -67,6 +67,10 @@ void ReadGeneric(const plat::IniFile& ini, GenericSettings& out);
 bool WriteGeneric(plat::IniFile& ini, const GenericSettings& settings);
 
 void ReadLog(const plat::IniFile& ini, LogSettings& out);
+// Where a profile's log folder is: a folder given without a folder of its own ("runlogs") is
+// taken in the folder of the profile file (a bare profile name lives in the settings folder),
+// never in the process's working folder; absolute and share folders and "" stay as they are.
+std::string ResolveLogFolder(const std::string& folder, const std::string& profilePath);
 bool WriteLog(plat::IniFile& ini, const LogSettings& settings);
 
 // Loads the document a profile is written into, keeping what else the file holds. False when

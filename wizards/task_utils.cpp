@@ -5,9 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <climits>
 #include <cstdlib>
-#include <filesystem>
 #include <vector>
 
 #include <wx/app.h>
@@ -22,7 +20,6 @@
 #include "platform/gui/wx_text.h"
 #include "platform/last_error.h"
 #include "platform/message_format.h"
-#include "platform/path_text.h"
 #include "platform/string_table.h"
 #include "platform/system_messages.h"
 #include "platform/task_scheduler.h"
@@ -119,25 +116,6 @@ void ParseStartTime(TASK_TRIGGER& trigger, const std::string& text) {
   const std::vector<std::string> f = Fields(text, ':');
   WORD* members[2] = {&trigger.wStartHour, &trigger.wStartMinute};
   for (std::size_t i = 0; i < 2 && i < f.size(); ++i) *members[i] = Number(f[i]);
-}
-
-std::string MakeAbsolutePath(const std::string& path, const std::string& folder) {
-  auto absolute = [](const std::string& p) { return !p.empty() && plat::path::IsSeparator(p[0]); };
-  if (path.empty() || absolute(path)) return path;
-  std::string base = folder;
-  if (!absolute(base)) {
-    char cwd[PATH_MAX];
-    const auto current = ::getcwd(cwd, sizeof cwd) ? plat::cp932::FromUtf8(cwd) : std::nullopt;
-    if (!current) return path;
-    base = base.empty() ? *current : *current + "/" + base;
-  }
-  // Local paths with '/' only are tidied ("." and ".." resolved); others are joined as they are.
-  const auto baseUtf8 = plat::cp932::ToUtf8(base), pathUtf8 = plat::cp932::ToUtf8(path);
-  if (baseUtf8 && pathUtf8 && (base + path).find('\\') == std::string::npos && (base.size() < 2 || base[1] != '/')) {
-    if (auto tidy = plat::cp932::FromUtf8((std::filesystem::path(*baseUtf8) / *pathUtf8).lexically_normal().string()))
-      return *tidy;
-  }
-  return base + (plat::path::EndsWithSeparator(base) ? "" : "/") + path;
 }
 
 std::string WorkstationUserName() {

@@ -29,10 +29,6 @@ void AddComboItem(wxItemContainer* combo, unsigned id, std::uintptr_t itemData);
 void ParseBeginDate(TASK_TRIGGER& trigger, const std::string& text);
 void ParseStartTime(TASK_TRIGGER& trigger, const std::string& text);
 
-// A path typed without a folder of its own (CP932) made absolute against folder: the folder the
-// page's file dialog opens in, or the current folder when that is empty or relative itself.
-// Absolute local paths, share paths and "" stay as they are; "." and ".." are resolved.
-std::string MakeAbsolutePath(const std::string& path, const std::string& folder);
 
 // The logged-on user as "computer\user" (CP932); the user alone when that does not fit in 64
 // characters or cannot be written in code page 932; "" when neither can.

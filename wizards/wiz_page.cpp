@@ -19,6 +19,7 @@
 #include "platform/gui/wx_text.h"
 #include "platform/last_error.h"
 #include "platform/message_format.h"
+#include "platform/path_text.h"
 #include "platform/private_profile.h"
 #include "platform/string_table.h"
 #include "platform/system_messages.h"
@@ -206,7 +207,7 @@ bool CWizPage::DoDataExchange(bool bSaveAndValidate) {
   }
   // A typed name without a folder is taken in the folder the page's file dialog shows, and the
   // field shows the full path that the task file and the recent lists get.
-  m_strPath = MakeAbsolutePath(path, BrowseFolder());
+  m_strPath = plat::path::MakeAbsolute(path, BrowseFolder());
   if (m_strPath != path) m_fields.SetText(IDC_WIZ_PROFILE, m_strPath);
   m_bHideWizard = m_fields.GetCheck(IDC_HIDE_WIZARD) != 0;
   if (!m_bBack && m_strPath.empty()) {

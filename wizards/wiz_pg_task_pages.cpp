@@ -15,6 +15,7 @@
 #include "platform/gui/message_box.h"
 #include "platform/gui/wx_text.h"
 #include "platform/message_format.h"
+#include "platform/path_text.h"
 #include "platform/private_profile.h"
 #include "platform/string_table.h"
 #include "resources/resource_ids.h"
@@ -88,7 +89,7 @@ bool CWizPgTaskProfile::DoDataExchange(bool save) {
     if (!ReadCp932(page, IDC_WIZ_PROFILE, m_strPath)) return false;
     // A name typed without a folder is taken in the folder the file dialog shows: the task runs
     // from another folder. The box shows the full path that is registered.
-    const std::string full = MakeAbsolutePath(m_strPath, theApp.m_strProfileDir);
+    const std::string full = plat::path::MakeAbsolute(m_strPath, theApp.m_strProfileDir);
     if (full != m_strPath) {
       m_strPath = full;
       combo->ChangeValue(plat::gui::ToWx(m_strPath));

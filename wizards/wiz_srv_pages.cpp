@@ -7,6 +7,7 @@
 #include "profiles/config_dest.h"
 #include "profiles/config_general.h"
 #include "profiles/settings_page_window.h"
+#include "profiles/transfer_profile_io.h"
 #include "resources/resource_ids.h"
 
 // ---- CWizSrvWelcome ----
@@ -92,6 +93,14 @@ void CWizSrvDest::SetHideInWizard(bool bHide) {
     dest->SetHideLogPage(bHide);
   }
   m_pgDest2.SetHideInWizard(bHide);
+}
+
+bool CWizSrvDest::SaveProfile() {
+  if (CConfigDest* dest = Dest(); dest && !IsUseExisting()) {
+    CPageLogConfig& log = dest->LogPage();
+    log.m_strFolder = transfer_profile::ResolveLogFolder(log.m_strFolder, m_strPath);
+  }
+  return CWizPage::SaveProfile();
 }
 
 void CWizSrvDest::UpdateChoice() {

@@ -58,6 +58,9 @@ class CWizSrvDest : public CWizPage {
   bool IsUseExisting() const override { return m_nChoice == IDC_EXISTING; }
   bool OnSetActive() override;
   long OnWizardNext() override;
+  // A new profile's log folder typed without a folder of its own is stored as the full path
+  // that a run resolves it to (in the profile's folder).
+  bool SaveProfile() override;
 
   CWizSrvDest2 m_pgDest2;
   CConfigGeneral* m_pGeneralConfig = nullptr;

@@ -71,8 +71,12 @@ std::string ReadSmallFile(const std::string& path) {
 
 // The waiting side of one run: keeps the task's lock, starts the program, waits for its end and
 // notes the exit code. Runs in a process of its own.
+// A task deleted while it ran leaves no state behind: the result is written first and removed
+// again when the work item is gone (a deletion after the check removes it itself).
 [[noreturn]] void Supervise(const std::vector<std::string>& argv, const std::vector<std::string>& env,
-                            const std::string& folder, const std::string& logPath, const std::string& resultPath) {
+                            const std::string& folder, const std::string& store, const std::string& file) {
+  const std::string base = store + "/.state/" + file;
+  const std::string logPath = base + ".log";
   setsid();
   // Detached from the runner's output, so that cron does not wait for the run.
   int null = ::open("/dev/null", O_RDWR);
@@ -104,7 +108,9 @@ std::string ReadSmallFile(const std::string& path) {
     }
     result = WIFEXITED(status) ? "exit " + std::to_string(WEXITSTATUS(status)) + "\n" : std::string("killed\n");
   }
-  plat::detail::AtomicWriteFile(resultPath, result, 0600);
+  plat::detail::AtomicWriteFile(base + ".result", result, 0600);
+  struct stat st {};
+  if (::lstat((store + "/" + file).c_str(), &st) != 0 && errno == ENOENT) plat::RemoveJobState(store, file);
   _exit(rc == 0 ? 0 : 1);
 }
 
@@ -153,7 +159,7 @@ pid_t RunIfDue(const std::string& store, const std::string& stateDir, const std:
   argv.insert(argv.end(), params->begin(), params->end());
 
   pid_t pid = fork();
-  if (pid == 0) Supervise(argv, env, folder, base + ".log", base + ".result");  // inherits the lock
+  if (pid == 0) Supervise(argv, env, folder, store, file);  // inherits the lock
   ::close(lockFd);
   return pid;
 }

@@ -171,6 +171,41 @@ TEST_F(ServerListTest, Files) {
   EXPECT_EQ(testenv::ReadFileBytes(dir + "/" + *plat::cp932::ToUtf8(kHyou) + ".txt"), written);
 }
 
+// A new list holding a password (its own or one of another key) is its owner's alone; a list
+// without one is made as any file; an existing file keeps its mode.
+TEST_F(ServerListTest, ANewFileHoldingPasswordsIsCreatedForItsOwnerOnly) {
+  const mode_t oldMask = ::umask(022);
+  const std::string dir = testenv::MakeTempDir("servers-mode");
+  auto mode = [](const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0u;
+  };
+  ServerRecord foreign = Server("F", "\\\\F\\s", "u");
+  foreign.unusablePasswordField = std::string(plat::kProtectedPasswordMarker) + "@@theirs";
+  struct Case {
+    const char* name;
+    std::vector<ServerRecord> servers;
+    mode_t expected;
+  };
+  const Case cases[] = {
+      {"password", {Server("A", "\\\\A\\s"), Server("B", "\\\\B\\s", "u", "pw")}, 0600},
+      {"foreign", {foreign}, 0600},
+      {"none", {Server("A", "\\\\A\\s", "u")}, 0644},
+  };
+  for (const Case& c : cases) {
+    const std::string path = dir + "/" + c.name + ".txt";
+    ASSERT_TRUE(server_list::WriteFile(path, c.servers)) << c.name;
+    EXPECT_EQ(mode(path), c.expected) << c.name;
+  }
+  const std::string kept = dir + "/none.txt";
+  ASSERT_TRUE(server_list::WriteFile(kept, {Server("A", "\\\\A\\s", "u", "pw")}));
+  EXPECT_EQ(mode(kept), 0644u) << "an existing file keeps its mode";
+  ASSERT_EQ(::chmod(kept.c_str(), 0600), 0);
+  ASSERT_TRUE(server_list::WriteFile(kept, {Server("A", "\\\\A\\s", "u")}));
+  EXPECT_EQ(mode(kept), 0600u);
+  ::umask(oldMask);
+}
+
 TEST_F(ServerListTest, TextsThatBreakALine) {
   for (const char* bad : {"a\tb", "a\rb", "a\n", "\t"}) EXPECT_TRUE(server_list::BreaksLine(bad)) << bad;
   for (const char* good : {"", "a b", "\\\\srv\\share"}) EXPECT_FALSE(server_list::BreaksLine(good)) << good;

@@ -2,6 +2,8 @@
 // them (first display, choice, Next, Finish) over the real profile pages and real files.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstdlib>
 #include <memory>
 
@@ -208,6 +210,26 @@ TEST_F(ConsoleWizardFlow, NamesTypedWithoutAFolderBecomeFullPaths) {
   EXPECT_TRUE(m_boxes.empty());
   EXPECT_EQ(m_pages->server.GetProfilePath(), local + "/srv.txt");
   EXPECT_EQ(m_pages->server.GetItemCount(), 1);
+}
+
+// A log folder typed as a bare name is stored as the full path beside the new transfer profile,
+// so that a scheduled run finds it from any working folder.
+TEST_F(ConsoleWizardFlow, ALogFolderTypedWithoutAFolderIsStoredAsAFullPath) {
+  ASSERT_EQ(::mkdir(Path("profiles").c_str(), 0700), 0);
+  Build(true);
+  ASSERT_EQ(Choose(m_sheet->m_pgTask, IDC_NEW, Path("night.vrj")), plat::gui::kWizardGoOn);
+  ASSERT_EQ(Choose(m_sheet->m_pgServer, IDC_NEW, Path("s.txt")), plat::gui::kWizardGoOn);
+  ASSERT_EQ(Choose(m_sheet->m_pgGeneral, IDC_NEW, Path("g.ini")), plat::gui::kWizardGoOn);
+  ASSERT_EQ(Choose(m_sheet->m_pgDest, IDC_CHOICE_SEND, Path("profiles/d.ini")), plat::gui::kWizardGoOn);
+  // What the log page took from its fields.
+  m_pages->dest.LogPage().m_bAutoSave = 1;
+  m_pages->dest.LogPage().m_strFolder = "runlogs";
+  FillLivePages();
+  ASSERT_TRUE(m_sheet->m_pgComplete.OnWizardFinish());
+  plat::IniFile saved;
+  ASSERT_TRUE(saved.Load(Path("profiles/d.ini")));
+  EXPECT_EQ(saved.Get("Log", "DIR"), Path("profiles/runlogs"));
+  EXPECT_EQ(m_pages->dest.GetLogDirectory(), Path("profiles/runlogs"));
 }
 
 // An existing task that is not there: the page names the file and the system's reason, and stays.

@@ -249,4 +249,46 @@ TEST_F(PrivateProfileTest, IniFileChangesManyKeysInOneSave) {
   EXPECT_EQ(again.Get("b", "Y"), std::optional<std::string>(kNihon));
   EXPECT_EQ(again.SectionNames(), (std::vector<std::string>{"A", "B"}));
 }
+
+// SetMany leaves what a loop of Set leaves, whatever the document: keys updated in place (the
+// first of a repeated section), new ones after the section's last line that is not blank.
+TEST_F(PrivateProfileTest, SetManyWritesWhatALoopOfSetWrites) {
+  const std::vector<std::pair<std::string, std::string>> pairs = {
+      {"File1", "a"}, {" file2 ", "b"}, {"New", "c"}, {"NEW", "d"}, {"File3", kNihon}};
+  const char* documents[] = {
+      "",
+      "[Other]\r\nk=1\r\n",
+      "top\r\n[T]\r\nFILE2=old\r\n;c\r\n\r\n\r\n[U]\r\nx=y\r\n",
+      "[t]\r\nfile1=old\r\n[U]\r\n[T]\r\nfile3=old\r\nnew=old\r\n",
+  };
+  for (const char* document : documents) {
+    WriteFileBytes(path_, document);
+    plat::IniFile looped, batched;
+    looped.Load(path_);
+    batched.Load(path_);
+    for (const auto& [key, value] : pairs) ASSERT_TRUE(looped.Set("T", key, value));
+    ASSERT_TRUE(batched.SetMany("T", pairs));
+    ASSERT_TRUE(looped.Save(path_));
+    const std::string expected = ReadFileBytes(path_);
+    ASSERT_TRUE(batched.Save(path_));
+    EXPECT_EQ(ReadFileBytes(path_), expected) << document;
+  }
+  // A line break anywhere refuses the whole batch.
+  WriteFileBytes(path_, "[T]\r\nFile1=old\r\n");
+  plat::IniFile ini;
+  ini.Load(path_);
+  EXPECT_FALSE(ini.SetMany("T", {{"File1", "new"}, {"File2", "x\ny"}}));
+  EXPECT_FALSE(ini.SetMany("T\n", {{"File1", "new"}}));
+  ASSERT_TRUE(ini.Save(path_));
+  EXPECT_EQ(ReadFileBytes(path_), "[T]\r\nFile1=old\r\n");
+}
+
+TEST_F(PrivateProfileTest, DeleteKeysEmptiesEverySectionOfTheNameAndKeepsItsOtherLines) {
+  WriteFileBytes(path_, "[A]\r\nk1=1\r\n; note\r\n[B]\r\nk2=2\r\n[a]\r\nk3=3\r\n");
+  plat::IniFile ini;
+  ini.Load(path_);
+  ini.DeleteKeys("a");
+  ASSERT_TRUE(ini.Save(path_));
+  EXPECT_EQ(ReadFileBytes(path_), "[A]\r\n; note\r\n[B]\r\nk2=2\r\n[a]\r\n");
+}
 }  // namespace

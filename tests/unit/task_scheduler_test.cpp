@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -52,6 +53,17 @@ class TaskStoreTest : public CrontabTest {
     std::shared_ptr<plat::IPersistFile> persist;
     task->QueryPersistFile(&persist);
     return persist->Save(nullptr, FALSE);
+  }
+  // A task whose program notes its start in dir/record.txt, then waits until Release(dir).
+  HRESULT RegisterWaiting(const std::string& name, const std::string& dir) {
+    const std::string fifo = dir + "/release";
+    if (mkfifo(fifo.c_str(), 0600) != 0) return E_FAIL;
+    const std::string program = MakeStandIn(dir, "stand-in", dir + "/record.txt", "read x < '" + fifo + "'\n");
+    return Register(name, "\"" + program + "\"", "", dir);
+  }
+  static void Release(const std::string& dir) {
+    std::ofstream release(dir + "/release");  // opens once the stand-in reads
+    release << "go\n";
   }
   std::vector<std::string> Names() {
     std::vector<std::string> out;
@@ -251,10 +263,7 @@ TEST_F(TaskStoreTest, RunnerGivesADisplayWhenThereIsNone) {
 TEST_F(TaskStoreTest, RunnerWaitsForThePreviousRunToEnd) {
   const std::string dir = testenv::MakeTempDir("prog");
   const std::string record = dir + "/record.txt";
-  const std::string fifo = dir + "/release";
-  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-  const std::string program = MakeStandIn(dir, "stand-in", record, "read x < '" + fifo + "'\n");
-  ASSERT_EQ(Register("Long", "\"" + program + "\"", "", dir), S_OK);
+  ASSERT_EQ(RegisterWaiting("Long", dir), S_OK);
 
   // The first run blocks until released; the runner is not told to wait for it.
   const char* display = std::getenv("DISPLAY");
@@ -266,15 +275,41 @@ TEST_F(TaskStoreTest, RunnerWaitsForThePreviousRunToEnd) {
   if (display) setenv("DISPLAY", display, 1); else unsetenv("DISPLAY");
   RunRunner("2024-05-02T09:00", ":97");  // the first run still holds its lock
 
-  {
-    std::ofstream release(fifo);  // opens once the stand-in reads
-    release << "go\n";
-  }
+  Release(dir);
   // The first run ends and notes its result.
   const std::string result = m_store + "/.state/Long.job.result";
   for (int i = 0; i < 200 && testenv::ReadFileBytes(result).empty(); ++i) usleep(50 * 1000);
   EXPECT_EQ(testenv::ReadFileBytes(result), "exit 0\n");
   EXPECT_EQ(testenv::ReadFileBytes(record), "cwd=" + dir + "\ndisplay=yes\n") << "one run only";
+}
+
+// A task deleted while its run goes on: the end of the run leaves nothing in the state folder.
+TEST_F(TaskStoreTest, ATaskDeletedDuringItsRunLeavesNoStateWhenTheRunEnds) {
+  const std::string dir = testenv::MakeTempDir("prog");
+  const std::string record = dir + "/record.txt";
+  ASSERT_EQ(RegisterWaiting("Busy", dir), S_OK);
+
+  const char* display = std::getenv("DISPLAY");
+  const std::string savedDisplay = display ? display : "";
+  setenv("DISPLAY", ":97", 1);
+  std::string out, err;
+  int code = -1;
+  bool ran = false;
+  std::thread runner([&] {
+    ran = plat::RunProgramCapture(
+        {plat::TaskRunnerProgram(), "--store", m_store, "--now", "2024-05-01T09:00", "--wait"}, "", &out, &err, &code);
+  });
+  for (int i = 0; i < 200 && testenv::ReadFileBytes(record).empty(); ++i) usleep(50 * 1000);
+  const bool started = !testenv::ReadFileBytes(record).empty();
+  EXPECT_TRUE(started);
+  EXPECT_EQ(m_scheduler->Delete(L"Busy"), S_OK);
+  if (started) Release(dir);
+  runner.join();  // the runner waits for the run's end
+  if (display) setenv("DISPLAY", savedDisplay.c_str(), 1); else unsetenv("DISPLAY");
+  ASSERT_TRUE(ran);
+  EXPECT_EQ(code, 0) << err;
+  for (const char* suffix : {".last", ".lock", ".log", ".result"})
+    EXPECT_FALSE(std::filesystem::exists(m_store + "/.state/Busy.job" + suffix)) << suffix;
 }
 
 // Under cron the runner has almost no environment; the run still gets the settings, registry,

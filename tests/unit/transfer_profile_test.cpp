@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/private_profile.h"
+#include "platform/settings_paths.h"
 #include "profiles/transfer_profile_io.h"
 #include "tests/support/test_env.h"
 
@@ -135,6 +136,27 @@ TEST(TransferProfileRead, LogSwitchesAndFolder) {
     tp::ReadLog(Load(c.file), l);
     EXPECT_EQ(l, c.expected) << c.file;
   }
+}
+
+// A log folder without a folder of its own is taken beside the profile, never in the working folder.
+TEST(TransferProfileRead, RelativeLogFolderResolvesInTheProfilesFolder) {
+  struct Case {
+    std::string folder, profile, expected;
+  };
+  const std::string settings = plat::SettingsDir();
+  const Case cases[] = {
+      {"runlogs", "/srv/profiles/transfer.ini", "/srv/profiles/runlogs"},
+      {"./logs/../runlogs/", "/srv/profiles/transfer.ini", "/srv/profiles/runlogs/"},
+      {"../logs", "/srv/profiles/transfer.ini", "/srv/logs"},
+      {kJp, "/srv/" + kJp + "/t.ini", "/srv/" + kJp + "/" + kJp},
+      {"runlogs", "/t.ini", "/runlogs"},
+      {"runlogs", "transfer.ini", settings + "/runlogs"},  // a bare profile name is in the settings folder
+      {"/var/log/x", "/srv/profiles/transfer.ini", "/var/log/x"},
+      {"\\\\server\\logs", "/srv/profiles/transfer.ini", "\\\\server\\logs"},
+      {"", "/srv/profiles/transfer.ini", ""},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(tp::ResolveLogFolder(c.folder, c.profile), c.expected) << c.folder << " " << c.profile;
 }
 
 TEST(TransferProfileWrite, FewerEntriesDeleteTheNextKeyOnly) {
@@ -277,6 +299,17 @@ TEST_F(TransferPageTest, DamagedFileReadsWhatItCan) {
   EXPECT_EQ(Item(0)->GetSourceDir(), "/b");
   EXPECT_EQ(page.GetThreadCount(), 1);
   EXPECT_TRUE(page.GetLogInfo());
+}
+
+// An older profile's "DIR=runlogs": the run's log folder is beside the profile, wherever the process runs.
+TEST_F(TransferPageTest, ARelativeLogFolderOfAnOlderProfileIsBesideTheProfile) {
+  testenv::WriteFileBytes(Path("old.ini"), "[Log]\r\nERROR=1\r\nDIR=runlogs\r\n");
+  ASSERT_TRUE(page.OpenProfile(Path("old.ini")));
+  EXPECT_TRUE(page.GetLogAutoSave());
+  EXPECT_EQ(page.GetLogDirectory(), Path("runlogs"));
+  EXPECT_EQ(page.LogPage().m_strFolder, "runlogs");  // the page edits what the file holds
+  ASSERT_TRUE(page.WriteProfile(Path("old.ini")));
+  EXPECT_NE(testenv::ReadFileBytes(Path("old.ini")).find("\r\nDIR=runlogs\r\n"), std::string::npos);
 }
 
 TEST_F(TransferPageTest, FewerEntriesOverMoreLeaveTheTailUnread) {
