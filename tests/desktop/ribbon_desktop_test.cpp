@@ -17,6 +17,7 @@
 #include "console/copy_console_wnd.h"
 #include "console/copy_frame.h"
 #include "console/my_ribbon_bar.h"
+#include "transfer/server_item.h"
 #include "transfer/server_result_list_wnd.h"
 #include "platform/gui/message_box.h"
 #include "platform/registry.h"
@@ -283,6 +284,44 @@ TEST_F(RibbonDesktopTest, EnterAndSpacePressTheFocusedButton) {
          EXPECT_TRUE(desktop::WaitUntil([&] { return dialogShown; }, kLongWaitMs));
          EXPECT_TRUE(desktop::WaitUntil([&] { return Ribbon()->FocusedButton() == ID_APP_ABOUT; }, kLongWaitMs));
          EXPECT_EQ(script.Unscripted(), 0);
+       },
+       [&] { frame->PostClose(); }});
+}
+
+// After another list style, 詳細 shows the column titles at once, and a click on a title sorts:
+// the title row is laid out again with the list, without a resize of the frame.
+TEST_F(RibbonDesktopTest, TheDetailsViewShowsClickableTitlesAfterAnotherStyle) {
+  Run({[&] {
+         WaitForConsole();
+         auto& console = dynamic_cast<CCopyConsoleWnd&>(frame->View());
+         for (const char* name : {"beta", "alpha"}) {
+           auto* server = new CServerItem(&console.ServerPage());
+           server->SetName(name);
+           server->SetValue(std::string("\\\\") + name + "\\share");
+           console.ServerPage().AddItem(server);
+         }
+         console.FillServerList();
+         CServerResultListWnd* list = console.GetResultListWnd();
+         ASSERT_NE(list, nullptr);
+         ASSERT_TRUE(ShowTab(2));
+         const wxRect place = frame->GetRect();
+         for (int style : {ID_LIST_LARGEICON, ID_LIST_LIST}) {
+           SCOPED_TRACE(style);
+           ASSERT_TRUE(ClickButton(style));
+           ASSERT_TRUE(desktop::WaitUntil([&] { return !list->HasFlag(wxLC_REPORT); }));
+           desktop::Settle();
+           ASSERT_TRUE(ClickButton(ID_LIST_DETAILS));
+           ASSERT_TRUE(desktop::WaitUntil([&] { return list->HasFlag(wxLC_REPORT); }));
+           desktop::Settle();
+           desktop::SaveScreen(std::string("desktop_details_after_") + (style == ID_LIST_LARGEICON ? "icons" : "list") +
+                               ".png");
+           // A click on the first title (名前) sorts the rows by name, in turn up and down.
+           const int direction = console.ResultList().GetSortDirection();
+           ASSERT_TRUE(desktop::ClickAt(list, wxPoint(30, 8)));
+           EXPECT_TRUE(desktop::WaitUntil([&] { return console.ResultList().GetSortDirection() != direction; }, 5000))
+               << "the click on the title row did not reach a title";
+         }
+         EXPECT_EQ(frame->GetRect(), place) << "the frame moved or changed its size";
        },
        [&] { frame->PostClose(); }});
 }
