@@ -21,6 +21,8 @@
 #include "transfer/server_result_list_wnd.h"
 #include "platform/gui/message_box.h"
 #include "platform/registry.h"
+#include "platform/string_table.h"
+#include "resources/resource_ids.h"
 #include "tests/support/console_steps.h"
 #include "tests/support/desktop_input.h"
 #include "tests/support/dialog_script.h"
@@ -322,6 +324,30 @@ TEST_F(RibbonDesktopTest, TheDetailsViewShowsClickableTitlesAfterAnotherStyle) {
                << "the click on the title row did not reach a title";
          }
          EXPECT_EQ(frame->GetRect(), place) << "the frame moved or changed its size";
+       },
+       [&] { frame->PostClose(); }});
+}
+
+// A run request for the database (the unattended database task) shows the database console
+// under its own title, and one for the transfer the transfer console under "KORV" again.
+TEST_F(RibbonDesktopTest, TheFrameIsTitledAfterTheConsoleARunRequestShows) {
+  Run({[&] {
+         WaitForConsole();
+         auto& console = dynamic_cast<CCopyConsoleWnd&>(frame->View());
+         const wxString transferTitle = wxString::FromUTF8(plat::LoadStringUtf8(IDS_TRANSFER_TITLE));
+         const wxString databaseTitle = wxString::FromUTF8(plat::LoadStringUtf8(IDS_DATABASE_TITLE));
+         EXPECT_EQ(frame->GetTitle(), transferTitle);
+         struct Case {
+           int console;
+           const wxString& title;
+         };
+         for (const Case& c : {Case{1, databaseTitle}, Case{0, transferTitle}}) {
+           console.PostRunRequest(1, c.console);
+           ASSERT_TRUE(desktop::WaitUntil([&] { return console.GetConsoleMode() == c.console; }));
+           EXPECT_EQ(frame->GetTitle(), c.title) << c.console;
+           if (c.console == 1) desktop::SaveScreen("desktop_database_console_title.png");
+           EXPECT_EQ(console.CancelScheduledStart(), 1);  // before the start's first tick
+         }
        },
        [&] { frame->PostClose(); }});
 }
