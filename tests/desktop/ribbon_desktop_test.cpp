@@ -16,7 +16,9 @@
 #include "console/console_help.h"
 #include "console/copy_console_wnd.h"
 #include "console/copy_frame.h"
+#include "console/console_commands.h"
 #include "console/my_ribbon_bar.h"
+#include "console/ribbon_tip.h"
 #include "transfer/server_item.h"
 #include "transfer/server_result_list_wnd.h"
 #include "platform/gui/message_box.h"
@@ -324,6 +326,49 @@ TEST_F(RibbonDesktopTest, TheDetailsViewShowsClickableTitlesAfterAnotherStyle) {
                << "the click on the title row did not reach a title";
          }
          EXPECT_EQ(frame->GetRect(), place) << "the frame moved or changed its size";
+       },
+       [&] { frame->PostClose(); }});
+}
+
+// A pointer that rests on a button shows its tooltip: the label as the title beside the
+// information icon (with F1 for the help), the description as its text, at most 180 pixels wide,
+// below the ribbon where it covers none of the buttons; it goes when the pointer leaves.
+TEST_F(RibbonDesktopTest, ARestingPointerShowsTheButtonsTooltipBelowTheRibbon) {
+  Run({[&] {
+         WaitForConsole();
+         struct Case {
+           std::size_t tab;
+           int id;
+           const char* title;
+         };
+         for (const Case& c : {Case{2, ID_LIST_SMALLICON, "小さい ｱｲｺﾝ(M)"}, Case{4, ID_SHOW_HELP, "ヘルプ(P) (F1)"}}) {
+           SCOPED_TRACE(c.id);
+           ASSERT_TRUE(ShowTab(c.tab));
+           const CMyRibbonBar::Button* button = Ribbon()->FindButton(c.id);
+           ASSERT_NE(button, nullptr);
+           const wxRect r = button->bar->GetItemRect(c.id);
+           ASSERT_TRUE(desktop::MoveTo(button->bar, r.GetPosition() + wxPoint(r.width / 2, r.height / 2)));
+           ASSERT_TRUE(desktop::WaitUntil([&] {
+             return Ribbon()->GetShownTip() != nullptr && Ribbon()->TipCommand() == c.id &&
+                    Ribbon()->GetShownTip()->IsShownOnScreen();
+           }));
+           desktop::Settle();
+           const CRibbonTip* tip = Ribbon()->GetShownTip();
+           EXPECT_EQ(tip->GetTitle(), c.title);
+           EXPECT_EQ(tip->GetText(), SplitCommandString(plat::LoadStringUtf8(static_cast<unsigned>(c.id))).tip);
+           const wxRect shown = tip->GetScreenRect();
+           EXPECT_LE(shown.width, CRibbonTip::kMaxWidth);
+           for (const auto& [id, other] : Ribbon()->Buttons()) {
+             if (!other.bar->IsShownOnScreen()) continue;
+             const wxRect at(other.bar->ClientToScreen(other.bar->GetItemRect(id).GetPosition()),
+                             other.bar->GetItemRect(id).GetSize());
+             EXPECT_FALSE(shown.Intersects(at)) << "covers the button of " << id;
+           }
+           desktop::SaveScreen("desktop_ribbon_tip_" + std::to_string(c.id) + ".png");
+           // The pointer away over the list: the tip goes.
+           ASSERT_TRUE(desktop::MoveTo(frame, wxPoint(frame->GetClientSize().x / 2, frame->GetClientSize().y * 3 / 4)));
+           EXPECT_TRUE(desktop::WaitUntil([&] { return Ribbon()->GetShownTip() == nullptr; }));
+         }
        },
        [&] { frame->PostClose(); }});
 }
