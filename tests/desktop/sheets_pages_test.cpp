@@ -142,10 +142,17 @@ class SheetPagesTest : public ::testing::Test {
     start.StartOnce(10);
     sheet.DoModal();
   }
-  // Shows the sheet and clicks through it.
-  static std::vector<PageReport> Run(plat::gui::PropertySheet& sheet, const std::string& shotName) {
+  // Shows the sheet and clicks through it. Its first page sets its size: the later pages fit in it.
+  static std::vector<PageReport> RunKeepingSize(plat::gui::PropertySheet& sheet, const std::string& shotName) {
+    wxSize first, allMade;
     std::vector<PageReport> reports;
-    WhileShown(sheet, [&](wxDialog* dialog) { reports = ClickThrough(dialog, shotName); });
+    WhileShown(sheet, [&](wxDialog* dialog) {
+      testenv::PumpUntil([dialog] { return dialog->IsShownOnScreen() && dialog->IsActive(); }, 500);
+      first = dialog->GetSize();
+      reports = ClickThrough(dialog, shotName, &allMade);
+    });
+    EXPECT_EQ(first, allMade) << shotName << ": " << first.x << "x" << first.y << ", then " << allMade.x << "x"
+                              << allMade.y;
     return reports;
   }
 
@@ -160,15 +167,7 @@ TEST_F(SheetPagesTest, TheConsolesSheetGeneralAndServerPages) {
   sheet.SetPropertiesTitle(true);
   sheet.AddPage(&PageOf(general));
   sheet.AddPage(&PageOf(server));
-  wxSize first, allMade;
-  std::vector<PageReport> reports;
-  WhileShown(sheet, [&](wxDialog* dialog) {
-    testenv::PumpUntil([dialog] { return dialog->IsShownOnScreen() && dialog->IsActive(); }, 500);
-    first = dialog->GetSize();
-    reports = ClickThrough(dialog, "desktop_console_sheet", &allMade);
-  });
-  ExpectPagesPainted(reports, "console sheet");
-  EXPECT_EQ(first, allMade);
+  ExpectPagesPainted(RunKeepingSize(sheet, "desktop_console_sheet"), "console sheet");
   sheet.RemovePage(&PageOf(server));
   sheet.RemovePage(&PageOf(general));
 }
@@ -180,16 +179,7 @@ TEST_F(SheetPagesTest, TheTransferSheetFilesGeneralAndLogPages) {
   sheet.AddPage(&PageOf(transfer));
   AddSettingsPages(sheet, transfer);
   EXPECT_EQ(sheet.GetPageCount(), 3);
-  // Its first page sets its size: the later pages fit in it.
-  wxSize first, allMade;
-  std::vector<PageReport> reports;
-  WhileShown(sheet, [&](wxDialog* dialog) {
-    testenv::PumpUntil([dialog] { return dialog->IsShownOnScreen() && dialog->IsActive(); }, 500);
-    first = dialog->GetSize();
-    reports = ClickThrough(dialog, "desktop_transfer_sheet", &allMade);
-  });
-  ExpectPagesPainted(reports, "transfer sheet");
-  EXPECT_EQ(first, allMade);
+  ExpectPagesPainted(RunKeepingSize(sheet, "desktop_transfer_sheet"), "transfer sheet");
   while (sheet.GetPageCount() > 0) sheet.RemovePage(sheet.GetPageCount() - 1);
 }
 
