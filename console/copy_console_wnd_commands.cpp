@@ -5,7 +5,6 @@
 #include <mutex>
 
 #include <wx/frame.h>
-#include <wx/iconbndl.h>
 
 #include "console/command_ids.h"
 #include "console/console_app.h"
@@ -26,9 +25,6 @@
 #include "transfer/server_result_list_wnd.h"
 
 namespace {
-constexpr int kTransferConsoleIcon = 8;
-constexpr int kDatabaseConsoleIcon = 26;
-
 struct Route {
   int id;
   void (CCopyConsoleWnd::*handler)();
@@ -241,28 +237,14 @@ void CCopyConsoleWnd::OnViewStatusBar() {
 
 // ---- Console switch ----
 
-namespace {
-void SetFrameLook(CCopyFrame* frame, int iconEntry, UINT titleId) {
-  if (frame == nullptr || frame->GetHandle() == nullptr) return;
-  const APPICON& icon = theApp.m_aIcons[iconEntry];
-  wxIconBundle icons;
-  if (icon.hIcon.IsOk()) icons.AddIcon(icon.hIcon);
-  if (icon.hIconSmall.IsOk()) icons.AddIcon(icon.hIconSmall);
-  if (!icons.IsEmpty()) frame->SetIcons(icons);
-  frame->SetTitle(wxString::FromUTF8(plat::LoadStringUtf8(titleId)));
-}
-}  // namespace
-
 void CCopyConsoleWnd::OnTransferConsole() {
   SetConsoleMode(0);
-  SetFrameLook(m_pFrame, kTransferConsoleIcon, IDS_TRANSFER_TITLE);
   UpdateTransferStatus();
 }
 
 void CCopyConsoleWnd::OnDatabaseConsole() {
   SetConsoleMode(1);
   m_wndStatusBar.SetFoundCount(Builder().GetFoundFileCount());
-  SetFrameLook(m_pFrame, kDatabaseConsoleIcon, IDS_DATABASE_TITLE);
   m_wndStatusBar.UpdateServerCount();
 }
 

@@ -2,6 +2,9 @@
 // profiles they run on, the frame, the Stop question and the close at the end of a run.
 #include "console/copy_console_wnd.h"
 
+#include <wx/iconbndl.h>
+
+#include "console/console_app.h"
 #include "console/console_view_window.h"
 #include "console/copy_frame.h"
 #include "platform/gui/message_box.h"
@@ -110,9 +113,31 @@ void CCopyConsoleWnd::CloseConsole() {
   m_pWindow->Timer(kCloseTimerId).StartOnce(kCloseDelay);  // a second later, without blocking
 }
 
+namespace {
+constexpr int kTransferConsoleIcon = 8;
+constexpr int kDatabaseConsoleIcon = 26;
+
+void SetFrameLook(CCopyFrame* frame, int iconEntry, UINT titleId) {
+  if (frame == nullptr || frame->GetHandle() == nullptr) return;
+  const APPICON& icon = theApp.m_aIcons[iconEntry];
+  wxIconBundle icons;
+  if (icon.hIcon.IsOk()) icons.AddIcon(icon.hIcon);
+  if (icon.hIconSmall.IsOk()) icons.AddIcon(icon.hIconSmall);
+  if (!icons.IsEmpty()) frame->SetIcons(icons);
+  frame->SetTitle(wxString::FromUTF8(plat::LoadStringUtf8(titleId)));
+}
+}  // namespace
+
+// The console shown, and the frame's title and icons with it: the commands and a run request
+// (an unattended database task) switch here.
 void CCopyConsoleWnd::ShowConsoleWindow(int mode) {
   if (m_wndResultList) m_wndResultList->Show(mode == 0);
   if (m_wndDatabasePane) m_wndDatabasePane->Show(mode == 1);
+  if (mode == 1) {
+    SetFrameLook(m_pFrame, kDatabaseConsoleIcon, IDS_DATABASE_TITLE);
+  } else {
+    SetFrameLook(m_pFrame, kTransferConsoleIcon, IDS_TRANSFER_TITLE);
+  }
   if (mode == 0) UpdateTransferStatus();
   if (mode == 1) UpdateDatabaseStatus();
 }

@@ -1,8 +1,17 @@
 #include "console/my_ribbon_bar.h"
 
+#include <algorithm>
+
 #include <wx/ribbon/page.h>
 
+#include "console/command_ids.h"
 #include "console/ribbon_layout.h"
+#include "console/ribbon_tip.h"
+
+namespace {
+// How long the pointer rests on a button before its tooltip shows.
+constexpr int kTipDelayMs = 500;
+}  // namespace
 
 CMyRibbonBar::CMyRibbonBar(wxWindow* parent, wxWindowID id)
     : wxRibbonBar(parent, id, wxDefaultPosition, wxDefaultSize,
@@ -10,9 +19,15 @@ CMyRibbonBar::CMyRibbonBar(wxWindow* parent, wxWindowID id)
   Bind(wxEVT_LEFT_DCLICK, &CMyRibbonBar::OnDoubleClick, this);
   Bind(wxEVT_SET_FOCUS, &CMyRibbonBar::OnFocusChange, this);
   Bind(wxEVT_KILL_FOCUS, &CMyRibbonBar::OnFocusChange, this);
+  Bind(wxEVT_RIBBONBAR_PAGE_CHANGED, [this](wxRibbonBarEvent& e) {
+    e.Skip();
+    HideTip();
+  });
+  m_tipTimer.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { ShowTip(); });
 }
 
 CMyRibbonBar::~CMyRibbonBar() {
+  m_tipTimer.Stop();
   // The base classes take the pages and button bars down after this; a focus event then must not
   // reach the buttons' table, which is gone by then.
   Unbind(wxEVT_SET_FOCUS, &CMyRibbonBar::OnFocusChange, this);
@@ -29,12 +44,14 @@ void CMyRibbonBar::OnFocusChange(wxFocusEvent& event) {
 void CMyRibbonBar::AddCommandButton(wxRibbonButtonBar* bar, int commandId, const std::string& caption,
                                     const std::string& tip, const wxBitmap& image, bool check, char mnemonic) {
   const wxString label = wxString::FromUTF8(caption);
-  const wxString help = wxString::FromUTF8(tip);
+  // No help text for the toolkit's own tooltip: the bar shows its own (ShowTip).
   if (check) {
-    bar->AddToggleButton(commandId, label, image, help);
+    bar->AddToggleButton(commandId, label, image);
   } else {
-    bar->AddButton(commandId, label, image, help);
+    bar->AddButton(commandId, label, image);
   }
+  const bool watched = std::any_of(m_buttons.begin(), m_buttons.end(), [bar](const auto& e) { return e.second.bar == bar; });
+  if (!watched) WatchForTips(bar);
   Button& b = m_buttons[commandId];
   b.bar = bar;
   b.caption = caption;
@@ -144,4 +161,60 @@ void CMyRibbonBar::SetFocusedCommand(int commandId) {
 void CMyRibbonBar::RefreshButton(int commandId) {
   const Button* b = FindButton(commandId);
   if (b != nullptr && b->bar->IsShown()) b->bar->Refresh(false, nullptr);
+}
+
+// ---- Tooltips ----
+
+std::string CMyRibbonBar::TipTitle(int commandId, const std::string& caption) {
+  // F1 is the one shortcut key of the console's commands (the frame's).
+  return commandId == ID_SHOW_HELP ? caption + " (F1)" : caption;
+}
+
+void CMyRibbonBar::WatchForTips(wxRibbonButtonBar* bar) {
+  // A pointer put onto a bar at once (warped) brings only the entry, no motion.
+  const auto pointer = [this, bar](wxMouseEvent& e) {
+    e.Skip();
+    OnBarPointer(bar, e.GetPosition());
+  };
+  bar->Bind(wxEVT_MOTION, pointer);
+  bar->Bind(wxEVT_ENTER_WINDOW, pointer);
+  const auto hide = [this](wxMouseEvent& e) {
+    e.Skip();
+    HideTip();
+  };
+  bar->Bind(wxEVT_LEAVE_WINDOW, hide);
+  bar->Bind(wxEVT_LEFT_DOWN, hide);
+  bar->Bind(wxEVT_RIGHT_DOWN, hide);
+  bar->Bind(wxEVT_MOUSEWHEEL, hide);
+}
+
+void CMyRibbonBar::OnBarPointer(wxRibbonButtonBar* bar, const wxPoint& at) {
+  int under = 0;
+  for (const auto& [id, b] : m_buttons) {
+    if (b.bar == bar && bar->GetItemRect(id).Contains(at)) under = id;
+  }
+  if (under == m_nTipCommand) return;
+  HideTip();
+  m_nTipCommand = under;
+  if (under != 0) m_tipTimer.StartOnce(kTipDelayMs);
+}
+
+void CMyRibbonBar::ShowTip() {
+  const Button* b = FindButton(m_nTipCommand);
+  if (b == nullptr || !b->bar->IsShownOnScreen()) return;
+  if (m_pTip == nullptr) m_pTip = new CRibbonTip(this);
+  // Below the ribbon, from the button's left edge: it covers none of the ribbon's buttons.
+  const wxRect button = b->bar->GetItemRect(m_nTipCommand);
+  const wxPoint at(b->bar->ClientToScreen(button.GetPosition()).x, GetScreenRect().GetBottom() + 2);
+  m_pTip->ShowAt(at, TipTitle(m_nTipCommand, b->caption), b->tip);
+}
+
+void CMyRibbonBar::HideTip() {
+  m_tipTimer.Stop();
+  m_nTipCommand = 0;
+  if (m_pTip != nullptr && m_pTip->IsShown()) m_pTip->Hide();
+}
+
+const CRibbonTip* CMyRibbonBar::GetShownTip() const {
+  return m_pTip != nullptr && m_pTip->IsShown() ? m_pTip : nullptr;
 }

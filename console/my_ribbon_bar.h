@@ -2,13 +2,17 @@
 // The console's ribbon bar: a double-click on a tab never collapses it (it still expands a
 // collapsed one). Its buttons are found by command id. The keyboard reaches the buttons of the
 // shown tab: while the bar holds the keyboard focus, one of them carries the focus mark (drawn
-// by the theme); the frame's Tab moves the mark, its Enter and Space press that button.
+// by the theme); the frame's Tab moves the mark, its Enter and Space press that button. A pointer
+// that rests on a button shows the button's tooltip below the ribbon.
 #include <map>
 #include <string>
 #include <vector>
 
 #include <wx/ribbon/bar.h>
 #include <wx/ribbon/buttonbar.h>
+#include <wx/timer.h>
+
+class CRibbonTip;
 
 class CMyRibbonBar : public wxRibbonBar {
  public:
@@ -64,6 +68,12 @@ class CMyRibbonBar : public wxRibbonBar {
   // The keyboard reaches the bar through the frame's Tab only, never by the view's navigation.
   bool AcceptsFocusFromKeyboard() const override { return false; }
 
+  // The tooltip on the screen (null when none is shown) and the command whose button it tells of.
+  const CRibbonTip* GetShownTip() const;
+  int TipCommand() const { return m_nTipCommand; }
+  // A tooltip's title: the caption, and the command's shortcut key in brackets when it has one.
+  static std::string TipTitle(int commandId, const std::string& caption);
+
  private:
   void OnDoubleClick(wxMouseEvent& event);
   void OnFocusChange(wxFocusEvent& event);
@@ -72,10 +82,18 @@ class CMyRibbonBar : public wxRibbonBar {
   // Puts the focus mark on a command's button (0: on none) and repaints both buttons.
   void SetFocusedCommand(int commandId);
   void RefreshButton(int commandId);
+  // Tooltips: the pointer over a bar's buttons, the tip shown after a rest, and taken away.
+  void WatchForTips(wxRibbonButtonBar* bar);
+  void OnBarPointer(wxRibbonButtonBar* bar, const wxPoint& at);
+  void ShowTip();
+  void HideTip();
 
   bool m_bDoubleClick = false;
   std::map<int, Button> m_buttons;
   std::vector<int> m_order;
   std::vector<char> m_pageKeys;
   int m_nFocused = 0;  // the command whose button has the focus mark while the bar has the focus
+  CRibbonTip* m_pTip = nullptr;  // made at the first tip, a child of the bar
+  wxTimer m_tipTimer;
+  int m_nTipCommand = 0;  // the button under the pointer, whose tip shows or is about to
 };

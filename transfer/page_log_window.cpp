@@ -36,7 +36,8 @@ CPageLogWindow::~CPageLogWindow() {
 }
 
 void CPageLogWindow::CreateControls(wxWindow* parent) {
-  m_list = new wxListCtrl(parent, IDC_LOG_LIST, wxDefaultPosition, wxSize(560, 260),
+  // It starts no larger than the server page, which sets the sheet's size; it grows with the page.
+  m_list = new wxListCtrl(parent, IDC_LOG_LIST, wxDefaultPosition, wxSize(400, 200),
                           wxLC_REPORT | wxBORDER_SUNKEN);
   auto* clear = new wxButton(parent, IDC_LOG_CLEAR, Text(IDC_LOG_CLEAR));
   auto* save = new wxButton(parent, IDC_LOG_SAVE, Text(IDC_LOG_SAVE));

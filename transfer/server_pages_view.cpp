@@ -21,8 +21,12 @@ wxString Text(int dialog, int control) { return wxString::FromUTF8(plat::DialogT
 
 wxStaticText* Label(wxWindow* parent, const wxString& text) { return new wxStaticText(parent, wxID_ANY, text); }
 
+// Its height is held at the one it is made with: made on a sheet already shown, the toolkit
+// would ask for half as much again, and the page would outgrow the sheet's first page.
 wxTextCtrl* ReadOnlyEdit(wxWindow* parent, int id, const std::string& cp932) {
-  return new wxTextCtrl(parent, id, plat::gui::ToWx(cp932), wxDefaultPosition, wxSize(200, -1), wxTE_READONLY);
+  auto* edit = new wxTextCtrl(parent, id, plat::gui::ToWx(cp932), wxDefaultPosition, wxSize(200, -1), wxTE_READONLY);
+  edit->SetMinSize(edit->GetBestSize());
+  return edit;
 }
 
 // A plain check box the user cannot change.
@@ -62,10 +66,9 @@ void CVolumePageWindow::CreateControls(wxWindow* parent) {
       std::to_string(d.m_dwMaxNameLength));
   row(Text(IDD_VOLUME_INFO_PAGE, IDT_FILE_SYSTEM_LABEL), IDC_VOLUME_FILE_SYSTEM, d.m_strFileSystem);
 
-  auto* flags = new wxBoxSizer(wxVERTICAL);
-  auto flag = [&](int id, const wxString& label, BOOL value) {
-    flags->Add(Flag(parent, id, label, value), 0, wxBOTTOM, 3);
-  };
+  // The flags in two columns, so that the page is no taller than the sheet's first page.
+  auto* flags = new wxFlexGridSizer(2, 2, 12);
+  auto flag = [&](int id, const wxString& label, BOOL value) { flags->Add(Flag(parent, id, label, value)); };
   flag(IDC_VOLUME_CASE_PRESERVED, Text(IDD_VOLUME_INFO_PAGE, IDC_VOLUME_CASE_PRESERVED), d.m_bCasePreserved);
   flag(IDC_VOLUME_CASE_SENSITIVE, Text(IDD_VOLUME_INFO_PAGE, IDC_VOLUME_CASE_SENSITIVE), d.m_bCaseSensitive);
   flag(IDC_VOLUME_UNICODE, Text(IDD_VOLUME_INFO_PAGE, IDC_VOLUME_UNICODE), d.m_bUnicode);

@@ -76,7 +76,8 @@ void CServerResultListWnd::ApplyStyle() {
   const std::vector<int> selected = GetSelectedRows();
   Freeze();
   DeleteAllItems();
-  if ((GetWindowStyleFlag() & modeMask) != mode) SetWindowStyleFlag((GetWindowStyleFlag() & ~modeMask) | mode);
+  const bool modeChanged = (GetWindowStyleFlag() & modeMask) != mode;
+  if (modeChanged) SetWindowStyleFlag((GetWindowStyleFlag() & ~modeMask) | mode);
   if (filled) {
     for (int row = 0; row < rows; ++row) {
       InsertItem(row, wxString());
@@ -88,7 +89,16 @@ void CServerResultListWnd::ApplyStyle() {
   for (int row : selected)
     if (row < rows) SetItemState(row, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
   Thaw();
+  if (modeChanged) PlaceTitleRow();
   Refresh();
+}
+
+// The title row that a change to the report style makes is left unplaced by the toolkit (an empty
+// band that takes no clicks) until the window is laid out from its top again, as a resize of the
+// frame does: the top-level window is given its size limits anew, which lays it out again.
+void CServerResultListWnd::PlaceTitleRow() {
+  wxWindow* top = wxGetTopLevelParent(this);
+  if (top != nullptr) top->SetSizeHints(top->GetMinSize(), top->GetMaxSize());
 }
 
 void CServerResultListWnd::FillRow(int row) {

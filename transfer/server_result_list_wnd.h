@@ -63,6 +63,7 @@ class CServerResultListWnd : public wxListCtrl, public IServerResultListView {
   int ImagePos(int iconEntry) const;
   // Puts the window in the form the style and the number of rows call for and shows the rows.
   void ApplyStyle();
+  void PlaceTitleRow();
   void FillRow(int row);
   void OnColumnClick(wxListEvent& event);
   void OnActivated(wxListEvent& event);

@@ -100,7 +100,11 @@ void CWizPage::SetHideInWizard(bool bHide) {
 
 bool CWizPage::SaveProfile() {
   if (IsUseExisting()) return true;
-  return m_pConfig && m_pConfig->SaveProfile(m_strPath);
+  if (!m_pConfig || !m_pConfig->SaveProfile(m_strPath)) return false;
+  // The live page goes on with the profile it wrote as with one it opened: the console's sheets
+  // show its path at once.
+  m_pConfig->OpenProfile(m_strPath);
+  return true;
 }
 
 bool CWizPage::LoadProfile(const std::string& path) {

@@ -16,10 +16,15 @@
 #include "console/console_help.h"
 #include "console/copy_console_wnd.h"
 #include "console/copy_frame.h"
+#include "console/console_commands.h"
 #include "console/my_ribbon_bar.h"
+#include "console/ribbon_tip.h"
+#include "transfer/server_item.h"
 #include "transfer/server_result_list_wnd.h"
 #include "platform/gui/message_box.h"
 #include "platform/registry.h"
+#include "platform/string_table.h"
+#include "resources/resource_ids.h"
 #include "tests/support/console_steps.h"
 #include "tests/support/desktop_input.h"
 #include "tests/support/dialog_script.h"
@@ -283,6 +288,111 @@ TEST_F(RibbonDesktopTest, EnterAndSpacePressTheFocusedButton) {
          EXPECT_TRUE(desktop::WaitUntil([&] { return dialogShown; }, kLongWaitMs));
          EXPECT_TRUE(desktop::WaitUntil([&] { return Ribbon()->FocusedButton() == ID_APP_ABOUT; }, kLongWaitMs));
          EXPECT_EQ(script.Unscripted(), 0);
+       },
+       [&] { frame->PostClose(); }});
+}
+
+// After another list style, 詳細 shows the column titles at once, and a click on a title sorts:
+// the title row is laid out again with the list, without a resize of the frame.
+TEST_F(RibbonDesktopTest, TheDetailsViewShowsClickableTitlesAfterAnotherStyle) {
+  Run({[&] {
+         WaitForConsole();
+         auto& console = dynamic_cast<CCopyConsoleWnd&>(frame->View());
+         for (const char* name : {"beta", "alpha"}) {
+           auto* server = new CServerItem(&console.ServerPage());
+           server->SetName(name);
+           server->SetValue(std::string("\\\\") + name + "\\share");
+           console.ServerPage().AddItem(server);
+         }
+         console.FillServerList();
+         CServerResultListWnd* list = console.GetResultListWnd();
+         ASSERT_NE(list, nullptr);
+         ASSERT_TRUE(ShowTab(2));
+         const wxRect place = frame->GetRect();
+         for (int style : {ID_LIST_LARGEICON, ID_LIST_LIST}) {
+           SCOPED_TRACE(style);
+           ASSERT_TRUE(ClickButton(style));
+           ASSERT_TRUE(desktop::WaitUntil([&] { return !list->HasFlag(wxLC_REPORT); }));
+           desktop::Settle();
+           ASSERT_TRUE(ClickButton(ID_LIST_DETAILS));
+           ASSERT_TRUE(desktop::WaitUntil([&] { return list->HasFlag(wxLC_REPORT); }));
+           desktop::Settle();
+           desktop::SaveScreen(std::string("desktop_details_after_") + (style == ID_LIST_LARGEICON ? "icons" : "list") +
+                               ".png");
+           // A click on the first title (名前) sorts the rows by name, in turn up and down.
+           const int direction = console.ResultList().GetSortDirection();
+           ASSERT_TRUE(desktop::ClickAt(list, wxPoint(30, 8)));
+           EXPECT_TRUE(desktop::WaitUntil([&] { return console.ResultList().GetSortDirection() != direction; }, 5000))
+               << "the click on the title row did not reach a title";
+         }
+         EXPECT_EQ(frame->GetRect(), place) << "the frame moved or changed its size";
+       },
+       [&] { frame->PostClose(); }});
+}
+
+// A pointer that rests on a button shows its tooltip: the label as the title beside the
+// information icon (with F1 for the help), the description as its text, at most 180 pixels wide,
+// below the ribbon where it covers none of the buttons; it goes when the pointer leaves.
+TEST_F(RibbonDesktopTest, ARestingPointerShowsTheButtonsTooltipBelowTheRibbon) {
+  Run({[&] {
+         WaitForConsole();
+         struct Case {
+           std::size_t tab;
+           int id;
+           const char* title;
+         };
+         for (const Case& c : {Case{2, ID_LIST_SMALLICON, "小さい ｱｲｺﾝ(M)"}, Case{4, ID_SHOW_HELP, "ヘルプ(P) (F1)"}}) {
+           SCOPED_TRACE(c.id);
+           ASSERT_TRUE(ShowTab(c.tab));
+           const CMyRibbonBar::Button* button = Ribbon()->FindButton(c.id);
+           ASSERT_NE(button, nullptr);
+           const wxRect r = button->bar->GetItemRect(c.id);
+           ASSERT_TRUE(desktop::MoveTo(button->bar, r.GetPosition() + wxPoint(r.width / 2, r.height / 2)));
+           ASSERT_TRUE(desktop::WaitUntil([&] {
+             return Ribbon()->GetShownTip() != nullptr && Ribbon()->TipCommand() == c.id &&
+                    Ribbon()->GetShownTip()->IsShownOnScreen();
+           }));
+           desktop::Settle();
+           const CRibbonTip* tip = Ribbon()->GetShownTip();
+           EXPECT_EQ(tip->GetTitle(), c.title);
+           EXPECT_EQ(tip->GetText(), SplitCommandString(plat::LoadStringUtf8(static_cast<unsigned>(c.id))).tip);
+           const wxRect shown = tip->GetScreenRect();
+           EXPECT_LE(shown.width, CRibbonTip::kMaxWidth);
+           for (const auto& [id, other] : Ribbon()->Buttons()) {
+             if (!other.bar->IsShownOnScreen()) continue;
+             const wxRect at(other.bar->ClientToScreen(other.bar->GetItemRect(id).GetPosition()),
+                             other.bar->GetItemRect(id).GetSize());
+             EXPECT_FALSE(shown.Intersects(at)) << "covers the button of " << id;
+           }
+           desktop::SaveScreen("desktop_ribbon_tip_" + std::to_string(c.id) + ".png");
+           // The pointer away over the list: the tip goes.
+           ASSERT_TRUE(desktop::MoveTo(frame, wxPoint(frame->GetClientSize().x / 2, frame->GetClientSize().y * 3 / 4)));
+           EXPECT_TRUE(desktop::WaitUntil([&] { return Ribbon()->GetShownTip() == nullptr; }));
+         }
+       },
+       [&] { frame->PostClose(); }});
+}
+
+// A run request for the database (the unattended database task) shows the database console
+// under its own title, and one for the transfer the transfer console under "KORV" again.
+TEST_F(RibbonDesktopTest, TheFrameIsTitledAfterTheConsoleARunRequestShows) {
+  Run({[&] {
+         WaitForConsole();
+         auto& console = dynamic_cast<CCopyConsoleWnd&>(frame->View());
+         const wxString transferTitle = wxString::FromUTF8(plat::LoadStringUtf8(IDS_TRANSFER_TITLE));
+         const wxString databaseTitle = wxString::FromUTF8(plat::LoadStringUtf8(IDS_DATABASE_TITLE));
+         EXPECT_EQ(frame->GetTitle(), transferTitle);
+         struct Case {
+           int console;
+           const wxString& title;
+         };
+         for (const Case& c : {Case{1, databaseTitle}, Case{0, transferTitle}}) {
+           console.PostRunRequest(1, c.console);
+           ASSERT_TRUE(desktop::WaitUntil([&] { return console.GetConsoleMode() == c.console; }));
+           EXPECT_EQ(frame->GetTitle(), c.title) << c.console;
+           if (c.console == 1) desktop::SaveScreen("desktop_database_console_title.png");
+           EXPECT_EQ(console.CancelScheduledStart(), 1);  // before the start's first tick
+         }
        },
        [&] { frame->PostClose(); }});
 }

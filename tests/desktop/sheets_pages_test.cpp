@@ -142,10 +142,17 @@ class SheetPagesTest : public ::testing::Test {
     start.StartOnce(10);
     sheet.DoModal();
   }
-  // Shows the sheet and clicks through it.
-  static std::vector<PageReport> Run(plat::gui::PropertySheet& sheet, const std::string& shotName) {
+  // Shows the sheet and clicks through it. Its first page sets its size: the later pages fit in it.
+  static std::vector<PageReport> RunKeepingSize(plat::gui::PropertySheet& sheet, const std::string& shotName) {
+    wxSize first, allMade;
     std::vector<PageReport> reports;
-    WhileShown(sheet, [&](wxDialog* dialog) { reports = ClickThrough(dialog, shotName); });
+    WhileShown(sheet, [&](wxDialog* dialog) {
+      testenv::PumpUntil([dialog] { return dialog->IsShownOnScreen() && dialog->IsActive(); }, 500);
+      first = dialog->GetSize();
+      reports = ClickThrough(dialog, shotName, &allMade);
+    });
+    EXPECT_EQ(first, allMade) << shotName << ": " << first.x << "x" << first.y << ", then " << allMade.x << "x"
+                              << allMade.y;
     return reports;
   }
 
@@ -160,7 +167,7 @@ TEST_F(SheetPagesTest, TheConsolesSheetGeneralAndServerPages) {
   sheet.SetPropertiesTitle(true);
   sheet.AddPage(&PageOf(general));
   sheet.AddPage(&PageOf(server));
-  ExpectPagesPainted(Run(sheet, "desktop_console_sheet"), "console sheet");
+  ExpectPagesPainted(RunKeepingSize(sheet, "desktop_console_sheet"), "console sheet");
   sheet.RemovePage(&PageOf(server));
   sheet.RemovePage(&PageOf(general));
 }
@@ -172,16 +179,7 @@ TEST_F(SheetPagesTest, TheTransferSheetFilesGeneralAndLogPages) {
   sheet.AddPage(&PageOf(transfer));
   AddSettingsPages(sheet, transfer);
   EXPECT_EQ(sheet.GetPageCount(), 3);
-  // Its first page sets its size: the later pages fit in it.
-  wxSize first, allMade;
-  std::vector<PageReport> reports;
-  WhileShown(sheet, [&](wxDialog* dialog) {
-    testenv::PumpUntil([dialog] { return dialog->IsShownOnScreen() && dialog->IsActive(); }, 500);
-    first = dialog->GetSize();
-    reports = ClickThrough(dialog, "desktop_transfer_sheet", &allMade);
-  });
-  ExpectPagesPainted(reports, "transfer sheet");
-  EXPECT_EQ(first, allMade);
+  ExpectPagesPainted(RunKeepingSize(sheet, "desktop_transfer_sheet"), "transfer sheet");
   while (sheet.GetPageCount() > 0) sheet.RemovePage(sheet.GetPageCount() - 1);
 }
 
@@ -212,6 +210,38 @@ class LocalServer : public CServerItem {
   BOOL Disconnect() override { return TRUE; }
 };
 
+// What a click through a server's sheet saw: its pages and the sheet's size as it first showed
+// and once every page was shown.
+struct ServerSheetReport {
+  int pages = 0;
+  wxSize first, allMade;
+  std::vector<PageReport> reports;
+};
+
+ServerSheetReport ClickThroughServerSheet(CServerItem& server, wxWindow* parent, const std::string& shotName) {
+  ServerSheetReport seen;
+  wxTimer start;
+  start.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+    wxDialog* dialog = nullptr;
+    for (wxWindow* w : wxTopLevelWindows)
+      if (auto* d = dynamic_cast<wxDialog*>(w); d && d->IsModal()) dialog = d;
+    if (!dialog) {
+      start.StartOnce(10);
+      return;
+    }
+    if (wxNotebook* tabs = TabsOf(dialog)) seen.pages = static_cast<int>(tabs->GetPageCount());
+    testenv::PumpUntil([dialog] { return dialog->IsShownOnScreen() && dialog->IsActive(); }, 500);
+    seen.first = dialog->GetSize();
+    seen.reports = ClickThrough(dialog, shotName, &seen.allMade);
+    dialog->EndModal(wxID_CANCEL);
+  });
+  start.StartOnce(10);
+  SetParentWindow(server, parent);
+  server.EditModal(nullptr);
+  return seen;
+}
+
+// Its first page sets the sheet's size, before and after a run: the later pages fit in it.
 TEST_F(SheetPagesTest, TheServerSheetProfileVolumeDiskAndLogPages) {
   const std::string share = testenv::MakeTempDir("sheet") + "/share";
   std::filesystem::create_directories(share);
@@ -220,29 +250,19 @@ TEST_F(SheetPagesTest, TheServerSheetProfileVolumeDiskAndLogPages) {
   server.SetValue(Cp932(share));
   server.SetAccount("admin");
   server.SetPassword("pw");
+  const ServerSheetReport before = ClickThroughServerSheet(server, backdrop, "desktop_server_sheet_before_run");
+  EXPECT_EQ(before.pages, 2);
+  ExpectPagesPainted(before.reports, "server sheet before a run");
+  EXPECT_EQ(before.first, before.allMade) << before.allMade.x << "x" << before.allMade.y;
+
   CConfigDest profile;
   jobtest::InitProfile(profile, 1);
   ASSERT_EQ(server.Run(&profile), 1);  // the share's volume and disk information, and a log
-  std::vector<PageReport> reports;
-  int pages = 0;
-  wxTimer start;
-  start.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
-    wxDialog* dialog = nullptr;
-    for (wxWindow* w : wxTopLevelWindows)
-      if (auto* d = dynamic_cast<wxDialog*>(w); d && d->IsModal()) dialog = d;
-    if (!dialog) {
-        start.StartOnce(10);
-        return;
-      }
-    if (wxNotebook* tabs = TabsOf(dialog)) pages = static_cast<int>(tabs->GetPageCount());
-    reports = ClickThrough(dialog, "desktop_server_sheet");
-    dialog->EndModal(wxID_CANCEL);
-  });
-  start.StartOnce(10);
-  SetParentWindow(server, backdrop);
-  server.EditModal(nullptr);
-  EXPECT_EQ(pages, 4);
-  ExpectPagesPainted(reports, "server sheet");
+  const ServerSheetReport after = ClickThroughServerSheet(server, backdrop, "desktop_server_sheet");
+  EXPECT_EQ(after.pages, 4);
+  ExpectPagesPainted(after.reports, "server sheet");
+  EXPECT_EQ(after.first, after.allMade) << after.allMade.x << "x" << after.allMade.y;
+  EXPECT_EQ(before.first, after.first);
 }
 
 TEST_F(SheetPagesTest, TheStartTimePageAndItsClock) {

@@ -210,6 +210,10 @@ TEST_F(ConsoleWizardSamba, ServerConsoleWizardCreatesATaskTheLauncherRuns) {
   });
   ASSERT_EQ(sheet.DoModal(), ID_WIZFINISH);
   EXPECT_EQ(dialogs.Unscripted(), 0);
+  // The pages hold the profiles just written: the console's sheets show their paths at once.
+  EXPECT_EQ(view->ServerPage().GetProfilePath(), m_dir + "/servers.txt");
+  EXPECT_EQ(view->GeneralPage().GetProfilePath(), m_dir + "/general.ini");
+  EXPECT_EQ(view->TransferPage().GetProfilePath(), m_dir + "/transfer.ini");
   ASSERT_FALSE(sizes.empty());
   for (const wxSize& size : sizes) EXPECT_EQ(size, sizes.front());
   // Only the general and transfer pages' questions whether to add more entries (No).
