@@ -14,12 +14,17 @@ CConsoleProfiles::~CConsoleProfiles() {
 std::vector<CConfig*> CConsoleProfiles::Pages() { return {&m_server, &m_transfer, &m_general, &m_database}; }
 
 bool CConsoleProfiles::Open(CRunControl::Profile page, const std::string& path) {
+  CConfig* config = nullptr;
   switch (page) {
-    case CRunControl::Profile::Server: return m_server.OpenProfile(path) != FALSE;
-    case CRunControl::Profile::Transfer: return m_transfer.OpenProfile(path) != FALSE;
-    case CRunControl::Profile::General: return m_general.OpenProfile(path) != FALSE;
-    case CRunControl::Profile::Database: return m_database.OpenProfile(path) != FALSE;  // refused during a run
+    case CRunControl::Profile::Server: config = &m_server; break;
+    case CRunControl::Profile::Transfer: config = &m_transfer; break;
+    case CRunControl::Profile::General: config = &m_general; break;
+    case CRunControl::Profile::Database: config = &m_database; break;  // refused during a run
   }
+  if (!config || !config->OpenProfile(path)) return false;
+  // A damaged file is on its page for what it held, but no run takes it for the profile.
+  if (!config->WasReadDamaged()) return true;
+  plat::SetLastError(ERROR_INVALID_DATA);
   return false;
 }
 

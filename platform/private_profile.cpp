@@ -169,12 +169,10 @@ bool IniFile::LoadTextFile(const std::string& path) {
   lines_.clear();
   std::string osPath, bytes;
   if (!OsPath(path, osPath) || !ReadWholeFile(osPath, bytes)) return false;
-  if (bytes.find('\0') != std::string::npos) {
-    SetLastError(ERROR_INVALID_DATA);
-    return false;
-  }
   IniFileAccess::SetText(*this, bytes);
-  return true;
+  if (bytes.find('\0') == std::string::npos) return true;
+  SetLastError(ERROR_INVALID_DATA);
+  return false;
 }
 
 bool IniFile::Save(const std::string& path) const {

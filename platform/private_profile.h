@@ -19,8 +19,9 @@ class IniFile {
  public:
   // Loads the file; a missing or unreadable file gives an empty document (false returned).
   bool Load(const std::string& path);
-  // Loads a profile or a console task file: as Load, but a file holding a NUL byte is no text file
-  // and is refused (ERROR_INVALID_DATA).
+  // Loads a profile or a console task file: as Load, but a file holding a NUL byte is damaged (no
+  // text file holds one): the document holds what could be read, and false comes with
+  // ERROR_INVALID_DATA.
   bool LoadTextFile(const std::string& path);
   // Writes atomically; false with the last error set when the file cannot be written.
   bool Save(const std::string& path) const;

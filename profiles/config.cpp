@@ -163,6 +163,7 @@ BOOL CConfig::OpenRecentProfile() {
 }
 
 BOOL CConfig::OpenProfile(const std::string& path) {
+  m_bReadDamaged = false;
   RemoveAllItems();
   m_strProfilePath = path;
   if (ReadProfile()) {
@@ -173,10 +174,11 @@ BOOL CConfig::OpenProfile(const std::string& path) {
   return FALSE;
 }
 
-bool CConfig::LoadProfileFile(plat::IniFile& ini) const {
+bool CConfig::LoadProfileFile(plat::IniFile& ini) {
   if (m_strProfilePath.empty() || ini.LoadTextFile(m_strProfilePath)) return true;
   const DWORD error = plat::GetLastError();
-  return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+  if (error == ERROR_INVALID_DATA) m_bReadDamaged = true;  // read for what it could
+  return error == ERROR_INVALID_DATA || error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
 }
 
 void CConfig::WriteRecentList() { m_recentList.Save(); }

@@ -121,8 +121,11 @@ class CConfig {
   // Reads the file named by the profile path into new entries; non-zero on success.
   virtual BOOL ReadProfile() = 0;
   // Loads the profile path's INI file for ReadProfile: no path or a missing file is an empty
-  // profile; false (the last error set) when the file exists but cannot be read as a profile.
-  bool LoadProfileFile(plat::IniFile& ini) const;
+  // profile, a damaged file gives what could be read (WasReadDamaged); false (the last error set)
+  // when the file exists but cannot be read.
+  bool LoadProfileFile(plat::IniFile& ini);
+  // The profile last opened held bytes that no profile holds (it was read for what it could).
+  bool WasReadDamaged() const { return m_bReadDamaged; }
   // Empties the path, then destroys every entry.
   virtual void RemoveAllItems();
 
@@ -208,6 +211,7 @@ class CConfig {
   UINT m_nTemplateId;
   CDialogFields m_fields;
   bool m_bCancelToClose = false;
+  bool m_bReadDamaged = false;
   IConfigPageView* m_pView = nullptr;
   // Last: goes first, while the model it edits is still whole.
   std::unique_ptr<IConfigPageWindow> m_pWindowHalf;

@@ -89,6 +89,11 @@ TEST(ConsoleExitCode, EveryFailureOfAnUnattendedRunEndsWith3) {
          ASSERT_EQ(::mkfifo(d.transfer().c_str(), 0600), 0);
        },
        3, "{folder}/profiles/transfer.ini"},
+      {"a damaged transfer profile (NUL bytes)", false,
+       [](const Demo& d) {
+         testenv::WriteFileBytes(d.transfer(), testenv::ReadFileBytes(d.transfer()) + std::string("\0\x01", 2));
+       },
+       3, "{folder}/profiles/transfer.ini"},
       {"a server list of random bytes with NUL", false,
        [](const Demo& d) { testenv::WriteFileBytes(d.folder + "/profiles/servers.txt", std::string("\x01\x00\xff\x7f", 4)); },
        3, ""},

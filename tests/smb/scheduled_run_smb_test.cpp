@@ -2,7 +2,8 @@
 // file names, the scheduling wizard's registration puts a one-time task for a coming minute into
 // the task store and the runner's line into the crontab; cron starts the runner, which starts
 // ostrel2 unattended (in its own folder) on that console task, which sends a folder to both test
-// Samba servers. The files arrive and the logs are written. Takes up to two minutes; skipped
+// Samba servers. The files arrive and the logs are written beside the transfer profile, whose log
+// folder is a bare name. Takes up to two minutes; skipped
 // (with the reason) only where cron cannot run.
 #include <unistd.h>
 
@@ -19,11 +20,13 @@
 #include "database/config_db.h"
 #include "platform/cp932.h"
 #include "platform/gui/message_box.h"
+#include "platform/private_profile.h"
 #include "platform/task_scheduler.h"
 #include "platform/task_scheduler_cron.h"
 #include "profiles/config_dest.h"
 #include "profiles/config_general.h"
 #include "profiles/config_server.h"
+#include "profiles/transfer_profile_io.h"
 #include "tests/support/demo_run_checks.h"
 #include "tests/support/samba_fixture.h"
 #include "tests/support/test_env.h"
@@ -134,6 +137,15 @@ TEST_F(ScheduledRunTest, CronStartsTheRegisteredTaskWhichSendsToBothServers) {
                    "S2=" + Unc(kServer2)},
                   std::string(kPassword) + "\n"));
   ASSERT_TRUE(fs::exists(demo + "/demo.vrj"));
+  // The transfer profile names its log folder without a folder, as an older profile may: the run
+  // started by cron (in another working folder) writes its logs beside the profile.
+  {
+    plat::IniFile ini;
+    ASSERT_TRUE(ini.Load(demo + "/profiles/transfer.ini"));
+    ASSERT_TRUE(transfer_profile::WriteLog(ini, {"runlogs", 1, 1, 1, 1, 1}));
+    ASSERT_TRUE(ini.Save(demo + "/profiles/transfer.ini"));
+    fs::create_directories(demo + "/profiles/runlogs");
+  }
 
   // The next minute, or the one after when this one is nearly over, so that cron has read the
   // new crontab before the minute comes.
@@ -167,7 +179,7 @@ TEST_F(ScheduledRunTest, CronStartsTheRegisteredTaskWhichSendsToBothServers) {
   EXPECT_EQ(testenv::ReadFileBytes(result), "exit 2\n")
       << testenv::ReadFileBytes(m_store + "/.state/Scheduled run.job.log");
 
-  demorun::ExpectDemoDelivered(demo, targetDir);
+  demorun::ExpectDemoDelivered(demo, targetDir, demo + "/profiles/runlogs");
 
   EXPECT_EQ(plat::OpenTaskScheduler(m_store)->Delete(L"Scheduled run"), S_OK);
   EXPECT_FALSE(HasRunnerLine());

@@ -22,8 +22,9 @@ inline int CountRunLogs(const std::string& folder) {
 }
 
 // The demo's two files arrived in targetDir on both servers (removed again afterwards), and
-// the run wrote both server logs and one run log in the demo's log folder.
-inline void ExpectDemoDelivered(const std::string& demo, const std::string& targetDir) {
+// the run wrote both server logs and one run log in the demo's log folder (or in logs).
+inline void ExpectDemoDelivered(const std::string& demo, const std::string& targetDir, std::string logs = "") {
+  if (logs.empty()) logs = demo + "/logs";
   for (const char* server : {sambatest::kServer1, sambatest::kServer2}) {
     const std::string arrived = sambatest::BackingDir(server) + "/" + targetDir;
     EXPECT_EQ(testenv::ReadFileBytes(arrived + "/readme.txt"), testenv::ReadFileBytes(demo + "/source/readme.txt"))
@@ -33,9 +34,9 @@ inline void ExpectDemoDelivered(const std::string& demo, const std::string& targ
         << server;
     std::filesystem::remove_all(arrived);
   }
-  EXPECT_FALSE(testenv::ReadFileBytes(demo + "/logs/S1.log").empty());
-  EXPECT_FALSE(testenv::ReadFileBytes(demo + "/logs/S2.log").empty());
-  EXPECT_EQ(CountRunLogs(demo + "/logs"), 1);
+  EXPECT_FALSE(testenv::ReadFileBytes(logs + "/S1.log").empty());
+  EXPECT_FALSE(testenv::ReadFileBytes(logs + "/S2.log").empty());
+  EXPECT_EQ(CountRunLogs(logs), 1);
 }
 
 }  // namespace demorun
