@@ -1,6 +1,7 @@
 // Every page of every wizard under a window manager (setup, database, scheduling, NT): its
-// controls do not overlap, each lies inside the page and shows its whole text; the pages are
-// saved as screenshots (wizard_<wizard>_<step>_<page>.png in the build folder) to be looked at.
+// controls do not overlap, each lies inside the page and shows its whole text (a list its
+// columns' titles); the pages are saved as screenshots (wizard_<wizard>_<step>_<page>.png in the
+// build folder) to be looked at.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -14,6 +15,7 @@
 #include <wx/checkbox.h>
 #include <wx/combobox.h>
 #include <wx/dialog.h>
+#include <wx/listctrl.h>
 #include <wx/notebook.h>
 #include <wx/panel.h>
 #include <wx/radiobut.h>
@@ -78,6 +80,18 @@ void CollectFaults(wxWindow* container, std::vector<std::string>& faults) {
       if (ra.width < best.x || ra.height < best.y)
         faults.push_back(Describe(a) + " is smaller than its text (" + std::to_string(best.x) + "x" +
                          std::to_string(best.y) + ")");
+    }
+    // A report list's column at least as wide as its title (the header cuts it with "…").
+    if (auto* list = dynamic_cast<wxListCtrl*>(a); list && list->InReportView()) {
+      for (int c = 0; c < list->GetColumnCount(); ++c) {
+        wxListItem column;
+        column.SetMask(wxLIST_MASK_TEXT);
+        list->GetColumn(c, column);
+        const int needed = list->GetTextExtent(column.GetText()).x + list->FromDIP(12);
+        if (list->GetColumnWidth(c) < needed)
+          faults.push_back(Describe(a) + " column \"" + std::string(column.GetText().utf8_str()) + "\" is " +
+                           std::to_string(list->GetColumnWidth(c)) + " wide, its title " + std::to_string(needed));
+      }
     }
     for (std::size_t j = i + 1; j < shown.size(); ++j) {
       wxWindow* b = shown[j];
