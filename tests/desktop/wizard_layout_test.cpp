@@ -178,11 +178,15 @@ class WizardLayoutTest : public ::testing::Test {
   // Runs a console wizard of the mode over the view and walks its pages.
   std::vector<unsigned> WalkConsoleWizard(bool database, const std::string& name,
                                           const std::function<void(unsigned)>& prepare = {}) {
-    auto sheet = std::make_unique<CWizSrvSheet>(IDS_CONSOLE_WIZARD, backdrop);
-    sheet->SetServerMode(!database);
-    sheet->SetDatabaseMode(database);
-    sheet->BuildPages(view.get(), &view->ServerPage(), &view->GeneralPage(), &view->TransferPage(),
+    std::unique_ptr<CWizSrvSheet> own;
+    CWizSrvSheet* sheet = nullptr;
+    if (!database) {
+      own = std::make_unique<CWizSrvSheet>(IDS_CONSOLE_WIZARD, backdrop);
+      own->SetServerMode(true);
+      own->BuildPages(view.get(), &view->ServerPage(), &view->GeneralPage(), &view->TransferPage(),
                       &view->DatabasePage());
+      sheet = own.get();
+    }
     std::vector<unsigned> seen;
     // A profile choice takes a new profile in the test's folder.
     auto choose = [&](unsigned id) {
@@ -200,10 +204,16 @@ class WizardLayoutTest : public ::testing::Test {
       if (prepare) prepare(id);
     };
     wxTheApp->CallAfter([&] {
+      // The database wizard through the command's entry point: the view's open wizard.
+      if (database) sheet = dynamic_cast<CWizSrvSheet*>(view->GetDatabaseWizard());
+      if (!sheet) return;
       seen = WalkPages(*sheet, name, choose, true);
       sheet->PressButton(PSBTN_CANCEL);
     });
-    sheet->DoModal();
+    if (database)
+      RunDatabaseConsoleWizard(backdrop, *view);
+    else
+      sheet->DoModal();
     return seen;
   }
 
