@@ -29,13 +29,11 @@
 #include "database/db_page_window.h"
 #include "platform/gui/message_box.h"
 #include "platform/gui/property_sheet.h"
+#include "tests/support/console_wizard_steps.h"
 #include "tests/support/desktop_pixels.h"
 #include "tests/support/dialog_script.h"
 #include "tests/support/gui_screenshot.h"
 #include "tests/support/test_env.h"
-#include "profiles/common_dir_item.h"
-#include "profiles/transfer_file_item.h"
-#include "transfer/server_item.h"
 #include "wizards/wiz_nt.h"
 #include "wizards/wiz_sht_task.h"
 #include "wizards/wiz_srv_sheet.h"
@@ -224,30 +222,7 @@ class WizardLayoutTest : public ::testing::Test {
 };
 
 TEST_F(WizardLayoutTest, SetupWizardPagesHoldTheirControls) {
-  // The live pages' add dialogs: the entries are put into the pages instead.
-  auto addServer = [&](wxDialog* d) {
-    auto* item = new CServerItem(&view->ServerPage());
-    item->SetName("S1");
-    item->SetValue("\\\\127.0.0.2\\share");
-    view->ServerPage().AddItem(item);
-    d->EndModal(wxID_CANCEL);
-  };
-  auto addDirectory = [&](wxDialog* d) {
-    auto* item = new CCommonDirItem();
-    item->SetName("XCURDIR");
-    item->SetValue("\\apps\\current");
-    view->GeneralPage().AddItem(item);
-    d->EndModal(wxID_CANCEL);
-  };
-  auto addEntry = [&](wxDialog* d) {
-    auto* entry = new CTransferFileItem();
-    entry->SetName(dir);
-    entry->SetValue("\\in");
-    entry->SetFilePattern("*.*");
-    view->TransferPage().AddItem(entry);
-    d->EndModal(wxID_CANCEL);
-  };
-  testenv::DialogScript dialogs({[](wxDialog*) {}, addServer, addDirectory, addEntry});
+  testenv::DialogScript dialogs(testenv::SetupWizardSteps(*view, dir));
   const std::vector<unsigned> seen = WalkConsoleWizard(false, "setup");
   EXPECT_GE(seen.size(), 5u);
   EXPECT_EQ(seen.back(), static_cast<unsigned>(IDD_WIZ_SRV_COMPLETE));
