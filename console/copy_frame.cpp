@@ -124,12 +124,6 @@ int CCopyFrame::OnCreate() { return 0; }
 
 BOOL CCopyFrame::OnInitDialog() {
   LoadWindowPlacement();
-  if (!m_bHasSavedPlace) {
-    // First start: asked for in the middle of the visible area of the screen (of the caller's
-    // window); where the window manager puts it is then kept on the screen.
-    const wxRect area = plat::gui::WorkAreaFor(m_pParent != nullptr ? m_pParent->GetScreenRect() : GetRect());
-    SetSize(KeepInside(wxRect(GetSize()).CentreIn(area), area));
-  }
   m_view->SetCommandsEnabled(TRUE);
   m_view->SetStopEnabled(FALSE);
   if (!m_view->CreateWnd(this, GetClientRect(), kViewText, IDC_VIEW_PANE)) {
