@@ -159,13 +159,12 @@ TEST_F(DialogKeysTest, TheHideDialogsPasswordBoxesLookAsTheyAnswer) {
     desktop::WaitUntil([password] { return password->IsEnabled(); });
     desktop::ClickAt(password, wxPoint(password->GetClientSize().x / 2, password->GetClientSize().y / 2));
     desktop::Keys({"a", "b"});
-    desktop::WaitUntil([password] { return !password->GetValue().empty(); });
-    // The same box, focused away so that only its state differs.
-    desktop::ClickAt(protect, wxPoint(8, protect->GetClientSize().y / 2));
-    desktop::WaitUntil([password] { return !password->IsEnabled(); });
-    desktop::ClickAt(protect, wxPoint(8, protect->GetClientSize().y / 2));
-    desktop::WaitUntil([password] { return password->IsEnabled(); });
+    desktop::WaitUntil([password] { return password->GetValue().length() == 2; });
     typedWhileOn = password->GetValue();
+    // The same box, empty and with the focus elsewhere, so that only its state differs.
+    wxWindow* other = d->FindWindow(IDC_SHOW_WHEN_FINISHED);
+    desktop::ClickAt(other, wxPoint(8, other->GetClientSize().y / 2));
+    desktop::WaitUntil([other] { return other->HasFocus(); });
     password->ChangeValue(wxString());
     const wxImage on = testenv::SettledPixels(box);
     testenv::SaveScreenshot("desktop_hide_dialog_on.png");
