@@ -1,8 +1,5 @@
 #include "console/console_help.h"
 
-#include <algorithm>
-
-#include <wx/display.h>
 #include <wx/filename.h>
 #include <wx/fs_zip.h>
 #include <wx/html/helpctrl.h>
@@ -11,6 +8,7 @@
 #include "console/console_app.h"
 #include "platform/cp932.h"
 #include "platform/gui/message_box.h"
+#include "platform/gui/window_placement.h"
 #include "platform/message_format.h"
 #include "platform/string_table.h"
 #include "resources/resource_ids.h"
@@ -28,15 +26,9 @@ void EnsureZipFileSystem() {
 // The window wholly inside the work area of its screen: made smaller where it is larger, moved
 // in where it reaches past an edge.
 void CConsoleHelp::FitOnScreen(wxWindow& window) {
-  int index = wxDisplay::GetFromWindow(&window);
-  if (index == wxNOT_FOUND) index = 0;
-  const wxRect area = wxDisplay(static_cast<unsigned>(index)).GetClientArea();
-  wxRect rect = window.GetRect();
-  rect.width = std::min(rect.width, area.width);
-  rect.height = std::min(rect.height, area.height);
-  rect.x = std::clamp(rect.x, area.x, area.x + area.width - rect.width);
-  rect.y = std::clamp(rect.y, area.y, area.y + area.height - rect.height);
-  if (rect != window.GetRect()) window.SetSize(rect);
+  const wxRect rect = window.GetRect();
+  const wxRect inside = plat::gui::KeepInside(rect, plat::gui::WorkAreaFor(rect));
+  if (inside != rect) window.SetSize(inside);
 }
 
 CConsoleHelp::CConsoleHelp() = default;

@@ -124,6 +124,9 @@ class CConsoleStatusBar {
   void ShowFinishedCount();
   void ShowKeyStatCount();
   void ApplyProgress();
+  // Widths of the window's parts: the fixed parts, the profile's path whole, the status text in
+  // the rest.
+  void PartWidths(int* widths) const;
 
   int m_nConsoleMode = 0;
   std::function<int()> m_keyStatCount;

@@ -77,15 +77,7 @@ void CConsoleStatusBar::Setup() {
   // 1. The parts, from their right edges.
   if (m_pWindow) {
     int widths[kPartCount];
-    int left = 0;
-    for (int i = 0; i < kPartCount - 1; ++i) {
-      widths[i] = kPartRightEdges[i] - left;
-      left = kPartRightEdges[i];
-    }
-    // The count parts hold an icon and up to five digits in the bar's font.
-    const int countWidth = m_pWindow->FromDIP(16 + 3 + 8) + m_pWindow->GetTextExtent("00000").x;
-    for (int part : {PART_COUNT, PART_FINISHED, PART_CONCURRENCY}) widths[part] = std::max(widths[part], countWidth);
-    widths[kPartCount - 1] = -1;
+    PartWidths(widths);
     int styles[kPartCount];
     for (int& s : styles) s = wxSB_NORMAL;
     styles[PART_STATUS] = wxSB_FLAT;  // without borders
@@ -109,12 +101,35 @@ void CConsoleStatusBar::Setup() {
   if (std::optional<std::string> user = QueryNetworkUser()) SetPart(PART_USER, *user, ICON_USER);
 }
 
+void CConsoleStatusBar::PartWidths(int* widths) const {
+  int left = 0;
+  for (int i = 0; i < kPartCount - 1; ++i) {
+    widths[i] = kPartRightEdges[i] - left;
+    left = kPartRightEdges[i];
+  }
+  // The count parts hold an icon and up to five digits in the bar's font.
+  const int iconWidth = m_pWindow->FromDIP(16 + 3 + 8);
+  const int countWidth = iconWidth + m_pWindow->GetTextExtent("00000").x;
+  for (int part : {PART_COUNT, PART_FINISHED, PART_CONCURRENCY}) widths[part] = std::max(widths[part], countWidth);
+  // The profile's path whole (with room for the grip), the status text in what is left.
+  const int profileWidth = iconWidth + m_pWindow->GetTextExtent(plat::gui::ToWx(m_parts[PART_PROFILE].text)).x +
+                           m_pWindow->FromDIP(16);
+  widths[PART_PROFILE] = std::max(widths[PART_STATUS], profileWidth);
+  widths[PART_STATUS] = -1;
+}
+
 void CConsoleStatusBar::SetPart(int part, const std::string& text, int icon) {
   const bool iconChanged = m_parts[part].icon != icon;
   if (!iconChanged && m_parts[part].text == text) return;  // the window already shows it
   m_parts[part].text = text;
   m_parts[part].icon = icon;
   if (!m_pWindow || part >= m_pWindow->GetFieldsCount()) return;
+  if (part == PART_PROFILE) {
+    int widths[kPartCount];
+    PartWidths(widths);
+    m_pWindow->SetStatusWidths(kPartCount, widths);
+    m_pWindow->PlaceGauge();
+  }
   m_pWindow->SetStatusText(plat::gui::ToWx(text), part);
   if (iconChanged) m_pWindow->Refresh();
 }

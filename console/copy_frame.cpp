@@ -1,7 +1,6 @@
 #include "console/copy_frame.h"
 
 #include <wx/app.h>
-#include <wx/display.h>
 #include <wx/evtloop.h>
 #include <wx/taskbar.h>
 #include <wx/toolbar.h>
@@ -19,6 +18,7 @@
 #include "console/ribbon_theme.h"
 #include "platform/cp932.h"
 #include "platform/gui/message_box.h"
+#include "platform/gui/window_placement.h"
 #include "platform/gui/wx_text.h"
 #include "platform/registry.h"
 #include "platform/string_table.h"
@@ -30,12 +30,6 @@ constexpr int kDefaultHeight = 600;
 // window manager reports another one.
 constexpr int kPlaceRequests = 3;
 constexpr int kPlaceWindowMs = 3000;
-
-// The visible area (without panels) of the display that shows most of rect, else of the primary.
-wxRect DisplayArea(const wxRect& rect) {
-  const int index = wxDisplay::GetFromPoint(rect.GetPosition() + wxPoint(rect.width / 2, rect.height / 2));
-  return (index == wxNOT_FOUND ? wxDisplay() : wxDisplay(static_cast<unsigned>(index))).GetClientArea();
-}
 
 // A 4-byte value read into field; a missing value or one of another size leaves field alone.
 void QueryField(const plat::reg::Key& key, const char* name, DWORD& field) {
@@ -200,7 +194,7 @@ void CCopyFrame::LoadWindowPlacement() {
   if (b > 0 && r > 0) {
     m_rcSavedPlace = wxRect(l, t, r - l, b - t);
     m_bHasSavedPlace = true;
-    SetSize(KeepInside(m_rcSavedPlace, DisplayArea(m_rcSavedPlace)), wxSIZE_ALLOW_MINUS_ONE);
+    SetSize(KeepInside(m_rcSavedPlace, plat::gui::WorkAreaFor(m_rcSavedPlace)), wxSIZE_ALLOW_MINUS_ONE);
   }
   if ((flags & (VIEW_FRAME_NORMAL | VIEW_FRAME_MINIMIZED)) == 0 && (flags & VIEW_FRAME_MAXIMIZED) != 0) Maximize(true);
   key.Close();
@@ -229,13 +223,7 @@ void CCopyFrame::SaveWindowPlacement() {
   key.Close();
 }
 
-wxRect CCopyFrame::KeepInside(const wxRect& rect, const wxRect& area) {
-  if (area.IsEmpty()) return rect;
-  wxRect inside(rect.GetPosition(), wxSize(std::min(rect.width, area.width), std::min(rect.height, area.height)));
-  inside.x = std::clamp(inside.x, area.x, area.x + area.width - inside.width);
-  inside.y = std::clamp(inside.y, area.y, area.y + area.height - inside.height);
-  return inside;
-}
+wxRect CCopyFrame::KeepInside(const wxRect& rect, const wxRect& area) { return plat::gui::KeepInside(rect, area); }
 
 // A window manager may put a new window where it likes, whatever place was asked for before it
 // was shown, and may still move it while it sizes it. From the frame's first paint on (it is on
@@ -259,7 +247,7 @@ void CCopyFrame::KeepPlace() {
   const wxRect rect = GetRect();
   // The saved place, else the one the window manager chose, wholly on the screen.
   const wxRect wanted = m_bHasSavedPlace ? m_rcSavedPlace : rect;
-  const wxRect place = KeepInside(wanted, DisplayArea(wanted));
+  const wxRect place = KeepInside(wanted, plat::gui::WorkAreaFor(wanted));
   if (place == rect) return;
   --m_nPlaceRequests;
   m_placeDeadline = wxGetLocalTimeMillis() + kPlaceWindowMs;

@@ -92,8 +92,15 @@ int CHideWindowDlg::DoModal(wxWindow* parent) {
 }
 
 void CHideWindowDlg::EnablePasswordEdits(bool enable) {
-  m_window->FindWindow(IDC_HIDE_PASSWORD)->Enable(enable);
-  m_window->FindWindow(IDC_CONFIRM)->Enable(enable);
+  // A box that takes no typing looks it: in the dialog's colour, its label greyed with it (the
+  // toolkit's own look of a disabled box is hardly told from an enabled one).
+  for (int id : {IDC_HIDE_PASSWORD, IDC_CONFIRM}) {
+    wxWindow* edit = m_window->FindWindow(id);
+    edit->Enable(enable);
+    edit->SetBackgroundColour(enable ? wxNullColour : m_window->GetBackgroundColour());
+    if (wxWindow* label = edit->GetPrevSibling()) label->Enable(enable);
+    edit->Refresh();
+  }
 }
 
 void CHideWindowDlg::OnInitDialog(bool showMode) {

@@ -8,6 +8,7 @@
 #include "database/config_db.h"
 #include "database/db_window_support.h"
 #include "platform/cp932.h"
+#include "platform/gui/list_columns.h"
 #include "platform/gui/message_box.h"
 #include "platform/gui/wx_text.h"
 #include "platform/string_table.h"
@@ -46,9 +47,10 @@ CDBItemList::CDBItemList(CDBTabView* owner, wxWindow* parent, int id)
                  {IDS_COL_REPORT, 50, false}, {IDS_COL_COUNT, 70, true},  {IDS_COL_PREVIOUS, 70, true},
                  {IDS_COL_KEY_NAME, 300, false}};
   int n = 0;
-  for (const auto& c : columns)
-    InsertColumn(n++, plat::gui::ToWx(plat::LoadString(c.text)), c.right ? wxLIST_FORMAT_RIGHT : wxLIST_FORMAT_LEFT,
-                 c.width);
+  for (const auto& c : columns) {
+    const wxString title = plat::gui::ToWx(plat::LoadString(c.text));
+    InsertColumn(n++, title, c.right ? wxLIST_FORMAT_RIGHT : wxLIST_FORMAT_LEFT, plat::gui::ColumnWidth(this, c.width, title));
+  }
   Bind(wxEVT_LIST_COL_CLICK, [this](wxListEvent& e) { SortBy(e.GetColumn()); });
   Bind(wxEVT_LIST_ITEM_ACTIVATED, [this](wxListEvent&) {
     if (m_pOwner) m_pOwner->OnItemDoubleClick();
@@ -161,8 +163,9 @@ bool CDBRecordList::RebuildColumns() {
   for (int i = 0; i < m_pProfile->GetItemCount(); ++i) {
     const CCatalogItem* key = m_pProfile->GetKey(i);
     if (!key->IsReportKey()) continue;
-    InsertColumn(n++, plat::gui::ToWx(key->GetDisplayName()),
-                 key->IsNumeric() ? wxLIST_FORMAT_RIGHT : wxLIST_FORMAT_LEFT, 80);
+    const wxString title = plat::gui::ToWx(key->GetDisplayName());
+    InsertColumn(n++, title, key->IsNumeric() ? wxLIST_FORMAT_RIGHT : wxLIST_FORMAT_LEFT,
+                 plat::gui::ColumnWidth(this, 80, title));
   }
   return n > 0;
 }

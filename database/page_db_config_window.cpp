@@ -16,6 +16,7 @@
 #include "database/page_db_config.h"
 #include "platform/cp932.h"
 #include "platform/dialog_texts.h"
+#include "platform/gui/dialog_font.h"
 #include "platform/gui/message_box.h"
 #include "platform/gui/wx_text.h"
 #include "platform/string_table.h"
@@ -66,7 +67,7 @@ void CPageDBConfigWindow::CreateControls(wxWindow* parent) {
   table->Add(row, 0, wxEXPAND | wxALL, 4);
   table->Add(new wxCheckBox(tbox, IDC_NO_HEADER, Text(IDC_NO_HEADER)), 0, wxALL, 4);
   auto* note = new wxStaticText(tbox, wxID_ANY, Text(IDT_NOTE));
-  note->Wrap(420);
+  plat::gui::WrapText(note, 420);
   table->Add(note, 0, wxALL, 4);
   top->Add(table, 0, wxEXPAND | wxALL, 8);
   parent->SetSizer(top);

@@ -8,6 +8,7 @@
 #include <wx/textctrl.h>
 
 #include "platform/cp932.h"
+#include "platform/gui/dialog_font.h"
 #include "platform/dialog_texts.h"
 #include "profiles/common_dir_item.h"
 #include "profiles/dialog_support.h"
@@ -48,7 +49,7 @@ void CCommonDirItemWindow::CreateFields(wxDialog* dlg, wxSizer* body) {
 
   auto* hintBox = new wxStaticBoxSizer(wxVERTICAL, dlg, Text(IDT_HINT_GROUP));
   auto* hint = new wxStaticText(hintBox->GetStaticBox(), wxID_ANY, Text(IDT_HINT));
-  hint->Wrap(560);
+  plat::gui::WrapText(hint, 560);
   hintBox->Add(hint, 0, wxALL, 4);
   body->Add(hintBox, 0, wxEXPAND);
 }

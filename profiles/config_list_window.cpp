@@ -5,6 +5,7 @@
 #include <wx/imaglist.h>
 #include <wx/listctrl.h>
 
+#include "platform/gui/list_columns.h"
 #include "platform/gui/wx_text.h"
 
 namespace {
@@ -25,7 +26,8 @@ class CWxListControl : public IListControl {
   wxListCtrl* GetCtrl() const { return m_pCtrl; }
 
   void InsertColumn(int col, const std::string& heading, ListAlign align, int width) override {
-    m_pCtrl->InsertColumn(col, plat::gui::ToWx(heading), ToWxFormat(align), width);
+    const wxString title = plat::gui::ToWx(heading);
+    m_pCtrl->InsertColumn(col, title, ToWxFormat(align), plat::gui::ColumnWidth(m_pCtrl, width, title));
   }
   void DeleteAllColumns() override { m_pCtrl->DeleteAllColumns(); }
   int GetColumnCount() const override { return m_pCtrl->GetColumnCount(); }

@@ -7,6 +7,7 @@
 #include <wx/textctrl.h>
 
 #include "platform/cp932.h"
+#include "platform/gui/dialog_font.h"
 #include "platform/dialog_texts.h"
 #include "profiles/dialog_support.h"
 #include "profiles/item_dlg_window.h"
@@ -36,7 +37,7 @@ void CVariableItemWindow::CreateFields(wxDialog* dlg, wxSizer* body) {
   wxWindow* boxWindow = box->GetStaticBox();
   for (int key : {IDT_NOTE, IDT_CAUTION}) {
     auto* note = new wxStaticText(boxWindow, wxID_ANY, Text(key));
-    note->Wrap(430);
+    plat::gui::WrapText(note, 430);
     box->Add(note, 0, wxALL, 4);
   }
   auto* exprRow = new wxBoxSizer(wxHORIZONTAL);

@@ -10,6 +10,7 @@
 #include "console/console_app.h"
 #include "platform/dialog_texts.h"
 #include "platform/gui/file_dialog.h"
+#include "platform/gui/list_columns.h"
 #include "platform/gui/message_box.h"
 #include "platform/gui/wx_text.h"
 #include "platform/message_format.h"
@@ -70,17 +71,18 @@ bool CPageLogWindow::OnInitDialog() {
     int width;
     const char* sample;
   } columns[] = {{88, 100, "00/00 00:00:00"}, {39, 60, "NOTICE"}, {93, 75, "DESCRAMBLE"}, {94, 200, ""}, {40, 230, ""}};
-  const int pad = m_list->FromDIP(16);
   int index = 0;
   for (const auto& column : columns) {
     const wxString title = plat::gui::ToWx(plat::LoadString(column.title));
-    int width = std::max(column.width, m_list->GetTextExtent(title).x + pad);
     const int icon = index == 0 ? m_list->FromDIP(20) : 0;
-    if (*column.sample) width = std::max(width, m_list->GetTextExtent(wxString::FromUTF8(column.sample)).x + pad + icon);
-    m_list->InsertColumn(index++, title, wxLIST_FORMAT_LEFT, width);
+    m_list->InsertColumn(index++, title, wxLIST_FORMAT_LEFT,
+                         plat::gui::ColumnWidth(m_list, column.width, title, wxString::FromUTF8(column.sample), icon));
   }
   m_log.AttachRows(this);
   m_log.FillList();
+  // The subject and the details shown whole (the list scrolls sideways).
+  plat::gui::WidenToValues(m_list, 3);
+  plat::gui::WidenToValues(m_list, 4);
   return true;
 }
 

@@ -10,6 +10,7 @@
 #include "platform/cp932.h"
 #include "platform/dialog_texts.h"
 #include "platform/gui/dialog_font.h"
+#include "platform/gui/list_columns.h"
 #include "platform/gui/message_box.h"
 #include "platform/gui/wx_text.h"
 #include "platform/message_format.h"
@@ -124,8 +125,8 @@ void CTaskDeleteDlg::FillList() {
     m_list->SetItem(row, 1, plat::gui::ToWx(schedule));
   }
   // The schedule column keeps its width, or widens to show its longest text whole.
-  m_list->SetColumnWidth(1, wxLIST_AUTOSIZE);
-  if (m_list->GetColumnWidth(1) < kScheduleWidth) m_list->SetColumnWidth(1, kScheduleWidth);
+  m_list->SetColumnWidth(1, kScheduleWidth);
+  plat::gui::WidenToValues(m_list, 1);
   if (m_list->GetItemCount() > 0) {
     m_list->SetItemState(0, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED,
                          wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);
@@ -166,8 +167,10 @@ void CTaskDeleteDlg::OnDelete() {
 
 void CTaskDeleteDlg::InitColumns() {
   m_list->DeleteAllItems();
-  m_list->AppendColumn(plat::gui::ToWx(plat::LoadString(IDS_COL_TASK_NAME)), wxLIST_FORMAT_LEFT, kNameWidth);
-  m_list->AppendColumn(plat::gui::ToWx(plat::LoadString(IDS_COL_SCHEDULE)), wxLIST_FORMAT_LEFT, kScheduleWidth);
+  const wxString name = plat::gui::ToWx(plat::LoadString(IDS_COL_TASK_NAME));
+  const wxString schedule = plat::gui::ToWx(plat::LoadString(IDS_COL_SCHEDULE));
+  m_list->AppendColumn(name, wxLIST_FORMAT_LEFT, plat::gui::ColumnWidth(m_list, kNameWidth, name));
+  m_list->AppendColumn(schedule, wxLIST_FORMAT_LEFT, plat::gui::ColumnWidth(m_list, kScheduleWidth, schedule));
 }
 
 int CTaskDeleteDlg::DoModal() {

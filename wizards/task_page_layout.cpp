@@ -10,6 +10,7 @@
 #include <wx/textctrl.h>
 
 #include "console/console_app.h"
+#include "platform/gui/dialog_font.h"
 #include "platform/gui/message_box.h"
 #include "platform/gui/wx_text.h"
 #include "platform/string_table.h"
@@ -83,9 +84,13 @@ wxBoxSizer* BeginTaskPage(wxWindow* parent) {
   return column;
 }
 
-wxStaticText* AddLabel(wxWindow* parent, wxBoxSizer* column, const char* utf8, int width, int id) {
+int TaskColumnWidth(wxWindow* parent) {
+  return parent->ConvertDialogToPixels(wxSize(kTaskPageWidthDu, 0)).x - kPictureWidth - 2 * kGap;
+}
+
+wxStaticText* AddLabel(wxWindow* parent, wxBoxSizer* column, const char* utf8, int id) {
   auto* text = new wxStaticText(parent, id, wxString::FromUTF8(utf8));
-  if (width > 0) text->Wrap(width);
+  plat::gui::WrapText(text, TaskColumnWidth(parent));
   column->Add(text, 0, wxBOTTOM, kGap / 2);
   return text;
 }

@@ -19,6 +19,7 @@
 #include "platform/cp932.h"
 #include "platform/dialog_texts.h"
 #include "platform/gui/dialog_font.h"
+#include "platform/gui/list_columns.h"
 #include "platform/gui/message_box.h"
 #include "platform/gui/ui_dispatcher.h"
 #include "platform/gui/wx_text.h"
@@ -312,8 +313,11 @@ void CWizNtList::CreateControls(wxWindow* parent) {
 
 bool CWizNtList::OnInitDialog() {
   GiveAppImages(m_listComputers);
-  m_listComputers->InsertColumn(0, plat::gui::ToWx(plat::LoadString(IDS_COMPUTER_NAME)), wxLIST_FORMAT_LEFT, 100);
-  m_listComputers->InsertColumn(1, plat::gui::ToWx(plat::LoadString(IDS_COMPUTER_FOLDER)), wxLIST_FORMAT_LEFT, 100);
+  int column = 0;
+  for (unsigned title : {IDS_COMPUTER_NAME, IDS_COMPUTER_FOLDER}) {
+    const wxString text = plat::gui::ToWx(plat::LoadString(title));
+    m_listComputers->InsertColumn(column++, text, wxLIST_FORMAT_LEFT, plat::gui::ColumnWidth(m_listComputers, 100, text));
+  }
   return true;
 }
 

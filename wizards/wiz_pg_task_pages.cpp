@@ -11,6 +11,7 @@
 #include "console/console_app.h"
 #include "platform/cp932.h"
 #include "platform/dialog_texts.h"
+#include "platform/gui/dialog_font.h"
 #include "platform/gui/file_dialog.h"
 #include "platform/gui/message_box.h"
 #include "platform/gui/wx_text.h"
@@ -24,16 +25,13 @@
 #include "wizards/wiz_sht_task.h"
 
 namespace {
-constexpr int kTextWidth = 330;       // pixels of the wrapped notes
-constexpr int kScheduleWidth = 600;   // and of the schedule summary
 constexpr int kGap = 8;
 
 wxString U(const char* utf8) { return wxString::FromUTF8(utf8); }
 
-wxTextCtrl* AddEdit(wxWindow* parent, wxBoxSizer* column, int id, long style = 0) {
+wxTextCtrl* MakeEdit(wxWindow* parent, int id, long style = 0) {
   auto* edit = new wxTextCtrl(parent, id, wxString(), wxDefaultPosition, wxDefaultSize, style | wxTE_NOHIDESEL);
   edit->SetMaxLength(64);
-  column->Add(edit, 0, wxEXPAND | wxBOTTOM, kGap);
   return edit;
 }
 }  // namespace
@@ -63,7 +61,7 @@ void CWizPgTaskProfile::CreateControls(wxWindow* parent) {
   auto* browse = new wxButton(parent, IDC_WIZ_BROWSE, U(plat::DialogText(IDD_WIZ_TASK_PROFILE, IDC_WIZ_BROWSE)));
   row->Add(browse, 0, wxALIGN_CENTER_VERTICAL);
   column->Add(row, 0, wxEXPAND | wxBOTTOM, 2 * kGap);
-  AddLabel(parent, column, plat::DialogText(IDD_WIZ_TASK_PROFILE, IDT_NOTE), kTextWidth);
+  AddLabel(parent, column, plat::DialogText(IDD_WIZ_TASK_PROFILE, IDT_NOTE));
   combo->Bind(wxEVT_TEXT, [this](wxCommandEvent&) { UpdateWizardButtons(); });
   combo->Bind(wxEVT_COMBOBOX, [this](wxCommandEvent&) { UpdateWizardButtons(); });
   browse->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnBrowse(); });
@@ -162,7 +160,8 @@ CWizPgTaskMain::CWizPgTaskMain() : CWizPgTaskPage(IDD_WIZ_TASK_MAIN, IDS_TASK_MA
 void CWizPgTaskMain::CreateControls(wxWindow* parent) {
   wxBoxSizer* column = BeginTaskPage(parent);
   AddLabel(parent, column, plat::DialogText(IDD_WIZ_TASK_MAIN, IDT_HEADING));
-  wxTextCtrl* name = AddEdit(parent, column, IDC_TASK_NAME);
+  wxTextCtrl* name = MakeEdit(parent, IDC_TASK_NAME);
+  column->Add(name, 0, wxEXPAND | wxBOTTOM, kGap);
   AddLabel(parent, column, plat::DialogText(IDD_WIZ_TASK_MAIN, IDT_RUN_LABEL));
   // A group's first radio button is always on: an unshown one stands for "no kind yet".
   auto* none = new wxRadioButton(parent, IDC_TASK_NO_KIND, wxString(), wxDefaultPosition, wxDefaultSize, wxRB_GROUP);
@@ -253,15 +252,21 @@ CWizPgTaskAccount::CWizPgTaskAccount() : CWizPgTaskPage(IDD_WIZ_TASK_ACCOUNT, ID
 
 void CWizPgTaskAccount::CreateControls(wxWindow* parent) {
   wxBoxSizer* column = BeginTaskPage(parent);
-  AddLabel(parent, column, plat::DialogText(IDD_WIZ_TASK_ACCOUNT, IDT_HEADING), kTextWidth);
+  AddLabel(parent, column, plat::DialogText(IDD_WIZ_TASK_ACCOUNT, IDT_HEADING));
   column->AddSpacer(kGap / 2);
-  AddLabel(parent, column, plat::DialogText(IDD_WIZ_TASK_ACCOUNT, IDT_USER_LABEL));
-  AddEdit(parent, column, IDC_TASK_USER);
-  AddLabel(parent, column, plat::DialogText(IDD_WIZ_TASK_ACCOUNT, IDT_PASSWORD_LABEL));
-  AddEdit(parent, column, IDC_TASK_PASSWORD, wxTE_PASSWORD);
-  AddLabel(parent, column, plat::DialogText(IDD_WIZ_TASK_ACCOUNT, IDT_CONFIRM_LABEL));
-  AddEdit(parent, column, IDC_TASK_CONFIRM, wxTE_PASSWORD);
-  AddLabel(parent, column, plat::DialogText(IDD_WIZ_TASK_ACCOUNT, IDT_NOTE), kTextWidth);
+  // Each label beside its box: three rows fit the page's height.
+  auto* grid = new wxFlexGridSizer(2, kGap / 2, kGap);
+  grid->AddGrowableCol(1);
+  const std::pair<int, int> rows[] = {{IDT_USER_LABEL, IDC_TASK_USER},
+                                      {IDT_PASSWORD_LABEL, IDC_TASK_PASSWORD},
+                                      {IDT_CONFIRM_LABEL, IDC_TASK_CONFIRM}};
+  for (const auto& [label, id] : rows) {
+    grid->Add(new wxStaticText(parent, wxID_ANY, U(plat::DialogText(IDD_WIZ_TASK_ACCOUNT, label))), 0,
+              wxALIGN_CENTER_VERTICAL);
+    grid->Add(MakeEdit(parent, id, id == IDC_TASK_USER ? 0 : wxTE_PASSWORD), 1, wxEXPAND);
+  }
+  column->Add(grid, 0, wxEXPAND | wxBOTTOM, kGap);
+  AddLabel(parent, column, plat::DialogText(IDD_WIZ_TASK_ACCOUNT, IDT_NOTE));
   for (int id : {IDC_TASK_USER, IDC_TASK_PASSWORD, IDC_TASK_CONFIRM})
     parent->FindWindow(id)->Bind(wxEVT_TEXT, [this](wxCommandEvent&) { UpdateWizardButtons(); });
 }
@@ -324,7 +329,7 @@ long CWizPgTaskAccount::OnWizardBack() {
 }
 
 // ---- page 7: confirmation ----
-CWizPgTaskFin::CWizPgTaskFin() : CWizPgTaskPage(IDD_WIZ_TASK_FIN, IDS_TASK_FIN_TITLE, 291, 135) {}
+CWizPgTaskFin::CWizPgTaskFin() : CWizPgTaskPage(IDD_WIZ_TASK_FIN, IDS_TASK_FIN_TITLE, kTaskPageWidthDu, 135) {}
 
 void CWizPgTaskFin::CreateControls(wxWindow* parent) {
   wxBoxSizer* column = BeginTaskPage(parent);
@@ -335,9 +340,9 @@ void CWizPgTaskFin::CreateControls(wxWindow* parent) {
   column->Add(row, 0, wxEXPAND | wxBOTTOM, kGap);
   AddLabel(parent, column, plat::DialogText(IDD_WIZ_TASK_FIN, IDT_SCHEDULE_LABEL));
   auto* schedule = new wxStaticText(parent, IDC_TASK_FIN_SCHEDULE, wxString(), wxDefaultPosition,
-                                    wxSize(kScheduleWidth, parent->FromDIP(48)));
+                                    wxSize(TaskColumnWidth(parent) - kGap, parent->FromDIP(48)));
   column->Add(schedule, 0, wxEXPAND | wxLEFT | wxBOTTOM, kGap);
-  AddLabel(parent, column, plat::DialogText(IDD_WIZ_TASK_FIN, IDT_NOTE), kTextWidth);
+  AddLabel(parent, column, plat::DialogText(IDD_WIZ_TASK_FIN, IDT_NOTE));
 }
 
 bool CWizPgTaskFin::DoDataExchange(bool save) {
@@ -346,7 +351,7 @@ bool CWizPgTaskFin::DoDataExchange(bool save) {
   if (auto* name = page->FindWindow(IDC_TASK_FIN_NAME)) name->SetLabel(plat::gui::ToWx(m_strTaskName));
   if (auto* schedule = dynamic_cast<wxStaticText*>(page->FindWindow(IDC_TASK_FIN_SCHEDULE))) {
     schedule->SetLabel(plat::gui::ToWx(m_strSchedule));
-    schedule->Wrap(kScheduleWidth);
+    plat::gui::WrapText(schedule, TaskColumnWidth(page) - kGap);
   }
   return true;
 }

@@ -7,13 +7,14 @@
 #include "console/recent_profile_list.h"
 #include "platform/gui/property_page.h"
 #include "resources/resource_ids.h"
+#include "wizards/task_page_layout.h"
 
 class CWizShtTask;
 
 // Base of the wizard's pages: its title in the caption, the sheet remembered when first shown.
 class CWizPgTaskPage : public plat::gui::PropertyPage {
  public:
-  CWizPgTaskPage(unsigned templateId, unsigned titleId, int widthDu = 291, int heightDu = 136);
+  CWizPgTaskPage(unsigned templateId, unsigned titleId, int widthDu = kTaskPageWidthDu, int heightDu = 136);
   bool OnInitDialog() override;
 
   std::string m_strTitle;

@@ -59,7 +59,7 @@ void EnableControl(wxWindow* page, int id, bool on) {
 
 // ---- common ----
 CWizPgTaskTrigger::CWizPgTaskTrigger(unsigned templateId, unsigned titleId, int heightDu)
-    : CWizPgTaskPage(templateId, titleId, 291, heightDu), m_strDate(TodayText()), m_strTime(NowTimeText()) {}
+    : CWizPgTaskPage(templateId, titleId, kTaskPageWidthDu, heightDu), m_strDate(TodayText()), m_strTime(NowTimeText()) {}
 
 bool CWizPgTaskTrigger::OnInitDialog() {
   // The pickers show the date and time the page was made (for a one-time run, the next minute).
@@ -277,7 +277,7 @@ void CWizPgTaskWeek::MakeTrigger(TASK_TRIGGER& t, std::string& summary) const {
 }
 
 // ---- page 4: monthly ----
-CWizPgTaskMonth::CWizPgTaskMonth() : CWizPgTaskTrigger(IDD_WIZ_TASK_MONTH, IDS_TASK_MONTH_TITLE, 141) {}
+CWizPgTaskMonth::CWizPgTaskMonth() : CWizPgTaskTrigger(IDD_WIZ_TASK_MONTH, IDS_TASK_MONTH_TITLE, 160) {}
 
 WORD CWizPgTaskMonth::WeekData(int index) { return static_cast<WORD>(index + 1); }
 WORD CWizPgTaskMonth::WeekdayData(int index) { return index >= 0 && index < 7 ? kMondayFirst[index] : 0; }
@@ -306,7 +306,7 @@ void CWizPgTaskMonth::CreateControls(wxWindow* parent) {
   row->Add(weekday, 0, wxALIGN_CENTER_VERTICAL);
   column->Add(row, 0, wxBOTTOM, kGap);
   AddLabel(parent, column, plat::DialogText(IDD_WIZ_TASK_MONTH, IDT_MONTHS_LABEL));
-  auto* grid = new wxGridSizer(6, kGap / 2, kGap);
+  auto* grid = new wxGridSizer(4, kGap / 2, kGap);  // six a row are wider than the page
   for (int i = 0; i < 12; ++i) {
     const int id = IDC_MONTH_JANUARY + i;
     auto* box = new wxCheckBox(parent, id, Text(IDD_WIZ_TASK_MONTH, id));

@@ -6,12 +6,16 @@
 #include <functional>
 
 #include <wx/app.h>
+#include <wx/checkbox.h>
 #include <wx/dialog.h>
+#include <wx/textctrl.h>
 #include <wx/timer.h>
 #include <wx/uiaction.h>
 
 #include "console/console_app.h"
+#include "console/hide_window_dlg.h"
 #include "platform/gui/message_box.h"
+#include "tests/support/desktop_input.h"
 #include "tests/support/desktop_pixels.h"
 #include "tests/support/gui_screenshot.h"
 #include "tests/support/test_env.h"
@@ -131,5 +135,46 @@ TEST_F(DialogKeysTest, AButtonsLetterAloneAnswersAMessageBox) {
                                     c.style),
               c.answer);
   }
+}
+// The hide dialog's password boxes look as they answer: while 保護 is off they take no typing
+// and are drawn unlike the boxes that do, once it is ticked by a click they take the keys.
+TEST_F(DialogKeysTest, TheHideDialogsPasswordBoxesLookAsTheyAnswer) {
+  double offVersusOn = 0;
+  wxString typedWhileOff = "?", typedWhileOn;
+  WhenDialogShows act([&](wxDialog* d) {
+    auto* password = dynamic_cast<wxTextCtrl*>(d->FindWindow(IDC_HIDE_PASSWORD));
+    auto* protect = dynamic_cast<wxCheckBox*>(d->FindWindow(IDC_PROTECT));
+    if (!password || !protect) {
+      d->EndModal(wxID_CANCEL);
+      return;
+    }
+    const auto box = [password] { return testenv::ScreenRectOf(password); };
+    const wxImage off = testenv::SettledPixels(box);
+    desktop::ClickAt(password, wxPoint(password->GetClientSize().x / 2, password->GetClientSize().y / 2));
+    desktop::Keys({"a", "b"});
+    desktop::Settle();
+    typedWhileOff = password->GetValue();
+    testenv::SaveScreenshot("desktop_hide_dialog_off.png");
+    desktop::ClickAt(protect, wxPoint(8, protect->GetClientSize().y / 2));
+    desktop::WaitUntil([password] { return password->IsEnabled(); });
+    desktop::ClickAt(password, wxPoint(password->GetClientSize().x / 2, password->GetClientSize().y / 2));
+    desktop::Keys({"a", "b"});
+    desktop::WaitUntil([password] { return password->GetValue().length() == 2; });
+    typedWhileOn = password->GetValue();
+    // The same box, empty and with the focus elsewhere, so that only its state differs.
+    wxWindow* other = d->FindWindow(IDC_SHOW_WHEN_FINISHED);
+    desktop::ClickAt(other, wxPoint(8, other->GetClientSize().y / 2));
+    desktop::WaitUntil([other] { return other->HasFocus(); });
+    password->ChangeValue(wxString());
+    const wxImage on = testenv::SettledPixels(box);
+    testenv::SaveScreenshot("desktop_hide_dialog_on.png");
+    offVersusOn = testenv::DifferingShare(off, on);
+    d->EndModal(wxID_CANCEL);
+  });
+  CHideWindowDlg dialog;
+  dialog.DoModal(backdrop);
+  EXPECT_EQ(typedWhileOff, wxString());
+  EXPECT_EQ(typedWhileOn, wxString("ab"));
+  EXPECT_GT(offVersusOn, 0.2) << "a box that takes no typing looks like one that does";
 }
 }  // namespace

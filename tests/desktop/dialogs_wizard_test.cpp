@@ -14,13 +14,11 @@
 #include "console/console_app.h"
 #include "console/copy_console_wnd.h"
 #include "platform/gui/message_box.h"
-#include "profiles/common_dir_item.h"
-#include "profiles/transfer_file_item.h"
+#include "tests/support/console_wizard_steps.h"
 #include "tests/support/desktop_pixels.h"
 #include "tests/support/dialog_script.h"
 #include "tests/support/gui_screenshot.h"
 #include "tests/support/test_env.h"
-#include "transfer/server_item.h"
 #include "wizards/wiz_page.h"
 #include "wizards/wiz_srv_sheet.h"
 
@@ -37,29 +35,7 @@ TEST(ConsoleWizardOnTheDesktop, EveryPageHasOneSizeAndIsPainted) {
     return (style & MB_TYPEMASK) == MB_YESNO ? IDNO : IDOK;
   });
   // The live pages' add dialogs: the entries are put into the pages instead.
-  auto addServer = [&](wxDialog* d) {
-    auto* item = new CServerItem(&view->ServerPage());
-    item->SetName("S1");
-    item->SetValue("\\\\127.0.0.2\\share");
-    view->ServerPage().AddItem(item);
-    d->EndModal(wxID_CANCEL);
-  };
-  auto addDirectory = [&](wxDialog* d) {
-    auto* item = new CCommonDirItem();
-    item->SetName("XCURDIR");
-    item->SetValue("\\apps\\current");
-    view->GeneralPage().AddItem(item);
-    d->EndModal(wxID_CANCEL);
-  };
-  auto addEntry = [&](wxDialog* d) {
-    auto* entry = new CTransferFileItem();
-    entry->SetName(dir);
-    entry->SetValue("\\in");
-    entry->SetFilePattern("*.*");
-    view->TransferPage().AddItem(entry);
-    d->EndModal(wxID_CANCEL);
-  };
-  testenv::DialogScript dialogs({[](wxDialog*) {}, addServer, addDirectory, addEntry});
+  testenv::DialogScript dialogs(testenv::SetupWizardSteps(*view, dir));
 
   auto wizard = std::make_unique<CWizSrvSheet>(IDS_CONSOLE_WIZARD, backdrop);  // goes before the view
   CWizSrvSheet& sheet = *wizard;

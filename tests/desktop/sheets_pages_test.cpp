@@ -11,6 +11,7 @@
 
 #include <wx/app.h>
 #include <wx/dialog.h>
+#include <wx/listctrl.h>
 #include <wx/notebook.h>
 #include <wx/timer.h>
 
@@ -47,6 +48,26 @@ wxImage PageArea(wxNotebook* tabs) {
   return testenv::SettledPixels([tabs] { return testenv::ScreenRectOf(tabs->GetCurrentPage()); });
 }
 
+// The report lists' columns below window that are narrower than their titles (the header cuts
+// such a title with "…").
+std::vector<std::string> CutColumnTitles(wxWindow* window) {
+  std::vector<std::string> cut;
+  if (auto* list = dynamic_cast<wxListCtrl*>(window); list && list->InReportView()) {
+    for (int c = 0; c < list->GetColumnCount(); ++c) {
+      wxListItem column;
+      column.SetMask(wxLIST_MASK_TEXT);
+      list->GetColumn(c, column);
+      if (list->GetColumnWidth(c) < list->GetTextExtent(column.GetText()).x + list->FromDIP(12))
+        cut.push_back(std::string(column.GetText().utf8_str()));
+    }
+  }
+  for (wxWindow* child : window->GetChildren()) {
+    if (child->IsTopLevel()) continue;
+    for (const std::string& title : CutColumnTitles(child)) cut.push_back(title);
+  }
+  return cut;
+}
+
 // What a click through a sheet's tabs saw.
 struct PageReport {
   int page = 0;
@@ -54,6 +75,7 @@ struct PageReport {
   double beneath = 1.0;         // share of the page area in the backdrop's colour
   double likePrevious = 1.0;    // share of pixels that differ from the page shown before (0: same)
   double unlikeRepainted = 1.0; // share that differs from the same page painted again in full
+  std::vector<std::string> cutColumns;  // list columns whose titles are cut
 };
 
 // Runs inside the sheet's modal loop: clicks every tab once so that each page is made and the
@@ -88,6 +110,7 @@ std::vector<PageReport> ClickThrough(wxDialog* sheet, const std::string& shotNam
     const wxImage shown = PageArea(tabs);
     r.beneath = testenv::ColourShare(shown, testenv::Backdrop::Colour());
     r.likePrevious = count == 1 ? 1.0 : testenv::DifferingShare(shown, previous);
+    r.cutColumns = CutColumnTitles(tabs->GetCurrentPage());
     testenv::SaveScreenshot(shotName + "_" + std::to_string(i) + ".png");
     // The same page painted again from scratch: what the click showed must be that picture.
     sheet->Refresh();
@@ -107,6 +130,7 @@ void ExpectPagesPainted(const std::vector<PageReport>& reports, const char* shee
     EXPECT_LT(r.beneath, 0.001) << "the window beneath shows through";
     EXPECT_GT(r.likePrevious, 0.01) << "the page area still shows the page before";
     EXPECT_LT(r.unlikeRepainted, 0.01) << "the page looks different once painted again";
+    for (const std::string& title : r.cutColumns) ADD_FAILURE() << "the column title " << title << " is cut";
   }
 }
 

@@ -1,0 +1,66 @@
+#include "platform/gui/window_placement.h"
+
+#include <algorithm>
+
+#include <wx/dialog.h>
+#include <wx/display.h>
+#include <wx/modalhook.h>
+#include <wx/toplevel.h>
+
+namespace plat::gui {
+
+wxRect WorkAreaFor(const wxRect& rect) {
+  const int index = wxDisplay::GetFromPoint(rect.GetPosition() + wxPoint(rect.width / 2, rect.height / 2));
+  return (index == wxNOT_FOUND ? wxDisplay() : wxDisplay(static_cast<unsigned>(index))).GetClientArea();
+}
+
+wxRect KeepInside(const wxRect& rect, const wxRect& area) {
+  if (area.IsEmpty()) return rect;
+  wxRect inside(rect.GetPosition(), wxSize(std::min(rect.width, area.width), std::min(rect.height, area.height)));
+  inside.x = std::clamp(inside.x, area.x, area.x + area.width - inside.width);
+  inside.y = std::clamp(inside.y, area.y, area.y + area.height - inside.height);
+  return inside;
+}
+
+void KeepOnScreen(wxTopLevelWindow* window) {
+  if (window == nullptr || window->IsMaximized() || window->IsFullScreen()) return;
+  const wxRect rect = window->GetRect();  // the frame the window manager draws included, once known
+  wxWindow* owner = window->GetParent() ? wxGetTopLevelParent(window->GetParent()) : nullptr;
+  const wxRect area = WorkAreaFor(owner != nullptr && owner->IsShown() ? owner->GetRect() : rect);
+  const wxRect inside = KeepInside(rect, area);
+  if (inside == rect) return;
+  if (inside.GetSize() == rect.GetSize())
+    window->Move(inside.GetPosition());
+  else
+    window->SetSize(inside);
+}
+
+namespace {
+// Puts each modal dialog on the screen before it shows, and again whenever it grows while shown
+// (a sheet fits its pages once the toolkit knows their sizes).
+class OnScreenHook : public wxModalDialogHook {
+ protected:
+  int Enter(wxDialog* dialog) override {
+    KeepOnScreen(dialog);
+    dialog->Bind(wxEVT_SIZE, &OnScreenHook::OnSize, this);
+    return wxID_NONE;
+  }
+  void Exit(wxDialog* dialog) override { dialog->Unbind(wxEVT_SIZE, &OnScreenHook::OnSize, this); }
+
+ private:
+  void OnSize(wxSizeEvent& event) {
+    event.Skip();
+    auto* dialog = dynamic_cast<wxDialog*>(event.GetEventObject());
+    if (dialog != nullptr && dialog->IsShown()) dialog->CallAfter([dialog] { KeepOnScreen(dialog); });
+  }
+};
+}  // namespace
+
+void KeepDialogsOnScreen() {
+  static OnScreenHook* hook = nullptr;
+  if (hook != nullptr) return;
+  hook = new OnScreenHook;
+  hook->Register();
+}
+
+}  // namespace plat::gui
