@@ -65,11 +65,11 @@ void CTaskDeleteDlg::SplitEntry(const std::string& entry, std::string* name, std
   *schedule = sep == std::string::npos ? std::string() : entry.substr(sep + 1);
 }
 
-bool CTaskDeleteDlg::EnumConsoleTasks() {
+bool CTaskDeleteDlg::EnumConsoleTasks(std::string& error) {
   CWaitCursor wait;
   m_entries.clear();
-  auto fail = [](const char* step) {
-    g_strTaskError = StepFailure(IDS_TASK_ENUM_FAILED, step);
+  auto fail = [&error](const char* step) {
+    error = StepFailure(IDS_TASK_ENUM_FAILED, step);
     return false;
   };
   std::shared_ptr<plat::IEnumWorkItems> items;
@@ -98,8 +98,9 @@ bool CTaskDeleteDlg::EnumConsoleTasks() {
 
 void CTaskDeleteDlg::Refresh() {
   CWaitCursor wait;
-  if (!EnumConsoleTasks()) {
-    plat::gui::MessageBox(m_window, g_strTaskError, g_strAppTitle, MB_OK | MB_ICONERROR);
+  std::string error;
+  if (!EnumConsoleTasks(error)) {
+    plat::gui::MessageBox(m_window, error, g_strAppTitle, MB_OK | MB_ICONERROR);
     return;
   }
   FillList();
@@ -146,12 +147,12 @@ std::vector<int> CTaskDeleteDlg::SelectedRows() const {
   return rows;
 }
 
-bool CTaskDeleteDlg::DeleteSelected() {
+bool CTaskDeleteDlg::DeleteSelected(std::string& error) {
   CWaitCursor wait;
   for (int row : SelectedRows()) {
     if (row < 0 || row >= static_cast<int>(m_rowNames.size())) continue;
     if (!m_pScheduler || FAILED(m_pScheduler->Delete(AnsiToWide(m_rowNames[row] + ".job")))) {
-      g_strTaskError = StepFailure(IDS_TASK_DELETE_FAILED, "Delete");
+      error = StepFailure(IDS_TASK_DELETE_FAILED, "Delete");
       return false;
     }
   }
@@ -159,10 +160,11 @@ bool CTaskDeleteDlg::DeleteSelected() {
 }
 
 void CTaskDeleteDlg::OnDelete() {
-  if (DeleteSelected())
+  std::string error;
+  if (DeleteSelected(error))
     Refresh();
   else
-    plat::gui::MessageBox(m_window, g_strTaskError, g_strAppTitle, MB_OK | MB_ICONERROR);
+    plat::gui::MessageBox(m_window, error, g_strAppTitle, MB_OK | MB_ICONERROR);
 }
 
 void CTaskDeleteDlg::InitColumns() {

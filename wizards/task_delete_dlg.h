@@ -24,13 +24,13 @@ class CTaskDeleteDlg {
   int DoModal();
   wxDialog* GetWindow() const { return m_window; }
 
-  // Refills m_entries; on false g_strTaskError holds the message.
-  bool EnumConsoleTasks();
+  // Refills m_entries; on false error holds the message.
+  bool EnumConsoleTasks(std::string& error);
   // Enumerates and refills the list (on failure: the message, the list left as it was).
   void Refresh();
-  // Deletes the work items of the selected rows, top down; on false g_strTaskError holds the
-  // message and the rows after the failing one are not tried.
-  bool DeleteSelected();
+  // Deletes the work items of the selected rows, top down; on false error holds the message and
+  // the rows after the failing one are not tried.
+  bool DeleteSelected(std::string& error);
   void OnDelete();
 
   // ---- rules, without a window ----

@@ -27,7 +27,6 @@
 
 extern char** environ;
 
-std::string g_strTaskError;
 
 namespace {
 // Length of the blank run that starts at p (0 when none).

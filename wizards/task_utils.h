@@ -9,9 +9,6 @@
 
 class wxItemContainer;
 
-// The text of the last failure of the scheduling code (CP932), shown by its caller.
-extern std::string g_strTaskError;
-
 // CP932 text to wide text and back; empty when the conversion fails.
 std::wstring AnsiToWide(const std::string& text);
 std::string WideToAnsi(const std::wstring& text);

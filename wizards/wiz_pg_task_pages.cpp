@@ -148,8 +148,7 @@ bool CWizPgTaskProfile::HasConsoleTaskExtension(const std::string& path) {
 long CWizPgTaskProfile::OnWizardNext() {
   if (!UpdateData(true)) return plat::gui::kWizardStay;
   if (HasConsoleTaskExtension(m_strPath)) return IDD_WIZ_TASK_MAIN;
-  g_strTaskError = plat::LoadString(IDS_BAD_TASK_NAME);
-  plat::gui::MessageBox(GetWindow(), g_strTaskError, g_strAppTitle, MB_OK | MB_ICONERROR);
+  plat::gui::MessageBox(GetWindow(), plat::LoadString(IDS_BAD_TASK_NAME), g_strAppTitle, MB_OK | MB_ICONERROR);
   FocusAndSelectAll(GetWindow(), IDC_WIZ_PROFILE);
   return plat::gui::kWizardStay;
 }
@@ -227,21 +226,19 @@ long CWizPgTaskMain::OnWizardNext() {
   if (m_nKind < 0 || m_strName.empty()) return plat::gui::kWizardStay;
   if (m_nKind <= 3) {
     if (!IsUsableTaskName(m_strName)) {
-      g_strTaskError = plat::FormatMessage(plat::LoadString(IDS_TASK_NAME_REFUSED), {m_strName});
-      plat::gui::MessageBox(GetWindow(), g_strTaskError, g_strAppTitle, MB_OK | MB_ICONERROR);
+      const std::string message = plat::FormatMessage(plat::LoadString(IDS_TASK_NAME_REFUSED), {m_strName});
+      plat::gui::MessageBox(GetWindow(), message, g_strAppTitle, MB_OK | MB_ICONERROR);
       FocusAndSelectAll(GetWindow(), IDC_TASK_NAME);
       return plat::gui::kWizardStay;
     }
     if (m_pSheet && m_pSheet->TaskExists(m_strName + ".job")) {
-      g_strTaskError = plat::LoadString(IDS_TASK_NAME_EXISTS);
-      plat::gui::MessageBox(GetWindow(), g_strTaskError, g_strAppTitle, MB_OK | MB_ICONERROR);
+      plat::gui::MessageBox(GetWindow(), plat::LoadString(IDS_TASK_NAME_EXISTS), g_strAppTitle, MB_OK | MB_ICONERROR);
       FocusAndSelectAll(GetWindow(), IDC_TASK_NAME);
       return plat::gui::kWizardStay;
     }
     return CWizShtTask::TriggerPageTemplate(m_nKind);
   }
-  g_strTaskError = plat::LoadString(IDS_RUN_NOW_QUESTION);
-  if (plat::gui::MessageBox(GetWindow(), g_strTaskError, g_strAppTitle, MB_YESNO | MB_ICONINFORMATION) != IDYES)
+  if (plat::gui::MessageBox(GetWindow(), plat::LoadString(IDS_RUN_NOW_QUESTION), g_strAppTitle, MB_YESNO | MB_ICONINFORMATION) != IDYES)
     return plat::gui::kWizardStay;
   if (m_pSheet && m_pSheet->RunNow()) m_pSheet->EndDialog(IDCANCEL);
   return plat::gui::kWizardStay;
@@ -370,8 +367,9 @@ long CWizPgTaskFin::OnWizardBack() { return IDD_WIZ_TASK_ACCOUNT; }
 
 bool CWizPgTaskFin::OnWizardFinish() {
   if (!m_pSheet) return false;
-  if (!m_pSheet->RegisterTask()) {
-    plat::gui::MessageBox(GetWindow(), g_strTaskError, g_strAppTitle, MB_OK | MB_ICONERROR);
+  std::string error;
+  if (!m_pSheet->RegisterTask(error)) {
+    plat::gui::MessageBox(GetWindow(), error, g_strAppTitle, MB_OK | MB_ICONERROR);
     return false;
   }
   plat::WritePrivateProfileString("WizShtTask", "ProfileName", m_pSheet->GetConsoleTaskPath().c_str(), "win.ini");

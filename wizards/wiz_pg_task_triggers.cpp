@@ -85,8 +85,7 @@ bool CWizPgTaskTrigger::ExchangeDateTime(bool save) {
   const std::pair<CDateTimeBox*, std::string*> fields[] = {{&m_dtBegin, &m_strDate}, {&m_dtStart, &m_strTime}};
   for (const auto& [box, member] : fields) {
     if (!box->Edit() || box->GetText(*member)) continue;
-    g_strTaskError = plat::LoadString(IDS_NO_SUCH_DATE);
-    plat::gui::MessageBox(GetWindow(), g_strTaskError, g_strAppTitle, MB_OK | MB_ICONERROR);
+    plat::gui::MessageBox(GetWindow(), plat::LoadString(IDS_NO_SUCH_DATE), g_strAppTitle, MB_OK | MB_ICONERROR);
     box->Edit()->SetFocus();
     box->Edit()->SelectAll();
     return false;
@@ -455,8 +454,8 @@ long CWizPgTaskOnce::OnWizardNext() {
   std::string summary;
   MakeTrigger(t, summary);
   if (HasPassed(t, plat::ToLocalMinute(static_cast<long long>(std::time(nullptr))))) {
-    g_strTaskError = plat::FormatMessage(plat::LoadString(IDS_START_PASSED), {m_strDate, m_strTime});
-    plat::gui::MessageBox(GetWindow(), g_strTaskError, g_strAppTitle, MB_OK | MB_ICONWARNING);
+    const std::string message = plat::FormatMessage(plat::LoadString(IDS_START_PASSED), {m_strDate, m_strTime});
+    plat::gui::MessageBox(GetWindow(), message, g_strAppTitle, MB_OK | MB_ICONWARNING);
     if (m_dtStart.Edit()) m_dtStart.Edit()->SetFocus();
     return plat::gui::kWizardStay;
   }

@@ -97,14 +97,14 @@ void CWizShtTask::ReleaseTask() {
   m_pTrigger.reset();
 }
 
-bool CWizShtTask::RegisterTask() {
+bool CWizShtTask::RegisterTask(std::string& error) {
   CWaitCursor wait;
   const std::string base = plat::LoadString(IDS_TASK_REGISTER_FAILED);
   ReleaseTask();
   auto fail = [&](const char* step, HRESULT hr) {
-    g_strTaskError = plat::FormatMessage(plat::LoadString(IDS_TASK_ERROR_STEP), {base, std::string(step)});
+    error = plat::FormatMessage(plat::LoadString(IDS_TASK_ERROR_STEP), {base, std::string(step)});
     const std::string hint = FailureHint(hr);
-    if (!hint.empty()) g_strTaskError += "\r\n" + hint;
+    if (!hint.empty()) error += "\r\n" + hint;
     return false;
   };
   if (!m_pScheduler) return fail("NewWorkItem", E_POINTER);

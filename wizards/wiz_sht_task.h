@@ -27,8 +27,8 @@ class CWizShtTask : public plat::gui::WizardSheet {
   bool TaskExists(const std::string& jobName);
   // Starts the launcher on the console task at once and waits for its end.
   bool RunNow();
-  // Registers the work item from the pages' values; on false g_strTaskError holds the message.
-  bool RegisterTask();
+  // Registers the work item from the pages' values; on false error holds the message.
+  bool RegisterTask(std::string& error);
 
   // The launcher in double quotes, and its parameters: -p, the console task file in double
   // quotes, -a -e -h. Split as the console splits its command line they give exactly these

@@ -168,7 +168,8 @@ TEST_F(ScheduledRunTest, CronStartsTheRegisteredTaskWhichSendsToBothServers) {
   t.wBeginYear = static_cast<WORD>(at.year), t.wBeginMonth = static_cast<WORD>(at.month);
   t.wBeginDay = static_cast<WORD>(at.day);
   t.wStartHour = static_cast<WORD>(at.hour), t.wStartMinute = static_cast<WORD>(at.minute);
-  ASSERT_TRUE(sheet.RegisterTask()) << plat::cp932::ToUtf8Lossy(g_strTaskError);
+  std::string error;
+  ASSERT_TRUE(sheet.RegisterTask(error)) << plat::cp932::ToUtf8Lossy(error);
   ASSERT_TRUE(HasRunnerLine());
 
   // Wait for the run's end (the runner notes the launcher's exit code), at most 90 s past the minute.

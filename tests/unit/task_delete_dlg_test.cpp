@@ -91,7 +91,8 @@ TEST_F(TaskDeleteDlgTest, ListsTheLaunchersTasksWithTheirTriggers) {
   Add(L"InFolder", L"\"/opt/ostrel2/run\"", {{2024, 5, 1, 9, 0}});
 
   CTaskDeleteDlg dlg;
-  ASSERT_TRUE(dlg.EnumConsoleTasks()) << plat::cp932::ToUtf8Lossy(g_strTaskError);
+  std::string error;
+  ASSERT_TRUE(dlg.EnumConsoleTasks(error)) << plat::cp932::ToUtf8Lossy(error);
   const std::string v = "\x0B";
   const std::vector<std::string> expected = {
       "Bare",
@@ -142,8 +143,9 @@ TEST_F(TaskDeleteDlgTest, DeletesTheSelectedRowsUntilOneFails) {
   dlg.Refresh();  // no window: the rows are the entries, in the store's order
   ASSERT_EQ(dlg.m_entries.size(), 5u);
   dlg.m_selectedRows = {0, 1, 2};  // A, B, C
-  EXPECT_FALSE(dlg.DeleteSelected());
-  EXPECT_EQ(g_strTaskError, Cp("タスク削除失敗 : [Delete()]"));
+  std::string error;
+  EXPECT_FALSE(dlg.DeleteSelected(error));
+  EXPECT_EQ(error, Cp("タスク削除失敗 : [Delete()]"));
   EXPECT_FALSE(Exists(L"A.job"));
   EXPECT_TRUE(Exists(L"B.job"));
   EXPECT_TRUE(Exists(L"C.job"));
@@ -151,14 +153,14 @@ TEST_F(TaskDeleteDlgTest, DeletesTheSelectedRowsUntilOneFails) {
   dlg.Refresh();
   ASSERT_EQ(dlg.m_entries.size(), 4u);  // B, C, backup, backup.job.x
   dlg.m_selectedRows = {3};             // backup.job.x, never "backup"
-  EXPECT_TRUE(dlg.DeleteSelected());
+  EXPECT_TRUE(dlg.DeleteSelected(error));
   EXPECT_TRUE(Exists(L"backup.job"));
   EXPECT_FALSE(Exists(L"backup.job.x.job"));
 
   m_sched->refuse.clear();
   dlg.Refresh();
   dlg.m_selectedRows = {0, 1, 2};
-  EXPECT_TRUE(dlg.DeleteSelected());
+  EXPECT_TRUE(dlg.DeleteSelected(error));
   dlg.Refresh();
   EXPECT_TRUE(dlg.m_entries.empty());
   EXPECT_FALSE(HasRunnerLine()) << "the crontab line goes with the last task";
@@ -166,15 +168,16 @@ TEST_F(TaskDeleteDlgTest, DeletesTheSelectedRowsUntilOneFails) {
 
 TEST_F(TaskDeleteDlgTest, FailingCallsNameThemselves) {
   Add(L"A", L"\"/opt/ostrel2\"", {{2024, 5, 1, 9, 0}});
+  std::string error;
   {
     CTaskDeleteDlg dlg;
     m_sched->activateFails = true;
-    EXPECT_FALSE(dlg.EnumConsoleTasks());
-    EXPECT_EQ(g_strTaskError, Cp("タスク列挙失敗 : [Activate()]"));
+    EXPECT_FALSE(dlg.EnumConsoleTasks(error));
+    EXPECT_EQ(error, Cp("タスク列挙失敗 : [Activate()]"));
   }
   m_noScheduler = true;
   CTaskDeleteDlg dlg;
-  EXPECT_FALSE(dlg.EnumConsoleTasks());
-  EXPECT_EQ(g_strTaskError, Cp("タスク列挙失敗 : [Enum()]"));
+  EXPECT_FALSE(dlg.EnumConsoleTasks(error));
+  EXPECT_EQ(error, Cp("タスク列挙失敗 : [Enum()]"));
 }
 }  // namespace

@@ -171,7 +171,8 @@ TEST_F(WizShtTaskTest, RegistersTheLauncherOnTheConsoleTask) {
   CWizShtTask sheet(253);
   ASSERT_EQ(sheet.GetPageCount(), 8);
   Fill(sheet, "Nightly", "/data/tasks/night.vrj");
-  ASSERT_TRUE(sheet.RegisterTask()) << plat::cp932::ToUtf8Lossy(g_strTaskError);
+  std::string error;
+  ASSERT_TRUE(sheet.RegisterTask(error)) << plat::cp932::ToUtf8Lossy(error);
   EXPECT_TRUE(HasRunnerLine());
 
   std::shared_ptr<plat::ITask> task;
@@ -199,10 +200,11 @@ TEST_F(WizShtTaskTest, EachFailingStepNamesItselfAndSavesNothing) {
                          "GetFlags",      "SetFlags",              "QueryInterface", "Save"};
   CWizShtTask sheet(253);
   Fill(sheet, "Nightly", "/data/night.vrj");
+  std::string error;
   for (const char* step : steps) {
     m_fault.step = step;
-    EXPECT_FALSE(sheet.RegisterTask()) << step;
-    EXPECT_EQ(g_strTaskError, Cp("タスク登録失敗 : [") + step + "()]");
+    EXPECT_FALSE(sheet.RegisterTask(error)) << step;
+    EXPECT_EQ(error, Cp("タスク登録失敗 : [") + step + "()]");
     std::shared_ptr<plat::IEnumWorkItems> items;
     std::wstring name;
     m_real->Enum(&items);
@@ -211,19 +213,20 @@ TEST_F(WizShtTaskTest, EachFailingStepNamesItselfAndSavesNothing) {
   }
   // Finish again: a fresh attempt from NewWorkItem on.
   m_fault.step.clear();
-  EXPECT_TRUE(sheet.RegisterTask()) << plat::cp932::ToUtf8Lossy(g_strTaskError);
-  EXPECT_FALSE(sheet.RegisterTask()) << "the name is taken now";
-  EXPECT_EQ(g_strTaskError, Cp("タスク登録失敗 : [NewWorkItem()]"));
+  EXPECT_TRUE(sheet.RegisterTask(error)) << plat::cp932::ToUtf8Lossy(error);
+  EXPECT_FALSE(sheet.RegisterTask(error)) << "the name is taken now";
+  EXPECT_EQ(error, Cp("タスク登録失敗 : [NewWorkItem()]"));
 }
 
 TEST_F(WizShtTaskTest, AnotherAccountIsRefusedWithTheReason) {
   CWizShtTask sheet(253);
   Fill(sheet, "Nightly", "/data/night.vrj");
   sheet.m_pgAccount.m_strUser = "SOMEWHERE\\someone-else";
-  EXPECT_FALSE(sheet.RegisterTask());
+  std::string error;
+  EXPECT_FALSE(sheet.RegisterTask(error));
   const std::string first = Cp("タスク登録失敗 : [SetAccountInformation()]");
-  ASSERT_EQ(g_strTaskError.substr(0, first.size() + 2), first + "\r\n");
-  EXPECT_NE(g_strTaskError.find(*plat::cp932::FromUtf8(plat::CurrentUserName())), std::string::npos);
+  ASSERT_EQ(error.substr(0, first.size() + 2), first + "\r\n");
+  EXPECT_NE(error.find(*plat::cp932::FromUtf8(plat::CurrentUserName())), std::string::npos);
 }
 
 TEST_F(WizShtTaskTest, NoSchedulerMeansNoPages) {
@@ -304,7 +307,8 @@ TEST_F(WizShtTaskTest, TheRunnerStartsTheRegisteredTask) {
   CWizShtTask sheet(253);
   const std::string path = "/data/x\" -h \"pw.vrj";
   Fill(sheet, "Nightly", path);
-  ASSERT_TRUE(sheet.RegisterTask());
+  std::string error;
+  ASSERT_TRUE(sheet.RegisterTask(error)) << plat::cp932::ToUtf8Lossy(error);
   std::string out, err;
   int code = -1;
   ASSERT_TRUE(plat::RunProgramCapture(
