@@ -3,7 +3,7 @@
 // the same", then the same to sixteen shares with sixteen workers; counts the SMB requests a
 // new small file costs and the peak memory of this process with its share agents.
 //
-//   transfer_bench [--small]
+//   transfer_bench [--small|--requests]
 //
 // Runs Samba servers of its own (tests/support/samba-test-servers.sh on loopback addresses
 // that the share tests do not use), so a test run beside it does not disturb it. Needs root,
@@ -23,6 +23,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <stdexcept>
 #include <mutex>
@@ -249,35 +250,67 @@ class MemorySampler {
   std::thread thread_;
 };
 
-// The SMB2 requests a server answered so far (smbstatus --profile), or -1.
-long long SmbRequests(const std::string& conf) {
-  const std::string out = stdfs::temp_directory_path() / ("varnel-bench-profile-" + std::to_string(getpid()));
-  if (Run({"smbstatus", "-s", conf, "--profile"}, out) != 0) return -1;
-  std::ifstream in(out);
+// The SMB2 requests a server answered so far (smbstatus --profile), by request ("create",
+// "close"...); empty when the profile gave no counts.
+std::map<std::string, long long> SmbRequestsByKind(const std::string& conf) {
+  std::map<std::string, long long> out;
+  const std::string file = stdfs::temp_directory_path() / ("varnel-bench-profile-" + std::to_string(getpid()));
+  if (Run({"smbstatus", "-s", conf, "--profile"}, file) != 0) return out;
+  std::ifstream in(file);
   std::string line;
-  long long total = 0;
-  bool any = false;
   while (std::getline(in, line)) {
     const std::size_t colon = line.find(':');
     if (colon == std::string::npos || line.rfind("smb2_", 0) != 0) continue;
     const std::string key = line.substr(0, colon);
-    if (key.size() < 6 || key.compare(key.size() - 6, 6, "_count") != 0) continue;
-    total += std::atoll(line.c_str() + colon + 1);
-    any = true;
+    if (key.size() < 11 || key.compare(key.size() - 6, 6, "_count") != 0) continue;
+    out[key.substr(5, key.size() - 11)] += std::atoll(line.c_str() + colon + 1);
   }
-  stdfs::remove(out);
-  return any ? total : -1;
+  stdfs::remove(file);
+  return out;
+}
+
+long long Total(const std::map<std::string, long long>& counts) {
+  if (counts.empty()) return -1;
+  long long total = 0;
+  for (const auto& [kind, n] : counts) total += n;
+  return total;
+}
+
+// The requests run answered, per unit, by kind: "12.0 (create 4.0, close 4.0, ...)".
+std::string RequestsOf(const std::string& conf, const std::function<void()>& run, double units) {
+  const auto before = SmbRequestsByKind(conf);
+  run();
+  const auto after = SmbRequestsByKind(conf);
+  if (before.empty() || after.empty()) return "unknown (smbstatus --profile gave no counts)";
+  std::ostringstream text;
+  text.setf(std::ios::fixed);
+  text.precision(2);
+  text << (Total(after) - Total(before)) / units << " (";
+  bool first = true;
+  for (const auto& [kind, n] : after) {
+    const auto was = before.find(kind);
+    const long long d = n - (was == before.end() ? 0 : was->second);
+    if (d == 0) continue;
+    text << (first ? "" : ", ") << kind << " " << d / units;
+    first = false;
+  }
+  text << ")";
+  return text.str();
 }
 
 const char* Verdict(bool met) { return met ? "met" : "MISSED"; }
 
 int Main(int argc, char** argv) {
   TreeShape shape = kFullTree;
+  bool requestsOnly = false;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--small") == 0) {
       shape = kSmallTree;
+    } else if (std::strcmp(argv[i], "--requests") == 0) {
+      shape = kSmallTree;
+      requestsOnly = true;
     } else {
-      std::fprintf(stderr, "usage: %s [--small]\n  --small  %d files of %zu KiB and %d of %zu MiB instead of "
+      std::fprintf(stderr, "usage: %s [--small|--requests]\n  --requests  only the SMB requests per file and per row\n  --small  %d files of %zu KiB and %d of %zu MiB instead of "
                    "%d of %zu KiB and %d of %zu MiB\n", argv[0], kSmallTree.smallFiles, kSmallTree.smallSize >> 10,
                    kSmallTree.bigFiles, kSmallTree.bigSize >> 20, kFullTree.smallFiles, kFullTree.smallSize >> 10,
                    kFullTree.bigFiles, kFullTree.bigSize >> 20);
@@ -375,6 +408,40 @@ int Main(int argc, char** argv) {
     return seconds;
   };
 
+  // Requests the server answered, one share, one worker: for new small files (folder set-up
+  // included) and for a row of one file into a new folder, beside smbclient doing the same.
+  auto CountRequests = [&] {
+    const std::string smallTree = tree + "/small/d00";
+    const int smallCount = std::min(shape.smallFiles, kFilesPerFolder);
+    const std::string counted = kServers[0];
+    const std::string conf = std::string(kBenchSambaDir) + "/srv-" + counted + "/smb.conf";
+    const Share share{counted, kShareNames[1]};
+    std::vector<std::unique_ptr<CServerItem>> one = makeServers({share});
+    RunPool(one, smallTree, "\\" + runFolder + "\\warm", transfer_entry::kCopyAlways, 1);
+    std::printf("SMB requests per new small file:  %s\n", RequestsOf(conf, [&] {
+      RunPool(one, smallTree, "\\" + runFolder + "\\counted", transfer_entry::kCopyAlways, 1);
+    }, smallCount).c_str());
+    std::printf("  smbclient:                      %s\n", RequestsOf(conf, [&] {
+      if (RunSmbclient({share}, smallTree, runFolder, "counted-smbclient", authFile, work) < 0)
+        std::fprintf(stderr, "smbclient failed\n");
+    }, smallCount).c_str());
+    const std::string oneFile = work + "/one";
+    stdfs::create_directories(oneFile);
+    WriteFile(oneFile + "/one.bin", 4 << 10, 7);
+    std::printf("SMB requests per one-file row:    %s\n", RequestsOf(conf, [&] {
+      RunPool(one, oneFile, "\\" + runFolder + "\\one", transfer_entry::kCopyAlways, 1);
+    }, 1).c_str());
+    std::printf("  smbclient:                      %s\n", RequestsOf(conf, [&] {
+      if (RunSmbclient({share}, oneFile, runFolder, "one-smbclient", authFile, work) < 0)
+        std::fprintf(stderr, "smbclient failed\n");
+    }, 1).c_str());
+    std::fflush(stdout);
+  };
+  if (requestsOnly) {
+    CountRequests();
+    return 0;
+  }
+
   MemorySampler memory;
   const std::vector<Share> four = Shares(false);
   auto servers = makeServers(four);
@@ -416,22 +483,7 @@ int Main(int argc, char** argv) {
   std::printf("pool / smbclient, 16 shares:  %8.2f\n", wide.seconds / smbclient16);
   std::fflush(stdout);
 
-  // Requests the server answered for new small files, one share, one worker.
-  const std::string smallTree = tree + "/small/d00";
-  const int smallCount = std::min(shape.smallFiles, kFilesPerFolder);
-  const std::string counted = kServers[0];
-  const std::string conf = std::string(kBenchSambaDir) + "/srv-" + counted + "/smb.conf";
-  std::vector<std::unique_ptr<CServerItem>> one = makeServers({{counted, kShareNames[1]}});
-  RunPool(one, smallTree, "\\" + runFolder + "\\warm", transfer_entry::kCopyAlways, 1);
-  const long long before = SmbRequests(conf);
-  RunPool(one, smallTree, "\\" + runFolder + "\\counted", transfer_entry::kCopyAlways, 1);
-  const long long after = SmbRequests(conf);
-  if (before >= 0 && after >= 0) {
-    std::printf("SMB requests per new small file: %.1f  (%lld requests for %d files, folder set-up included)\n",
-                static_cast<double>(after - before) / smallCount, after - before, smallCount);
-  } else {
-    std::printf("SMB requests per new small file: unknown (smbstatus --profile gave no counts)\n");
-  }
+  CountRequests();
   std::printf("peak memory, console with its agents: %.1f MiB (%d agents at the peak)\n",
               memory.PeakBytes() / 1048576.0, memory.AgentsAtPeak());
   return 0;

@@ -141,7 +141,7 @@ class CServerItem : public CItemDlg, public ITransferJob {
     std::unordered_map<std::string, plat::fs::FindData> files;
     std::vector<std::string> temporaries;  // paths of what interrupted copies left
   };
-  DestinationListing ListDestination(const std::string& destinationFolder) const;
+  DestinationListing ListDestination(const std::string& destinationFolder);
   // Removes what interrupted copies left in a destination folder.
   void RemoveTemporaries(const DestinationListing& listing);
   // A listed file whose name differs only in case from one this walk has handed over
@@ -216,4 +216,7 @@ class CServerItem : public CItemDlg, public ITransferJob {
   bool m_bWalkEnds = false;
   // File ids of the source folders the current entry's walk has been in (worker thread only).
   std::unordered_set<std::uint64_t> m_visitedFolders;  // a recorded copy failure ends the walk (stop on errors)
+  // Destination folders this run has listed or made (m_madeFolders: made, so empty but for what
+  // the run put there), upper-case without a trailing separator: the server is not asked again.
+  std::unordered_set<std::string> m_knownFolders, m_madeFolders;
 };

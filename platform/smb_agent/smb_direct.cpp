@@ -9,6 +9,7 @@
 #include <sys/time.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <optional>
 
@@ -334,7 +335,7 @@ class SmbFs : public Backend {
 
   BOOL DiskFree(const std::string& path, DiskSpace& out) override {
     struct statvfs v;
-    if (!StatVfs(path, v)) return FALSE;
+    if (!StatVfs(path, v, VfsUse::kDisk)) return FALSE;
     // libsmbclient reports bytes per sector as f_bsize and sectors per cluster as f_frsize.
     std::uint64_t sector = v.f_bsize ? v.f_bsize : 512;
     std::uint64_t perCluster = v.f_frsize ? v.f_frsize : 1;
@@ -351,7 +352,7 @@ class SmbFs : public Backend {
 
   BOOL Volume(const std::string& path, VolumeInfo& out) override {
     struct statvfs v;
-    if (!StatVfs(path, v)) return FALSE;
+    if (!StatVfs(path, v, VfsUse::kVolume)) return FALSE;
     // The client learns no label, file-system name or serial number of a share's volume.
     out = VolumeInfo{};
     out.maxComponentLength = static_cast<DWORD>(v.f_namemax);
@@ -368,13 +369,33 @@ class SmbFs : public Backend {
   bool SameVolume(const std::string& a, const std::string& b) override { return smb::SameShare(a, b); }
 
  private:
-  BOOL StatVfs(const std::string& path, struct statvfs& v) {
+  // One query of a share's volume serves its volume facts and its free space (costly: the client
+  // stats and lists the folder for it): the answer is kept for the other of the two when it is
+  // asked next, within a second.
+  enum class VfsUse { kVolume, kDisk };
+  struct KeptVfs {
+    std::string url;
+    VfsUse usedFor = VfsUse::kVolume;
+    std::chrono::steady_clock::time_point at;
+    struct statvfs v;
+  };
+  std::optional<KeptVfs> keptVfs_;
+
+  BOOL StatVfs(const std::string& path, struct statvfs& v, VfsUse use) {
     Target t;
     if (!Resolve(path, t)) return FALSE;
+    std::optional<KeptVfs> kept = std::move(keptVfs_);
+    keptVfs_.reset();
+    const auto now = std::chrono::steady_clock::now();
+    if (kept && kept->url == t.url && kept->usedFor != use && now - kept->at < std::chrono::seconds(1)) {
+      v = kept->v;
+      return TRUE;
+    }
     errno = 0;
     std::string url = t.url;
-    if (smbc_getFunctionStatVFS(t.ctx)(t.ctx, url.data(), &v) == 0) return t.Done();
-    return FailMissing(t, errno);
+    if (smbc_getFunctionStatVFS(t.ctx)(t.ctx, url.data(), &v) != 0) return FailMissing(t, errno);
+    keptVfs_ = KeptVfs{t.url, use, now, v};
+    return t.Done();
   }
 };
 
