@@ -185,6 +185,7 @@ BOOL CServerItem::Run(CConfigDest* pProfile) {
   m_nMilliseconds = m_nBytes = 0;
   m_knownFolders.clear();
   m_madeFolders.clear();
+  m_freshFolders.clear();
 
   const BOOL result = TransferAll();
 
@@ -409,6 +410,7 @@ bool CServerItem::MakeDestinationFolder(const std::string& folder) {
   // Most often the parent is there: one request makes the folder; else the tree is walked.
   if (fs::CreateDirectory(folder)) {
     m_madeFolders.insert(key);
+    m_freshFolders.insert(key);
   } else if (!CreateDirectoryTree(folder)) {
     FailStep("MKDIR", folder, IDS_CANNOT_MAKE, folder);
     return false;
@@ -517,8 +519,9 @@ bool CServerItem::ReportRefused(const std::vector<fs::RefusedName>& refused, con
 CServerItem::DestinationListing CServerItem::ListDestination(const std::string& destinationFolder) {
   DestinationListing out;
   const std::string key = FolderKey(destinationFolder);
-  if (!m_knownFolders.count(key) && m_madeFolders.count(ParentKey(destinationFolder))) {
-    // In a folder this run has just made, no folder but those it makes.
+  // A folder this run has just made is empty, and so is a new one in a folder it made.
+  if (m_freshFolders.erase(key) ||
+      (!m_knownFolders.count(key) && m_madeFolders.count(ParentKey(destinationFolder)))) {
     out.known = true;
     return out;
   }

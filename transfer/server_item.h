@@ -216,7 +216,8 @@ class CServerItem : public CItemDlg, public ITransferJob {
   bool m_bWalkEnds = false;
   // File ids of the source folders the current entry's walk has been in (worker thread only).
   std::unordered_set<std::uint64_t> m_visitedFolders;  // a recorded copy failure ends the walk (stop on errors)
-  // Destination folders this run has listed or made (m_madeFolders: made, so empty but for what
-  // the run put there), upper-case without a trailing separator: the server is not asked again.
-  std::unordered_set<std::string> m_knownFolders, m_madeFolders;
+  // Destination folders this run has listed or made (m_madeFolders: made, so holding only what
+  // the run put there; m_freshFolders: made and not yet listed, so empty), upper-case without a
+  // trailing separator: the server is not asked again.
+  std::unordered_set<std::string> m_knownFolders, m_madeFolders, m_freshFolders;
 };

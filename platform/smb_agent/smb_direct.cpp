@@ -81,6 +81,33 @@ BOOL StatUrl(SMBCCTX* ctx, const std::string& url, struct stat& st) {
   return FALSE;
 }
 
+// A share's volume is queried once for its facts and its free space (costly: the client stats and
+// lists the folder for it, unless a folder it opened is at hand): the answer serves each of the
+// two once, within two seconds.
+enum class VfsUse { kVolume, kDisk };
+struct KeptVolume {
+  std::string url;
+  std::chrono::steady_clock::time_point at;
+  struct statvfs v;
+  bool used[2] = {false, false};
+};
+std::optional<KeptVolume> g_keptVolume;
+
+void KeepVolume(const std::string& url, const struct statvfs& v, std::optional<VfsUse> usedFor) {
+  g_keptVolume = KeptVolume{url, std::chrono::steady_clock::now(), v};
+  if (usedFor) g_keptVolume->used[static_cast<int>(*usedFor)] = true;
+}
+
+bool TakeKeptVolume(const std::string& url, VfsUse use, struct statvfs& v) {
+  if (!g_keptVolume || g_keptVolume->url != url || g_keptVolume->used[static_cast<int>(use)] ||
+      std::chrono::steady_clock::now() - g_keptVolume->at > std::chrono::seconds(2)) {
+    return false;
+  }
+  v = g_keptVolume->v;
+  g_keptVolume->used[static_cast<int>(use)] = true;
+  return true;
+}
+
 class SmbStream : public Stream {
  public:
   SmbStream(SMBCCTX* ctx, SMBCFILE* file) : ctx_(ctx), file_(file) {}
@@ -369,37 +396,22 @@ class SmbFs : public Backend {
   bool SameVolume(const std::string& a, const std::string& b) override { return smb::SameShare(a, b); }
 
  private:
-  // One query of a share's volume serves its volume facts and its free space (costly: the client
-  // stats and lists the folder for it): the answer is kept for the other of the two when it is
-  // asked next, within a second.
-  enum class VfsUse { kVolume, kDisk };
-  struct KeptVfs {
-    std::string url;
-    VfsUse usedFor = VfsUse::kVolume;
-    std::chrono::steady_clock::time_point at;
-    struct statvfs v;
-  };
-  std::optional<KeptVfs> keptVfs_;
-
   BOOL StatVfs(const std::string& path, struct statvfs& v, VfsUse use) {
     Target t;
     if (!Resolve(path, t)) return FALSE;
-    std::optional<KeptVfs> kept = std::move(keptVfs_);
-    keptVfs_.reset();
-    const auto now = std::chrono::steady_clock::now();
-    if (kept && kept->url == t.url && kept->usedFor != use && now - kept->at < std::chrono::seconds(1)) {
-      v = kept->v;
-      return TRUE;
-    }
+    if (TakeKeptVolume(t.url, use, v)) return TRUE;
     errno = 0;
     std::string url = t.url;
     if (smbc_getFunctionStatVFS(t.ctx)(t.ctx, url.data(), &v) != 0) return FailMissing(t, errno);
-    keptVfs_ = KeptVfs{t.url, use, now, v};
+    KeepVolume(t.url, v, use);
     return t.Done();
   }
+
 };
 
 }  // namespace
+
+void KeepShareVolume(const std::string& shareUrl, const struct statvfs& v) { KeepVolume(shareUrl, v, std::nullopt); }
 
 Backend& DirectSmbBackend() {
   static SmbFs fs;
