@@ -636,6 +636,7 @@ BOOL CServerItem::CopyOneFile(const std::string& source, const std::string& dest
 bool CServerItem::SubmitCopy(const std::string& source, const std::string& destination, const fs::FindData& sourceData,
                              fs::DestinationState state, DWORD destinationAttributes) {
   if (m_bWalkEnds) return false;
+  m_freshFolders.erase(ParentKey(destination));  // no longer empty
   if (!m_pCopies) m_pCopies = std::make_unique<fs::CopyQueue>();
   m_pending.push_back({true, [this, source, destination, sourceData](const fs::CopyQueue::Outcome* outcome) {
                          if (!RecordCopy(source, destination, sourceData, *outcome)) m_bWalkEnds = true;
