@@ -87,8 +87,8 @@ write_config() {
     echo "  pid directory = $dir/pid"
     echo "  ncalrpc dir = $dir/ncalrpc"
     echo "  log file = $dir/log/smbd.log"
-    echo "  max log size = 0"
-    echo "  log level = ${VARNEL_SAMBA_LOGLEVEL:-1}"
+    echo "  max log size = 1000"
+    echo "  log level = 1"
     # The benchmark counts the requests the servers answered (smbstatus --profile).
     [ -n "${VARNEL_SAMBA_PROFILE:-}" ] && echo "  smbd profiling level = count"
     echo "  passdb backend = tdbsam:$dir/private/passdb.tdb"
