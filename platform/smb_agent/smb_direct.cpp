@@ -406,7 +406,6 @@ class SmbFs : public Backend {
     KeepVolume(t.url, v, use);
     return t.Done();
   }
-
 };
 
 }  // namespace
