@@ -3,7 +3,11 @@
 // the same", then the same to sixteen shares with sixteen workers; counts the SMB requests a
 // new small file costs and the peak memory of this process with its share agents.
 //
-//   transfer_bench [--small]
+//   transfer_bench [--small|--requests|--mixed|--mixed-small]
+//
+// --requests counts only the requests per file and per one-file row; --mixed sends only a mixed
+// tree to eight servers at once, directly and through relays that hold each packet 10 ms each
+// way, beside smbclient on the same servers.
 //
 // Runs Samba servers of its own (tests/support/samba-test-servers.sh on loopback addresses
 // that the share tests do not use), so a test run beside it does not disturb it. Needs root,
@@ -23,6 +27,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <stdexcept>
 #include <mutex>
@@ -39,7 +44,9 @@
 #include "profiles/transfer_entry_rules.h"
 #include "profiles/transfer_file_item.h"
 #include "tests/support/samba_fixture.h"
+#include "tests/support/tcp_relay.h"
 #include "tests/support/test_env.h"
+#include "transfer/page_log.h"
 #include "transfer/server_item.h"
 #include "transfer/transfer_observer.h"
 #include "transfer/transfer_pool.h"
@@ -80,6 +87,11 @@ struct Share {
 };
 // The benchmark's own servers, each with four shares.
 const std::vector<std::string> kServers{"127.0.0.20", "127.0.0.21", "127.0.0.22", "127.0.0.23"};
+// Four more for the mixed tree to eight servers, and the relays in front of the eight.
+const std::vector<std::string> kMoreServers{"127.0.0.28", "127.0.0.29", "127.0.0.30", "127.0.0.31"};
+const std::vector<std::string> kRelays{"127.0.0.70", "127.0.0.71", "127.0.0.72", "127.0.0.73",
+                                       "127.0.0.74", "127.0.0.75", "127.0.0.76", "127.0.0.77"};
+constexpr int kRelayDelayMs = 10;
 const std::vector<std::string> kShareNames{"b1", "b2", "b3", "b4"};
 constexpr const char* kBenchSambaDir = "/tmp/varnel-bench-samba";
 
@@ -107,6 +119,28 @@ void MakeTree(const std::string& root, const TreeShape& shape) {
   for (int i = 0; i < shape.bigFiles; ++i) {
     std::snprintf(name, sizeof name, "/big/b%02d.bin", i);
     WriteFile(root + name, shape.bigSize, 1000003ull + static_cast<std::uint64_t>(i));
+  }
+}
+
+// What an administrator sends most: 30 folders up to 4 deep, 3,000 files of 0 to 256 KiB and
+// two of 100 MiB (--small: a tenth of the files, two of 4 MiB).
+void MakeMixedTree(const std::string& root, bool small) {
+  std::vector<std::string> folders;
+  for (int i = 0; i < 30; ++i) {
+    // Each folder below the one a third of its number: depths 1 to 4.
+    folders.push_back(i == 0 ? root + "/d0" : folders[(i - 1) / 3] + "/d" + std::to_string(i));
+    stdfs::create_directories(folders.back());
+  }
+  const int smallFiles = small ? 300 : 3000;
+  for (int i = 0; i < smallFiles; ++i) {
+    const std::size_t size = (static_cast<std::size_t>(i) * 7919u) % ((256u << 10) + 1);
+    WriteFile(folders[static_cast<std::size_t>(i) % folders.size()] + "/m" + std::to_string(i) + ".bin", size,
+              static_cast<std::uint64_t>(i) + 1);
+  }
+  const std::size_t big = static_cast<std::size_t>(small ? 4 : 100) << 20;
+  for (int i = 0; i < 2; ++i) {
+    WriteFile(folders[static_cast<std::size_t>(i) * 7] + "/big" + std::to_string(i) + ".bin", big,
+              77u + static_cast<std::uint64_t>(i));
   }
 }
 
@@ -160,6 +194,13 @@ PoolResult RunPool(std::vector<std::unique_ptr<CServerItem>>& servers, const std
   waiter.Wait();
   r.seconds = Seconds(Clock::now() - started);
   for (auto& s : servers) {
+    if (s->GetFailedCount() > 0 && s->GetLogPage()) {
+      int shown = 0;
+      for (const auto& row : s->GetLogPage()->GetRows()) {
+        if (row.level == CServerItem::LOG_ERROR && shown++ < 3)
+          std::fprintf(stderr, "  %s %s %s\n", row.event.c_str(), row.subject.c_str(), row.detail.c_str());
+      }
+    }
     r.copied += s->GetCopiedCount();
     r.skipped += s->GetSkippedCount();
     r.failed += s->GetFailedCount();
@@ -249,36 +290,74 @@ class MemorySampler {
   std::thread thread_;
 };
 
-// The SMB2 requests a server answered so far (smbstatus --profile), or -1.
-long long SmbRequests(const std::string& conf) {
-  const std::string out = stdfs::temp_directory_path() / ("varnel-bench-profile-" + std::to_string(getpid()));
-  if (Run({"smbstatus", "-s", conf, "--profile"}, out) != 0) return -1;
-  std::ifstream in(out);
+// The SMB2 requests a server answered so far (smbstatus --profile), by request ("create",
+// "close"...); empty when the profile gave no counts.
+std::map<std::string, long long> SmbRequestsByKind(const std::string& conf) {
+  std::map<std::string, long long> out;
+  const std::string file = stdfs::temp_directory_path() / ("varnel-bench-profile-" + std::to_string(getpid()));
+  if (Run({"smbstatus", "-s", conf, "--profile"}, file) != 0) return out;
+  std::ifstream in(file);
   std::string line;
-  long long total = 0;
-  bool any = false;
   while (std::getline(in, line)) {
     const std::size_t colon = line.find(':');
     if (colon == std::string::npos || line.rfind("smb2_", 0) != 0) continue;
     const std::string key = line.substr(0, colon);
-    if (key.size() < 6 || key.compare(key.size() - 6, 6, "_count") != 0) continue;
-    total += std::atoll(line.c_str() + colon + 1);
-    any = true;
+    if (key.size() < 11 || key.compare(key.size() - 6, 6, "_count") != 0) continue;
+    out[key.substr(5, key.size() - 11)] += std::atoll(line.c_str() + colon + 1);
   }
-  stdfs::remove(out);
-  return any ? total : -1;
+  stdfs::remove(file);
+  return out;
+}
+
+long long Total(const std::map<std::string, long long>& counts) {
+  if (counts.empty()) return -1;
+  long long total = 0;
+  for (const auto& [kind, n] : counts) total += n;
+  return total;
+}
+
+// The requests run answered, per unit, by kind: "12.0 (create 4.0, close 4.0, ...)".
+std::string RequestsOf(const std::string& conf, const std::function<void()>& run, double units) {
+  const auto before = SmbRequestsByKind(conf);
+  run();
+  const auto after = SmbRequestsByKind(conf);
+  if (before.empty() || after.empty()) return "unknown (smbstatus --profile gave no counts)";
+  std::ostringstream text;
+  text.setf(std::ios::fixed);
+  text.precision(2);
+  text << (Total(after) - Total(before)) / units << " (";
+  bool first = true;
+  for (const auto& [kind, n] : after) {
+    const auto was = before.find(kind);
+    const long long d = n - (was == before.end() ? 0 : was->second);
+    if (d == 0) continue;
+    text << (first ? "" : ", ") << kind << " " << d / units;
+    first = false;
+  }
+  text << ")";
+  return text.str();
 }
 
 const char* Verdict(bool met) { return met ? "met" : "MISSED"; }
 
 int Main(int argc, char** argv) {
   TreeShape shape = kFullTree;
+  bool requestsOnly = false, mixedOnly = false, mixedSmall = false;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--small") == 0) {
       shape = kSmallTree;
+    } else if (std::strcmp(argv[i], "--requests") == 0) {
+      shape = kSmallTree;
+      requestsOnly = true;
+    } else if (std::strcmp(argv[i], "--mixed") == 0) {
+      shape = kSmallTree;
+      mixedOnly = true;
+    } else if (std::strcmp(argv[i], "--mixed-small") == 0) {
+      shape = kSmallTree;
+      mixedOnly = mixedSmall = true;
     } else {
-      std::fprintf(stderr, "usage: %s [--small]\n  --small  %d files of %zu KiB and %d of %zu MiB instead of "
-                   "%d of %zu KiB and %d of %zu MiB\n", argv[0], kSmallTree.smallFiles, kSmallTree.smallSize >> 10,
+      std::fprintf(stderr, "usage: %s [--small|--requests|--mixed|--mixed-small]\n  --requests  only the SMB requests per file and per row\n  --mixed  only the mixed tree to eight servers, directly and through relays that add %d ms each way\n  --mixed-small  the same with a tenth of the files\n  --small  %d files of %zu KiB and %d of %zu MiB instead of "
+                   "%d of %zu KiB and %d of %zu MiB\n", argv[0], kRelayDelayMs, kSmallTree.smallFiles, kSmallTree.smallSize >> 10,
                    kSmallTree.bigFiles, kSmallTree.bigSize >> 20, kFullTree.smallFiles, kFullTree.smallSize >> 10,
                    kFullTree.bigFiles, kFullTree.bigSize >> 20);
       return 2;
@@ -292,6 +371,7 @@ int Main(int argc, char** argv) {
   const std::string harnessLog = work + "/harness.log";
   std::string addresses, shareNames;
   for (const auto& a : kServers) addresses += (addresses.empty() ? "" : " ") + a;
+  for (const auto& a : kMoreServers) addresses += " " + a;
   for (const auto& n : kShareNames) shareNames += (shareNames.empty() ? "" : " ") + n;
   setenv("VARNEL_SAMBA_ADDRS", addresses.c_str(), 1);
   setenv("VARNEL_SAMBA_SHARES", shareNames.c_str(), 1);
@@ -316,7 +396,9 @@ int Main(int argc, char** argv) {
 
   // Everything on the shares goes below one folder of this run.
   const std::string runFolder = "bench-" + std::to_string(getpid());
-  for (const Share& s : Shares(true)) {
+  std::vector<Share> cleaned = Shares(true);
+  for (const auto& server : kMoreServers) cleaned.push_back({server, kShareNames[0]});
+  for (const Share& s : cleaned) {
     const std::string backing = s.Backing() + "/" + runFolder;
     cleanup.Add([backing] {
       std::error_code ec;
@@ -375,6 +457,113 @@ int Main(int argc, char** argv) {
     return seconds;
   };
 
+  // Requests the server answered, one share, one worker: for new small files (folder set-up
+  // included) and for a row of one file into a new folder, beside smbclient doing the same.
+  auto CountRequests = [&] {
+    const std::string smallTree = tree + "/small/d00";
+    const int smallCount = std::min(shape.smallFiles, kFilesPerFolder);
+    const std::string counted = kServers[0];
+    const std::string conf = std::string(kBenchSambaDir) + "/srv-" + counted + "/smb.conf";
+    const Share share{counted, kShareNames[1]};
+    std::vector<std::unique_ptr<CServerItem>> one = makeServers({share});
+    RunPool(one, smallTree, "\\" + runFolder + "\\warm", transfer_entry::kCopyAlways, 1);
+    std::printf("SMB requests per new small file:  %s\n", RequestsOf(conf, [&] {
+      RunPool(one, smallTree, "\\" + runFolder + "\\counted", transfer_entry::kCopyAlways, 1);
+    }, smallCount).c_str());
+    std::printf("  smbclient:                      %s\n", RequestsOf(conf, [&] {
+      if (RunSmbclient({share}, smallTree, runFolder, "counted-smbclient", authFile, work) < 0)
+        std::fprintf(stderr, "smbclient failed\n");
+    }, smallCount).c_str());
+    const std::string oneFile = work + "/one";
+    stdfs::create_directories(oneFile);
+    WriteFile(oneFile + "/one.bin", 4 << 10, 7);
+    std::printf("SMB requests per one-file row:    %s\n", RequestsOf(conf, [&] {
+      RunPool(one, oneFile, "\\" + runFolder + "\\one", transfer_entry::kCopyAlways, 1);
+    }, 1).c_str());
+    std::printf("  smbclient:                      %s\n", RequestsOf(conf, [&] {
+      if (RunSmbclient({share}, oneFile, runFolder, "one-smbclient", authFile, work) < 0)
+        std::fprintf(stderr, "smbclient failed\n");
+    }, 1).c_str());
+    std::fflush(stdout);
+  };
+  if (requestsOnly) {
+    CountRequests();
+    return 0;
+  }
+  // The mixed tree to eight servers at once, by the pool and by smbclient, directly and through
+  // the relays; files, bytes and requests checked on every server.
+  auto RunMixed = [&] {
+    const std::string mixedTree = work + "/mixed";
+    const auto madeAt = Clock::now();
+    MakeMixedTree(mixedTree, mixedSmall);
+    const Count local = CountFiles(mixedTree);
+    std::printf("mixed tree: 30 folders, %d files (%.1f MiB) made in %.1f s\n", local.files, local.bytes / 1048576.0,
+                Seconds(Clock::now() - madeAt));
+    std::vector<Share> eight;
+    for (const auto& server : kServers) eight.push_back({server, kShareNames[0]});
+    for (const auto& server : kMoreServers) eight.push_back({server, kShareNames[0]});
+    std::vector<std::unique_ptr<testrelay::TcpRelay>> relays;
+    std::vector<Share> relayed;
+    for (std::size_t i = 0; i < eight.size(); ++i) {
+      relays.push_back(std::make_unique<testrelay::TcpRelay>(kRelays[i], eight[i].server));
+      relays.back()->SetDelay(kRelayDelayMs);
+      if (!relays.back()->ok()) throw std::runtime_error("cannot listen on " + kRelays[i]);
+      relayed.push_back({kRelays[i], kShareNames[0]});
+    }
+    auto requests = [&] {
+      long long total = 0;
+      for (const Share& s : eight) {
+        const long long n = Total(SmbRequestsByKind(std::string(kBenchSambaDir) + "/srv-" + s.server + "/smb.conf"));
+        if (n < 0) return -1LL;
+        total += n;
+      }
+      return total;
+    };
+    auto landed = [&](const std::string& leaf, const char* what) {
+      bool ok = true;
+      for (const Share& s : eight) {
+        const Count c = CountFiles(s.Backing() + "/" + runFolder + "/" + leaf);
+        if (c.files != local.files || c.bytes != local.bytes) {
+          std::fprintf(stderr, "%s: %s holds %d files, %llu bytes; expected %d, %llu\n", what, s.Unc().c_str(),
+                       c.files, static_cast<unsigned long long>(c.bytes), local.files,
+                       static_cast<unsigned long long>(local.bytes));
+          ok = false;
+        }
+      }
+      return ok;
+    };
+    const int files = local.files * static_cast<int>(eight.size());
+    for (const bool throughRelays : {false, true}) {
+      const std::vector<Share>& target = throughRelays ? relayed : eight;
+      const std::string leaf = throughRelays ? "mixed-relayed" : "mixed";
+      auto servers = makeServers(target);
+      const long long before = requests();
+      const PoolResult pool = RunPool(servers, mixedTree, "\\" + runFolder + "\\" + leaf + "-pool",
+                                      transfer_entry::kCopyAlways, static_cast<int>(target.size()));
+      const long long poolRequests = requests() - before;
+      if (pool.failed != 0) std::fprintf(stderr, "pool: %d copies failed\n", pool.failed);
+      if (pool.failed != 0 || !landed(leaf + "-pool", "pool")) return 1;
+      const long long before2 = requests();
+      const double smb = RunSmbclient(target, mixedTree, runFolder, leaf + "-smbclient", authFile, work);
+      const long long smbRequests = requests() - before2;
+      if (smb < 0 || !landed(leaf + "-smbclient", "smbclient")) return 1;
+      const double ratio = pool.seconds / smb;
+      const double limit = throughRelays ? 1.2 : 1.1;
+      std::printf("%s, 8 servers at once: pool %.2f s, smbclient %.2f s\n",
+                  throughRelays ? "through relays (+10 ms each way)" : "directly", pool.seconds, smb);
+      std::printf("  pool / smbclient: %.2f    target at most %.1f%s: %s\n", ratio, limit,
+                  throughRelays ? "" : " (aim 0.9)", Verdict(ratio <= limit));
+      if (before >= 0) {
+        std::printf("  SMB requests per file: pool %.2f, smbclient %.2f\n",
+                    static_cast<double>(poolRequests) / files, static_cast<double>(smbRequests) / files);
+      }
+      std::fflush(stdout);
+    }
+    return 0;
+  };
+  if (mixedOnly) return RunMixed();
+
+
   MemorySampler memory;
   const std::vector<Share> four = Shares(false);
   auto servers = makeServers(four);
@@ -416,22 +605,7 @@ int Main(int argc, char** argv) {
   std::printf("pool / smbclient, 16 shares:  %8.2f\n", wide.seconds / smbclient16);
   std::fflush(stdout);
 
-  // Requests the server answered for new small files, one share, one worker.
-  const std::string smallTree = tree + "/small/d00";
-  const int smallCount = std::min(shape.smallFiles, kFilesPerFolder);
-  const std::string counted = kServers[0];
-  const std::string conf = std::string(kBenchSambaDir) + "/srv-" + counted + "/smb.conf";
-  std::vector<std::unique_ptr<CServerItem>> one = makeServers({{counted, kShareNames[1]}});
-  RunPool(one, smallTree, "\\" + runFolder + "\\warm", transfer_entry::kCopyAlways, 1);
-  const long long before = SmbRequests(conf);
-  RunPool(one, smallTree, "\\" + runFolder + "\\counted", transfer_entry::kCopyAlways, 1);
-  const long long after = SmbRequests(conf);
-  if (before >= 0 && after >= 0) {
-    std::printf("SMB requests per new small file: %.1f  (%lld requests for %d files, folder set-up included)\n",
-                static_cast<double>(after - before) / smallCount, after - before, smallCount);
-  } else {
-    std::printf("SMB requests per new small file: unknown (smbstatus --profile gave no counts)\n");
-  }
+  CountRequests();
   std::printf("peak memory, console with its agents: %.1f MiB (%d agents at the peak)\n",
               memory.PeakBytes() / 1048576.0, memory.AgentsAtPeak());
   return 0;

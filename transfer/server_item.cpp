@@ -9,6 +9,7 @@
 #include "platform/last_error.h"
 #include "platform/message_format.h"
 #include "platform/numbered_file_name.h"
+#include "platform/path_text.h"
 #include "platform/share_connections.h"
 #include "platform/share_path.h"
 #include "platform/string_table.h"
@@ -204,6 +205,9 @@ BOOL CServerItem::Run(CConfigDest* pProfile) {
   LogEvent(LOG_NOTICE, "STARTED", GetName(), std::string());
   m_nCopied = m_nFailed = m_nSkipped = 0;
   m_nMilliseconds = m_nBytes = 0;
+  m_knownFolders.clear();
+  m_madeFolders.clear();
+  m_freshFolders.clear();
 
   const BOOL result = TransferAll();
 
@@ -431,10 +435,33 @@ bool CServerItem::FileFailed(const char* event, const std::string& subject, UINT
   return false;
 }
 
+namespace {
+// The key of a folder in the run's known folders, and of its parent.
+std::string FolderKey(const std::string& folder) {
+  std::string key = folder;
+  while (key.size() > 1 && plat::path::EndsWithSeparator(key)) key.pop_back();
+  return plat::cp932::ToUpper(key);
+}
+std::string ParentKey(const std::string& folder) {
+  const std::string key = FolderKey(folder);
+  const std::size_t sep = plat::path::LastSeparator(key);
+  return sep == std::string::npos ? std::string() : key.substr(0, sep);
+}
+}  // namespace
+
 bool CServerItem::MakeDestinationFolder(const std::string& folder) {
-  if (CreateDirectoryTree(folder)) return true;
-  FailStep("MKDIR", folder, IDS_CANNOT_MAKE, folder);
-  return false;
+  const std::string key = FolderKey(folder);
+  if (m_knownFolders.count(key)) return true;
+  // Most often the parent is there: one request makes the folder; else the tree is walked.
+  if (fs::CreateDirectory(folder)) {
+    m_madeFolders.insert(key);
+    m_freshFolders.insert(key);
+  } else if (!CreateDirectoryTree(folder)) {
+    FailStep("MKDIR", folder, IDS_CANNOT_MAKE, folder);
+    return false;
+  }
+  m_knownFolders.insert(key);
+  return true;
 }
 
 BOOL CServerItem::CopyDirectory(const std::string& source, const std::string& destination, BOOL bSubdirectories,
@@ -554,8 +581,15 @@ bool CServerItem::ReportRefused(const std::vector<fs::RefusedName>& refused, con
   return true;
 }
 
-CServerItem::DestinationListing CServerItem::ListDestination(const std::string& destinationFolder) const {
+CServerItem::DestinationListing CServerItem::ListDestination(const std::string& destinationFolder) {
   DestinationListing out;
+  const std::string key = FolderKey(destinationFolder);
+  // A folder this run has just made is empty, and so is a new one in a folder it made.
+  if (m_freshFolders.erase(key) ||
+      (!m_knownFolders.count(key) && m_madeFolders.count(ParentKey(destinationFolder)))) {
+    out.known = true;
+    return out;
+  }
   fs::FindData d;
   auto listing = fs::FindFirst(WithSeparator(destinationFolder) + "*", d);
   if (!listing) {
@@ -566,6 +600,7 @@ CServerItem::DestinationListing CServerItem::ListDestination(const std::string& 
     return out;
   }
   out.known = true;
+  m_knownFolders.insert(key);
   const std::string folder = WithSeparator(destinationFolder);
   do {
     if (d.name == "." || d.name == "..") continue;
@@ -573,6 +608,7 @@ CServerItem::DestinationListing CServerItem::ListDestination(const std::string& 
       // An old file stepped aside ("~vto...") may be the only copy of its data: it stays.
       if (d.name[3] != 'o' && d.name[3] != 'O') out.temporaries.push_back(folder + d.name);
     } else {
+      if (d.attributes & fs::FILE_ATTRIBUTE_DIRECTORY) m_knownFolders.insert(FolderKey(folder + d.name));
       out.files.emplace(plat::cp932::ToUpper(d.name), d);
     }
   } while (listing->Next(d));
@@ -601,6 +637,7 @@ bool CServerItem::HandleFile(const std::string& sourceFile, const std::string& l
   fs::FindData target;
   bool targetExists = false;
   fs::DestinationState state = fs::DestinationState::kUnknown;
+  DWORD listedAttributes = 0;
   if (copy_rules::NeedsDestinationLookup(flags)) {
     if (listing.known) {
       const auto it = listing.files.find(plat::cp932::ToUpper(sourceData.name));
@@ -613,6 +650,16 @@ bool CServerItem::HandleFile(const std::string& sourceFile, const std::string& l
       state = targetExists ? fs::DestinationState::kPresent : fs::DestinationState::kMissing;
     } else {
       targetExists = fs::GetFileInfo(destinationFile, target);
+    }
+  } else if (listing.known) {
+    // The rules need no lookup, but the copy need not ask what the listing told; a name listed
+    // in another spelling is left to the copy, which keeps that spelling.
+    const auto it = listing.files.find(plat::cp932::ToUpper(sourceData.name));
+    if (it == listing.files.end()) {
+      state = fs::DestinationState::kMissing;
+    } else if (it->second.name == sourceData.name) {
+      state = fs::DestinationState::kPresent;
+      listedAttributes = it->second.attributes;
     }
   }
   const copy_rules::FileDecision decision =
@@ -628,7 +675,7 @@ bool CServerItem::HandleFile(const std::string& sourceFile, const std::string& l
     NotifySkipped(++m_nSkipped);
   });
   if (skip) return true;
-  DWORD attributes = target.attributes;
+  DWORD attributes = targetExists ? target.attributes : listedAttributes;
   if (decision.clearAttributes) {
     // The lines of the copies before it come first.
     if (!SettleCopies()) return false;
@@ -654,6 +701,7 @@ BOOL CServerItem::CopyOneFile(const std::string& source, const std::string& dest
 bool CServerItem::SubmitCopy(const std::string& source, const std::string& destination, const fs::FindData& sourceData,
                              fs::DestinationState state, DWORD destinationAttributes) {
   if (m_bWalkEnds) return false;
+  m_freshFolders.erase(ParentKey(destination));  // no longer empty
   if (!m_pCopies) m_pCopies = std::make_unique<fs::CopyQueue>();
   m_pending.push_back({true, [this, source, destination, sourceData](const fs::CopyQueue::Outcome* outcome) {
                          if (!RecordCopy(source, destination, sourceData, *outcome)) m_bWalkEnds = true;

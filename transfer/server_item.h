@@ -144,7 +144,7 @@ class CServerItem : public CItemDlg, public ITransferJob {
     std::unordered_map<std::string, plat::fs::FindData> files;
     std::vector<std::string> temporaries;  // paths of what interrupted copies left
   };
-  DestinationListing ListDestination(const std::string& destinationFolder) const;
+  DestinationListing ListDestination(const std::string& destinationFolder);
   // Removes what interrupted copies left in a destination folder.
   void RemoveTemporaries(const DestinationListing& listing);
   // A listed file whose name, or whose sent folder's name, differs only in case from one this
@@ -231,4 +231,8 @@ class CServerItem : public CItemDlg, public ITransferJob {
   std::optional<plat::fs::FindData> m_logAtStart;
   // File ids of the source folders the current entry's walk has been in (worker thread only).
   std::unordered_set<std::uint64_t> m_visitedFolders;
+  // Destination folders this run has listed or made (m_madeFolders: made, so holding only what
+  // the run put there; m_freshFolders: made and not yet listed, so empty), upper-case without a
+  // trailing separator: the server is not asked again.
+  std::unordered_set<std::string> m_knownFolders, m_madeFolders, m_freshFolders;
 };

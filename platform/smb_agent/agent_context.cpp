@@ -150,6 +150,10 @@ DWORD CheckShare(const std::string& share) {
   errno = 0;
   SMBCFILE* dir = smbc_getFunctionOpendir(ctx)(ctx, url.c_str());
   if (dir) {
+    // The volume's facts and free space, which the job asks for next, on the connection the
+    // listing opened.
+    struct statvfs v;
+    if (smbc_getFunctionFstatVFS(ctx)(ctx, dir, &v) == 0) fs::detail::KeepShareVolume(url, v);
     smbc_getFunctionClosedir(ctx)(ctx, dir);
     MarkConnected();
     return ERROR_SUCCESS;

@@ -9,6 +9,7 @@
 #include <sys/time.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <optional>
 
@@ -78,6 +79,33 @@ BOOL StatUrl(SMBCCTX* ctx, const std::string& url, struct stat& st) {
   errno = 0;
   if (smbc_getFunctionStat(ctx)(ctx, url.c_str(), &st) == 0) return TRUE;
   return FALSE;
+}
+
+// A share's volume is queried once for its facts and its free space (costly: the client stats and
+// lists the folder for it, unless a folder it opened is at hand): the answer serves each of the
+// two once, within two seconds.
+enum class VfsUse { kVolume, kDisk };
+struct KeptVolume {
+  std::string url;
+  std::chrono::steady_clock::time_point at;
+  struct statvfs v;
+  bool used[2] = {false, false};
+};
+std::optional<KeptVolume> g_keptVolume;
+
+void KeepVolume(const std::string& url, const struct statvfs& v, std::optional<VfsUse> usedFor) {
+  g_keptVolume = KeptVolume{url, std::chrono::steady_clock::now(), v};
+  if (usedFor) g_keptVolume->used[static_cast<int>(*usedFor)] = true;
+}
+
+bool TakeKeptVolume(const std::string& url, VfsUse use, struct statvfs& v) {
+  if (!g_keptVolume || g_keptVolume->url != url || g_keptVolume->used[static_cast<int>(use)] ||
+      std::chrono::steady_clock::now() - g_keptVolume->at > std::chrono::seconds(2)) {
+    return false;
+  }
+  v = g_keptVolume->v;
+  g_keptVolume->used[static_cast<int>(use)] = true;
+  return true;
 }
 
 class SmbStream : public Stream {
@@ -337,7 +365,7 @@ class SmbFs : public Backend {
 
   BOOL DiskFree(const std::string& path, DiskSpace& out) override {
     struct statvfs v;
-    if (!StatVfs(path, v)) return FALSE;
+    if (!StatVfs(path, v, VfsUse::kDisk)) return FALSE;
     // libsmbclient reports bytes per sector as f_bsize and sectors per cluster as f_frsize.
     std::uint64_t sector = v.f_bsize ? v.f_bsize : 512;
     std::uint64_t perCluster = v.f_frsize ? v.f_frsize : 1;
@@ -354,7 +382,7 @@ class SmbFs : public Backend {
 
   BOOL Volume(const std::string& path, VolumeInfo& out) override {
     struct statvfs v;
-    if (!StatVfs(path, v)) return FALSE;
+    if (!StatVfs(path, v, VfsUse::kVolume)) return FALSE;
     // The client learns no label, file-system name or serial number of a share's volume.
     out = VolumeInfo{};
     out.maxComponentLength = static_cast<DWORD>(v.f_namemax);
@@ -371,17 +399,21 @@ class SmbFs : public Backend {
   bool SameVolume(const std::string& a, const std::string& b) override { return smb::SameShare(a, b); }
 
  private:
-  BOOL StatVfs(const std::string& path, struct statvfs& v) {
+  BOOL StatVfs(const std::string& path, struct statvfs& v, VfsUse use) {
     Target t;
     if (!Resolve(path, t)) return FALSE;
+    if (TakeKeptVolume(t.url, use, v)) return TRUE;
     errno = 0;
     std::string url = t.url;
-    if (smbc_getFunctionStatVFS(t.ctx)(t.ctx, url.data(), &v) == 0) return t.Done();
-    return FailMissing(t, errno);
+    if (smbc_getFunctionStatVFS(t.ctx)(t.ctx, url.data(), &v) != 0) return FailMissing(t, errno);
+    KeepVolume(t.url, v, use);
+    return t.Done();
   }
 };
 
 }  // namespace
+
+void KeepShareVolume(const std::string& shareUrl, const struct statvfs& v) { KeepVolume(shareUrl, v, std::nullopt); }
 
 Backend& DirectSmbBackend() {
   static SmbFs fs;

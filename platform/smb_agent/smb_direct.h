@@ -2,6 +2,7 @@
 // libsmbclient inside a share agent: the process's one client context, logged on to one server
 // with the credentials the console sent, and the share backend that runs on it.
 #include <libsmbclient.h>
+#include <sys/statvfs.h>
 
 #include <string>
 
@@ -28,4 +29,7 @@ DWORD ErrorFromSmbErrno(int err);
 
 namespace plat::fs::detail {
 Backend& DirectSmbBackend();
+// The volume of the share at shareUrl as just queried: its next volume and free-space queries
+// take it instead of asking the server again.
+void KeepShareVolume(const std::string& shareUrl, const struct statvfs& v);
 }

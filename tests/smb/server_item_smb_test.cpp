@@ -299,6 +299,30 @@ TEST_F(ServerItemSmbTest, CopyConditionsOnAShare) {
   }
 }
 
+// A run asks the server nothing about folders it has made or listed: entries into one new folder
+// still see what the entries before them copied there, whatever their patterns.
+TEST_F(ServerItemSmbTest, EntriesIntoOneNewFolderSeeEachOthersCopies) {
+  LocalFile(src + "/f.txt", "first");
+  const std::string other = local + "/other";
+  std::filesystem::create_directories(other + "/sub");
+  LocalFile(other + "/f.txt", "second");
+  LocalFile(other + "/g.txt", "g");
+  LocalFile(other + "/sub/h.txt", "h");
+  const std::string& made = folder;  // its parent is the share
+  AddEntry(profile, src, made, 0x001, "*.txt");    // copied into the new folder, made after the listing
+  AddEntry(profile, other, made, 0x004, "*.txt");  // if missing: f.txt is there now, g.txt is not
+  AddEntry(profile, other, made, 0x004, "*", 1);   // the same with "." first and the subfolder
+  AddEntry(profile, src, made + "\\sub", 0x004, "*.txt");  // made by the entry before
+  EXPECT_EQ(server.Run(&profile), 1);
+  EXPECT_EQ(ReadFileBytes(backing + "/f.txt"), "first");
+  EXPECT_EQ(ReadFileBytes(backing + "/g.txt"), "g");
+  EXPECT_EQ(ReadFileBytes(backing + "/sub/h.txt"), "h");
+  EXPECT_EQ(ReadFileBytes(backing + "/sub/f.txt"), "first");
+  EXPECT_EQ(server.GetCopiedCount(), 4);
+  EXPECT_EQ(server.GetSkippedCount(), 3);
+  EXPECT_EQ(server.GetFailedCount(), 0);
+}
+
 TEST_F(ServerItemSmbTest, StopDuringAWalkThenASecondRun) {
   LocalFile(src + "/a.txt", "a");
   LocalFile(src + "/b.txt", "b");

@@ -7,7 +7,11 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <deque>
+#include <string>
 #include <vector>
 
 namespace testrelay {
@@ -61,49 +65,77 @@ TcpRelay::~TcpRelay() {
 }
 
 void TcpRelay::Loop() {
+  using Clock = std::chrono::steady_clock;
+  struct Held {
+    Clock::time_point due;
+    std::string bytes;
+  };
   struct Pair {
     int client, server;  // server -1: a silent connection
+    std::deque<Held> held[2];  // by direction: from the client, from the server
+  };
+  auto writeAll = [](int fd, const char* data, std::size_t n) {
+    std::size_t off = 0;
+    while (off < n) {
+      const ssize_t w = ::write(fd, data + off, n - off);
+      if (w <= 0) break;
+      off += static_cast<std::size_t>(w);
+    }
   };
   std::vector<Pair> pairs;
   char buf[64 * 1024];
   for (;;) {
     std::vector<pollfd> fds{{stopPipe_[0], POLLIN, 0}, {listenFd_, POLLIN, 0}};
     const bool frozen = clientBytes_ >= freezeAfter_;
+    int timeoutMs = 50;
+    const auto now = Clock::now();
     for (const Pair& p : pairs) {
       fds.push_back({p.client, static_cast<short>(p.server >= 0 && !frozen ? POLLIN : 0), 0});
       fds.push_back({p.server, static_cast<short>(p.server >= 0 && !frozen ? POLLIN : 0), 0});
+      for (const auto& queue : p.held) {
+        if (queue.empty()) continue;
+        const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(queue.front().due - now).count();
+        timeoutMs = std::min<int>(timeoutMs, std::max<long long>(wait, 0));
+      }
     }
-    ::poll(fds.data(), fds.size(), 50);
+    ::poll(fds.data(), fds.size(), timeoutMs);
     if (fds[0].revents) break;
     if (fds[1].revents & POLLIN) {
       const int c = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
       if (c >= 0) {
         ++connections_;
-        pairs.push_back({c, target_.empty() ? -1 : Dial(target_)});
+        pairs.push_back({c, target_.empty() ? -1 : Dial(target_), {}});
       }
     }
     if (clientBytes_ >= freezeAfter_) continue;
+    const auto delay = std::chrono::milliseconds(delayMs_.load());
+    const std::size_t polled = (fds.size() - 2) / 2;  // a pair accepted just now was not polled yet
     for (std::size_t i = 0; i < pairs.size(); ++i) {
       Pair& p = pairs[i];
       if (p.server < 0 || p.client < 0) continue;
       for (int side = 0; side < 2; ++side) {
-        const pollfd& f = fds[2 + 2 * i + side];
-        if (!(f.revents & (POLLIN | POLLHUP | POLLERR))) continue;
-        const int from = side == 0 ? p.client : p.server, to = side == 0 ? p.server : p.client;
-        const ssize_t n = ::read(from, buf, sizeof buf);
-        if (n <= 0) {
-          // Either side gone: the pair ends (poll skips the negative descriptors).
-          ::close(p.client);
-          ::close(p.server);
-          p.client = p.server = -1;
-          break;
+        const int to = side == 0 ? p.server : p.client;
+        if (i < polled && (fds[2 + 2 * i + side].revents & (POLLIN | POLLHUP | POLLERR))) {
+          const int from = side == 0 ? p.client : p.server;
+          const ssize_t n = ::read(from, buf, sizeof buf);
+          if (n <= 0) {
+            // Either side gone: the pair ends (poll skips the negative descriptors).
+            ::close(p.client);
+            ::close(p.server);
+            p.client = p.server = -1;
+            break;
+          }
+          if (side == 0) clientBytes_ += static_cast<std::uint64_t>(n);
+          if (delay.count() == 0) {
+            writeAll(to, buf, static_cast<std::size_t>(n));
+          } else {
+            p.held[side].push_back({Clock::now() + delay, std::string(buf, static_cast<std::size_t>(n))});
+          }
         }
-        if (side == 0) clientBytes_ += static_cast<std::uint64_t>(n);
-        ssize_t off = 0;
-        while (off < n) {
-          const ssize_t w = ::write(to, buf + off, static_cast<std::size_t>(n - off));
-          if (w <= 0) break;
-          off += w;
+        auto& queue = p.held[side];
+        while (!queue.empty() && queue.front().due <= Clock::now()) {
+          writeAll(to, queue.front().bytes.data(), queue.front().bytes.size());
+          queue.pop_front();
         }
       }
     }

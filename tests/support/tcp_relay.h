@@ -1,7 +1,7 @@
 #pragma once
 // A stand-in server for the share tests: listens on a loopback address's SMB port and either
 // never answers (Silent) or relays to a real server until the test freezes it (a server that
-// stops answering in the middle of a transfer).
+// stops answering in the middle of a transfer), optionally after a delay each way.
 #include <atomic>
 #include <cstdint>
 #include <string>
@@ -19,6 +19,8 @@ class TcpRelay {
   // Stops relaying once this many bytes went from the client to the server (0: at once).
   void FreezeAfter(std::uint64_t bytes) { freezeAfter_ = bytes; }
   void Thaw() { freezeAfter_ = UINT64_MAX; }
+  // Holds what it relays this long in each direction (a distant server); set before connecting.
+  void SetDelay(int milliseconds) { delayMs_ = milliseconds; }
   std::uint64_t ClientBytes() const { return clientBytes_; }
   int Connections() const { return connections_; }
 
@@ -30,6 +32,7 @@ class TcpRelay {
   std::atomic<std::uint64_t> freezeAfter_{UINT64_MAX};
   std::atomic<std::uint64_t> clientBytes_{0};
   std::atomic<int> connections_{0};
+  std::atomic<int> delayMs_{0};
   std::thread thread_;
 };
 
