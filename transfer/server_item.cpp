@@ -436,11 +436,12 @@ bool CServerItem::FileFailed(const char* event, const std::string& subject, UINT
 }
 
 namespace {
-// The key of a folder in the run's known folders, and of its parent.
+// The key of a folder in the run's known folders, and of its parent: a share ignores case, a
+// local folder (a receive's destination) does not.
 std::string FolderKey(const std::string& folder) {
   std::string key = folder;
   while (key.size() > 1 && plat::path::EndsWithSeparator(key)) key.pop_back();
-  return plat::cp932::ToUpper(key);
+  return plat::fs::IsSharePath(key) ? plat::cp932::ToUpper(key) : key;
 }
 std::string ParentKey(const std::string& folder) {
   const std::string key = FolderKey(folder);
