@@ -40,7 +40,7 @@ else
   echo "run-demo: no display: running the console unattended under xvfb-run (-a -e)"
   xvfb-run -a "$bin/ostrel2" -p "$task" -a -e || status=$?
 fi
-echo "run-demo: the console ended with exit code $status (2 is a normal close)"
+echo "run-demo: the console ended with exit code $status (2: everything done; 3: something failed, see above and the logs)"
 
 base="${VARNEL_SAMBA_DIR:-/tmp/varnel-samba}"
 for s in "${servers[@]}"; do
