@@ -15,7 +15,6 @@
 #include "platform/message_format.h"
 #include "platform/numbered_file_name.h"
 #include "platform/last_error.h"
-#include "platform/private_profile.h"
 #include "platform/share_connections.h"
 #include "platform/string_table.h"
 #include "resources/resource_ids.h"
@@ -254,7 +253,7 @@ void CRunControl::OnRunFinished() {
     std::string texts;
     {
       std::lock_guard<std::mutex> lock(m_logFailureLock);
-      for (const std::string& t : m_logFailures) texts += (texts.empty() ? "" : "\n") + t;
+      texts = JoinLines(m_logFailures);
       m_logFailures.clear();
     }
     if (!texts.empty() && !(m_dwRunFlags & RUN_AUTO)) ShowRunError(texts);
@@ -537,13 +536,13 @@ void CRunControl::OnDatabaseCreationFinished() {
   OnRunFinished();
   // Told, but no failure: the run read everything it could.
   for (const std::string& warning : GetDatabaseRunWarnings())
-    std::fprintf(stderr, "ostrel2: %s\n", plat::cp932::ToUtf8Lossy(warning).c_str());
+    TellStandardError(warning);
   if (failed) ReportDatabaseFailure(completed, error, notes);
 }
 
 void CRunControl::ReportLogFailure(const std::string& text) {
   m_bLogSaveFailed = true;
-  std::fprintf(stderr, "ostrel2: %s\n", plat::cp932::ToUtf8Lossy(text).c_str());
+  TellStandardError(text);
   std::lock_guard<std::mutex> lock(m_logFailureLock);
   m_logFailures.push_back(text);
 }
@@ -560,7 +559,7 @@ void CRunControl::ReportDatabaseFailure(bool completed, DWORD error, const std::
     std::fprintf(stderr, "ostrel2: %s%s\n", plat::cp932::ToUtf8Lossy(line).c_str(),
                  detail.empty() ? "" : (" (" + detail + ")").c_str());
   }
-  for (const std::string& note : notes) std::fprintf(stderr, "ostrel2: %s\n", plat::cp932::ToUtf8Lossy(note).c_str());
+  for (const std::string& note : notes) TellStandardError(note);
 }
 
 CEngineContext CRunControl::TransferObserver::GetEngineContext() const {

@@ -275,6 +275,10 @@ class CRunControl {
   // A file the console could not read: a line on the standard error, kept for the message of an
   // interactive console; the run counts as failed.
   void ReportInputFailure(UINT messageId, const std::string& path, DWORD error);
+  // A line on the standard error (the job log of a scheduled run): "ostrel2: " and the text.
+  static void TellStandardError(const std::string& text);
+  // Messages for one box, a line each.
+  static std::string JoinLines(const std::vector<std::string>& texts);
   // The start of a run: outside an automatic chain the failures of earlier runs are forgotten.
   void BeginRunOutcome();
   // The end of a transfer run: true when a row did not end done or a file failed; in an

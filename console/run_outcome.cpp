@@ -64,22 +64,29 @@ int CRunControl::OpenDocument(const char* taskFile) {
 }
 
 void CRunControl::ReportInputFailure(UINT messageId, const std::string& path, DWORD error) {
-  std::string text = plat::FormatMessage(plat::LoadString(messageId), {path});
-  if (error != ERROR_SUCCESS) {
-    const std::string reason = "[" + std::to_string(error) + "] " + plat::SystemMessageText(error);
-    text = plat::FormatMessage(plat::LoadString(messageId), {path, reason});
-  }
+  std::vector<plat::MessageArg> args{path};
+  if (error != ERROR_SUCCESS) args.push_back("[" + std::to_string(error) + "] " + plat::SystemMessageText(error));
+  const std::string text = plat::FormatMessage(plat::LoadString(messageId), args);
   m_bInputFailed = true;
-  std::fprintf(stderr, "ostrel2: %s\n", plat::cp932::ToUtf8Lossy(text).c_str());
+  TellStandardError(text);
   m_inputFailures.push_back(text);
 }
 
 void CRunControl::ShowInputFailures() {
   if ((m_dwRunFlags & RUN_AUTO) || m_inputFailures.empty()) return;
-  std::string texts;
-  for (const std::string& t : m_inputFailures) texts += (texts.empty() ? "" : "\n") + t;
+  const std::string texts = JoinLines(m_inputFailures);
   m_inputFailures.clear();
   ShowRunError(texts);
+}
+
+void CRunControl::TellStandardError(const std::string& text) {
+  std::fprintf(stderr, "ostrel2: %s\n", plat::cp932::ToUtf8Lossy(text).c_str());
+}
+
+std::string CRunControl::JoinLines(const std::vector<std::string>& texts) {
+  std::string joined;
+  for (const std::string& t : texts) joined += (joined.empty() ? "" : "\n") + t;
+  return joined;
 }
 
 void CRunControl::BeginRunOutcome() {
@@ -91,23 +98,16 @@ void CRunControl::BeginRunOutcome() {
 
 bool CRunControl::CheckFinishedRows() {
   if (m_bStopping) return false;  // the user stopped the run
-  const std::string done = plat::LoadString(IDS_DONE);
-  const std::string connected = plat::LoadString(IDS_CONNECTED);
   bool failed = false;
   for (int row = 0; row < m_list.GetRowCount(); ++row) {
-    const std::string status = m_list.GetCellText(row, CServerResultList::COL_STATUS);
-    const std::string failedFiles = m_list.GetCellText(row, CServerResultList::COL_FAILED);
-    const bool rowDone = (status == done || (status == connected && m_nRunMode == MODE_CONNECT)) &&
-                         CServerResultList::LeadingInteger(failedFiles) == 0;
-    if (rowDone) continue;
+    if (m_list.IsRowDone(row, m_nRunMode == MODE_CONNECT)) continue;
     failed = true;
-    if (m_dwRunFlags & RUN_AUTO) {
-      const std::string text = plat::FormatMessage(
-          plat::LoadString(IDS_SERVER_NOT_DONE),
-          {m_list.GetCellText(row, CServerResultList::COL_NAME), status,
-           failedFiles.empty() ? std::string("0") : failedFiles});
-      std::fprintf(stderr, "ostrel2: %s\n", plat::cp932::ToUtf8Lossy(text).c_str());
-    }
+    if (!(m_dwRunFlags & RUN_AUTO)) continue;
+    const std::string failedFiles = m_list.GetCellText(row, CServerResultList::COL_FAILED);
+    TellStandardError(plat::FormatMessage(plat::LoadString(IDS_SERVER_NOT_DONE),
+                                          {m_list.GetCellText(row, CServerResultList::COL_NAME),
+                                           m_list.GetCellText(row, CServerResultList::COL_STATUS),
+                                           failedFiles.empty() ? std::string("0") : failedFiles}));
   }
   return failed;
 }

@@ -240,6 +240,14 @@ void CServerResultList::MarkFinished(int row) {
   SetCell(row, COL_END, FormatTime(Now()));
 }
 
+bool CServerResultList::IsRowDone(int row, bool connectOnly) const {
+  std::lock_guard<std::recursive_mutex> lock(lock_);
+  if (!ValidRow(row)) return false;
+  const std::string& status = rows_[row].cells[COL_STATUS];
+  const bool done = status == plat::LoadString(IDS_DONE) || (connectOnly && status == plat::LoadString(IDS_CONNECTED));
+  return done && LeadingInteger(rows_[row].cells[COL_FAILED]) == 0;
+}
+
 // ---- Sorting ----
 
 long long CServerResultList::LeadingInteger(const std::string& text) {

@@ -107,6 +107,8 @@ class CServerResultList {
   virtual void SetFolders(int row, const std::string& source, const std::string& destination);
   virtual void SetDiskSpace(int row, const std::string& freeText, const std::string& totalText);
   virtual void MarkFinished(int row);
+  // The row ended done (connected, when the run only connects) without a failed file.
+  bool IsRowDone(int row, bool connectOnly) const;
   virtual void MarkStarted(int row);
   // Negative, 0 or positive; ascending order for a positive result.
   virtual int CompareRows(int column, const CServerItem* a, const CServerItem* b) const;
