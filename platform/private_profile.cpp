@@ -1,13 +1,9 @@
 #include "platform/private_profile.h"
 
-#include <cerrno>
 #include <cstdint>
-#include <fcntl.h>
 #include <mutex>
 #include <string_view>
-#include <sys/stat.h>
 #include <unordered_set>
-#include <unistd.h>
 
 #include "platform/cp932.h"
 #include "platform/ini_atomic_write.h"
@@ -158,10 +154,9 @@ struct IniFileAccess {
 };
 
 bool IniFile::Load(const std::string& path) {
-  lines_.clear();
-  std::string osPath, bytes;
-  if (!OsPath(path, osPath) || !ReadWholeFile(osPath, bytes)) return false;
-  IniFileAccess::SetText(*this, bytes);
+  if (LoadTextFile(path)) return true;
+  if (GetLastError() != ERROR_INVALID_DATA) return false;
+  SetLastError(ERROR_SUCCESS);  // a damaged file reads for what it holds
   return true;
 }
 

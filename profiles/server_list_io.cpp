@@ -1,11 +1,6 @@
 #include "profiles/server_list_io.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <unordered_set>
 
 #include "platform/cp932.h"
