@@ -194,7 +194,7 @@ void CCopyFrame::LoadWindowPlacement() {
   if (b > 0 && r > 0) {
     m_rcSavedPlace = wxRect(l, t, r - l, b - t);
     m_bHasSavedPlace = true;
-    SetSize(KeepInside(m_rcSavedPlace, plat::gui::WorkAreaFor(m_rcSavedPlace)), wxSIZE_ALLOW_MINUS_ONE);
+    SetSize(plat::gui::KeepInside(m_rcSavedPlace, plat::gui::WorkAreaFor(m_rcSavedPlace)), wxSIZE_ALLOW_MINUS_ONE);
   }
   if ((flags & (VIEW_FRAME_NORMAL | VIEW_FRAME_MINIMIZED)) == 0 && (flags & VIEW_FRAME_MAXIMIZED) != 0) Maximize(true);
   key.Close();
@@ -223,8 +223,6 @@ void CCopyFrame::SaveWindowPlacement() {
   key.Close();
 }
 
-wxRect CCopyFrame::KeepInside(const wxRect& rect, const wxRect& area) { return plat::gui::KeepInside(rect, area); }
-
 // A window manager may put a new window where it likes, whatever place was asked for before it
 // was shown, and may still move it while it sizes it. From the frame's first paint on (it is on
 // the screen then), for a short while, the frame asks for its place again whenever it is elsewhere.
@@ -247,7 +245,7 @@ void CCopyFrame::KeepPlace() {
   const wxRect rect = GetRect();
   // The saved place, else the one the window manager chose, wholly on the screen.
   const wxRect wanted = m_bHasSavedPlace ? m_rcSavedPlace : rect;
-  const wxRect place = KeepInside(wanted, plat::gui::WorkAreaFor(wanted));
+  const wxRect place = plat::gui::KeepInside(wanted, plat::gui::WorkAreaFor(wanted));
   if (place == rect) return;
   --m_nPlaceRequests;
   m_placeDeadline = wxGetLocalTimeMillis() + kPlaceWindowMs;

@@ -50,8 +50,6 @@ class CCopyFrame : public wxFrame {
   // have chosen another place), and the frame is kept on the screen.
   virtual void LoadWindowPlacement();
   virtual void SaveWindowPlacement();
-  // A window rectangle moved (and made smaller where it is larger) so that it lies wholly in area.
-  static wxRect KeepInside(const wxRect& rect, const wxRect& area);
   // Asks the command bar for its enable and check states again.
   virtual void UpdateCommandBars();
 

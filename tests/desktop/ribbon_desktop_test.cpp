@@ -16,6 +16,7 @@
 #include "console/console_help.h"
 #include "console/copy_console_wnd.h"
 #include "console/copy_frame.h"
+#include "platform/gui/window_placement.h"
 #include "console/console_commands.h"
 #include "console/my_ribbon_bar.h"
 #include "console/ribbon_tip.h"
@@ -422,7 +423,7 @@ TEST_F(RibbonDesktopTest, TheSavedPlacementIsRestoredOnTheScreen) {
       key.SetDword("right", static_cast<DWORD>(c.place.GetRight() + 1));
       key.SetDword("bottom", static_cast<DWORD>(c.place.GetBottom() + 1));
     }
-    const wxRect expected = CCopyFrame::KeepInside(c.place, screen);
+    const wxRect expected = plat::gui::KeepInside(c.place, screen);
     Run({[&] {
            ASSERT_TRUE(desktop::Activate(frame));
            // The frame's record of its place, and where its client area really is (asked of the X

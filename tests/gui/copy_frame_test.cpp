@@ -15,6 +15,7 @@
 
 #include "console/command_ids.h"
 #include "console/copy_frame.h"
+#include "platform/gui/window_placement.h"
 #include "console/my_ribbon_bar.h"
 #include "tests/support/console_steps.h"
 #include "platform/gui/message_box.h"
@@ -237,8 +238,8 @@ TEST(CopyFramePlaceTest, APlaceIsKeptInsideTheVisibleArea) {
       {{50, 500, 1400, 1200}, {0, 32, 1280, 992}},     // larger than the area
       {{1280, 1024, 100, 100}, {1180, 924, 100, 100}}, // wholly outside
   };
-  for (const Case& c : cases) EXPECT_EQ(CCopyFrame::KeepInside(c.place, area), c.inside) << c.place.x << "," << c.place.y;
-  EXPECT_EQ(CCopyFrame::KeepInside(wxRect(5, 5, 10, 10), wxRect()), wxRect(5, 5, 10, 10));  // no area known
+  for (const Case& c : cases) EXPECT_EQ(plat::gui::KeepInside(c.place, area), c.inside) << c.place.x << "," << c.place.y;
+  EXPECT_EQ(plat::gui::KeepInside(wxRect(5, 5, 10, 10), wxRect()), wxRect(5, 5, 10, 10));  // no area known
 }
 
 TEST_F(CopyFrameTest, CommandsGoToTheViewFirstThenFrameThenApplication) {
