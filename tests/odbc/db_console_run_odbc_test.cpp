@@ -16,6 +16,7 @@
 #include "platform/registry.h"
 #include "platform/string_table.h"
 #include "platform/system_helpers.h"
+#include "tests/support/run_program.h"
 #include "tests/support/test_env.h"
 
 namespace {
@@ -25,7 +26,7 @@ using testenv::WriteFileBytes;
 using ::testing::HasSubstr;
 using ::testing::Not;
 
-std::string Bin(const char* name) { return std::string(VARNEL_BIN_DIR) + "/" + name; }
+using testenv::Bin;
 
 // Runs a command line made by the test with input on its standard input; its exit code, its
 // output in out.

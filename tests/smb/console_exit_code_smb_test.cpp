@@ -27,7 +27,7 @@ using namespace sambatest;
 using testenv::ProgramIo;
 using testenv::RunProgram;
 
-std::string Bin(const char* name) { return std::string(VARNEL_BIN_DIR) + "/" + name; }
+using testenv::Bin;
 
 struct Demo {
   std::string folder;
@@ -51,9 +51,8 @@ Demo MakeDemo(const std::vector<std::string>& servers) {
 int RunUnattended(const std::string& task, std::string& said) {
   const std::string errors = testenv::MakeTempDir("exit-code-err") + "/stderr.txt";
   std::vector<std::string> args = {"sh", "-c", "exec \"$@\" 2>" + errors, "sh"};
-  const char* display = std::getenv("DISPLAY");
-  if (display == nullptr || *display == '\0') args.insert(args.end(), {"xvfb-run", "-a"});
-  args.insert(args.end(), {"timeout", "-k", "5", "180", Bin("ostrel2"), "-p", task, "-a", "-e", "-h"});
+  const std::vector<std::string> launcher = testenv::LauncherArgs(task, {"-a", "-e", "-h"});
+  args.insert(args.end(), launcher.begin(), launcher.end());
   const int code = RunProgram(args);
   said = testenv::ReadFileBytes(errors);
   return code;

@@ -38,7 +38,7 @@ using namespace sambatest;
 using testenv::ProgramIo;
 using testenv::RunProgram;
 
-std::string Bin(const char* name) { return std::string(VARNEL_BIN_DIR) + "/" + name; }
+using testenv::Bin;
 
 class ConsoleRunTest : public ::testing::TestWithParam<std::vector<std::string>> {};
 
@@ -56,13 +56,7 @@ TEST_P(ConsoleRunTest, UnattendedRunSendsToBothServersWritesTheLogsAndEndsWith2)
   const std::string task = demo + "/demo.vrj";
   ASSERT_TRUE(fs::exists(task));
 
-  // Under a display of its own when the test has none; a console that hangs is ended.
-  std::vector<std::string> args;
-  const char* display = std::getenv("DISPLAY");
-  if (display == nullptr || *display == '\0') args = {"xvfb-run", "-a"};
-  args.insert(args.end(), {"timeout", "-k", "5", "180", Bin("ostrel2"), "-p", task});
-  for (const std::string& a : GetParam()) args.push_back(a);
-  EXPECT_EQ(RunProgram(args), 2);
+  EXPECT_EQ(RunProgram(testenv::LauncherArgs(task, GetParam())), 2);
 
   demorun::ExpectDemoDelivered(demo, targetDir);
 }
@@ -89,10 +83,7 @@ TEST(ConsoleRunLogsOnShare, LogsReachAShareFolderAndAFailedLogWriteIsReported) {
     ASSERT_TRUE(transfer_profile::WriteLog(ini, {folder, 1, 1, 1, 1, 1}));
     ASSERT_TRUE(ini.Save(profile));
   };
-  std::vector<std::string> base;
-  const char* display = std::getenv("DISPLAY");
-  if (display == nullptr || *display == '\0') base = {"xvfb-run", "-a"};
-  base.insert(base.end(), {"timeout", "-k", "5", "180", Bin("ostrel2"), "-p", demo + "/demo.vrj", "-a", "-e"});
+  const std::vector<std::string> base = testenv::LauncherArgs(demo + "/demo.vrj", {"-a", "-e"});
 
   // The log folder is made on the share as its account (the test's connection ends again).
   ASSERT_EQ(plat::shares::AddConnection(Unc(kServer1), std::string(kPassword), std::string(kUser)), ERROR_SUCCESS);
@@ -131,10 +122,7 @@ TEST(ConsoleKilled, ItsAgentsRemoveTheirTemporaryFilesAndEnd) {
             0);
   testenv::WriteFileBytes(demo + "/source/big.bin", std::string(64u << 20, 'k'));
   const std::string task = demo + "/demo.vrj";
-  std::vector<std::string> args;
-  const char* display = std::getenv("DISPLAY");
-  if (display == nullptr || *display == '\0') args = {"xvfb-run", "-a"};
-  args.insert(args.end(), {"timeout", "-k", "5", "180", Bin("ostrel2"), "-p", task, "-a", "-e"});
+  const std::vector<std::string> args = testenv::LauncherArgs(task, {"-a", "-e"});
 
   // The relay freezes in the large file's data; the console and its agents are then killed
   // and the server answers again.

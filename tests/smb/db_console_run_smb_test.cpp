@@ -14,6 +14,7 @@
 #include "platform/private_profile.h"
 #include "platform/registry.h"
 #include "profiles/transfer_profile_io.h"
+#include "tests/support/run_program.h"
 #include "tests/support/samba_fixture.h"
 #include "tests/support/test_env.h"
 
@@ -24,7 +25,7 @@ using testenv::ReadFileBytes;
 using testenv::WriteFileBytes;
 using ::testing::HasSubstr;
 
-std::string Bin(const char* name) { return std::string(VARNEL_BIN_DIR) + "/" + name; }
+using testenv::Bin;
 
 // Runs a command line made by the test with input on its standard input; its exit code, its
 // output in out.

@@ -28,6 +28,7 @@
 #include "profiles/config_server.h"
 #include "profiles/transfer_profile_io.h"
 #include "tests/support/demo_run_checks.h"
+#include "tests/support/run_program.h"
 #include "tests/support/samba_fixture.h"
 #include "tests/support/test_env.h"
 #include "tests/unit/task_test_support.h"
@@ -40,7 +41,7 @@ namespace fs = std::filesystem;
 namespace {
 using namespace sambatest;
 
-std::string Bin(const char* name) { return std::string(VARNEL_BIN_DIR) + "/" + name; }
+using testenv::Bin;
 
 bool RunOk(const std::vector<std::string>& argv, const std::string& input = "", std::string* out = nullptr) {
   std::string o, e;

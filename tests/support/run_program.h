@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <string>
 #include <utility>
 #include <vector>
@@ -34,6 +35,20 @@ struct ProgramIo {
     return *this;
   }
 };
+
+// A program of the build, beside the tests.
+inline std::string Bin(const char* name) { return std::string(VARNEL_BIN_DIR) + "/" + name; }
+
+// The launcher on a console task with its options: under a display of its own when the test has
+// none, ended when it hangs.
+inline std::vector<std::string> LauncherArgs(const std::string& task, const std::vector<std::string>& options) {
+  std::vector<std::string> args;
+  const char* display = std::getenv("DISPLAY");
+  if (display == nullptr || *display == '\0') args = {"xvfb-run", "-a"};
+  args.insert(args.end(), {"timeout", "-k", "5", "180", Bin("ostrel2"), "-p", task});
+  args.insert(args.end(), options.begin(), options.end());
+  return args;
+}
 
 // The program's exit code; -1 when it could not be started or did not exit.
 inline int RunProgram(std::vector<std::string> args, const ProgramIo& io = {}) {

@@ -36,7 +36,7 @@ namespace {
 using namespace sambatest;
 namespace fs = std::filesystem;
 
-std::string Bin(const char* name) { return std::string(VARNEL_BIN_DIR) + "/" + name; }
+using testenv::Bin;
 
 using testenv::ProgramIo;
 using testenv::RunProgram;
