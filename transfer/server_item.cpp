@@ -639,12 +639,17 @@ bool CServerItem::HandleFile(const std::string& sourceFile, const std::string& l
   bool targetExists = false;
   fs::DestinationState state = fs::DestinationState::kUnknown;
   DWORD listedAttributes = 0;
+  // The destination's file as the folder's listing names it (a spelling of the name in any case).
+  const fs::FindData* listed = nullptr;
+  if (listing.known) {
+    const auto it = listing.files.find(plat::cp932::ToUpper(sourceData.name));
+    if (it != listing.files.end()) listed = &it->second;
+  }
   if (copy_rules::NeedsDestinationLookup(flags)) {
     if (listing.known) {
-      const auto it = listing.files.find(plat::cp932::ToUpper(sourceData.name));
-      targetExists = it != listing.files.end();
+      targetExists = listed != nullptr;
       if (targetExists) {
-        target = it->second;
+        target = *listed;
         // A name that differs only in case is the same file, and keeps its spelling.
         destinationFile = WithSeparator(destinationFolder) + target.name;
       }
@@ -655,12 +660,11 @@ bool CServerItem::HandleFile(const std::string& sourceFile, const std::string& l
   } else if (listing.known) {
     // The rules need no lookup, but the copy need not ask what the listing told; a name listed
     // in another spelling is left to the copy, which keeps that spelling.
-    const auto it = listing.files.find(plat::cp932::ToUpper(sourceData.name));
-    if (it == listing.files.end()) {
+    if (listed == nullptr) {
       state = fs::DestinationState::kMissing;
-    } else if (it->second.name == sourceData.name) {
+    } else if (listed->name == sourceData.name) {
       state = fs::DestinationState::kPresent;
-      listedAttributes = it->second.attributes;
+      listedAttributes = listed->attributes;
     }
   }
   const copy_rules::FileDecision decision =
