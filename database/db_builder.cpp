@@ -103,12 +103,15 @@ BOOL CDBBuilder::SearchDirectory(const std::string& folder) {
   std::string prefix = folder;
   if (!plat::path::EndsWithSeparator(prefix)) prefix += '/';
   const std::string inputFile = m_pProfile->GetInputFile();
+  const auto notSearched = [](const std::string& path, DWORD error) {
+    return plat::FormatMessage(plat::LoadString(IDS_FOLDER_NOT_SEARCHED), {path, FormatSystemError(error)});
+  };
   plat::fs::FindData found;
   std::vector<plat::fs::RefusedName> refused;
   auto find = plat::fs::FindFirst(prefix + "*.*", found, &refused);
   if (!find) {
     const DWORD error = plat::GetLastError();
-    if (!m_nCancel) AddNote(plat::FormatMessage(plat::LoadString(IDS_FOLDER_NOT_SEARCHED), {folder, FormatSystemError(error)}));
+    if (!m_nCancel) AddNote(notSearched(folder, error));
     return plat::Fail(error);
   }
   // A folder whose name cannot be used may hold inventory files, an inventory name may lead
@@ -125,8 +128,7 @@ BOOL CDBBuilder::SearchDirectory(const std::string& folder) {
       continue;
     }
     if (r.data.name.empty() || r.data.name[0] == '.') continue;
-    AddNote(plat::FormatMessage(plat::LoadString(IDS_FOLDER_NOT_SEARCHED),
-                                {prefix + r.data.name, FormatSystemError(r.reason)}));
+    AddNote(notSearched(prefix + r.data.name, r.reason));
   }
   do {
     if (m_nCancel) return plat::Fail(ERROR_CANCELLED);
@@ -144,7 +146,7 @@ BOOL CDBBuilder::SearchDirectory(const std::string& folder) {
   if (m_nCancel) return plat::Fail(ERROR_CANCELLED);
   const DWORD error = plat::GetLastError();
   if (error != ERROR_NO_MORE_FILES && error != ERROR_SUCCESS) {  // the listing broke off
-    AddNote(plat::FormatMessage(plat::LoadString(IDS_FOLDER_NOT_SEARCHED), {folder, FormatSystemError(error)}));
+    AddNote(notSearched(folder, error));
     return plat::Fail(error);
   }
   return TRUE;
