@@ -27,7 +27,6 @@
 
 extern char** environ;
 
-
 namespace {
 // Length of the blank run that starts at p (0 when none).
 std::size_t BlankAt(const char* p) {
