@@ -7,6 +7,7 @@
 
 #include <wx/app.h>
 #include <wx/checkbox.h>
+#include <wx/listctrl.h>
 #include <wx/dialog.h>
 #include <wx/textctrl.h>
 #include <wx/timer.h>
@@ -19,6 +20,7 @@
 #include "tests/support/desktop_pixels.h"
 #include "tests/support/gui_screenshot.h"
 #include "tests/support/test_env.h"
+#include "tests/unit/task_test_support.h"
 #include "wizards/task_delete_dlg.h"
 
 namespace {
@@ -81,6 +83,67 @@ TEST_F(DialogKeysTest, EscClosesTheTaskDeletionDialog) {
   CTaskDeleteDlg dialog(backdrop);
   EXPECT_EQ(dialog.DoModal(), IDOK);  // as 閉じる
   EXPECT_TRUE(shown);
+}
+
+// Each click of the pointer on 削除(D) deletes the selected task at once, the first one too.
+class TaskDeletionClicks : public tasktest::CrontabTest {
+ protected:
+  void SetUp() override {
+    CrontabTest::SetUp();
+    ASSERT_TRUE(EnsureConsoleAppStarted());
+    const std::shared_ptr<plat::ITaskScheduler> store = plat::OpenTaskScheduler(m_store);
+    for (const wchar_t* name : {L"night", L"weekly", L"monthly"}) {
+      std::shared_ptr<plat::ITask> task;
+      ASSERT_EQ(store->NewWorkItem(name, &task), S_OK);
+      ASSERT_EQ(task->SetApplicationName(std::wstring(L"/usr/local/bin/ostrel2")), S_OK);
+      std::shared_ptr<plat::ITaskTrigger> trigger;
+      WORD index = 0;
+      ASSERT_EQ(task->CreateTrigger(&index, &trigger), S_OK);
+      TASK_TRIGGER t{};
+      t.cbTriggerSize = sizeof t;
+      t.TriggerType = TASK_TIME_TRIGGER_DAILY;
+      t.Type.Daily.DaysInterval = 1;
+      t.wBeginYear = 2026, t.wBeginMonth = 12, t.wBeginDay = 16, t.wStartHour = 3;
+      ASSERT_EQ(trigger->SetTrigger(&t), S_OK);
+      std::shared_ptr<plat::IPersistFile> persist;
+      ASSERT_EQ(task->QueryPersistFile(&persist), S_OK);
+      ASSERT_EQ(persist->Save(nullptr, FALSE), S_OK);
+    }
+    plat::SetTaskSchedulerFactory([this](std::shared_ptr<plat::ITaskScheduler>* out) {
+      *out = plat::OpenTaskScheduler(m_store);
+      return S_OK;
+    });
+    backdrop = new testenv::Backdrop;
+  }
+  void TearDown() override {
+    plat::SetTaskSchedulerFactory({});
+    if (backdrop) backdrop->Destroy();
+    testenv::PumpUntil([] { return !wxTheApp->Pending(); }, 100);
+    CrontabTest::TearDown();
+  }
+  testenv::Backdrop* backdrop = nullptr;
+};
+
+TEST_F(TaskDeletionClicks, EveryClickOnDeleteDeletesTheSelectedTask) {
+  std::vector<std::size_t> storedAfterClick, listedAfterClick;
+  WhenDialogShows clicks([&](wxDialog* dialog) {
+    auto* list = dynamic_cast<wxListCtrl*>(dialog->FindWindow(IDC_TASK_LIST));
+    wxWindow* del = dialog->FindWindow(IDC_TASK_DELETE);
+    if (!list || !del) return;
+    for (int left = 2; left >= 0; --left) {
+      desktop::ClickAt(del, wxPoint(del->GetClientSize().x / 2, del->GetClientSize().y / 2));
+      desktop::WaitUntil([&] { return list->GetItemCount() == left; }, 3000);
+      storedAfterClick.push_back(plat::ListJobFiles(m_store).size());
+      listedAfterClick.push_back(static_cast<std::size_t>(list->GetItemCount()));
+    }
+    testenv::SaveScreenshot("desktop_task_delete_clicked.png");
+    PressEscape();
+  });
+  CTaskDeleteDlg dialog(backdrop);
+  EXPECT_EQ(dialog.DoModal(), IDOK);
+  EXPECT_EQ(storedAfterClick, (std::vector<std::size_t>{2, 1, 0}));
+  EXPECT_EQ(listedAfterClick, (std::vector<std::size_t>{2, 1, 0}));
+  EXPECT_FALSE(HasRunnerLine());
 }
 
 TEST_F(DialogKeysTest, AMessageBoxShowsItsPictureAndEscAnswersCancel) {

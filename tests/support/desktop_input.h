@@ -54,17 +54,20 @@ inline bool Activate(wxTopLevelWindow* top, int ms = 10000) {
 }
 
 // A pointer click at a point of a window (client coordinates), with button 1..3; the events are
-// handled until the click has reached the window's process (its button-up came back).
+// handled until the click has reached the window's process (its button-up came back). The
+// pointer steps beside the point first: xdotool's --sync waits for a move, and a pointer already
+// there would hold the click back for seconds.
 inline bool ClickAt(wxWindow* window, const wxPoint& client, int button = 1) {
   const wxPoint p = window->ClientToScreen(client);
-  return RunProgram({"xdotool", "mousemove", "--sync", std::to_string(p.x), std::to_string(p.y), "click",
-                     std::to_string(button)}) == 0;
+  return RunProgram({"xdotool", "mousemove", std::to_string(p.x + 1), std::to_string(p.y + 1), "mousemove", "--sync",
+                     std::to_string(p.x), std::to_string(p.y), "click", std::to_string(button)}) == 0;
 }
 
 // Moves the pointer to a point of a window (client coordinates), without a click.
 inline bool MoveTo(wxWindow* window, const wxPoint& client) {
   const wxPoint p = window->ClientToScreen(client);
-  return RunProgram({"xdotool", "mousemove", "--sync", std::to_string(p.x), std::to_string(p.y)}) == 0;
+  return RunProgram({"xdotool", "mousemove", std::to_string(p.x + 1), std::to_string(p.y + 1), "mousemove", "--sync",
+                     std::to_string(p.x), std::to_string(p.y)}) == 0;
 }
 
 // Presses keys as xdotool names them ("alt+t", "Tab", "F1", "Escape"), one after another, to the
