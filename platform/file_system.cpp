@@ -435,18 +435,16 @@ std::unique_ptr<FindHandle> FindFirst(const std::string& pattern, FindData& firs
   }
   std::vector<FindData> items;
   std::string listed = folder.empty() ? "." : folder;
-  FindData dir;
-  if (!b.Stat(listed, dir)) {
+  // The folder's own data comes with its listing where the share has it (one request fewer
+  // per folder than asking for it first).
+  auto folderMissing = [] {
     if (GetLastError() == ERROR_FILE_NOT_FOUND) SetLastError(ERROR_PATH_NOT_FOUND);
     return nullptr;
-  }
-  if (!(dir.attributes & FILE_ATTRIBUTE_DIRECTORY)) {
-    SetLastError(ERROR_PATH_NOT_FOUND);
-    return nullptr;
-  }
+  };
+  FindData dir;
   std::vector<FindData> all;
   std::vector<RefusedName> left;
-  if (!b.List(listed, all, refused ? &left : nullptr)) return nullptr;
+  if (!b.List(listed, all, refused ? &left : nullptr, &dir)) return folderMissing();
   if (refused) {
     for (RefusedName& r : left) {
       if (MatchPattern(namePattern, r.data.name)) refused->push_back(std::move(r));
@@ -464,7 +462,9 @@ std::unique_ptr<FindHandle> FindFirst(const std::string& pattern, FindData& firs
     }
     if (hit) items.push_back(*hit);
   } else {
-    if (!b.IsRoot(listed)) {
+    const bool dots = !b.IsRoot(listed) && (MatchPattern(namePattern, ".") || MatchPattern(namePattern, ".."));
+    if (dots && dir.name.empty() && !b.Stat(listed, dir)) return folderMissing();
+    if (dots) {
       for (const char* dot : {".", ".."}) {
         if (!MatchPattern(namePattern, dot)) continue;
         FindData d = dir;

@@ -46,8 +46,11 @@ class Backend {
  public:
   virtual ~Backend() = default;
   // Every entry of a folder but "." and "..", names already CP932 and safe to join to a path;
-  // entries whose names cannot be named that way go to refused (when given).
-  virtual BOOL List(const std::string& folder, std::vector<FindData>& out, std::vector<RefusedName>* refused) = 0;
+  // entries whose names cannot be named that way go to refused (when given). self (when given)
+  // takes the folder's own data from its "." entry where the listing has one; its name stays
+  // empty otherwise.
+  virtual BOOL List(const std::string& folder, std::vector<FindData>& out, std::vector<RefusedName>* refused,
+                    FindData* self) = 0;
   // Find data of one path; name is its last component.
   virtual BOOL Stat(const std::string& path, FindData& out) = 0;
   // Stat that may fail with ERROR_FILE_NOT_FOUND for a missing folder too (one request fewer
@@ -89,8 +92,10 @@ Backend& SmbBackend();
 Backend& AgentClientBackend();
 // Reads the entries and refused entries of an agent's List reply (after its code), checking
 // every name again as the agent does: a name that could leave its folder or that is no code
-// page 932 text is refused, "." and ".." are dropped.
-BOOL ReadAgentListing(smb::wire::Reader& reply, std::vector<FindData>& out, std::vector<RefusedName>* refused);
+// page 932 text is refused, "." and ".." are dropped; then the folder's own data, when the reply
+// carries it, to self (when given).
+BOOL ReadAgentListing(smb::wire::Reader& reply, std::vector<FindData>& out, std::vector<RefusedName>* refused,
+                      FindData* self = nullptr);
 void SetSmbBackend(Backend* backend);
 Backend& BackendFor(const std::string& path);
 

@@ -161,7 +161,9 @@ const char* FileSystemName(long type) {
 
 class LocalFs : public Backend {
  public:
-  BOOL List(const std::string& folder, std::vector<FindData>& out, std::vector<RefusedName>* refused) override {
+  BOOL List(const std::string& folder, std::vector<FindData>& out, std::vector<RefusedName>* refused,
+            FindData* self) override {
+    if (self) self->name.clear();  // a stat of the folder costs as little as reading its "."
     std::string os;
     if (!ToOsPath(folder, os)) return FALSE;
     DIR* dir = opendir(os.c_str());
@@ -224,7 +226,7 @@ class LocalFs : public Backend {
     name = sep == std::string::npos ? path : path.substr(sep + 1);
     const std::string folder = sep == std::string::npos ? "." : (sep == 0 ? path.substr(0, 1) : path.substr(0, sep));
     std::vector<FindData> all;
-    if (name.empty() || !List(folder, all, nullptr)) return Fail(ERROR_FILE_NOT_FOUND);
+    if (name.empty() || !List(folder, all, nullptr, nullptr)) return Fail(ERROR_FILE_NOT_FOUND);
     for (FindData& d : all) {
       if (cp932::EqualsNoCase(d.name, name)) {
         out = std::move(d);

@@ -87,12 +87,13 @@ bool TakeAgentName(const std::string& name, RefusedName& refusal) {
 
 class AgentFs : public Backend {
  public:
-  BOOL List(const std::string& folder, std::vector<FindData>& out, std::vector<RefusedName>* refused) override {
+  BOOL List(const std::string& folder, std::vector<FindData>& out, std::vector<RefusedName>* refused,
+            FindData* self) override {
     std::string reply;
     smb::wire::Reader* r = nullptr;
     std::optional<smb::wire::Reader> storage;
     if (!Ask(folder, Request(Op::List).Str(folder), reply, r, storage)) return FALSE;
-    return ReadAgentListing(*r, out, refused);
+    return ReadAgentListing(*r, out, refused, self);
   }
 
   BOOL Stat(const std::string& path, FindData& out) override { return StatAs(path, out, true); }
@@ -218,7 +219,8 @@ class AgentFs : public Backend {
 
 }  // namespace
 
-BOOL ReadAgentListing(smb::wire::Reader& r, std::vector<FindData>& out, std::vector<RefusedName>* refused) {
+BOOL ReadAgentListing(smb::wire::Reader& r, std::vector<FindData>& out, std::vector<RefusedName>* refused,
+                      FindData* self) {
   auto refuse = [refused](FindData d, const RefusedName& refusal) {
     if (!refused) return;
     RefusedName one;
@@ -250,7 +252,14 @@ BOOL ReadAgentListing(smb::wire::Reader& r, std::vector<FindData>& out, std::vec
     if (refusal.reason == ERROR_SUCCESS) refusal.reason = ERROR_INVALID_NAME;
     refuse(std::move(d), refusal);
   }
-  return r.ok() ? TRUE : Fail(ERROR_INVALID_DATA);
+  FindData folder;
+  if (r.U8() != 0) {
+    folder = r.Find();
+    folder.name = ".";
+  }
+  if (!r.ok()) return Fail(ERROR_INVALID_DATA);
+  if (self) *self = std::move(folder);
+  return TRUE;
 }
 
 Backend& AgentClientBackend() {

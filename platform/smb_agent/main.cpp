@@ -81,13 +81,16 @@ void Handle(wire::Reader& r) {
       const std::string folder = r.Str();
       std::vector<fs::FindData> items;
       std::vector<fs::RefusedName> refused;
-      const BOOL ok = smb.List(folder, items, &refused);
+      fs::FindData self;
+      const BOOL ok = smb.List(folder, items, &refused, &self);
       wire::Writer w = Outcome(ok);
       if (ok) {
         w.U32(static_cast<std::uint32_t>(items.size()));
         for (const auto& d : items) w.Find(d);
         w.U32(static_cast<std::uint32_t>(refused.size()));
         for (const auto& r : refused) w.Find(r.data).U32(r.reason);
+        w.U8(self.name.empty() ? 0 : 1);
+        if (!self.name.empty()) w.Find(self);
       }
       Send(w);
       return;

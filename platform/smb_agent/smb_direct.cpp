@@ -146,9 +146,21 @@ class SmbStream : public Stream {
   SMBCFILE* file_;
 };
 
+FindData ListedData(const libsmb_file_info& info, const struct stat& st, const char* name) {
+  FindData d;
+  d.name = name;
+  d.attributes = AttributesFromDos(info.attrs);
+  d.size = (d.attributes & FILE_ATTRIBUTE_DIRECTORY) ? 0 : info.size;
+  d.lastWriteTime = FileTimeFromUnix(info.mtime_ts.tv_sec, info.mtime_ts.tv_nsec);
+  d.fileId = static_cast<std::uint64_t>(st.st_ino);
+  return d;
+}
+
 class SmbFs : public Backend {
  public:
-  BOOL List(const std::string& folder, std::vector<FindData>& out, std::vector<RefusedName>* refused) override {
+  BOOL List(const std::string& folder, std::vector<FindData>& out, std::vector<RefusedName>* refused,
+            FindData* self) override {
+    if (self) self->name.clear();
     Target t;
     if (!Resolve(folder, t)) return FALSE;
     errno = 0;
@@ -166,17 +178,18 @@ class SmbFs : public Backend {
     while (const struct libsmb_file_info* info = readdir(t.ctx, dir, &st)) {
       if (!info->name) continue;
       std::string name = info->name;
+      if (name == ".") {
+        // The folder itself: what a stat of it would ask the server again.
+        if (self) *self = ListedData(*info, st, ".");
+        continue;
+      }
       // A name that could leave its folder, or that code page 932 cannot hold, is never handed
       // on, whatever the server sends: it is told as refused.
       std::string cpName;
       RefusedName refusal;
       const bool named = TakeListedName(name, cpName, refusal);
       if (!named && refusal.reason == ERROR_SUCCESS) continue;
-      FindData d;
-      d.attributes = AttributesFromDos(info->attrs);
-      d.size = (d.attributes & FILE_ATTRIBUTE_DIRECTORY) ? 0 : info->size;
-      d.lastWriteTime = FileTimeFromUnix(info->mtime_ts.tv_sec, info->mtime_ts.tv_nsec);
-      d.fileId = static_cast<std::uint64_t>(st.st_ino);
+      FindData d = ListedData(*info, st, "");
       if (!named) {
         if (refused) {
           d.name = refusal.data.name;

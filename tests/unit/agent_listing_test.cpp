@@ -33,6 +33,7 @@ std::string Reply(const std::vector<std::string>& names, const std::vector<std::
     d.name = n;
     w.Find(d).U32(ERROR_INVALID_NAME);
   }
+  w.U8(0);  // no "." entry
   return w.Frame().substr(4);
 }
 
@@ -95,6 +96,32 @@ TEST(AgentListing, RefusedNamesAreMadeFitForShowing) {
   EXPECT_EQ(refused[1].data.name, "a?b??");
   EXPECT_EQ(refused[2].data.name, "?");
   for (const auto& one : refused) EXPECT_EQ(one.reason, ERROR_INVALID_NAME);
+}
+
+// The folder's own data travels after the entries when the share listed its "." entry.
+TEST(AgentListing, TheFoldersOwnDataComesWithTheListing) {
+  std::string payload = Reply({"a.txt"}, {});
+  payload.pop_back();  // the reply without its "no . entry" mark
+  wire::Writer w;
+  fs::FindData folder;
+  folder.name = "whatever the agent sent";
+  folder.attributes = fs::FILE_ATTRIBUTE_DIRECTORY;
+  folder.fileId = 77;
+  w.U8(1).Find(folder);
+  payload += w.Frame().substr(4);
+  wire::Reader r(payload);
+  std::vector<fs::FindData> out;
+  fs::FindData self;
+  ASSERT_TRUE(fs::detail::ReadAgentListing(r, out, nullptr, &self));
+  ASSERT_EQ(out.size(), 1u);
+  EXPECT_EQ(self.name, ".");
+  EXPECT_EQ(self.fileId, 77u);
+  EXPECT_TRUE(self.attributes & fs::FILE_ATTRIBUTE_DIRECTORY);
+
+  const std::string plain = Reply({"a.txt"}, {});
+  wire::Reader without(plain);
+  ASSERT_TRUE(fs::detail::ReadAgentListing(without, out, nullptr, &self));
+  EXPECT_TRUE(self.name.empty());
 }
 
 TEST(AgentListing, ATruncatedReplyIsInvalidData) {
