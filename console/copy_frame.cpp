@@ -243,9 +243,11 @@ void CCopyFrame::KeepPlace() {
     return;
   }
   const wxRect rect = GetRect();
-  // The saved place, else the one the window manager chose, wholly on the screen.
-  const wxRect wanted = m_bHasSavedPlace ? m_rcSavedPlace : rect;
-  const wxRect place = plat::gui::KeepInside(wanted, plat::gui::WorkAreaFor(wanted));
+  // The saved place, else the middle of the screen the window manager chose, wholly on the screen.
+  wxRect wanted = m_bHasSavedPlace ? m_rcSavedPlace : rect;
+  const wxRect area = plat::gui::WorkAreaFor(wanted);
+  if (!m_bHasSavedPlace) wanted = wanted.CentreIn(area);
+  const wxRect place = plat::gui::KeepInside(wanted, area);
   if (place == rect) return;
   --m_nPlaceRequests;
   m_placeDeadline = wxGetLocalTimeMillis() + kPlaceWindowMs;

@@ -3,6 +3,7 @@
 // clicks, with the frame where it started, moved into each corner of the screen and half off it.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -100,6 +101,9 @@ TEST_F(DialogsOnScreenTest, TheFrameAndItsDialogsOpenWhollyOnTheScreen) {
          ASSERT_TRUE(desktop::Activate(frame));
          const wxRect start = SteadyRect(frame);
          EXPECT_TRUE(Area().Contains(start)) << "frame at " << Describe(start) << ", screen " << Describe(Area());
+         // With no saved place it starts in the middle of the screen (give or take its borders).
+         const wxPoint off = start.GetPosition() + start.GetSize() / 2 - (Area().GetPosition() + Area().GetSize() / 2);
+         EXPECT_LE(std::abs(off.x) + std::abs(off.y), 40) << "frame at " << Describe(start);
          ExpectDialogOnScreen(ID_SERVER_ADD, "start");
          ExpectDialogOnScreen(ID_CONFIGURE, "start");
          const wxRect area = Area();
