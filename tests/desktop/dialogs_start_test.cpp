@@ -21,6 +21,7 @@
 #include "transfer/page_skd_base.h"
 #include "transfer/start_copy_dlg.h"
 #include "transfer/start_time.h"
+#include "tests/support/window_context.h"
 
 namespace {
 using testenv::Check;
@@ -34,7 +35,7 @@ std::string Text(wxWindow* parent, int id) {
 TEST(StartDialogOnTheDesktop, TomorrowsDateStaysForADateOfOnesOwnAndTheChosenTimeShowsWhole) {
   ASSERT_TRUE(EnsureConsoleAppStarted());
   auto* backdrop = new testenv::Backdrop;
-  CConfigDest profile;
+  CConfigDest profile{WindowContext()};
   auto* entry = new CTransferFileItem();
   entry->SetName("/srv/out");
   entry->SetValue("\\in");

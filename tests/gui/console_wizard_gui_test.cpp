@@ -40,6 +40,7 @@
 #include "wizards/console_task_file.h"
 #include "wizards/wiz_nt.h"
 #include "wizards/wiz_srv_sheet.h"
+#include "tests/support/window_context.h"
 
 namespace {
 namespace fs = std::filesystem;
@@ -57,7 +58,7 @@ class ConsoleWizardWindow : public ::testing::Test {
     ASSERT_TRUE(EnsureConsoleAppStarted());
     m_dir = testenv::MakeTempDir("wizgui");
     frame = new wxFrame(nullptr, wxID_ANY, "console", wxDefaultPosition, wxSize(700, 400));
-    view = std::make_unique<CCopyConsoleWnd>();
+    view = std::make_unique<CCopyConsoleWnd>(WindowContext());
     view->SetCommandsEnabled(TRUE);
     ASSERT_TRUE(view->CreateWnd(frame, wxRect(0, 0, 680, 380), "KORV", 1000));
     frame->Show();

@@ -26,6 +26,7 @@
 #include "tests/support/transfer_job_support.h"
 #include "transfer/server_info_query.h"
 #include "transfer/server_item.h"
+#include "tests/support/window_context.h"
 
 namespace {
 using testenv::Cp932;
@@ -111,7 +112,7 @@ class ServerSheetTest : public ::testing::Test {
 
   std::string shareUtf8;
   LocalServer server;
-  CConfigDest profile;
+  CConfigDest profile{WindowContext()};
 };
 
 TEST_F(ServerSheetTest, ShowsTheServerTheShareInformationAndTheLog) {

@@ -4,3 +4,10 @@
 #include "profiles/profile_context.h"
 
 const CProfileContext& WindowContext();
+
+// The window context with the test's questions in place of the windows' own.
+inline CProfileContext WindowContextAsking(IProfileUi& ui) {
+  CProfileContext context = WindowContext();
+  context.pUi = &ui;
+  return context;
+}
