@@ -271,6 +271,7 @@ TEST_F(SheetPagesTest, TheServerSheetProfileVolumeDiskAndLogPages) {
   const std::string share = testenv::MakeTempDir("sheet") + "/share";
   std::filesystem::create_directories(share);
   LocalServer server;
+  server.SetContext(WindowContext());
   server.SetName(Cp932("サーバー1"));
   server.SetValue(Cp932(share));
   server.SetAccount("admin");

@@ -101,6 +101,7 @@ class ServerSheetTest : public ::testing::Test {
     ASSERT_TRUE(EnsureConsoleAppStarted());  // image lists of the tabs
     shareUtf8 = testenv::MakeTempDir("sheet") + "/共有";
     std::filesystem::create_directories(shareUtf8);
+    server.SetContext(WindowContext());
     server.SetName(Cp932("サーバー1"));
     server.SetValue(Cp932(shareUtf8));
     server.SetAccount("admin");
