@@ -18,10 +18,10 @@
 #include "tests/support/dialog_script.h"
 #include "tests/support/gui_screenshot.h"
 #include "tests/support/test_env.h"
+#include "tests/support/window_context.h"
 #include "transfer/page_skd_base.h"
 #include "transfer/start_copy_dlg.h"
 #include "transfer/start_time.h"
-#include "tests/support/window_context.h"
 
 namespace {
 using testenv::Check;

@@ -31,9 +31,9 @@
 #include "tests/support/gui_screenshot.h"
 #include "tests/support/test_env.h"
 #include "tests/support/transfer_job_support.h"
+#include "tests/support/window_context.h"
 #include "transfer/page_skd_base.h"
 #include "transfer/server_item.h"
-#include "tests/support/window_context.h"
 
 namespace {
 using testenv::Cp932;

@@ -34,10 +34,10 @@
 #include "tests/support/dialog_script.h"
 #include "tests/support/gui_screenshot.h"
 #include "tests/support/test_env.h"
+#include "tests/support/window_context.h"
 #include "wizards/wiz_nt.h"
 #include "wizards/wiz_sht_task.h"
 #include "wizards/wiz_srv_sheet.h"
-#include "tests/support/window_context.h"
 
 namespace {
 namespace fs = std::filesystem;

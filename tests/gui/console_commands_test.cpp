@@ -24,9 +24,9 @@
 #include "profiles/item_dlg.h"
 #include "tests/support/gui_screenshot.h"
 #include "tests/support/test_env.h"
+#include "tests/support/window_context.h"
 #include "transfer/server_item.h"
 #include "transfer/server_result_list_wnd.h"
-#include "tests/support/window_context.h"
 
 namespace {
 

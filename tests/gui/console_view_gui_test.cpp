@@ -21,9 +21,9 @@
 #include "tests/support/samba_fixture.h"
 #include "tests/support/event_pump.h"
 #include "tests/support/test_env.h"
+#include "tests/support/window_context.h"
 #include "transfer/server_item.h"
 #include "transfer/server_result_list_wnd.h"
-#include "tests/support/window_context.h"
 
 namespace {
 

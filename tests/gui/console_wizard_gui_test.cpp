@@ -36,11 +36,11 @@
 #include "tests/support/run_program.h"
 #include "tests/support/samba_fixture.h"
 #include "tests/support/test_env.h"
+#include "tests/support/window_context.h"
 #include "transfer/server_item.h"
 #include "wizards/console_task_file.h"
 #include "wizards/wiz_nt.h"
 #include "wizards/wiz_srv_sheet.h"
-#include "tests/support/window_context.h"
 
 namespace {
 namespace fs = std::filesystem;

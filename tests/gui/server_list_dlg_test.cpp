@@ -15,8 +15,8 @@
 #include "profiles/config.h"
 #include "profiles/dialog_model_window.h"
 #include "profiles/server_list_dlg.h"
-#include "transfer/server_item.h"
 #include "tests/support/window_context.h"
+#include "transfer/server_item.h"
 
 namespace {
 using Dlg = CServerListDlg;

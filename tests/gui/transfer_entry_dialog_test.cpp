@@ -13,8 +13,8 @@
 #include "profiles/settings_page_window.h"
 #include "profiles/transfer_entry_rules.h"
 #include "profiles/transfer_file_item.h"
-#include "tests/unit/transfer_test_ui.h"
 #include "tests/support/window_context.h"
+#include "tests/unit/transfer_test_ui.h"
 
 namespace te = transfer_entry;
 
