@@ -228,7 +228,7 @@ void SmbclientCeiling(int count, int workers, const std::string& authFile) {
 }
 
 void Pool(int rows, int workers, const std::string& tree, const std::string& folder) {
-  CConfigDest profile;
+  CConfigDest profile{CProfileContext::None()};
   profile.SetDirection(1);
   profile.SetContinueOnError(true);
   auto* entry = new CTransferFileItem();

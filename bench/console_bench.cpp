@@ -222,7 +222,7 @@ void SetUpDatabase(CConfigDB& db, const std::string& in, const std::string& out,
 
 // The builder's whole run (search, build, registration) without any window; seconds, or negative.
 double RunBuilderWithoutWindow(const std::string& in, const std::string& out) {
-  CConfigDB db;
+  CConfigDB db{CProfileContext::None()};
   SetUpDatabase(db, in, out, "ConsoleBenchPlain");
   plat::gui::QueueUiDispatcher dispatcher;
   CDBBuilder builder;
@@ -239,7 +239,7 @@ double RunBuilderWithoutWindow(const std::string& in, const std::string& out) {
 std::string WriteDatabaseTask(const std::string& folder, const std::string& in, const std::string& out,
                               const std::string& dsn) {
   stdfs::create_directories(folder);
-  CConfigDB db;
+  CConfigDB db{CProfileContext::None()};
   SetUpDatabase(db, in, out, dsn);
   const std::string profile = folder + "/database.ini";
   if (!db.WriteProfile(Cp932(profile))) throw std::runtime_error("cannot write the database profile");

@@ -45,7 +45,7 @@ int RunSize(int files) {
   if (std::system(cat.c_str()) != 0) return 1;
   const double raw = Seconds(start);
 
-  CConfigDB db;
+  CConfigDB db{CProfileContext::None()};
   for (int k = 0; k < bench::kInventoryKeys; ++k) {
     auto* item = new CCatalogItem();
     item->SetKeyName("Key" + std::to_string(k));

@@ -64,7 +64,7 @@ void Measure(int count) {
   const std::string path = WriteServerList(count);
   auto* frame = new wxFrame(nullptr, wxID_ANY, "fleet", wxDefaultPosition, wxSize(1000, 600));
   frame->Show();
-  auto view = std::make_unique<CCopyConsoleWnd>();
+  auto view = std::make_unique<CCopyConsoleWnd>(theApp.ProfileContext());
   view->SetServerProfile(path);
 
   const Clock::time_point loadStart = Clock::now();

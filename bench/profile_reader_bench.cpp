@@ -66,8 +66,8 @@ int main() {
   std::printf("\n%8s %16s %16s %18s %18s\n", "count", "transfer new (s)", "transfer over (s)", "directories new (s)",
               "directories over (s)");
   for (int n : {2000, 32000}) {
-    CConfigDest dest;
-    CConfigGeneral general;
+    CConfigDest dest{CProfileContext::None()};
+    CConfigGeneral general{CProfileContext::None()};
     for (int i = 1; i <= n; ++i) {
       auto* entry = new CTransferFileItem();
       entry->SetName("/data/src" + std::to_string(i));

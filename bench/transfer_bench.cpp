@@ -168,7 +168,7 @@ struct PoolResult {
 // One pool run of the tree to serverFolder on every share.
 PoolResult RunPool(std::vector<std::unique_ptr<CServerItem>>& servers, const std::string& tree,
                    const std::string& serverFolder, int flags, int workers = kWorkers) {
-  CConfigDest profile;
+  CConfigDest profile{CProfileContext::None()};
   profile.SetDirection(1);
   profile.SetContinueOnError(true);
   auto* entry = new CTransferFileItem();

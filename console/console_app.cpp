@@ -185,7 +185,6 @@ CConsoleApp::~CConsoleApp() {
 
 BOOL CConsoleApp::InitInstance() {
   m_bRunning = true;
-  InstallProfileWindows();
   plat::gui::KeepDialogsOnScreen();
   const std::string libraryPathUtf8 = consoleapp::LibraryPathUtf8();
   std::string moduleDirUtf8;

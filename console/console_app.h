@@ -9,6 +9,7 @@
 #include <wx/icon.h>
 #include <wx/imaglist.h>
 
+#include "console/profile_windows.h"
 #include "descrambler/vrn_translate.h"
 #include "platform/win_types.h"
 
@@ -41,6 +42,8 @@ class CConsoleApp {
   void AddIcon(int index, int iconId);
   // Shows the About box (ID_APP_ABOUT).
   void OnAppAbout();
+  // The context the console's profile pages are made with: the windows of the profile models.
+  const CProfileContext& ProfileContext() const { return m_profileWindows.Context(); }
   // Position of an icon table entry in m_imlSmall; -1 for an index outside the table.
   int SmallImagePos(int entry) const {
     return entry >= 0 && entry < kAppIconCount ? m_aIcons[entry].nSmall : -1;
@@ -55,6 +58,7 @@ class CConsoleApp {
   APPICON m_aIcons[kAppIconCount];
 
  private:
+  CProfileWindows m_profileWindows;
   bool m_bRunning = false;
   std::string m_strIconDirUtf8;
   bool m_bIconMissing = false;

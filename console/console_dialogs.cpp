@@ -31,7 +31,7 @@ namespace {
 class WindowConsoleDialogs : public IConsoleDialogs {
  public:
   int AddServers(wxWindow* parent, CConfigServer& page, std::vector<CServerItem*>& added) override {
-    CServerListDlg dlg;
+    CServerListDlg dlg(page.Context());
     SetParentWindow(dlg, parent);
     dlg.SetOwnerPage(&page);
     if (dlg.DoModal() == IDCANCEL) return IDCANCEL;
@@ -41,7 +41,7 @@ class WindowConsoleDialogs : public IConsoleDialogs {
 
   int EditServers(wxWindow* parent, CConfigServer& page, const std::vector<CServerItem*>& servers) override {
     if (servers.empty()) return IDCANCEL;
-    CServerListDlg dlg;
+    CServerListDlg dlg(page.Context());
     SetParentWindow(dlg, parent);
     dlg.SetOwnerPage(&page);
     for (CServerItem* server : servers) dlg.AddForEdit(server);

@@ -3,8 +3,12 @@
 #include "platform/last_error.h"
 #include "transfer/server_item.h"
 
-CConsoleProfiles::CConsoleProfiles()
-    : m_pool(std::make_unique<CTransferPool>()), m_builder(std::make_unique<CDBBuilder>()) {}
+CConsoleProfiles::CConsoleProfiles(const CProfileContext& context)
+    : m_server(context),
+      m_transfer(context),
+      m_database(context),
+      m_general(context),
+      m_pool(std::make_unique<CTransferPool>()), m_builder(std::make_unique<CDBBuilder>()) {}
 
 CConsoleProfiles::~CConsoleProfiles() {
   StopRunners();

@@ -18,12 +18,14 @@ class ITransferJob;
 
 class CConsoleProfiles {
  public:
-  CConsoleProfiles();
+  // The pages are made with the context.
+  explicit CConsoleProfiles(const CProfileContext& context);
   // Stops the runners, then the servers stop reporting.
   ~CConsoleProfiles();
   CConsoleProfiles(const CConsoleProfiles&) = delete;
   CConsoleProfiles& operator=(const CConsoleProfiles&) = delete;
 
+  const CProfileContext& Context() const { return m_server.Context(); }
   CConfigServer& Server() { return m_server; }
   const CConfigServer& Server() const { return m_server; }
   CConfigDest& Transfer() { return m_transfer; }

@@ -2,4 +2,6 @@
 #include "console/copy_console_wnd.h"
 #include "console/frame_view.h"
 
-std::unique_ptr<IFrameView> CreateConsoleView() { return std::make_unique<CCopyConsoleWnd>(); }
+std::unique_ptr<IFrameView> CreateConsoleView(const CProfileContext& context) {
+  return std::make_unique<CCopyConsoleWnd>(context);
+}

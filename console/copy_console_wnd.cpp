@@ -13,8 +13,9 @@
 
 // The run control is given the list and the dispatcher before they are constructed; it only
 // keeps the references until they are used.
-CCopyConsoleWnd::CCopyConsoleWnd()
+CCopyConsoleWnd::CCopyConsoleWnd(const CProfileContext& context)
     : CRunControl(m_listModel, m_dispatcher),
+      m_profiles(context),
       m_tray([this] { m_dispatcher.Post([this] { OnTrayNotify(WM_LBUTTONDOWN); }); }) {
   // The click is handled after the toolkit's own handling of it has returned.
   SetStatusBar(&m_wndStatusBar);

@@ -47,7 +47,8 @@ class CCopyConsoleWnd : public CRunControl,
                         public IDBPaneOwner {
  public:
 
-  CCopyConsoleWnd();
+  // The profile pages are made with the context.
+  explicit CCopyConsoleWnd(const CProfileContext& context);
   ~CCopyConsoleWnd() override;
 
   // ---- IFrameView: set-up before the window exists ----

@@ -133,7 +133,7 @@ void CCopyConsoleWnd::OnServerDelete() {
   if (rows.empty()) return;
   std::vector<std::string> names;
   for (int row : rows) names.push_back(m_listModel.GetCellText(row, 0));
-  if (ProfileUi().ConfirmDelete(WindowParent(DialogParent()), names) == IDCANCEL) return;
+  if (m_profiles.Context().Ui().ConfirmDelete(WindowParent(DialogParent()), names) == IDCANCEL) return;
   std::lock_guard<std::recursive_mutex> lock(m_csView);
   ServerPage().SetModifiedFlag(true);
   std::vector<CServerItem*> doomed;

@@ -99,7 +99,7 @@ int RunConsole(void* parent, const std::function<void(CCopyFrame&)>& prepare) {
       std::fprintf(stderr, "libMenvik2.so: the parent window handle is no window of this program\n");
       return -1;
     }
-    std::unique_ptr<IFrameView> view = CreateConsoleView();
+    std::unique_ptr<IFrameView> view = CreateConsoleView(theApp.ProfileContext());
     if (!view) return -1;
     auto frame = std::make_unique<CCopyFrame>(static_cast<wxWindow*>(parent), std::move(view));
     prepare(*frame);
@@ -139,7 +139,7 @@ MENVIK_VIEW ConsoleCreateWnd(MENVIK_HWND host) {
       return nullptr;
     }
     auto* hostWindow = static_cast<wxWindow*>(host);
-    std::unique_ptr<IFrameView> view = CreateConsoleView();
+    std::unique_ptr<IFrameView> view = CreateConsoleView(theApp.ProfileContext());
     if (!view) return nullptr;
     if (!view->CreateWnd(hostWindow, hostWindow->GetClientRect(), "CopyConsole", MENVIK_VIEW_WINDOW_ID)) return nullptr;
     LiveViews().insert(view.get());

@@ -9,6 +9,7 @@
 #include "platform/win_types.h"
 
 class CCopyFrame;
+struct CProfileContext;
 class wxWindow;
 
 // Bits of the view-state word (registry value "status").
@@ -90,6 +91,7 @@ class IFrameView {
   virtual int OpenDefaultDocument() = 0;
 };
 
-// The library's console view, for the frame or for a host window (no frame set). Deleting it
-// during a run stops the run and waits for its workers first.
-std::unique_ptr<IFrameView> CreateConsoleView();
+// The library's console view, for the frame or for a host window (no frame set), its profile
+// pages made with the context. Deleting it during a run stops the run and waits for its workers
+// first.
+std::unique_ptr<IFrameView> CreateConsoleView(const CProfileContext& context);

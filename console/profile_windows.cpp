@@ -34,7 +34,7 @@ std::unique_ptr<CItemDlgWindow> MakeItemWindow(CItemDlg& item) {
 }
 
 // The page a sheet shows for a profile, chosen by its type.
-std::unique_ptr<CConfigPage> MakeConfigPage(CConfig& config) {
+std::unique_ptr<IConfigPageWindow> MakeConfigPage(CConfig& config) {
   if (auto* p = dynamic_cast<CConfigDest*>(&config)) return std::make_unique<CConfigDestPage>(*p);
   if (auto* p = dynamic_cast<CConfigGeneral*>(&config)) return std::make_unique<CConfigGeneralPage>(*p);
   if (auto* p = dynamic_cast<CConfigDB*>(&config)) return std::make_unique<CConfigDBPage>(*p);
@@ -71,11 +71,12 @@ class CProfileDialogWindows : public IDialogModelWindows {
 };
 }  // namespace
 
-void InstallProfileWindows() {
-  static CProfileDialogWindows windows;
-  static CAppResources resources;
-  InstallProfileUi(&WindowProfileUi());
-  InstallDialogModelWindows(&windows);
-  InstallConfigPageMaker(&MakeConfigPage);
-  CConfig::InstallAppResources(&resources);
+CProfileWindows::CProfileWindows()
+    : m_pWindows(std::make_unique<CProfileDialogWindows>()), m_pResources(std::make_unique<CAppResources>()) {
+  m_context.pUi = &WindowProfileUi();
+  m_context.pWindows = m_pWindows.get();
+  m_context.pResources = m_pResources.get();
+  m_context.pMakePage = &MakeConfigPage;
 }
+
+CProfileWindows::~CProfileWindows() = default;

@@ -20,7 +20,8 @@ std::string ColumnKey(int n) { return "Col" + std::to_string(n); }
 int Difference(int a, int b) { return a - b; }
 }  // namespace
 
-CConfigDB::CConfigDB() : CConfig(IDD) {
+CConfigDB::CConfigDB(const CProfileContext& context)
+    : CConfig(context, IDD), m_pageInput(context), m_pageConfig(context), m_pageDelete(context) {
   CConfigSettings s;
   s.nCaptionId = IDS_KEY_SETTINGS_CAPTION;
   s.strKind = "DatabaseProfile";

@@ -33,7 +33,7 @@ class CConfigDB : public CConfig, public IKeyStatSource {
   static constexpr int kMaxKeys = 254;
   enum : int { CATALOG_PROFILE_FORMAT = 0, CATALOG_NAMED_SECTION = 1, CATALOG_ALL_SECTIONS = 2 };
 
-  CConfigDB();
+  explicit CConfigDB(const CProfileContext& context);
   ~CConfigDB() override;
 
   // ---- Overrides of the page base ----

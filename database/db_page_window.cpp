@@ -10,7 +10,7 @@
 CDBPageWindow::CDBPageWindow(CSettingsPage& page) : PropertyPage(page.GetTemplateId()), m_model(page) {
   SetTitle(page.GetTitle());
   SetTemplateSize(274, 267);
-  const int pos = dbwin::AppImage(page.GetTabIcon());
+  const int pos = dbwin::AppImage(page.Context(), page.GetTabIcon());
   if (pos >= 0) SetTabIcon(dbwin::AppSmallImages(), pos);
 }
 

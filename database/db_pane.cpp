@@ -87,7 +87,7 @@ bool CDBItemList::FillItems() {
   if (!m_pProfile) return true;
   for (int i = 0; i < m_pProfile->GetItemCount(); ++i) {
     CCatalogItem* key = m_pProfile->GetKey(i);
-    const long row = InsertItem(GetItemCount(), wxEmptyString, AppImage(kIconKey));
+    const long row = InsertItem(GetItemCount(), wxEmptyString, AppImage(m_pProfile->Context(), kIconKey));
     SetItemPtrData(row, reinterpret_cast<wxUIntPtr>(key));
     SetItemRow(static_cast<int>(row), key);
   }
@@ -182,7 +182,7 @@ CDBRecordList::RecordCells CDBRecordList::CellsOf(const CCatalogRecord& record) 
 
 void CDBRecordList::AddRecord(const RecordCells& cells) {
   if (!m_pProfile || cells.empty()) return;
-  const long row = InsertItem(GetItemCount(), wxEmptyString, AppImage(kIconRecord));
+  const long row = InsertItem(GetItemCount(), wxEmptyString, AppImage(m_pProfile->Context(), kIconRecord));
   // A key that occurs twice in a file shows its last value.
   for (const auto& [column, value] : cells) {
     if (column < GetColumnCount()) SetItem(row, column, plat::gui::ToWx(value));

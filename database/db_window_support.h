@@ -19,11 +19,8 @@ inline void PaintWholePage(wxWindow* page) {
                                               : wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE));
 }
 
-// The application's 16x16 image list and an icon-table entry's place in it (none before the
-// application has made them).
+// The application's 16x16 image list and an icon-table entry's place in it as the profile's
+// context gives it (none before the application has made them).
 inline wxImageList* AppSmallImages() { return ProfileSmallImages(); }
-inline int AppImage(int entry) {
-  IConfigAppResources* res = CConfig::GetAppResources();
-  return res ? res->GetSmallImagePos(entry) : -1;
-}
+inline int AppImage(const CProfileContext& context, int entry) { return context.Resources().GetSmallImagePos(entry); }
 }  // namespace dbwin

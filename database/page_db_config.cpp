@@ -55,7 +55,7 @@ bool SetOrDelete(plat::IniFile& ini, const char* key, bool write, const std::str
 }
 }  // namespace
 
-CPageDBConfig::CPageDBConfig() : CSettingsPage(IDD, IDS_CONFIG_PAGE, kTabIcon) {}
+CPageDBConfig::CPageDBConfig(const CProfileContext& context) : CSettingsPage(context, IDD, IDS_CONFIG_PAGE, kTabIcon) {}
 
 bool CPageDBConfig::OnSetActive() {
   ReloadRoots();

@@ -17,7 +17,7 @@ class CPageDBConfig : public CSettingsPage {
  public:
   enum : unsigned { IDD = IDD_DB_CONFIG_PAGE };
 
-  CPageDBConfig();
+  explicit CPageDBConfig(const CProfileContext& context);
 
   // Create switch, header suppression and system flag cleared, data source name and description
   // emptied, the unique key on as "UniqueKey"; the output folder and table file name stay.

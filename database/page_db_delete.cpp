@@ -34,7 +34,7 @@ void DescribeDataSource(CDBDs* ds, std::vector<std::string>& out) {
 }
 }  // namespace
 
-CPageDBDelete::CPageDBDelete() : CSettingsPage(IDD, IDS_INSTALLED_DATABASES, kTabIcon) {}
+CPageDBDelete::CPageDBDelete(const CProfileContext& context) : CSettingsPage(context, IDD, IDS_INSTALLED_DATABASES, kTabIcon) {}
 
 void CPageDBDelete::SetRoots(CDBSys* systemRoot, CDBSys* userRoot) {
   m_pSystemRoot = systemRoot;
@@ -59,7 +59,7 @@ int CPageDBDelete::CountDataSources(CDBConfig* node) {
 }
 
 bool CPageDBDelete::ConfirmAndDelete(CDBConfig* node, const std::string& text) {
-  IProfileUi& ui = ProfileUi();
+  IProfileUi& ui = Context().Ui();
   std::vector<std::string> names{text};
   for (std::string& line : DescribeDeletion(node)) names.push_back(std::move(line));
   if (ui.ConfirmDelete(nullptr, names) == IDCANCEL) return false;

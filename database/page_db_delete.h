@@ -17,7 +17,7 @@ class CPageDBDelete : public CSettingsPage {
  public:
   enum : unsigned { IDD = IDD_DB_DELETE_PAGE };
 
-  CPageDBDelete();
+  explicit CPageDBDelete(const CProfileContext& context);
 
   // A disabled page refuses to become active, so a wizard skips it.
   virtual void SetDisabled(bool disabled) { SetHidden(disabled); }

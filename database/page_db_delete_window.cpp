@@ -66,7 +66,7 @@ void CPageDBDeleteWindow::RefreshTree() {
   if (!m_pTree) return;
   m_pTree->SetImageList(dbwin::AppSmallImages());
   m_pTree->DeleteAllItems();
-  const wxTreeItemId title = m_pTree->AddRoot(plat::gui::ToWx(GetTitle()), AppImage(kIconTitle));
+  const wxTreeItemId title = m_pTree->AddRoot(plat::gui::ToWx(GetTitle()), AppImage(m_page.Context(), kIconTitle));
   for (CDBSys* root : {m_page.SystemRoot(), m_page.UserRoot()})
     if (root) AddRootToTree(root, title);
   m_pTree->Expand(title);
@@ -74,7 +74,7 @@ void CPageDBDeleteWindow::RefreshTree() {
 
 void CPageDBDeleteWindow::AddRootToTree(CDBSys* root, const wxTreeItemId& parent) {
   auto add = [this](const wxTreeItemId& under, CDBConfig* node, const std::string& text, int entry) {
-    return m_pTree->AppendItem(under, plat::gui::ToWx(text), AppImage(entry), -1, new NodeData(node));
+    return m_pTree->AppendItem(under, plat::gui::ToWx(text), AppImage(m_page.Context(), entry), -1, new NodeData(node));
   };
   const wxTreeItemId rootItem = add(parent, root, root->GetName(), kIconRoot);
   for (int d = 0; d < root->GetChildCount(); ++d) {

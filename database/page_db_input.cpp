@@ -9,7 +9,7 @@ constexpr const char* kSection = "DB";
 constexpr int kTabIcon = 27;
 }  // namespace
 
-CPageDBInput::CPageDBInput() : CSettingsPage(IDD, IDS_INPUT_PAGE, kTabIcon) {}
+CPageDBInput::CPageDBInput(const CProfileContext& context) : CSettingsPage(context, IDD, IDS_INPUT_PAGE, kTabIcon) {}
 
 void CPageDBInput::Reset() {
   m_strInputDir.clear();

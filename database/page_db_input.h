@@ -12,7 +12,7 @@ class CPageDBInput : public CSettingsPage {
  public:
   enum : unsigned { IDD = IDD_DB_INPUT_PAGE };
 
-  CPageDBInput();
+  explicit CPageDBInput(const CProfileContext& context);
 
   // Folder, file name and section empty, type 0.
   virtual void Reset();

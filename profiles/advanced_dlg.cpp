@@ -40,7 +40,7 @@ const std::vector<std::string>& CAdvancedDlg::Command16Choices() {
   return list;
 }
 
-CAdvancedDlg::CAdvancedDlg() = default;
+CAdvancedDlg::CAdvancedDlg(const CProfileContext& context) : CDialogModel(context) {}
 
 CAdvancedDlg::~CAdvancedDlg() { DeleteAllVariables(); }
 
@@ -64,14 +64,14 @@ int CAdvancedDlg::CheckReferences(IDialogControls* pOwner, const std::string& te
     const std::size_t close = plat::cp932::Find(text, '`', open + 1);
     if (close == std::string::npos) {
       if (bReport)
-        ProfileUi().ShowMessage(pOwner, plat::FormatMessage(plat::LoadString(IDS_MISSING_BACKQUOTE), {text}), caption,
+        Context().Ui().ShowMessage(pOwner, plat::FormatMessage(plat::LoadString(IDS_MISSING_BACKQUOTE), {text}), caption,
                                 IProfileUi::Icon::Error);
       return 0;
     }
     const std::string name = text.substr(open + 1, close - open - 1);
     if (!VariableExists(name, nullptr)) {
       if (bReport)
-        ProfileUi().ShowMessage(pOwner, plat::FormatMessage(plat::LoadString(IDS_UNDEFINED_VARIABLE), {name}), caption,
+        Context().Ui().ShowMessage(pOwner, plat::FormatMessage(plat::LoadString(IDS_UNDEFINED_VARIABLE), {name}), caption,
                                 IProfileUi::Icon::Error);
       return 0;
     }
@@ -197,7 +197,7 @@ std::string CAdvancedDlg::GetCaption() const {
 }
 
 int CAdvancedDlg::AppendRow(CVariableItem* pItem) {
-  const int image = CConfig::GetAppResources()->GetSmallImagePos(kRowIcon);
+  const int image = Context().Resources().GetSmallImagePos(kRowIcon);
   const int row = m_ctlList.InsertItem(-1, pItem->GetName(), image, pItem);
   if (row >= 0) m_ctlList.SetItemText(row, 1, pItem->GetValue());
   return row;
@@ -218,7 +218,7 @@ BOOL CAdvancedDlg::UpdateData(BOOL bSaveAndValidate) { return DoDataExchange(bSa
 
 BOOL CAdvancedDlg::CheckField(int id, const std::string& text) {
   if (!profile_ini::IsStorableValue(text)) {
-    ProfileUi().ShowMessage(Fields().GetControls(), profile_ini::BadValueMessage(), GetCaption(), IProfileUi::Icon::Error);
+    Context().Ui().ShowMessage(Fields().GetControls(), profile_ini::BadValueMessage(), GetCaption(), IProfileUi::Icon::Error);
     Fields().Focus(id);
     return FALSE;
   }
@@ -244,7 +244,7 @@ BOOL CAdvancedDlg::DoDataExchange(BOOL bSaveAndValidate) {
   } fields[] = {{IDC_DISCARD_SERVER, {}}, {IDC_SERVER_PORT, {}}, {IDC_COMMAND16, {}}, {IDC_COMMAND32, {}}};
   for (Field& f : fields) {
     if (!Fields().GetText(f.id, f.text)) {
-      ProfileUi().ShowMessage(Fields().GetControls(), plat::LoadString(IDS_BAD_CHARACTERS), GetCaption(),
+      Context().Ui().ShowMessage(Fields().GetControls(), plat::LoadString(IDS_BAD_CHARACTERS), GetCaption(),
                               IProfileUi::Icon::Error);
       Fields().Focus(f.id);
       return FALSE;
@@ -341,6 +341,5 @@ void CAdvancedDlg::OnDiscardIniClicked() { SetDiscardIniMode(Fields().GetCheck(I
 int CAdvancedDlg::EditVariable(CVariableItem* pItem) { return pItem->EditModal(this); }
 
 int CAdvancedDlg::ConfirmDelete(const std::vector<std::string>& names) {
-  IDialogModelWindows* windows = GetDialogModelWindows();
-  return windows ? windows->ConfirmDeleteWithoutNote(Fields().GetControls(), names) : IDCANCEL;
+  return Context().Windows().ConfirmDeleteWithoutNote(Fields().GetControls(), names);
 }

@@ -30,7 +30,7 @@ class CAdvancedDlg : public CDialogModel {
   static const std::vector<std::string>& Command32Choices();
   static const std::vector<std::string>& Command16Choices();
 
-  CAdvancedDlg();
+  explicit CAdvancedDlg(const CProfileContext& context);
   ~CAdvancedDlg() override;
 
   // ---- Operations, in slot order ----

@@ -8,38 +8,12 @@
 #include "platform/string_table.h"
 #include "resources/resource_ids.h"
 
-namespace {
-// Without an application: no folders, no icons.
-class CNoResources : public IConfigAppResources {
- public:
-  int GetSmallImagePos(int) const override { return -1; }
-  std::string GetProfileDir() const override { return std::string(); }
-  std::string GetLocalProfileDir() const override { return std::string(); }
-};
-
-IConfigAppResources* Installed(IConfigAppResources* set = nullptr, bool replace = false) {
-  static CNoResources none;
-  static IConfigAppResources* installed = &none;
-  if (replace) installed = set ? set : &none;
-  return installed;
-}
-
-IConfigAppResources* g_pAppResources = nullptr;  // a replacement; null: the installed one
-IConfigAppResources* Resources() { return g_pAppResources ? g_pAppResources : Installed(); }
-}  // namespace
-
-CConfig::CConfig(UINT nTemplateId) : m_nTemplateId(nTemplateId) { m_strInitialDir = AppProfileDir(); }
+CConfig::CConfig(const CProfileContext& context, UINT nTemplateId) : m_context(context), m_nTemplateId(nTemplateId) { m_strInitialDir = AppProfileDir(); }
 
 CConfig::~CConfig() { WriteRecentList(); }
 
-void CConfig::SetAppResources(IConfigAppResources* pResources) { g_pAppResources = pResources; }
-IConfigAppResources* CConfig::GetAppResources() { return Resources(); }
-void CConfig::InstallAppResources(IConfigAppResources* pResources) { Installed(pResources, true); }
 
 void CConfig::SetWindowHalf(std::unique_ptr<IConfigPageWindow> pWindow) { m_pWindowHalf = std::move(pWindow); }
-
-std::string CConfig::AppProfileDir() { return Resources()->GetProfileDir(); }
-std::string CConfig::AppLocalProfileDir() { return Resources()->GetLocalProfileDir(); }
 
 void CConfig::ApplySettings(const CConfigSettings& s) {
   m_strCaption = plat::LoadString(s.nCaptionId);
@@ -116,7 +90,7 @@ CFileDialogRequest CConfig::MakeFileDialogRequest(bool bOpen) const {
 BOOL CConfig::BrowseSaveFile(std::string& path) {
   path.clear();
   std::string chosen;
-  if (!ProfileUi().BrowseFile(m_fields.GetControls(), MakeFileDialogRequest(false), chosen)) return FALSE;
+  if (!Context().Ui().BrowseFile(m_fields.GetControls(), MakeFileDialogRequest(false), chosen)) return FALSE;
   path = chosen;
   return TRUE;
 }
@@ -124,7 +98,7 @@ BOOL CConfig::BrowseSaveFile(std::string& path) {
 BOOL CConfig::BrowseOpenFile(std::string& path) {
   path.clear();
   std::string chosen;
-  if (!ProfileUi().BrowseFile(m_fields.GetControls(), MakeFileDialogRequest(true), chosen)) return FALSE;
+  if (!Context().Ui().BrowseFile(m_fields.GetControls(), MakeFileDialogRequest(true), chosen)) return FALSE;
   path = chosen;
   return TRUE;
 }
@@ -139,6 +113,7 @@ std::unique_ptr<CItemDlg> CConfig::RemoveItemAt(int index) {
 }
 
 int CConfig::AddItem(std::unique_ptr<CItemDlg> pItem) {
+  if (pItem) pItem->SetContext(m_context);
   m_aItems.push_back(std::move(pItem));
   return static_cast<int>(m_aItems.size()) - 1;
 }
@@ -225,7 +200,7 @@ std::vector<std::unique_ptr<CItemDlg>>::iterator CConfig::FindItem(const CItemDl
 }
 
 int CConfig::RowImage() const {
-  return Resources()->GetSmallImagePos(m_nRowIcon);
+  return m_context.Resources().GetSmallImagePos(m_nRowIcon);
 }
 
 int CConfig::InsertItemRow(CItemDlg* pItem, int index) {
@@ -327,7 +302,7 @@ void CConfig::OnButtonDelete() {
   for (int row = m_ctlList.GetNextSelected(-1); row >= 0; row = m_ctlList.GetNextSelected(row))
     names.push_back(m_ctlList.GetItemText(row, 0));
   if (names.empty()) return;
-  if (ProfileUi().ConfirmDelete(m_fields.GetControls(), names) == IDCANCEL) return;
+  if (Context().Ui().ConfirmDelete(m_fields.GetControls(), names) == IDCANCEL) return;
   CancelToClose();
   SetModifiedFlag(true);
   for (int row = m_ctlList.GetNextSelected(-1); row >= 0; row = m_ctlList.GetNextSelected(-1)) {
@@ -352,7 +327,7 @@ void CConfig::CancelToClose() {
 }
 
 void CConfig::ShowMessageOf(const std::string& text, const std::string& caption, IProfileUi::Icon icon) const {
-  ProfileUi().ShowMessage(m_fields.GetControls(), text, caption, icon);
+  Context().Ui().ShowMessage(m_fields.GetControls(), text, caption, icon);
 }
 
 void CConfig::ShowPageMessage(const std::string& text, IProfileUi::Icon icon) const {
@@ -360,5 +335,5 @@ void CConfig::ShowPageMessage(const std::string& text, IProfileUi::Icon icon) co
 }
 
 bool CConfig::AskPageYesNo(const std::string& text, IProfileUi::Icon icon, bool defaultNo) const {
-  return ProfileUi().AskYesNo(m_fields.GetControls(), text, m_strCaption, icon, defaultNo);
+  return Context().Ui().AskYesNo(m_fields.GetControls(), text, m_strCaption, icon, defaultNo);
 }

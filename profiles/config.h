@@ -13,21 +13,9 @@
 #include "profiles/config_list_ctrl.h"
 #include "profiles/item_dlg.h"
 #include "profiles/page_view.h"
+#include "profiles/profile_context.h"
 #include "profiles/recent_profile_list.h"
 #include "resources/resource_ids.h"
-
-// What the pages take from the application: the profile folders read from the settings file at
-// start and the positions of the icon table's entries in the shared 16x16 image list.
-class IConfigAppResources {
- public:
-  virtual ~IConfigAppResources() = default;
-  // Position in the small image list of an icon-table entry.
-  virtual int GetSmallImagePos(int nIconEntry) const = 0;
-  // "InifileDirectory" of section "Directories" and of section "LocalDirectories".
-  virtual std::string GetProfileDir() const = 0;
-  virtual std::string GetLocalProfileDir() const = 0;
-};
-
 
 // The settings a concrete page gives its base at construction.
 struct CConfigSettings {
@@ -47,18 +35,15 @@ struct CConfigSettings {
 class CConfig {
  public:
 
-  // The page's template id. The initial folder becomes the shared profile folder.
-  explicit CConfig(UINT nTemplateId);
+  // The context the page and its entries and dialogs reach the user and the application through;
+  // the page's template id. The initial folder becomes the shared profile folder.
+  CConfig(const CProfileContext& context, UINT nTemplateId);
   // Saves the recent-profile list (the entries go with the page).
   virtual ~CConfig();
   CConfig(const CConfig&) = delete;
   CConfig& operator=(const CConfig&) = delete;
 
-  // Where every page takes its folders and icon positions from: what the application installed
-  // unless replaced (nullptr restores it); without either, no folders and no icons.
-  static void SetAppResources(IConfigAppResources* pResources);
-  static IConfigAppResources* GetAppResources();
-  static void InstallAppResources(IConfigAppResources* pResources);
+  const CProfileContext& Context() const { return m_context; }
 
   // ---- The contract offered to the view and the wizards, in slot order. ----
   virtual BOOL HasProfilePath() const;
@@ -88,7 +73,7 @@ class CConfig {
   // Takes an entry out of the page and hands it to the caller (null for an index out of range);
   // a caller that drops the result destroys the entry.
   virtual std::unique_ptr<CItemDlg> RemoveItemAt(int index);
-  // Appends an entry, which the page owns from then on, and returns its index.
+  // Appends an entry, which the page owns from then on and gives its context, and returns its index.
   virtual int AddItem(std::unique_ptr<CItemDlg> pItem);
   // The same for an entry just made with new (or by CreateItem).
   int AddItem(CItemDlg* pItem) { return AddItem(std::unique_ptr<CItemDlg>(pItem)); }
@@ -176,8 +161,8 @@ class CConfig {
   // Applies a concrete page's settings; last names the recent list after the kind and loads it.
   void ApplySettings(const CConfigSettings& settings);
   // The folders read by the application object at start.
-  static std::string AppProfileDir();
-  static std::string AppLocalProfileDir();
+  std::string AppProfileDir() const { return m_context.Resources().GetProfileDir(); }
+  std::string AppLocalProfileDir() const { return m_context.Resources().GetLocalProfileDir(); }
   // The entry's place in m_aItems (end() when the page does not hold it).
   std::vector<std::unique_ptr<CItemDlg>>::iterator FindItem(const CItemDlg* pItem);
   // Messages of this page: captioned with the page's caption, or with the given caption.
@@ -208,6 +193,7 @@ class CConfig {
  private:
   int RowImage() const;
 
+  CProfileContext m_context;
   UINT m_nTemplateId;
   CDialogFields m_fields;
   bool m_bCancelToClose = false;

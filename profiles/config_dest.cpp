@@ -12,7 +12,8 @@ namespace {
 CTransferFileItem* Entry(CItemDlg* p) { return static_cast<CTransferFileItem*>(p); }
 }  // namespace
 
-CConfigDest::CConfigDest() : CConfig(IDD) {
+CConfigDest::CConfigDest(const CProfileContext& context)
+    : CConfig(context, IDD), m_pageLog(context), m_pageGeneric(context) {
   CConfigSettings s;
   s.nCaptionId = IDS_TRANSFER_FILES_CAPTION;
   s.strKind = "DestributeProfile";

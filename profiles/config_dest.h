@@ -15,7 +15,7 @@ class CConfigDest : public CConfig {
  public:
   enum : UINT { IDD = IDD_TRANSFER_PAGE };
 
-  CConfigDest();
+  explicit CConfigDest(const CProfileContext& context);
   ~CConfigDest() override;
 
   // ---- Operations of the transfer profile, in slot order. ----

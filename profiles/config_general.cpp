@@ -28,7 +28,7 @@ const std::vector<std::string>& CConfigGeneral::SubnetMaskChoices() {
   return list;
 }
 
-CConfigGeneral::CConfigGeneral() : CConfig(IDD) {
+CConfigGeneral::CConfigGeneral(const CProfileContext& context) : CConfig(context, IDD), m_advanced(context) {
   CConfigSettings s;
   s.nCaptionId = IDS_GENERAL_CAPTION;
   s.strKind = "GeneralProfile";

@@ -18,7 +18,7 @@ class CConfigGeneral : public CConfig {
   static const std::vector<std::string>& NetTypeChoices();
   static const std::vector<std::string>& SubnetMaskChoices();
 
-  CConfigGeneral();
+  explicit CConfigGeneral(const CProfileContext& context);
   ~CConfigGeneral() override;
 
   // ---- Overrides of the page base. ----

@@ -17,8 +17,6 @@
 
 namespace {
 const int kButtons[] = {IDC_OPEN, IDC_SAVE, IDC_ITEM_ADD, IDC_ITEM_EDIT, IDC_ITEM_DELETE};
-
-ConfigPageMaker g_maker = nullptr;
 }  // namespace
 
 wxImageList* ProfileSmallImages() {
@@ -29,7 +27,7 @@ wxImageList* ProfileSmallImages() {
 CConfigPage::CConfigPage(CConfig& config) : PropertyPage(config.GetTemplateId()), m_config(config) {
   SetTitle(config.GetTitle());
   wxImageList* images = ProfileSmallImages();
-  const int pos = CConfig::GetAppResources()->GetSmallImagePos(config.GetTabIcon());
+  const int pos = config.Context().Resources().GetSmallImagePos(config.GetTabIcon());
   if (images && pos >= 0) SetTabIcon(images, pos);
 }
 
@@ -99,14 +97,12 @@ void CConfigPage::EnableBackAndNext() { SetWizardButtons(PSWIZB_BACK | PSWIZB_NE
 
 plat::gui::PropertyPage& PageOf(CConfig& config) {
   if (auto* page = dynamic_cast<CConfigPage*>(config.GetWindowHalf())) return *page;
-  std::unique_ptr<CConfigPage> page = g_maker ? g_maker(config) : nullptr;
-  if (!page) page = std::make_unique<CConfigPage>(config);
-  CConfigPage& made = *page;
-  config.SetWindowHalf(std::move(page));
-  return made;
+  const ConfigPageMaker maker = config.Context().pMakePage;
+  std::unique_ptr<IConfigPageWindow> made = maker ? maker(config) : nullptr;
+  if (!dynamic_cast<CConfigPage*>(made.get())) made = std::make_unique<CConfigPage>(config);
+  config.SetWindowHalf(std::move(made));
+  return *dynamic_cast<CConfigPage*>(config.GetWindowHalf());
 }
-
-void InstallConfigPageMaker(ConfigPageMaker maker) { g_maker = maker; }
 
 wxWindow* PageWindowOf(CConfig& config) {
   auto* page = dynamic_cast<CConfigPage*>(config.GetWindowHalf());

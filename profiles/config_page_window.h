@@ -64,11 +64,9 @@ class CConfigGeneralPage : public CConfigPage {
   CConfigGeneral& m_general;
 };
 
-// The page a sheet shows for the model: its window half, made on first use by the installed
-// maker (the base page without one) and kept by the model.
+// The page a sheet shows for the model: its window half, made on first use by the maker of the
+// model's context (the base page without one) and kept by the model.
 plat::gui::PropertyPage& PageOf(CConfig& config);
-using ConfigPageMaker = std::unique_ptr<CConfigPage> (*)(CConfig& config);
-void InstallConfigPageMaker(ConfigPageMaker maker);
 // The shown page's window (null when not shown).
 wxWindow* PageWindowOf(CConfig& config);
 // The application's shared 16x16 image list, null before the start-up has made it.

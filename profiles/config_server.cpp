@@ -15,7 +15,7 @@ constexpr int kTabIcon = 0;  // the server (entry 2 is the server with the error
 constexpr int kRowIcon = 0;
 }  // namespace
 
-CConfigServer::CConfigServer() : CConfig(IDD) {
+CConfigServer::CConfigServer(const CProfileContext& context) : CConfig(context, IDD) {
   CConfigSettings s;
   s.nCaptionId = IDS_SERVERS;
   s.strKind = "ServerProfile";
@@ -126,7 +126,7 @@ BOOL CConfigServer::OpenRecentProfile() { return TRUE; }
 int CConfigServer::RunServerListDlg(CServerListDlg& dlg) { return dlg.DoModal(); }
 
 void CConfigServer::OnAddServers() {
-  CServerListDlg dlg;
+  CServerListDlg dlg(Context());
   dlg.SetParentControls(Fields().GetControls());
   dlg.SetOwnerPage(this);
   if (RunServerListDlg(dlg) == IDCANCEL) return;
@@ -140,7 +140,7 @@ void CConfigServer::OnAddServers() {
 }
 
 void CConfigServer::OnEditServers() {
-  CServerListDlg dlg;
+  CServerListDlg dlg(Context());
   dlg.SetParentControls(Fields().GetControls());
   dlg.SetOwnerPage(this);
   std::vector<int> rows;

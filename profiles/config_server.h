@@ -14,7 +14,7 @@ class CConfigServer : public CConfig {
  public:
   enum : UINT { IDD = IDD_SERVER_PAGE };
 
-  CConfigServer();
+  explicit CConfigServer(const CProfileContext& context);
 
   BOOL WriteProfile(const std::string& path) override;
   BOOL ReadProfile() override;

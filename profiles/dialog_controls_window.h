@@ -35,7 +35,7 @@ wxWindow* WindowOf(const IDialogControls* controls);
 wxWindow* FieldsWindow(const CDialogFields& fields);
 
 // A window as the parent handle of a profile question asked by window code, for the length of
-// the call: ProfileUi().ShowMessage(WindowParent(window), ...).
+// the call: ui.ShowMessage(WindowParent(window), ...).
 class WindowParent {
  public:
   explicit WindowParent(wxWindow* window) : m_controls(window) {}

@@ -1,17 +1,10 @@
 #include "profiles/dialog_model.h"
 
-namespace {
-IDialogModelWindows* g_pDialogModelWindows = nullptr;
-}  // namespace
-
-void InstallDialogModelWindows(IDialogModelWindows* windows) { g_pDialogModelWindows = windows; }
-IDialogModelWindows* GetDialogModelWindows() { return g_pDialogModelWindows; }
-
 CDialogModel::~CDialogModel() = default;
 
 int CDialogModel::DoModal() {
   m_nModalResult = IDCANCEL;
-  return g_pDialogModelWindows ? g_pDialogModelWindows->RunDialog(*this) : IDCANCEL;
+  return Context().Windows().RunDialog(*this);
 }
 
 void CDialogModel::SetParentControls(std::unique_ptr<IDialogControls> pParent) {

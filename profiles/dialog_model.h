@@ -1,13 +1,14 @@
 #pragma once
 // Base of the profile dialogs (the entries, the advanced settings, the server list): the run of
 // the modal dialog as its model sees it, without a window. The window is a class of the window
-// layer, which the installed IDialogModelWindows builds when the model runs modally.
+// layer, which the context's IDialogModelWindows builds when the model runs modally.
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/win_types.h"
 #include "profiles/dialog_controls.h"
+#include "profiles/profile_context.h"
 #include "resources/resource_ids.h"
 
 class CDialogModel;
@@ -22,8 +23,8 @@ class IItemDialogView {
   virtual void StateChanged() = 0;
 };
 
-// Runs the dialog models' windows, chosen by the model's type; the window layer installs it at
-// start. Without one no dialog is shown: every run and every delete confirmation answers IDCANCEL.
+// Runs the dialog models' windows, chosen by the model's type; the window layer gives it in the
+// context. Without one no dialog is shown: every run and every delete confirmation answers IDCANCEL.
 class IDialogModelWindows {
  public:
   virtual ~IDialogModelWindows() = default;
@@ -34,22 +35,24 @@ class IDialogModelWindows {
   // The delete confirmation with an empty note: IDOK or IDCANCEL.
   virtual int ConfirmDeleteWithoutNote(IDialogControls* parent, const std::vector<std::string>& names) = 0;
 };
-void InstallDialogModelWindows(IDialogModelWindows* windows);
-IDialogModelWindows* GetDialogModelWindows();
 
 class CDialogModel {
  public:
-  CDialogModel() = default;
+  // The context the dialog shows itself and asks its questions through.
+  explicit CDialogModel(const CProfileContext& context = CProfileContext::None()) : m_context(context) {}
   virtual ~CDialogModel();
   CDialogModel(const CDialogModel&) = delete;
   CDialogModel& operator=(const CDialogModel&) = delete;
 
-  // Runs the dialog modally through the installed windows and returns its result (IDOK or IDCANCEL).
+  // Runs the dialog modally through the context's windows and returns its result (IDOK or IDCANCEL).
   virtual int DoModal();
   // The dialog's title (code page 932).
   virtual std::string GetCaption() const = 0;
   // Fills the controls when a run starts.
   virtual BOOL OnInitDialog() = 0;
+
+  virtual const CProfileContext& Context() const { return m_context; }
+  void SetContext(const CProfileContext& context) { m_context = context; }
 
   // The controls the dialog is shown over (null: the top window).
   IDialogControls* GetParentControls() const { return m_pParent; }
@@ -73,6 +76,7 @@ class CDialogModel {
   void NotifyView();
 
  private:
+  CProfileContext m_context;
   IDialogControls* m_pParent = nullptr;
   std::unique_ptr<IDialogControls> m_pKeptParent;
   CDialogFields m_fields;

@@ -1,6 +1,7 @@
 #include "profiles/item_dlg.h"
 
 #include "platform/string_table.h"
+#include "profiles/config.h"
 #include "resources/resource_ids.h"
 
 CItemDlg::CItemDlg(UINT nTemplateId) : m_nTemplateId(nTemplateId) {}
@@ -12,6 +13,8 @@ std::string CItemDlg::GetValue() const { return m_strValue; }
 std::string CItemDlg::GetName() const { return m_strName; }
 void CItemDlg::SetName(const std::string& name) { m_strName = name; }
 std::string CItemDlg::GetDialogCaption() const { return std::string(); }
+
+const CProfileContext& CItemDlg::Context() const { return m_pOwner ? m_pOwner->Context() : CDialogModel::Context(); }
 
 int CItemDlg::EditModal(CConfig* pOwner) {
   m_pOwner = pOwner;
@@ -37,7 +40,7 @@ BOOL CItemDlg::OnOK() {
 void CItemDlg::OnCancel() { EndDialog(IDCANCEL); }
 
 BOOL CItemDlg::FailField(int id, const std::string& text, const std::string& caption) {
-  ProfileUi().ShowMessage(Fields().GetControls(), text, caption, IProfileUi::Icon::Error);
+  Context().Ui().ShowMessage(Fields().GetControls(), text, caption, IProfileUi::Icon::Error);
   Fields().Focus(id);
   return FALSE;
 }

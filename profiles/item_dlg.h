@@ -1,7 +1,7 @@
 #pragma once
 // Base of every profile entry: its data (name, value), its dialog's data exchange, checks and
 // result, without a window. The dialog's window is a class of the window layer, which the
-// installed IDialogModelWindows builds when the entry is run modally.
+// context's IDialogModelWindows builds when the entry is run modally.
 #include <memory>
 #include <string>
 
@@ -34,6 +34,8 @@ class CItemDlg : public CDialogModel {
   virtual BOOL OnOK();
   virtual void OnCancel();
 
+  // The owner page's context; an entry without an owner page has its own (SetContext).
+  const CProfileContext& Context() const override;
   CConfig* GetOwnerPage() const { return m_pOwner; }
   void SetOwnerPage(CConfig* pOwner) { m_pOwner = pOwner; }
   UINT GetTemplateId() const { return m_nTemplateId; }

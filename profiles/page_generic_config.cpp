@@ -10,7 +10,7 @@ namespace {
 constexpr int kTabIcon = 3;
 }  // namespace
 
-CPageGenericConfig::CPageGenericConfig() : CSettingsPage(IDD, IDS_GENERAL_PAGE_TITLE, kTabIcon) {}
+CPageGenericConfig::CPageGenericConfig(const CProfileContext& context) : CSettingsPage(context, IDD, IDS_GENERAL_PAGE_TITLE, kTabIcon) {}
 
 BOOL CPageGenericConfig::WriteProfile(plat::IniFile& ini) {
   return transfer_profile::WriteGeneric(ini, {m_bStopOnError, m_nThreadCount, m_bAutoExit});
@@ -52,7 +52,7 @@ bool CPageGenericConfig::DoDataExchange(bool save) {
   std::string text;
   std::optional<int> count = f.GetText(IDC_GENERAL_THREADS, text) ? ParseThreadCount(text) : std::nullopt;
   if (!count) {
-    ProfileUi().ShowMessage(f.GetControls(), RangeMessage(), GetTitle(), IProfileUi::Icon::Error);
+    Context().Ui().ShowMessage(f.GetControls(), RangeMessage(), GetTitle(), IProfileUi::Icon::Error);
     f.Focus(IDC_GENERAL_THREADS);
     return false;
   }

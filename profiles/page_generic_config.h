@@ -17,7 +17,7 @@ class CPageGenericConfig : public CSettingsPage {
   static constexpr int kMinThreads = 1;
   static constexpr int kMaxThreads = 65535;
 
-  CPageGenericConfig();
+  explicit CPageGenericConfig(const CProfileContext& context);
 
   // FALSE when the document refused a value.
   virtual BOOL WriteProfile(plat::IniFile& ini);

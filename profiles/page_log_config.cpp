@@ -9,7 +9,7 @@ namespace {
 constexpr int kTabIcon = 17;
 }  // namespace
 
-CPageLogConfig::CPageLogConfig() : CSettingsPage(IDD, IDS_LOG_PAGE_TITLE, kTabIcon) {}
+CPageLogConfig::CPageLogConfig(const CProfileContext& context) : CSettingsPage(context, IDD, IDS_LOG_PAGE_TITLE, kTabIcon) {}
 
 BOOL CPageLogConfig::WriteProfile(plat::IniFile& ini) {
   return transfer_profile::WriteLog(ini, {m_strFolder, m_bError, m_bInfo, m_bNotice, m_bReport, m_bAutoSave});
@@ -54,7 +54,7 @@ bool CPageLogConfig::DoDataExchange(bool save) {
   }
   std::string text;
   if (!f.GetText(IDC_LOG_FOLDER, text)) {
-    ProfileUi().ShowMessage(f.GetControls(), plat::LoadString(IDS_BAD_CHARACTERS), GetTitle(), IProfileUi::Icon::Error);
+    Context().Ui().ShowMessage(f.GetControls(), plat::LoadString(IDS_BAD_CHARACTERS), GetTitle(), IProfileUi::Icon::Error);
     f.Focus(IDC_LOG_FOLDER);
     return false;
   }

@@ -12,7 +12,7 @@ class CPageLogConfig : public CSettingsPage {
  public:
   enum : UINT { IDD = IDD_LOG_PAGE };
 
-  CPageLogConfig();
+  explicit CPageLogConfig(const CProfileContext& context);
 
   // FALSE when the document refused a value.
   virtual BOOL WriteProfile(plat::IniFile& ini);

@@ -1,8 +1,7 @@
 #pragma once
 // How profile pages and entry dialogs talk to the user: message boxes, file dialogs and the
-// delete confirmation. The window layer installs its implementation at start; without one the
-// null implementation shows nothing and answers No and Cancel. Tests replace it with
-// CProfileUiScope.
+// delete confirmation. The pages and dialogs reach it through the context they were given
+// (profiles/profile_context.h).
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -42,22 +41,6 @@ class IProfileUi {
   virtual int ConfirmDelete(IDialogControls* parent, const std::vector<std::string>& names) = 0;
 };
 
-// The interface in use: a scope's, else the installed one, else the null one.
-IProfileUi& ProfileUi();
-// The program's implementation (null: none).
-void InstallProfileUi(IProfileUi* ui);
-
 // The fixed texts the profile dialogs offer, written in UTF-8, in code page 932.
 std::vector<std::string> Cp932Texts(std::initializer_list<const char*> utf8);
 
-// Replaces the interface while it lives.
-class CProfileUiScope {
- public:
-  explicit CProfileUiScope(IProfileUi* ui);
-  ~CProfileUiScope();
-  CProfileUiScope(const CProfileUiScope&) = delete;
-  CProfileUiScope& operator=(const CProfileUiScope&) = delete;
-
- private:
-  IProfileUi* m_pPrevious;
-};

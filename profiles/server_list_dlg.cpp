@@ -26,7 +26,7 @@ void CopyServer(const CServerItem& from, CServerItem& to) {
 }
 }  // namespace
 
-CServerListDlg::CServerListDlg() = default;
+CServerListDlg::CServerListDlg(const CProfileContext& context) : CDialogModel(context) {}
 
 // Servers added and not taken go with the dialog.
 CServerListDlg::~CServerListDlg() { m_ctlServers.Detach(); }
@@ -35,6 +35,7 @@ void CServerListDlg::AddForEdit(CServerItem* pServer) {
   m_bAddMode = FALSE;
   m_aEdited.push_back(pServer);
   auto copy = std::make_unique<CServerItem>(nullptr);
+  copy->SetContext(Context());
   CopyServer(*pServer, *copy);
   m_aResults.push_back(copy.get());
   m_aOwned.push_back(std::move(copy));
@@ -85,7 +86,7 @@ BOOL CServerListDlg::OnInitDialog() {
 BOOL CServerListDlg::UpdateData(BOOL bSaveAndValidate) { return DoDataExchange(bSaveAndValidate); }
 
 BOOL CServerListDlg::Fail(int id, const std::string& text) {
-  ProfileUi().ShowMessage(Fields().GetControls(), text, GetCaption(), IProfileUi::Icon::Error);
+  Context().Ui().ShowMessage(Fields().GetControls(), text, GetCaption(), IProfileUi::Icon::Error);
   Fields().Focus(id);
   return FALSE;
 }
@@ -145,8 +146,7 @@ void CServerListDlg::SetRow(int row, CServerItem* pServer) {
 }
 
 int CServerListDlg::InsertRow(CServerItem* pServer) {
-  IConfigAppResources* res = CConfig::GetAppResources();
-  int row = m_ctlServers.InsertItem(-1, pServer->GetName(), res ? res->GetSmallImagePos(kRowIcon) : -1, pServer);
+  int row = m_ctlServers.InsertItem(-1, pServer->GetName(), Context().Resources().GetSmallImagePos(kRowIcon), pServer);
   if (row >= 0) SetRow(row, pServer);
   return row;
 }
@@ -155,11 +155,12 @@ void CServerListDlg::OnAdd() {
   if (!UpdateData(TRUE)) return;
   // Every Add checks the fields: the duplicate search leaves the checks on.
   if (FindServer(m_strServerName)) {
-    ProfileUi().ShowMessage(Fields().GetControls(), plat::FormatMessage(plat::LoadString(IDS_ALREADY_SET), {m_strServerName}),
+    Context().Ui().ShowMessage(Fields().GetControls(), plat::FormatMessage(plat::LoadString(IDS_ALREADY_SET), {m_strServerName}),
                             GetCaption(), IProfileUi::Icon::Error);
     return;
   }
   auto server = std::make_unique<CServerItem>(nullptr);
+  server->SetContext(Context());
   server->SetName(m_strServerName);
   server->SetValue(ShareOf(server.get()));
   server->SetAccount(m_strAccount);
@@ -187,7 +188,7 @@ void CServerListDlg::OnApply() {
     SetRow(row, p);
   }
   if (!any)
-    ProfileUi().ShowMessage(Fields().GetControls(), plat::LoadString(IDS_NOTHING_SELECTED), GetCaption(),
+    Context().Ui().ShowMessage(Fields().GetControls(), plat::LoadString(IDS_NOTHING_SELECTED), GetCaption(),
                             IProfileUi::Icon::Information);
   m_bApply = FALSE;
 }
@@ -205,7 +206,7 @@ void CServerListDlg::OnEdit() {
     if (result != IDCANCEL) SetRow(row, p);
   }
   if (!any)
-    ProfileUi().ShowMessage(Fields().GetControls(), plat::LoadString(IDS_NOTHING_SELECTED), GetCaption(),
+    Context().Ui().ShowMessage(Fields().GetControls(), plat::LoadString(IDS_NOTHING_SELECTED), GetCaption(),
                             IProfileUi::Icon::Information);
 }
 
@@ -215,7 +216,7 @@ void CServerListDlg::OnDelete() {
   for (int row = m_ctlServers.GetNextSelected(-1); row >= 0; row = m_ctlServers.GetNextSelected(row))
     names.push_back(m_ctlServers.GetItemText(row, 0));
   if (names.empty()) return;
-  if (ProfileUi().ConfirmDelete(Fields().GetControls(), names) == IDCANCEL) return;
+  if (Context().Ui().ConfirmDelete(Fields().GetControls(), names) == IDCANCEL) return;
   for (int row = m_ctlServers.GetNextSelected(-1); row >= 0; row = m_ctlServers.GetNextSelected(-1)) {
     CItemDlg* p = m_ctlServers.GetItemData(row);
     m_ctlServers.DeleteItem(row);
@@ -225,7 +226,7 @@ void CServerListDlg::OnDelete() {
 
 BOOL CServerListDlg::OnOK() {
   if (m_ctlServers.GetItemCount() == 0 &&
-      !ProfileUi().AskYesNo(Fields().GetControls(), plat::LoadString(IDS_NO_ITEMS), GetCaption(),
+      !Context().Ui().AskYesNo(Fields().GetControls(), plat::LoadString(IDS_NO_ITEMS), GetCaption(),
                             IProfileUi::Icon::Information))
     return FALSE;
   m_bCheck = FALSE;  // OK takes the list as it is, never the entry fields

@@ -20,7 +20,7 @@ class CServerListDlg : public CDialogModel {
     IDD = IDD_SERVER_LIST,
   };
 
-  CServerListDlg();
+  explicit CServerListDlg(const CProfileContext& context);
   ~CServerListDlg() override;
 
   // The page whose servers count as duplicates.

@@ -2,8 +2,8 @@
 
 #include "platform/string_table.h"
 
-CSettingsPage::CSettingsPage(UINT nTemplateId, UINT nTitleId, int nTabIcon)
-    : m_nTemplateId(nTemplateId), m_strTitle(plat::LoadString(nTitleId)), m_nTabIcon(nTabIcon) {}
+CSettingsPage::CSettingsPage(const CProfileContext& context, UINT nTemplateId, UINT nTitleId, int nTabIcon)
+    : m_context(context), m_nTemplateId(nTemplateId), m_strTitle(plat::LoadString(nTitleId)), m_nTabIcon(nTabIcon) {}
 
 CSettingsPage::~CSettingsPage() = default;
 

@@ -8,10 +8,12 @@
 #include "platform/win_types.h"
 #include "profiles/dialog_controls.h"
 #include "profiles/page_view.h"
+#include "profiles/profile_context.h"
 
 class CSettingsPage {
  public:
-  CSettingsPage(UINT nTemplateId, UINT nTitleId, int nTabIcon);
+  // The context of the profile that holds the page.
+  CSettingsPage(const CProfileContext& context, UINT nTemplateId, UINT nTitleId, int nTabIcon);
   virtual ~CSettingsPage();
   CSettingsPage(const CSettingsPage&) = delete;
   CSettingsPage& operator=(const CSettingsPage&) = delete;
@@ -30,6 +32,7 @@ class CSettingsPage {
   virtual bool OnInitDialog() { return true; }
   virtual bool OnSetActive() { return !m_bHidden; }
 
+  const CProfileContext& Context() const { return m_context; }
   CDialogFields& Fields() { return m_fields; }
   void SetWindowHalf(std::unique_ptr<IConfigPageWindow> pWindow);
   IConfigPageWindow* GetWindowHalf() const { return m_pWindowHalf.get(); }
@@ -37,6 +40,7 @@ class CSettingsPage {
   int m_bHidden = 0;
 
  private:
+  CProfileContext m_context;
   UINT m_nTemplateId;
   std::string m_strTitle;
   int m_nTabIcon;

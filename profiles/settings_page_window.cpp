@@ -14,7 +14,7 @@
 CSettingsPageWindow::CSettingsPageWindow(CSettingsPage& page) : PropertyPage(page.GetTemplateId()), m_page(page) {
   SetTitle(page.GetTitle());
   wxImageList* images = ProfileSmallImages();
-  const int pos = CConfig::GetAppResources()->GetSmallImagePos(page.GetTabIcon());
+  const int pos = page.Context().Resources().GetSmallImagePos(page.GetTabIcon());
   if (images && pos >= 0) SetTabIcon(images, pos);
 }
 

@@ -171,7 +171,7 @@ void CTransferFileItem::OnDetailsClicked() {
 void CTransferFileItem::OnBrowseFolder(int buttonId) {
   unsigned title = m_nDirection == 0 ? IDS_BROWSE_RECEIVE : IDS_BROWSE_SEND;
   std::string folder;
-  if (!ProfileUi().BrowseFolder(Fields().GetControls(), plat::LoadString(title), folder)) return;
+  if (!Context().Ui().BrowseFolder(Fields().GetControls(), plat::LoadString(title), folder)) return;
   Fields().SetText(buttonId == IDC_BROWSE_SOURCE ? IDC_ITEM_NAME : IDC_ITEM_VALUE, folder);
 }
 
@@ -181,7 +181,7 @@ void CTransferFileItem::OnBrowseFile() {
   request.strFilter = plat::LoadString(IDS_ALL_FILES_FILTER);
   request.strInitialDir = Fields().GetText(IDC_ITEM_NAME);
   std::string path;
-  if (!ProfileUi().BrowseFile(Fields().GetControls(), request, path)) return;
+  if (!Context().Ui().BrowseFile(Fields().GetControls(), request, path)) return;
   auto [folder, name] = SplitPickedFile(path);
   Fields().SetText(IDC_PATTERN, name);
   Fields().SetText(IDC_ITEM_NAME, folder);

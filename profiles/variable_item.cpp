@@ -6,6 +6,10 @@ CVariableItem::CVariableItem() : CProfileKeyItem(IDD) {}
 
 CVariableItem::~CVariableItem() = default;
 
+const CProfileContext& CVariableItem::Context() const {
+  return m_pOwnerDlg ? m_pOwnerDlg->Context() : CProfileKeyItem::Context();
+}
+
 int CVariableItem::EditModal(CAdvancedDlg* pOwner) {
   m_pOwnerDlg = pOwner;
   if (pOwner && pOwner->Fields().GetControls()) SetParentControls(pOwner->Fields().GetControls());

@@ -27,6 +27,8 @@ class CVariableItem : public CProfileKeyItem {
   // the profile file cannot hold; the expression is not tested.
   BOOL DoDataExchange(BOOL bSaveAndValidate) override;
 
+  // The advanced settings' context (the entry's own without them).
+  const CProfileContext& Context() const override;
   CAdvancedDlg* GetOwnerDlg() const { return m_pOwnerDlg; }
   void SetOwnerDlg(CAdvancedDlg* pOwner) { m_pOwnerDlg = pOwner; }
 

@@ -836,8 +836,7 @@ BOOL CServerItem::ValidateAndStore(const std::string& name, const std::string& s
 int CServerItem::EditModal(CConfig* pOwner) {
   SetOwnerPage(pOwner);
   m_pPageLog->SetServerName(GetName());
-  IDialogModelWindows* windows = GetDialogModelWindows();
-  return windows ? windows->RunSheet(*this) : IDCANCEL;
+  return Context().Windows().RunSheet(*this);
 }
 
 int CServerItem::EditWithNameLocked() {

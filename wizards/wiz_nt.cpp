@@ -25,6 +25,7 @@
 #include "platform/gui/wx_text.h"
 #include "platform/string_table.h"
 #include "profiles/dialog_controls_window.h"
+#include "profiles/item_dlg_window.h"
 #include "resources/resource_ids.h"
 #include "wizards/task_page_layout.h"
 
@@ -99,7 +100,7 @@ void CSearchNodeDlg::OnBrowse() {
     request.strDefaultExt = "txt";
     request.strFilter = plat::LoadString(IDS_SERVER_PROFILE_FILTER);
     std::string path;
-    if (ProfileUi().BrowseFile(WindowParent(m_pDialog), request, path)) m_fields.SetText(IDC_LOCATION, path);
+    if (WindowProfileUi().BrowseFile(WindowParent(m_pDialog), request, path)) m_fields.SetText(IDC_LOCATION, path);
     return;
   }
   wxDirDialog folders(m_pDialog, plat::gui::ToWx(plat::LoadString(IDS_PROFILE_PLACE)), wxString(),

@@ -306,7 +306,7 @@ bool CWizTaskWelcome::OnInitDialog() {
   return true;
 }
 
-std::string CWizTaskWelcome::BrowseFolder() const { return CConfig::GetAppResources()->GetLocalProfileDir(); }
+std::string CWizTaskWelcome::BrowseFolder() const { return ProfileContext().Resources().GetLocalProfileDir(); }
 
 void CWizTaskWelcome::OnBrowse() {
   CFileDialogRequest request;
@@ -315,7 +315,7 @@ void CWizTaskWelcome::OnBrowse() {
   request.strFilter = plat::LoadString(IDS_CONSOLE_TASK_FILTER);
   request.strInitialDir = BrowseFolder();
   std::string path;
-  if (ProfileUi().BrowseFile(WindowParent(PageWindow()), request, path)) Fields().SetText(IDC_WIZ_PROFILE, path);
+  if (ProfileContext().Ui().BrowseFile(WindowParent(PageWindow()), request, path)) Fields().SetText(IDC_WIZ_PROFILE, path);
 }
 
 std::vector<CWizPage*> CWizTaskWelcome::BoundPages() const {

@@ -45,6 +45,9 @@ class CWizPage : public plat::gui::PropertyPage {
   virtual std::string GetProfileKind() const;
   virtual void SetHideInWizard(bool bHide);
   virtual CConfig* GetConfigPage() const { return m_pConfig; }
+  // The context of the console's profile pages: its file dialogs and profile folders.
+  void SetProfileContext(const CProfileContext& context) { m_context = context; }
+  const CProfileContext& ProfileContext() const { return m_context; }
   // A new profile is written through the live page (which reports its own failure); an
   // existing one is left alone.
   virtual bool SaveProfile();
@@ -104,6 +107,7 @@ class CWizPage : public plat::gui::PropertyPage {
   wxWindow* PageWindow() const { return GetWindow(); }
 
  private:
+  CProfileContext m_context;
   CDialogFields m_fields;
   std::vector<std::string> m_aListed;
   wxComboBox* m_pCombo = nullptr;

@@ -36,8 +36,8 @@ bool CWizSrvGeneral::OnInitDialog() {
   CWizPage::OnInitDialog();
   // A path the console task gave the page stays; so does a recent list to choose from.
   if (!GetListedProfiles().empty() || !m_strPath.empty()) return true;
-  const IConfigAppResources* app = CConfig::GetAppResources();
-  const std::string path = FindDefaultProfile("vidiv.ini", app->GetProfileDir(), app->GetLocalProfileDir());
+  const IConfigAppResources& app = ProfileContext().Resources();
+  const std::string path = FindDefaultProfile("vidiv.ini", app.GetProfileDir(), app.GetLocalProfileDir());
   Fields().SetText(IDC_WIZ_PROFILE, path);
   if (!path.empty()) {
     m_strPath = path;

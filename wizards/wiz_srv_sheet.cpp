@@ -17,10 +17,14 @@ void CWizSrvSheet::BuildPages(IConsoleWizardHost* pView, CConfigServer* pServer,
   m_pgTask.SetRecentListName(m_bServerMode ? "ServerConsole" : "DatabaseConsole");
   m_pgComplete.SetTaskPage(&m_pgTask);
   AddPage(&m_pgTask);
+  // The live pages are the view's and share its context.
+  const CProfileContext& context = pGeneral ? pGeneral->Context() : CProfileContext::None();
   for (CWizPage* page : {static_cast<CWizPage*>(&m_pgTask), static_cast<CWizPage*>(&m_pgServer),
                          static_cast<CWizPage*>(&m_pgGeneral), static_cast<CWizPage*>(&m_pgDest),
-                         static_cast<CWizPage*>(&m_pgDatabase)})
+                         static_cast<CWizPage*>(&m_pgDatabase)}) {
     page->SetConsoleWnd(pView);
+    page->SetProfileContext(context);
+  }
   if (m_bServerMode) {
     m_pgTask.BindServerPage(&m_pgServer);
     m_pgTask.BindGeneralPage(&m_pgGeneral);

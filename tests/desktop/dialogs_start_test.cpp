@@ -18,6 +18,7 @@
 #include "tests/support/dialog_script.h"
 #include "tests/support/gui_screenshot.h"
 #include "tests/support/test_env.h"
+#include "tests/support/window_context.h"
 #include "transfer/page_skd_base.h"
 #include "transfer/start_copy_dlg.h"
 #include "transfer/start_time.h"
@@ -34,7 +35,7 @@ std::string Text(wxWindow* parent, int id) {
 TEST(StartDialogOnTheDesktop, TomorrowsDateStaysForADateOfOnesOwnAndTheChosenTimeShowsWhole) {
   ASSERT_TRUE(EnsureConsoleAppStarted());
   auto* backdrop = new testenv::Backdrop;
-  CConfigDest profile;
+  CConfigDest profile{WindowContext()};
   auto* entry = new CTransferFileItem();
   entry->SetName("/srv/out");
   entry->SetValue("\\in");

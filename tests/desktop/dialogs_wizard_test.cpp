@@ -19,6 +19,7 @@
 #include "tests/support/dialog_script.h"
 #include "tests/support/gui_screenshot.h"
 #include "tests/support/test_env.h"
+#include "tests/support/window_context.h"
 #include "wizards/wiz_page.h"
 #include "wizards/wiz_srv_sheet.h"
 
@@ -28,7 +29,7 @@ TEST(ConsoleWizardOnTheDesktop, EveryPageHasOneSizeAndIsPainted) {
   ASSERT_TRUE(EnsureConsoleAppStarted());
   const std::string dir = testenv::MakeTempDir("wizard");
   auto* backdrop = new testenv::Backdrop;
-  auto view = std::make_unique<CCopyConsoleWnd>();
+  auto view = std::make_unique<CCopyConsoleWnd>(WindowContext());
   view->SetCommandsEnabled(TRUE);
   ASSERT_TRUE(view->CreateWnd(backdrop, wxRect(0, 0, 600, 300), "KORV", 1000));
   auto previous = plat::gui::SetMessageBoxHook([](wxWindow*, const std::string&, const std::string&, long style) {

@@ -29,6 +29,7 @@
 #include "tests/support/console_steps.h"
 #include "tests/support/desktop_input.h"
 #include "tests/support/dialog_script.h"
+#include "tests/support/window_context.h"
 
 namespace {
 
@@ -444,7 +445,7 @@ TEST_F(RibbonDesktopTest, TheSavedPlacementIsRestoredOnTheScreen) {
          [&] { frame->PostClose(); }});
     testenv::ClearConsoleSettings();
     delete frame;
-    frame = new CCopyFrame(nullptr, CreateConsoleView());
+    frame = new CCopyFrame(nullptr, CreateConsoleView(WindowContext()));
   }
 }
 

@@ -31,6 +31,7 @@
 #include "tests/support/gui_screenshot.h"
 #include "tests/support/test_env.h"
 #include "tests/support/transfer_job_support.h"
+#include "tests/support/window_context.h"
 #include "transfer/page_skd_base.h"
 #include "transfer/server_item.h"
 
@@ -185,8 +186,8 @@ class SheetPagesTest : public ::testing::Test {
 };
 
 TEST_F(SheetPagesTest, TheConsolesSheetGeneralAndServerPages) {
-  CConfigGeneral general;
-  CConfigServer server;
+  CConfigGeneral general{WindowContext()};
+  CConfigServer server{WindowContext()};
   plat::gui::PropertySheet sheet(55, backdrop);
   sheet.SetPropertiesTitle(true);
   sheet.AddPage(&PageOf(general));
@@ -197,7 +198,7 @@ TEST_F(SheetPagesTest, TheConsolesSheetGeneralAndServerPages) {
 }
 
 TEST_F(SheetPagesTest, TheTransferSheetFilesGeneralAndLogPages) {
-  CConfigDest transfer;
+  CConfigDest transfer{WindowContext()};
   plat::gui::PropertySheet sheet(74, backdrop);
   sheet.SetPropertiesTitle(true);
   sheet.AddPage(&PageOf(transfer));
@@ -210,7 +211,7 @@ TEST_F(SheetPagesTest, TheTransferSheetFilesGeneralAndLogPages) {
 // Pages are made when first shown, so the sheet may grow to the largest page then; once every
 // page was shown it keeps its size.
 TEST_F(SheetPagesTest, TheDatabaseSheetKeepsOneSizeOnceItsPagesWereShown) {
-  CConfigDB database;
+  CConfigDB database{WindowContext()};
   database.SetInputDir(testenv::MakeTempDir("input"));  // the input page asks for one before it is left
   plat::gui::PropertySheet sheet(162, backdrop);
   sheet.SetPropertiesTitle();
@@ -270,6 +271,7 @@ TEST_F(SheetPagesTest, TheServerSheetProfileVolumeDiskAndLogPages) {
   const std::string share = testenv::MakeTempDir("sheet") + "/share";
   std::filesystem::create_directories(share);
   LocalServer server;
+  server.SetContext(WindowContext());
   server.SetName(Cp932("サーバー1"));
   server.SetValue(Cp932(share));
   server.SetAccount("admin");
@@ -279,7 +281,7 @@ TEST_F(SheetPagesTest, TheServerSheetProfileVolumeDiskAndLogPages) {
   ExpectPagesPainted(before.reports, "server sheet before a run");
   EXPECT_EQ(before.first, before.allMade) << before.allMade.x << "x" << before.allMade.y;
 
-  CConfigDest profile;
+  CConfigDest profile{WindowContext()};
   jobtest::InitProfile(profile, 1);
   ASSERT_EQ(server.Run(&profile), 1);  // the share's volume and disk information, and a log
   const ServerSheetReport after = ClickThroughServerSheet(server, backdrop, "desktop_server_sheet");

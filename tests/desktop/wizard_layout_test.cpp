@@ -34,6 +34,7 @@
 #include "tests/support/dialog_script.h"
 #include "tests/support/gui_screenshot.h"
 #include "tests/support/test_env.h"
+#include "tests/support/window_context.h"
 #include "wizards/wiz_nt.h"
 #include "wizards/wiz_sht_task.h"
 #include "wizards/wiz_srv_sheet.h"
@@ -160,7 +161,7 @@ class WizardLayoutTest : public ::testing::Test {
     ASSERT_TRUE(EnsureConsoleAppStarted());
     dir = testenv::MakeTempDir("wizlayout");
     backdrop = new testenv::Backdrop;
-    view = std::make_unique<CCopyConsoleWnd>();
+    view = std::make_unique<CCopyConsoleWnd>(WindowContext());
     view->SetCommandsEnabled(TRUE);
     ASSERT_TRUE(view->CreateWnd(backdrop, wxRect(0, 0, 600, 300), "KORV", 1000));
     previous = plat::gui::SetMessageBoxHook([](wxWindow*, const std::string&, const std::string&, long style) {

@@ -40,7 +40,7 @@ TEST_F(DatabaseProfileWithoutWindow, TheInputAndCreationPagesDecideWhatARunWrite
   const std::string in = root + "/in";
   fs::create_directories(in + "/pc1");
   WriteFileBytes(in + "/pc1/hw.ini", "[Other]\r\nName=wrong\r\n[Hardware]\r\nName=pc1\r\n");
-  CConfigDB db;
+  CConfigDB db{CProfileContext::None()};
   auto* key = new CCatalogItem();
   key->SetKeyName("Name");
   db.AddItem(key);
@@ -103,8 +103,7 @@ TEST_F(DatabaseProfileWithoutWindow, TheInstalledDatabasesPageDeletesOnlyWhatThe
     ASSERT_TRUE(user.SaveAll());
   }
   AnsweringUi ui;
-  CProfileUiScope scope{&ui};
-  CConfigDB db;
+  CConfigDB db{CProfileContext{&ui}};
   CPageDBDelete& page = db.DeletePage();
   ASSERT_TRUE(page.OnSetActive());
   ASSERT_EQ(db.UserRoot()->GetChildCount(), 1);

@@ -118,11 +118,6 @@ struct ScriptedWindows : IDialogModelWindows {
   }
 };
 
-struct InstalledWindows {
-  explicit InstalledWindows(IDialogModelWindows* windows) { InstallDialogModelWindows(windows); }
-  ~InstalledWindows() { InstallDialogModelWindows(nullptr); }
-};
-
 TEST(ProfileEntryWithoutWindow, NothingInstalledShowsNothingAndChangesNothing) {
   CTransferFileItem entry;
   entry.SetName("/src");
@@ -130,23 +125,24 @@ TEST(ProfileEntryWithoutWindow, NothingInstalledShowsNothingAndChangesNothing) {
   EXPECT_EQ(entry.GetName(), "/src");
   // The null questions answer No and Cancel.
   std::string path;
-  EXPECT_FALSE(ProfileUi().AskYesNo(nullptr, "?", "", IProfileUi::Icon::Question));
-  EXPECT_FALSE(ProfileUi().BrowseFile(nullptr, CFileDialogRequest(), path));
-  EXPECT_EQ(ProfileUi().ConfirmDelete(nullptr, {"a"}), IDCANCEL);
+  IProfileUi& none = CProfileContext::None().Ui();
+  EXPECT_FALSE(none.AskYesNo(nullptr, "?", "", IProfileUi::Icon::Question));
+  EXPECT_FALSE(none.BrowseFile(nullptr, CFileDialogRequest(), path));
+  EXPECT_EQ(none.ConfirmDelete(nullptr, {"a"}), IDCANCEL);
 }
 
 // An entry run through scripted windows, its questions recorded.
 class ProfileEntryRun : public testing::Test {
  protected:
   ProfileEntryRun() {
+    entry.SetContext(context);
     entry.SetName("/src");
     entry.SetValue("\\dst");
     entry.SetFilePattern("*.vrn");
   }
   RecordingUi ui;
-  CProfileUiScope scope{&ui};
   ScriptedWindows windows;
-  InstalledWindows installed{&windows};
+  const CProfileContext context{&ui, &windows};
   CTransferFileItem entry;
 };
 
@@ -195,6 +191,7 @@ TEST_F(ProfileEntryRun, TextTheControlsCannotHoldKeepsTheDialogOpenOnThatField) 
 // stored fields; its property sheet is the installed windows' as well.
 TEST_F(ProfileEntryRun, AServerIsEditedWithItsNameLockedAndAMismatchedPasswordRefused) {
   CServerItem server;
+  server.SetContext(context);
   server.SetName("Srv1");
   server.SetValue("\\\\host\\share");
   windows.user = [&](CItemDlg& item, FakeControls& c) {
@@ -221,7 +218,7 @@ TEST_F(ProfileEntryRun, AServerIsEditedWithItsNameLockedAndAMismatchedPasswordRe
 
 class AdvancedSettingsRun : public ProfileEntryRun {
  protected:
-  CAdvancedDlg advanced;
+  CAdvancedDlg advanced{context};
 };
 
 // A variable added through its own dialog (shown over the advanced settings) is what a command
@@ -274,7 +271,7 @@ TEST_F(AdvancedSettingsRun, VariablesAreAddedThroughTheirDialogAndReferencesChec
 }
 
 TEST(DialogModelWithoutWindow, NothingInstalledShowsNothingAndDeletesNothing) {
-  CAdvancedDlg advanced;
+  CAdvancedDlg advanced{CProfileContext::None()};
   advanced.AddDefaultVariable(29);  // the first default variable
   EXPECT_EQ(advanced.DoModal(), IDCANCEL);
   advanced.OnInitDialog();

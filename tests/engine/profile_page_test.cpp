@@ -110,7 +110,7 @@ struct TypingWindows : IDialogModelWindows {
 // A page of directory entries kept as "name=value" lines.
 class DirectoryPage : public CConfig {
  public:
-  DirectoryPage() : CConfig(3001) {}
+  explicit DirectoryPage(const CProfileContext& context) : CConfig(context, 3001) {}
   CItemDlg* CreateItem() override { return new CCommonDirItem(); }
   BOOL WriteProfile(const std::string& path) override {
     std::ofstream out(path);
@@ -159,15 +159,13 @@ struct ShownPage {
 
 class ProfilePageWithoutWindow : public testing::Test {
  protected:
-  ProfilePageWithoutWindow() { InstallDialogModelWindows(&windows); }
-  ~ProfilePageWithoutWindow() override { InstallDialogModelWindows(nullptr); }
   ScriptUi ui;
-  CProfileUiScope scope{&ui};
   TypingWindows windows;
+  const CProfileContext context{&ui, &windows};
 };
 
 TEST_F(ProfilePageWithoutWindow, EntriesAreAddedRefusedDeletedAndTheProfileSavedAndOpenedAgain) {
-  DirectoryPage page;
+  DirectoryPage page{context};
   ShownPage shown(page);
   ASSERT_TRUE(page.OnSetActive());
   EXPECT_EQ(shown.list->columns, 2);
@@ -192,14 +190,14 @@ TEST_F(ProfilePageWithoutWindow, EntriesAreAddedRefusedDeletedAndTheProfileSaved
   EXPECT_FALSE(page.IsModified());
   EXPECT_EQ(page.Fields().GetText(IDC_PROFILE_PATH), ui.savePath);
 
-  DirectoryPage reopened;
+  DirectoryPage reopened{context};
   ASSERT_TRUE(reopened.OpenProfile(ui.savePath));
   EXPECT_EQ(reopened.Names(), std::vector<std::string>{"CURDIR"});
   EXPECT_EQ(reopened.GetItemAt(0)->GetValue(), "\\Varne");
 }
 
 TEST_F(ProfilePageWithoutWindow, InAWizardAHiddenPageIsSkippedAndAShownOneOffersBackAndNext) {
-  DirectoryPage page;
+  DirectoryPage page{context};
   ShownPage shown(page);
   shown.view.wizard = true;
   page.SetHideInWizard(true);

@@ -14,12 +14,13 @@
 #include "profiles/config.h"
 #include "tests/support/gui_screenshot.h"
 #include "tests/support/test_env.h"
+#include "tests/support/window_context.h"
 #include "tests/unit/transfer_test_ui.h"
 
 namespace {
 class KeyPage : public CConfig, public IKeyStatSource {
  public:
-  KeyPage() : CConfig(1061) {}
+  explicit KeyPage(const CProfileContext& context) : CConfig(context, 1061) {}
   BOOL WriteProfile(const std::string&) override { return TRUE; }
   CItemDlg* CreateItem() override { return new CCatalogItem(); }
   BOOL ReadProfile() override { return TRUE; }
@@ -30,8 +31,7 @@ class KeyPage : public CConfig, public IKeyStatSource {
 
 TEST(CatalogItemDialog, ShowsTheKeyAndTakesAChangedLength) {
   TransferTestUi ui;
-  CProfileUiScope scope(&ui);
-  KeyPage page;
+  KeyPage page{WindowContextAsking(ui)};
   CCatalogItem item;
   item.SetName(testenv::Cp932("[ハードウェア].Disk"));
   item.SetFlags(CCatalogItem::FLAG_REPORT);

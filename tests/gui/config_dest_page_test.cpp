@@ -14,6 +14,7 @@
 #include "profiles/config_page_window.h"
 #include "profiles/transfer_file_item.h"
 #include "tests/support/gui_screenshot.h"
+#include "tests/support/window_context.h"
 
 namespace {
 class ScriptedUi : public IProfileUi {
@@ -48,11 +49,11 @@ void RunScripted(plat::gui::PropertySheet& sheet, std::function<void()> script) 
 class TransferPageWindowTest : public testing::Test {
  protected:
   ScriptedUi ui;
-  CProfileUiScope scope{&ui};
+  const CProfileContext context = WindowContextAsking(ui);
 };
 
 TEST_F(TransferPageWindowTest, DirectionChangesOnlyWithoutEntries) {
-  CConfigDest page;
+  CConfigDest page{context};
   plat::gui::PropertySheet sheet(std::string("sheet"));
   sheet.AddPage(&PageOf(page));
   RunScripted(sheet, [&] {
@@ -65,7 +66,7 @@ TEST_F(TransferPageWindowTest, DirectionChangesOnlyWithoutEntries) {
 }
 
 TEST_F(TransferPageWindowTest, DirectionChangeWithEntriesIsRefusedAndTheButtonRestored) {
-  CConfigDest page;
+  CConfigDest page{context};
   auto* entry = new CTransferFileItem();
   entry->SetName("/srv/out");
   entry->SetValue("\\in");

@@ -24,6 +24,7 @@
 #include "platform/gui/wx_text.h"
 #include "profiles/config.h"
 #include "tests/support/gui_screenshot.h"
+#include "tests/support/window_context.h"
 
 namespace {
 
@@ -62,7 +63,7 @@ class Item : public CItemDlg {
 class Page : public CConfig {
  public:
   using Entries = std::vector<std::pair<std::string, std::string>>;
-  explicit Page(const Entries& entries) : CConfig(3001) {
+  Page(const CProfileContext& context, const Entries& entries) : CConfig(context, 3001) {
     CConfigSettings s;
     s.nCaptionId = 52;
     s.strKind = "GuiTestKind";
@@ -103,11 +104,11 @@ void Click(wxWindow* window, int id) {
 class ConfigPageWindowTest : public testing::Test {
  protected:
   ScriptedUi ui;
-  CProfileUiScope scope{&ui};
+  const CProfileContext context = WindowContextAsking(ui);
 };
 
 TEST_F(ConfigPageWindowTest, RowsSortDeleteAndLeaveWithOk) {
-  Page page(Page::Entries{{"b", "2"}, {"a", "1"}, {"c", "3"}});
+  Page page(context, Page::Entries{{"b", "2"}, {"a", "1"}, {"c", "3"}});
   plat::gui::PropertySheet sheet(std::string("sheet"));
   sheet.AddPage(&PageOf(page));
   int result = RunScripted(sheet, [&] {
@@ -149,7 +150,7 @@ TEST_F(ConfigPageWindowTest, WizardSkipsAPageHiddenInWizards) {
     explicit Plain(unsigned id) : PropertyPage(id) {}
     void CreateControls(wxWindow* parent) override { parent->SetSizer(new wxBoxSizer(wxVERTICAL)); }
   } first(1), last(3);
-  Page page(Page::Entries{{"x", "1"}});
+  Page page(context, Page::Entries{{"x", "1"}});
   page.SetHideInWizard(true);
   plat::gui::WizardSheet wizard(std::string("wizard"));
   wizard.AddPage(&first);
@@ -171,6 +172,7 @@ TEST_F(ConfigPageWindowTest, WizardSkipsAPageHiddenInWizards) {
 
 TEST_F(ConfigPageWindowTest, ItemDialogShowsItsDataAndKeepsOpenOnAFailedCheck) {
   Item item("server", "\\\\server\\share");
+  item.SetContext(context);
   int shownName = 0;
   wxTheApp->CallAfter([&] {
     wxDialog* dlg = ShownDialogOf(item);
@@ -199,7 +201,7 @@ TEST_F(ConfigPageWindowTest, ItemDialogShowsItsDataAndKeepsOpenOnAFailedCheck) {
 // The database profile's key-list page: its own buttons beside the list, the moves, "全て追加(&V)"
 // greyed without statistics and the removal as "除外(&X)...".
 TEST_F(ConfigPageWindowTest, DatabaseKeyListPageMovesKeysWithItsOwnButtons) {
-  CConfigDB db;
+  CConfigDB db{context};
   for (const char* name : {"A", "B", "C", "D", "E"}) {
     auto* key = new CCatalogItem();
     key->SetKeyName(name);

@@ -24,6 +24,7 @@
 #include "profiles/item_dlg.h"
 #include "tests/support/gui_screenshot.h"
 #include "tests/support/test_env.h"
+#include "tests/support/window_context.h"
 #include "transfer/server_item.h"
 #include "transfer/server_result_list_wnd.h"
 
@@ -136,7 +137,7 @@ class ConsoleCommandsTest : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(EnsureConsoleAppStarted());
     frame = new wxFrame(nullptr, wxID_ANY, "console", wxDefaultPosition, wxSize(900, 500));
-    view = std::make_unique<CCopyConsoleWnd>();
+    view = std::make_unique<CCopyConsoleWnd>(WindowContextAsking(ui));
     view->SetCommandsEnabled(TRUE);
     for (const char* name : {"alpha", "beta", "gamma"}) AddServer(name);
     ASSERT_TRUE(view->CreateWnd(frame, wxRect(0, 0, 880, 460), "KORV", 1000));
@@ -178,7 +179,6 @@ class ConsoleCommandsTest : public ::testing::Test {
   FakeDialogs dialogs;
   FakeUi ui;
   CConsoleDialogsScope dialogsScope{&dialogs};
-  CProfileUiScope uiScope{&ui};
   std::vector<std::string> boxes;
   int boxAnswer = IDNO;
   plat::gui::MessageBoxHook previousHook;

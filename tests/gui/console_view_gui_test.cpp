@@ -21,6 +21,7 @@
 #include "tests/support/samba_fixture.h"
 #include "tests/support/event_pump.h"
 #include "tests/support/test_env.h"
+#include "tests/support/window_context.h"
 #include "transfer/server_item.h"
 #include "transfer/server_result_list_wnd.h"
 
@@ -36,7 +37,7 @@ class ConsoleViewTest : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(EnsureConsoleAppStarted());
     frame = new wxFrame(nullptr, wxID_ANY, "console", wxDefaultPosition, wxSize(900, 500));
-    view = std::make_unique<CCopyConsoleWnd>();  // embedded: no console frame
+    view = std::make_unique<CCopyConsoleWnd>(WindowContext());  // embedded: no console frame
     view->SetCommandsEnabled(TRUE);
     previousHook = plat::gui::SetMessageBoxHook([this](wxWindow*, const std::string& text, const std::string&, long) {
       boxes.push_back(text);
@@ -124,6 +125,7 @@ TEST_F(ConsoleViewTest, StopCommandAsksAndStopsTheRun) {
 // what the view does not handle goes on to the host.
 TEST_F(ConsoleViewTest, CommandsPostedToTheViewWindowReachTheView) {
   struct SpyView : CCopyConsoleWnd {
+    SpyView() : CCopyConsoleWnd(WindowContext()) {}
     std::vector<int> ids;
     bool OnCommand(int id) override {
       ids.push_back(id);

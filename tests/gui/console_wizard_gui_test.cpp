@@ -36,6 +36,7 @@
 #include "tests/support/run_program.h"
 #include "tests/support/samba_fixture.h"
 #include "tests/support/test_env.h"
+#include "tests/support/window_context.h"
 #include "transfer/server_item.h"
 #include "wizards/console_task_file.h"
 #include "wizards/wiz_nt.h"
@@ -57,7 +58,7 @@ class ConsoleWizardWindow : public ::testing::Test {
     ASSERT_TRUE(EnsureConsoleAppStarted());
     m_dir = testenv::MakeTempDir("wizgui");
     frame = new wxFrame(nullptr, wxID_ANY, "console", wxDefaultPosition, wxSize(700, 400));
-    view = std::make_unique<CCopyConsoleWnd>();
+    view = std::make_unique<CCopyConsoleWnd>(WindowContext());
     view->SetCommandsEnabled(TRUE);
     ASSERT_TRUE(view->CreateWnd(frame, wxRect(0, 0, 680, 380), "KORV", 1000));
     frame->Show();

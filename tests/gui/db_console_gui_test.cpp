@@ -41,6 +41,7 @@
 #include "tests/support/dialog_script.h"
 #include "tests/support/gui_screenshot.h"
 #include "tests/support/test_env.h"
+#include "tests/support/window_context.h"
 
 namespace {
 namespace fs = std::filesystem;
@@ -128,7 +129,7 @@ protected:
     host = new wxFrame(nullptr, wxID_ANY, "host", wxDefaultPosition,
                        wxSize(900, 560));
     host->Show();
-    view = CreateConsoleView();
+    view = CreateConsoleView(WindowContext());
     ASSERT_TRUE(
         view->CreateWnd(host, host->GetClientRect(), "CopyConsole", 1000));
     console = dynamic_cast<CCopyConsoleWnd *>(view.get());

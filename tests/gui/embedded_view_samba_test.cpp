@@ -18,6 +18,7 @@
 #include "platform/gui/message_box.h"
 #include "tests/support/samba_fixture.h"
 #include "tests/support/test_env.h"
+#include "tests/support/window_context.h"
 
 namespace {
 using namespace sambatest;
@@ -42,7 +43,7 @@ TEST(EmbeddedViewSambaTest, DeletedDuringARunStopsTheRunAndWaitsForItsWorkers) {
 
   auto* host = new wxFrame(nullptr, wxID_ANY, "host", wxDefaultPosition, wxSize(800, 500));
   host->Show();
-  std::unique_ptr<IFrameView> view = CreateConsoleView();
+  std::unique_ptr<IFrameView> view = CreateConsoleView(WindowContext());
   ASSERT_TRUE(view->CreateWnd(host, host->GetClientRect(), "CopyConsole", 1000));
   view->OpenDocument((folder + "/demo.vrj").c_str());
   auto* console = dynamic_cast<CCopyConsoleWnd*>(view.get());

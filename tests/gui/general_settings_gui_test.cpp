@@ -24,6 +24,7 @@
 #include "profiles/variable_item.h"
 #include "tests/support/gui_screenshot.h"
 #include "tests/support/test_env.h"
+#include "tests/support/window_context.h"
 
 namespace {
 
@@ -50,7 +51,7 @@ class GeneralSettingsWindowTest : public ::testing::Test {
 TEST_F(GeneralSettingsWindowTest, StatusBarOfTheConsoleView) {
   auto* frame = new wxFrame(nullptr, wxID_ANY, "KORV", wxDefaultPosition, wxSize(900, 400));
   {
-    CCopyConsoleWnd view;
+    CCopyConsoleWnd view{WindowContext()};
     ASSERT_TRUE(view.CreateWnd(frame, wxRect(0, 0, 880, 360), "KORV", 1000));
     frame->Show();
     CConsoleStatusBar& bar = view.StatusBar();
@@ -87,12 +88,12 @@ TEST_F(GeneralSettingsWindowTest, ANewViewReopensTheMostRecentGeneralProfile) {
   const std::string path = dir + "/" + Cp932("一般.ini");
   testenv::WriteFileBytes(*plat::cp932::ToUtf8(path), "[Directories]\r\nXCURDIR=\\Varne\\Bin\r\n");
   {
-    CCopyConsoleWnd first;
+    CCopyConsoleWnd first{WindowContext()};
     ASSERT_TRUE(first.GeneralPage().OpenProfile(path));
   }  // the page keeps its recent list when it goes
   auto* frame = new wxFrame(nullptr, wxID_ANY, "KORV", wxDefaultPosition, wxSize(600, 300));
   {
-    CCopyConsoleWnd view;
+    CCopyConsoleWnd view{WindowContext()};
     EXPECT_FALSE(view.GeneralPage().HasProfilePath());
     ASSERT_TRUE(view.CreateWnd(frame, wxRect(0, 0, 580, 260), "KORV", 1000));
     EXPECT_EQ(view.GeneralPage().GetProfilePath(), path);
@@ -105,7 +106,7 @@ TEST_F(GeneralSettingsWindowTest, ANewViewReopensTheMostRecentGeneralProfile) {
 }
 
 TEST_F(GeneralSettingsWindowTest, GeneralPageInASheet) {
-  CConfigGeneral page;
+  CConfigGeneral page{WindowContext()};
   page.OpenProfile(dir + "/missing.ini");
   auto* entry = new CCommonDirItem();
   entry->SetName("XCURDIR");
@@ -125,7 +126,7 @@ TEST_F(GeneralSettingsWindowTest, GeneralPageInASheet) {
 }
 
 TEST_F(GeneralSettingsWindowTest, AdvancedSettingsDialog) {
-  CAdvancedDlg dlg;
+  CAdvancedDlg dlg{WindowContext()};
   int result = 0;
   Scripted([&] { result = dlg.DoModal(); },
            [&] {
@@ -147,7 +148,7 @@ TEST_F(GeneralSettingsWindowTest, AdvancedSettingsDialog) {
 }
 
 TEST_F(GeneralSettingsWindowTest, EntryDialogs) {
-  CConfigGeneral page;
+  CConfigGeneral page{WindowContext()};
   CCommonDirItem entry;
   entry.SetName("ScriptDirectory");
   entry.SetValue("\\Varne\\Script");
@@ -161,7 +162,7 @@ TEST_F(GeneralSettingsWindowTest, EntryDialogs) {
   EXPECT_EQ(result, IDOK);
   EXPECT_EQ(entry.GetName(), "CURDIR");
 
-  CAdvancedDlg owner;
+  CAdvancedDlg owner{WindowContext()};
   CVariableItem variable;
   variable.SetName("Start32");
   variable.SetValue(Cp932("KwMakePathRemoteProfile(\"Start32.wbt\");"));

@@ -18,6 +18,7 @@
 #include "tests/support/dialog_script.h"
 #include "tests/support/gui_screenshot.h"
 #include "tests/support/test_env.h"
+#include "tests/support/window_context.h"
 #include "transfer/page_skd_base.h"
 #include "transfer/start_copy_dlg.h"
 #include "transfer/start_time.h"
@@ -141,7 +142,7 @@ void FillProfile(CConfigDest& profile, int threads) {
 
 TEST_F(DialogsTest, StartDialogShowsTheRunCollapsedAndExpandsItsDetails) {
   BoxRecorder boxes;
-  CConfigDest profile;
+  CConfigDest profile{WindowContext()};
   FillProfile(profile, 5);
   CStartCopyDlg dlg;
   std::time_t target = 12345;
@@ -179,7 +180,7 @@ TEST_F(DialogsTest, StartDialogShowsTheRunCollapsedAndExpandsItsDetails) {
 }
 
 TEST_F(DialogsTest, StartDialogLeavesAnUntouchedNumberAndNothingWithoutServersOrProfile) {
-  CConfigDest profile;
+  CConfigDest profile{WindowContext()};
   FillProfile(profile, 5);
   CStartCopyDlg dlg;
   DialogScript script({[](wxDialog* d) { Click(d, wxID_OK); }});
@@ -194,7 +195,7 @@ TEST_F(DialogsTest, StartDialogLeavesAnUntouchedNumberAndNothingWithoutServersOr
 
 TEST_F(DialogsTest, AtATimeWithoutATimeAsksForOneAndAPastTimeIsRefused) {
   BoxRecorder boxes;
-  CConfigDest profile;
+  CConfigDest profile{WindowContext()};
   FillProfile(profile, 2);
   CStartCopyDlg dlg;
   std::time_t target = 0;

@@ -338,15 +338,17 @@ bool WriteDemoFiles(const std::string& folder, const std::string& target) {
   return pclose(pipe) == 0;
 }
 
-class RibbonSambaTest : public RibbonTest {};
+class RibbonSambaTest : public RibbonTest {
+ protected:
+  RibbonSambaTest() { context.pUi = &ui; }
+  FakeUi ui;
+};
 
 TEST_F(RibbonSambaTest, ButtonsOpenAProfileStartARunAndStopIt) {
   const std::string folder = testenv::MakeTempDir("ribbon-run");
   const std::string target = "ribbon_" + std::to_string(getpid());
   ASSERT_TRUE(WriteDemoFiles(folder, "\\" + target));
-  FakeUi ui;
   ui.openPath = folder + "/profiles/servers.txt";
-  CProfileUiScope uiScope(&ui);
   StartAtOnceDialogs dialogs(ConsoleDialogs());
   CConsoleDialogsScope dialogsScope(&dialogs);
   frame->ParseCommandLine(("-p " + folder + "/demo.vrj").c_str());

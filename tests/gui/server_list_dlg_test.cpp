@@ -15,6 +15,7 @@
 #include "profiles/config.h"
 #include "profiles/dialog_model_window.h"
 #include "profiles/server_list_dlg.h"
+#include "tests/support/window_context.h"
 #include "transfer/server_item.h"
 
 namespace {
@@ -40,8 +41,12 @@ struct NoAppResources : IConfigAppResources {
 
 class ServerListDlgWindowTest : public testing::Test {
  protected:
-  void SetUp() override { CConfig::SetAppResources(&resources_); }
-  void TearDown() override { CConfig::SetAppResources(nullptr); }
+  // The windows' context with the test's questions and without images.
+  static CProfileContext Context(IProfileUi& ui, const IConfigAppResources& resources) {
+    CProfileContext context = WindowContextAsking(ui);
+    context.pResources = &resources;
+    return context;
+  }
   // Runs the dialog; the script runs inside its modal loop.
   int Run(std::function<void()> script) {
     wxTheApp->CallAfter([this, script] {
@@ -68,8 +73,7 @@ class ServerListDlgWindowTest : public testing::Test {
 
   NoAppResources resources_;
   RecordingUi ui_;
-  CProfileUiScope scope_{&ui_};
-  Dlg dlg_;
+  Dlg dlg_{Context(ui_, resources_)};
 };
 
 TEST_F(ServerListDlgWindowTest, AddModeWithTwoServersAndItsChecks) {

@@ -24,6 +24,7 @@
 #include "tests/support/gui_screenshot.h"
 #include "tests/support/test_env.h"
 #include "tests/support/transfer_job_support.h"
+#include "tests/support/window_context.h"
 #include "transfer/server_info_query.h"
 #include "transfer/server_item.h"
 
@@ -100,6 +101,7 @@ class ServerSheetTest : public ::testing::Test {
     ASSERT_TRUE(EnsureConsoleAppStarted());  // image lists of the tabs
     shareUtf8 = testenv::MakeTempDir("sheet") + "/共有";
     std::filesystem::create_directories(shareUtf8);
+    server.SetContext(WindowContext());
     server.SetName(Cp932("サーバー1"));
     server.SetValue(Cp932(shareUtf8));
     server.SetAccount("admin");
@@ -111,7 +113,7 @@ class ServerSheetTest : public ::testing::Test {
 
   std::string shareUtf8;
   LocalServer server;
-  CConfigDest profile;
+  CConfigDest profile{WindowContext()};
 };
 
 TEST_F(ServerSheetTest, ShowsTheServerTheShareInformationAndTheLog) {

@@ -13,14 +13,15 @@
 #include "profiles/settings_page_window.h"
 #include "profiles/transfer_entry_rules.h"
 #include "profiles/transfer_file_item.h"
+#include "tests/support/window_context.h"
 #include "tests/unit/transfer_test_ui.h"
 
 namespace te = transfer_entry;
 
 TEST(TransferEntryDialog, ReceivingEntryWithStoredFlagsOpensAndClosesUnchanged) {
   TransferTestUi ui;
-  CProfileUiScope scope(&ui);
   CTransferFileItem item;
+  item.SetContext(WindowContextAsking(ui));
   item.SetDirection(0);
   item.SetName("\\Data");
   item.SetValue("/in");
@@ -56,8 +57,8 @@ TEST(TransferEntryDialog, ReceivingEntryWithStoredFlagsOpensAndClosesUnchanged) 
 
 TEST(TransferEntryDialog, NoConditionStaysUnchosen) {
   TransferTestUi ui;
-  CProfileUiScope scope(&ui);
   CTransferFileItem item;
+  item.SetContext(WindowContextAsking(ui));
   item.SetName("/src");
   item.SetValue("\\dst");
   item.SetFlags(0);
@@ -73,8 +74,7 @@ TEST(TransferEntryDialog, NoConditionStaysUnchosen) {
 
 TEST(TransferGenericPageWindow, ThreadCountOutsideTheRangeIsRefused) {
   TransferTestUi ui;
-  CProfileUiScope scope(&ui);
-  CPageGenericConfig page;
+  CPageGenericConfig page{WindowContextAsking(ui)};
   page.m_nThreadCount = 8;
   plat::gui::PropertySheet sheet(113);
   sheet.AddPage(&PageOf(page));

@@ -112,7 +112,7 @@ class DatabaseRunOdbcTest : public ::testing::Test {
 
   std::string root;
   plat::gui::QueueUiDispatcher dispatcher;
-  CConfigDB db;
+  CConfigDB db{CProfileContext::None()};
   CDBBuilder builder;
 };
 

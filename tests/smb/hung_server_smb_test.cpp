@@ -133,7 +133,7 @@ class HungServerTest : public ::testing::Test {
   std::vector<std::string> backings;
   std::vector<std::unique_ptr<CServerItem>> items;
   Rows rows;
-  CConfigDest profile;
+  CConfigDest profile{CProfileContext::None()};
   CTransferPool pool;
 };
 

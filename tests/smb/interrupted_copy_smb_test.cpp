@@ -74,7 +74,7 @@ class InterruptedCopyTest : public ::testing::Test {
   std::string local, src;
   jobtest::Recorder view;
   CServerItem server;
-  CConfigDest profile;
+  CConfigDest profile{CProfileContext::None()};
   std::thread job;
   BOOL result = -1;
 };

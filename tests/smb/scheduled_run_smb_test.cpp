@@ -71,17 +71,17 @@ struct FolderResources : IConfigAppResources {
 // console task the scheduling wizard then offers first (its recent list).
 std::string MakeConsoleTaskByTypedNames(const std::string& folder) {
   FolderResources resources(*plat::cp932::FromUtf8(folder));
-  CConfig::SetAppResources(&resources);
+  const CProfileContext context{nullptr, nullptr, &resources};
   std::vector<std::string> boxes;
   plat::gui::SetMessageBoxHook([&](wxWindow*, const std::string& text, const std::string&, long) {
     boxes.push_back(plat::cp932::ToUtf8Lossy(text));
     return IDOK;
   });
   {
-    CConfigServer server;
-    CConfigGeneral general;
-    CConfigDest dest;
-    CConfigDB db;
+    CConfigServer server{context};
+    CConfigGeneral general{context};
+    CConfigDest dest{context};
+    CConfigDB db{context};
     CWizSrvSheet sheet(IDS_CONSOLE_WIZARD);
     sheet.SetServerMode(true);
     sheet.BuildPages(nullptr, &server, &general, &dest, &db);
@@ -102,7 +102,6 @@ std::string MakeConsoleTaskByTypedNames(const std::string& folder) {
     EXPECT_TRUE(sheet.m_pgComplete.OnWizardFinish());
   }
   plat::gui::SetMessageBoxHook({});
-  CConfig::SetAppResources(nullptr);
   EXPECT_TRUE(boxes.empty()) << boxes.front();
   CRecentProfileList recent;
   recent.SetName("ServerConsole");

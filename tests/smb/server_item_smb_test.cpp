@@ -97,7 +97,7 @@ class ServerItemSmbTest : public ::testing::Test {
   std::string local, src;
   Recorder view;
   CServerItem server;
-  CConfigDest profile;
+  CConfigDest profile{CProfileContext::None()};
 };
 
 TEST_F(ServerItemSmbTest, SendOneFileThroughThePool) {
@@ -287,7 +287,7 @@ TEST_F(ServerItemSmbTest, CopyConditionsOnAShare) {
     if (c.exists) ShareFile(out + "\\f.txt", "old", kT0 + c.offsetMs * kMs, c.attributes);
     CServerItem item;
     OnShare(item);
-    CConfigDest p;
+    CConfigDest p{CProfileContext::None()};
     jobtest::InitProfile(p, 1);
     p.SetContinueOnError(c.continueOnError);
     AddEntry(p, src, out, c.flags, "*.txt");
@@ -367,7 +367,7 @@ TEST_F(ServerItemSmbTest, TemporaryFilesOfInterruptedCopiesAreNoData) {
   LocalFile(src + "/b.txt", "b");
   CServerItem sender;
   OnShare(sender);
-  CConfigDest send;
+  CConfigDest send{CProfileContext::None()};
   jobtest::InitProfile(send, 1);
   AddEntry(send, src, folder);
   ASSERT_EQ(sender.Run(&send), 1);
@@ -397,7 +397,7 @@ TEST_F(ServerItemSmbTest, NamesDifferingOnlyInCaseAreNotCopiedOverEachOther) {
   testenv::WriteFileBytes(both + "/case.txt", "LOWER");
   CServerItem receiver;
   OnShare(receiver);
-  CConfigDest receive;
+  CConfigDest receive{CProfileContext::None()};
   jobtest::InitProfile(receive, 0);
   const std::string in = local + "/In";
   AddEntry(receive, folder + "\\both", in);
@@ -464,7 +464,7 @@ TEST_F(ServerItemSmbTest, FoldersDifferingOnlyInCaseAreNotSentIntoEachOther) {
 
   CServerItem receiver;
   OnShare(receiver);
-  CConfigDest receive;
+  CConfigDest receive{CProfileContext::None()};
   jobtest::InitProfile(receive, 0);
   std::filesystem::create_directories(backing + "/sub");
   testenv::WriteFileBytes(backing + "/sub/a.txt", "lower");
@@ -493,7 +493,7 @@ TEST_F(ServerItemSmbTest, LogsOfTwoRunsAtOnceAreKeptApart) {
   LocalFile(src + "/second/b.txt", "b");
   logTo(profile);
   AddEntry(profile, src + "/first", folder + "\\out");
-  CConfigDest other;
+  CConfigDest other{CProfileContext::None()};
   jobtest::InitProfile(other, 1);
   logTo(other);
   AddEntry(other, src + "/second", folder + "\\out");
@@ -542,7 +542,7 @@ TEST_F(ServerItemSmbTest, ReceivedCatalogIsDescrambledWithItsServerTime) {
   LocalFile(src + "/Catalog.ini", blob);
   CServerItem sender;
   OnShare(sender);
-  CConfigDest send;
+  CConfigDest send{CProfileContext::None()};
   jobtest::InitProfile(send, 1);
   AddEntry(send, src, folder + "\\out");
   ASSERT_EQ(sender.Run(&send), 1);

@@ -16,6 +16,7 @@
 #include "console/frame_view.h"
 #include "platform/gui/message_box.h"
 #include "platform/registry.h"
+#include "tests/support/window_context.h"
 
 namespace testenv {
 inline int RunConsoleSteps(CCopyFrame& frame, std::vector<std::function<void()>> steps,
@@ -51,7 +52,7 @@ class ConsoleFrameTest : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(EnsureConsoleAppStarted());
     ClearConsoleSettings();
-    frame = new CCopyFrame(nullptr, CreateConsoleView());
+    frame = new CCopyFrame(nullptr, CreateConsoleView(context));
     hook = plat::gui::SetMessageBoxHook([this](wxWindow*, const std::string& text, const std::string&, long) {
       boxes.push_back(text);
       return m_boxAnswer;
@@ -64,6 +65,8 @@ class ConsoleFrameTest : public ::testing::Test {
   // Runs the console; the steps run one after another once its loop is running.
   int Run(std::vector<std::function<void()>> steps) { return RunConsoleSteps(*frame, std::move(steps)); }
 
+  // The context the view's profile pages are made with (a fixture may replace parts before SetUp).
+  CProfileContext context = WindowContext();
   CCopyFrame* frame = nullptr;
   std::vector<std::string> boxes;
   plat::gui::MessageBoxHook hook;

@@ -6,6 +6,12 @@
 #include "console/profile_windows.h"
 #include "platform/gui/ui_locale.h"
 #include "tests/support/test_env.h"
+#include "tests/support/window_context.h"
+
+const CProfileContext& WindowContext() {
+  static const CProfileWindows windows;
+  return windows.Context();
+}
 
 // Window tests run on the main thread with wx started once; they need a display (Xvfb).
 int main(int argc, char** argv) {
@@ -21,7 +27,6 @@ int main(int argc, char** argv) {
   }
   wxTheApp->CallOnInit();
   plat::gui::UseJapaneseUi();  // as the console library runs its windows
-  InstallProfileWindows();
   int rc = RUN_ALL_TESTS();
   wxEntryCleanup();
   return rc;

@@ -31,6 +31,7 @@
 #include "tests/support/run_program.h"
 #include "tests/support/samba_fixture.h"
 #include "tests/support/test_env.h"
+#include "tests/support/window_context.h"
 
 namespace {
 using namespace sambatest;
@@ -102,6 +103,7 @@ std::string MakeTask(const std::string& hint) {
 // The console view with every tray tip it was given recorded.
 class RecordingView : public CCopyConsoleWnd {
  public:
+  RecordingView() : CCopyConsoleWnd(WindowContext()) {}
   std::vector<std::string> tips;
   void SetTrayTip(const char* text, int icon) override {
     if (text) tips.push_back(text);
@@ -200,7 +202,7 @@ TEST_F(TraySessionSambaTest, TrayIconTipFollowsTheRunAndShowingAHiddenConsoleAsk
 }
 
 TEST_F(TraySessionSambaTest, TheEndOfTheSessionIsRefusedDuringARunWithItsMessageAndAllowedWhenIdle) {
-  auto owned = std::make_unique<CCopyConsoleWnd>();
+  auto owned = std::make_unique<CCopyConsoleWnd>(WindowContext());
   CCopyConsoleWnd* view = owned.get();
   CCopyFrame frame(nullptr, std::move(owned));
   BOOL duringShutdown = TRUE, duringLogOff = TRUE, idle = FALSE;

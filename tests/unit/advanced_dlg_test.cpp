@@ -35,6 +35,7 @@ class RecordingUi : public IProfileUi {
 // expression (none left: Cancel), the delete confirmation answers OK.
 class TestAdvancedDlg : public CAdvancedDlg {
  public:
+  explicit TestAdvancedDlg(const CProfileContext& context) : CAdvancedDlg(context) {}
   std::deque<std::pair<std::string, std::string>> typed;
   std::vector<std::string> confirmed;
 
@@ -85,7 +86,7 @@ class AdvancedDlgTest : public ::testing::Test {
   std::string dir;
   int files = 0;
   RecordingUi ui;
-  CProfileUiScope scope{&ui};
+  const CProfileContext context{&ui};
 };
 
 constexpr const char* kProfile =
@@ -94,7 +95,7 @@ constexpr const char* kProfile =
     "[Variables]\r\nStart16=s16\r\nStart32=s32\r\nDiscardServer=d\r\nServerPort=p\r\n";
 
 TEST_F(AdvancedDlgTest, DiscardIniModeFromTheFileIgnoringCaseAndFromTheCheckBox) {
-  TestAdvancedDlg dlg;
+  TestAdvancedDlg dlg{context};
   dlg.ReadProfile(Fixture(kProfile));
   EXPECT_EQ(dlg.GetDiscardIniMode(), 1);
   EXPECT_EQ(dlg.GetCommandLine16(), "Tovex.exe qzbat16r.tvb /C `Start16`");  // CommandLine is the 16-bit one
@@ -117,7 +118,7 @@ TEST_F(AdvancedDlgTest, DiscardIniModeFromTheFileIgnoringCaseAndFromTheCheckBox)
   EXPECT_EQ(F(dlg).GetText(IDC_DISCARD_SERVER), "`DiscardServer`");
   EXPECT_EQ(F(dlg).GetText(IDC_SERVER_PORT), "`ServerPort`");
 
-  TestAdvancedDlg other;
+  TestAdvancedDlg other{context};
   other.ReadProfile(Fixture("[Control]\r\nDiscardServer=host1\r\n"));
   EXPECT_EQ(other.GetDiscardIniMode(), 0);
   EXPECT_EQ(other.GetDiscardServer(), "host1");
@@ -130,7 +131,7 @@ TEST_F(AdvancedDlgTest, KeysWritten) {
   } ports[] = {{"ftp : 21", " 21"},  {"smtp 25", "smtp 25"}, {"http :", std::nullopt},
                {"", std::nullopt},    {"a:b:c", "b:c"},        {":", std::nullopt}};
   for (const auto& p : ports) {
-    TestAdvancedDlg dlg;
+    TestAdvancedDlg dlg{context};
     dlg.Open();
     F(dlg).SetCheck(IDC_DISCARD_INI, 0);
     dlg.OnDiscardIniClicked();
@@ -162,7 +163,7 @@ TEST_F(AdvancedDlgTest, ReferencesToUndefinedVariablesAreRefusedBeforeAnythingIs
   };
   for (const Case& c : cases) {
     ui.messages.clear();
-    TestAdvancedDlg dlg;
+    TestAdvancedDlg dlg{context};
     dlg.ReadProfile(Fixture("[Variables]\r\nDefined=1\r\n"));
     dlg.Open();
     dlg.typed = {{"Added", "x"}};
@@ -196,7 +197,7 @@ TEST_F(AdvancedDlgTest, DiscardIniModeNeedsItsTwoVariables) {
   };
   for (const auto& c : cases) {
     ui.messages.clear();
-    TestAdvancedDlg dlg;
+    TestAdvancedDlg dlg{context};
     std::string profile = kProfile;
     profile = profile.substr(0, profile.find("[Variables]")) + "[Variables]\r\n" + c.variables;
     dlg.ReadProfile(Fixture(profile));
@@ -214,7 +215,7 @@ TEST_F(AdvancedDlgTest, DiscardIniModeNeedsItsTwoVariables) {
 }
 
 TEST_F(AdvancedDlgTest, AFreshDialogClosesWithOk) {
-  TestAdvancedDlg dlg;
+  TestAdvancedDlg dlg{context};
   dlg.Open();
   EXPECT_EQ(F(dlg).GetCheck(IDC_DISCARD_INI), 1);
   EXPECT_TRUE(dlg.OnOK());
@@ -225,7 +226,7 @@ TEST_F(AdvancedDlgTest, AFreshDialogClosesWithOk) {
 }
 
 TEST_F(AdvancedDlgTest, RenamingAReferencedVariableIsRefusedAndCancelBringsTheNameBack) {
-  TestAdvancedDlg dlg;
+  TestAdvancedDlg dlg{context};
   dlg.ReadProfile(Fixture(kProfile));
   dlg.Open();
   dlg.Select("Start32");
@@ -252,7 +253,7 @@ TEST_F(AdvancedDlgTest, NamesAreRefusedAsTheFileCannotHoldThemOrAsDuplicatesIgno
                {Cp932("変数"), "a != b ? \"=\" : ';'", ""}};
   for (const auto& c : cases) {
     ui.messages.clear();
-    TestAdvancedDlg dlg;
+    TestAdvancedDlg dlg{context};
     dlg.ReadProfile(Fixture(kProfile));
     dlg.Open();
     dlg.typed = {{c.name, c.expression}};
@@ -271,7 +272,7 @@ TEST_F(AdvancedDlgTest, NamesAreRefusedAsTheFileCannotHoldThemOrAsDuplicatesIgno
 }
 
 TEST_F(AdvancedDlgTest, DefaultsThenOkOrUndo) {
-  TestAdvancedDlg dlg;
+  TestAdvancedDlg dlg{context};
   dlg.ReadProfile(Fixture("[Control]\r\nDiscardServer=host\r\nCommandLine=c16\r\n[Variables]\r\nMine=1\r\n"));
   dlg.Open();
   dlg.RestoreDefaults();
@@ -300,7 +301,7 @@ TEST_F(AdvancedDlgTest, DefaultsThenOkOrUndo) {
 }
 
 TEST_F(AdvancedDlgTest, DeletedVariablesStayDeletedAfterOkAndComeBackOnlyOnCancel) {
-  TestAdvancedDlg dlg;
+  TestAdvancedDlg dlg{context};
   dlg.ReadProfile(Fixture("[Variables]\r\nA=1\r\nB=2\r\n"));
   // Deleted, then Cancel: it comes back.
   dlg.Open();
@@ -336,7 +337,7 @@ TEST_F(AdvancedDlgTest, DeletedVariablesStayDeletedAfterOkAndComeBackOnlyOnCance
 }
 
 TEST_F(AdvancedDlgTest, AnotherProfileShowsOnlyItsOwnVariables) {
-  TestAdvancedDlg dlg;
+  TestAdvancedDlg dlg{context};
   dlg.ReadProfile(Fixture("[Variables]\r\nA=1\r\n"));
   dlg.Open();
   dlg.typed = {{"Typed", "t"}};
@@ -352,7 +353,7 @@ TEST_F(AdvancedDlgTest, AnotherProfileShowsOnlyItsOwnVariables) {
 }
 
 TEST_F(AdvancedDlgTest, CheckReferencesWithoutReport) {
-  TestAdvancedDlg dlg;
+  TestAdvancedDlg dlg{context};
   dlg.ReadProfile(Fixture("[Variables]\r\nA=1\r\n"));
   // 0x60 as the trail byte of a double-byte character is no backquote.
   const std::string trail = "\x83\x60";

@@ -54,7 +54,7 @@ class CatalogFileTest : public ::testing::Test {
     db.InputPage().SetCatalogSection(section);
     return file.ParseText(text, &db);
   }
-  CConfigDB db;
+  CConfigDB db{CProfileContext::None()};
   CCatalogFile file{"/inv/srv1", "catalog.ini"};
 };
 

@@ -17,7 +17,7 @@ using testenv::Cp932;
 // A database profile page stand-in: owns its keys and has key statistics.
 class KeyPage : public CConfig, public IKeyStatSource {
  public:
-  KeyPage() : CConfig(1061) {}
+  explicit KeyPage(const CProfileContext& context = CProfileContext::None()) : CConfig(context, 1061) {}
   BOOL WriteProfile(const std::string&) override { return TRUE; }
   CItemDlg* CreateItem() override { return new CCatalogItem(); }
   BOOL ReadProfile() override { return TRUE; }
@@ -95,8 +95,7 @@ TEST(CatalogItemTest, ExtraValuesComeFromTheAtKeysOfTheKeysSection) {
 
 TEST(CatalogItemTest, DialogChecksInOrder) {
   TransferTestUi ui;
-  CProfileUiScope scope(&ui);
-  KeyPage page;
+  KeyPage page{CProfileContext{&ui}};
   auto* other = new CCatalogItem();
   other->SetName("Memory");
   page.AddItem(other);
@@ -162,8 +161,8 @@ TEST(CatalogItemTest, DialogChecksInOrder) {
 
 TEST(CatalogItemTest, AKeyWhoseNameHoldsABackquoteCanBeConfirmedUnchanged) {
   TransferTestUi ui;
-  CProfileUiScope scope(&ui);
   CCatalogItem item;
+  item.SetContext(CProfileContext{&ui});
   item.SetName("Disk`s.Size");
   item.Fields().SetText(IDC_ITEM_NAME, item.GetName());
   item.Fields().SetText(IDC_ITEM_VALUE, item.GetValue());

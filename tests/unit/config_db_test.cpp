@@ -46,6 +46,7 @@ std::vector<std::string> FilesIn(const std::string& dir) {
 
 class ConfigDBTest : public ::testing::Test {
  protected:
+  explicit ConfigDBTest(const CProfileContext& context = CProfileContext::None()) : db(context) {}
   void SetUp() override { dir = testenv::MakeTempDir("dbprofile"); }
   std::string dir;
   CConfigDB db;
@@ -74,7 +75,7 @@ TEST_F(ConfigDBTest, SavedFileHoldsKeysThenSettings) {
             "OutputDir=/out\r\nOutputFile=catalog.tab\r\nNoHeader=1\r\nDSN=Inv\r\nSystem=0\r\nDSDescription=Fleet\r\n");
 
   // Switch off, no keys: no Column section, only the input keys and the header suppression.
-  CConfigDB empty;
+  CConfigDB empty{CProfileContext::None()};
   empty.ConfigPage().SetHeader(false);
   ASSERT_TRUE(empty.WriteProfile(dir + "/Empty.ini"));
   EXPECT_EQ(ReadFileBytes(dir + "/Empty.ini"), "[DB]\r\nInputDir=\r\nInputFile=\r\nCatalogType=0\r\nNoHeader=1\r\n");
@@ -123,7 +124,7 @@ TEST_F(ConfigDBTest, SavingKeepsEachKeySectionsExtraValues) {
               ::testing::HasSubstr("[A]\r\nDataType=Char\r\nCount=0\r\nFlags=0\r\n@Category=3\r\n"
                                    "@Note=\" two blanks \"\r\n[B]\r\nDataType=Char\r\nCount=0\r\nFlags=0\r\n[DB]"));
   // Read back, the values are those of the first file.
-  CConfigDB again;
+  CConfigDB again{CProfileContext::None()};
   ASSERT_TRUE(again.OpenProfile(dir + "/saved.ini"));
   ASSERT_EQ(again.GetKey(0)->GetExtraValues().size(), 2u);
   EXPECT_EQ(again.GetKey(0)->GetExtraValues()[1]->GetValue(), " two blanks ");
@@ -200,6 +201,7 @@ class ScriptedUi : public IProfileUi {
 
 class KeyListPageTest : public ConfigDBTest {
  protected:
+  KeyListPageTest() : ConfigDBTest(CProfileContext{&ui}) {}
   // The page as a sheet shows it, with its keys as rows and the named rows selected.
   void Show(const std::vector<std::string>& keys, const std::vector<std::string>& selected = {}) {
     for (const std::string& key : keys) AddKey(db, key);
@@ -219,7 +221,6 @@ class KeyListPageTest : public ConfigDBTest {
     return rows;
   }
   ScriptedUi ui;
-  CProfileUiScope scope{&ui};
 };
 
 TEST_F(KeyListPageTest, MovesChangeTheRowsAndTheKeysTakeTheirOrderWhenSaved) {

@@ -72,13 +72,11 @@ struct NoAppResources : IConfigAppResources {
 class ServerListDlgTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    CConfig::SetAppResources(&resources_);
     const char* old = std::getenv("XDG_CONFIG_HOME");
     saved_ = old ? old : "";
     setenv("XDG_CONFIG_HOME", testenv::MakeTempDir("cfgsrv").c_str(), 1);
   }
   void TearDown() override {
-    CConfig::SetAppResources(nullptr);
     setenv("XDG_CONFIG_HOME", saved_.c_str(), 1);
   }
 
@@ -97,12 +95,12 @@ class ServerListDlgTest : public ::testing::Test {
 
   NoAppResources resources_;
   RecordingUi ui_;
-  CProfileUiScope scope_{&ui_};
+  const CProfileContext context_{&ui_, nullptr, &resources_};
   std::string saved_;
 };
 
 TEST_F(ServerListDlgTest, AddModeAddsServersAndReturnsThemOnOk) {
-  Dlg dlg;
+  Dlg dlg{context_};
   dlg.OnInitDialog();
   EXPECT_EQ(dlg.GetCaption(), *plat::cp932::FromUtf8("サーバーの追加"));
   Fill(dlg, "SRV1", "DATA");
@@ -145,7 +143,7 @@ TEST_F(ServerListDlgTest, EntryChecksRefuseWithMessageAndFocus) {
       {"S", "D", "u\r", "pw", "pw", 50001, IDC_SRVLIST_ACCOUNT},
   };
   for (const Case& c : cases) {
-    Dlg dlg;
+    Dlg dlg{context_};
     dlg.OnInitDialog();
     ui_.messages.clear();
     Fill(dlg, c.name, c.share, c.account, c.password, c.confirm);
@@ -161,9 +159,9 @@ TEST_F(ServerListDlgTest, EntryChecksRefuseWithMessageAndFocus) {
 }
 
 TEST_F(ServerListDlgTest, DuplicatesInListAndPageAreRefusedAndChecksStayOn) {
-  CConfigServer page;
+  CConfigServer page{context_};
   page.AddItem(new TestServer("SRV1", "\\\\SRV1\\x"));
-  Dlg dlg;
+  Dlg dlg{context_};
   dlg.SetOwnerPage(&page);
   dlg.OnInitDialog();
   const std::string alreadySet = plat::LoadString(38);
@@ -186,7 +184,7 @@ TEST_F(ServerListDlgTest, DuplicatesInListAndPageAreRefusedAndChecksStayOn) {
 }
 
 TEST_F(ServerListDlgTest, ApplyGivesEverySelectedRowItsOwnServerName) {
-  Dlg dlg;
+  Dlg dlg{context_};
   dlg.OnInitDialog();
   for (const char* name : {"S1", "S2", "S3"}) {
     Fill(dlg, name, "OLD");
@@ -211,7 +209,7 @@ TEST_F(ServerListDlgTest, ApplyGivesEverySelectedRowItsOwnServerName) {
 }
 
 TEST_F(ServerListDlgTest, DeleteAndEditSelectedRows) {
-  Dlg dlg;
+  Dlg dlg{context_};
   dlg.OnInitDialog();
   for (const char* name : {"S1", "S2"}) {
     Fill(dlg, name, "D");
@@ -227,7 +225,7 @@ TEST_F(ServerListDlgTest, DeleteAndEditSelectedRows) {
 }
 
 TEST_F(ServerListDlgTest, OkOnAnEmptyListAsks) {
-  Dlg dlg;
+  Dlg dlg{context_};
   dlg.OnInitDialog();
   ui_.answerYes = false;
   EXPECT_FALSE(dlg.OnOK());
@@ -240,7 +238,7 @@ TEST_F(ServerListDlgTest, OkOnAnEmptyListAsks) {
 TEST_F(ServerListDlgTest, EditModeWorksOnCopies) {
   TestServer a("A", "\\\\A\\s"), b("B", "\\\\B\\s");
   {
-    Dlg dlg;
+    Dlg dlg{context_};
     dlg.AddForEdit(&a);
     dlg.AddForEdit(&b);
     dlg.OnInitDialog();
@@ -256,7 +254,7 @@ TEST_F(ServerListDlgTest, EditModeWorksOnCopies) {
   }
   EXPECT_EQ(a.GetShare(), "\\\\A\\s");
   {
-    Dlg dlg;
+    Dlg dlg{context_};
     dlg.AddForEdit(&a);
     dlg.AddForEdit(&b);
     dlg.OnInitDialog();
@@ -274,6 +272,7 @@ TEST_F(ServerListDlgTest, EditModeWorksOnCopies) {
 // A page whose server-list dialog is driven by the test.
 class TestPage : public CConfigServer {
  public:
+  using CConfigServer::CConfigServer;
   std::function<int(CServerListDlg&)> run;
   int runs = 0;
 
@@ -285,7 +284,7 @@ class TestPage : public CConfigServer {
 };
 
 TEST_F(ServerListDlgTest, PageAddsAndEditsServers) {
-  TestPage page;
+  TestPage page{context_};
   page.InsertColumns();
   page.run = [](CServerListDlg& dlg) {
     dlg.OnInitDialog();
@@ -331,7 +330,7 @@ TEST_F(ServerListDlgTest, PageAddsAndEditsServers) {
 }
 
 TEST_F(ServerListDlgTest, PageSettingsSortAndWizard) {
-  TestPage page;
+  TestPage page{context_};
   EXPECT_EQ(page.GetProfileKind(), "ServerProfile");
   EXPECT_EQ(page.GetCaption(), plat::LoadString(2));
   EXPECT_TRUE(page.OpenRecentProfile());
@@ -356,7 +355,7 @@ TEST_F(ServerListDlgTest, PageSettingsSortAndWizard) {
 TEST_F(ServerListDlgTest, PageReadsAndWritesTheFile) {
   std::string dir = testenv::MakeTempDir("srvpage");
   testenv::WriteFileBytes(dir + "/old.txt", "h\r\nA\t\\\\A\\s\tu\tplain\r\na\tdup\r\nB\t\\\\B\\s\r\n");
-  TestPage page;
+  TestPage page{context_};
   ASSERT_TRUE(page.OpenProfile(dir + "/old.txt"));
   ASSERT_EQ(page.GetItemCount(), 2);
   EXPECT_EQ(page.GetServer(0)->GetPassword(), "plain");
@@ -364,7 +363,7 @@ TEST_F(ServerListDlgTest, PageReadsAndWritesTheFile) {
   ASSERT_TRUE(page.SaveProfile(dir + "/new.txt"));
   std::string saved = testenv::ReadFileBytes(dir + "/new.txt");
   EXPECT_EQ(saved.find("plain"), std::string::npos);
-  TestPage again;
+  TestPage again{context_};
   ASSERT_TRUE(again.OpenProfile(dir + "/new.txt"));
   EXPECT_FALSE(again.IsModified());
   EXPECT_EQ(again.GetServer(0)->GetPassword(), "plain");
@@ -379,7 +378,7 @@ TEST_F(ServerListDlgTest, PageKeepsPasswordsItCannotUnprotect) {
   setenv("XDG_CONFIG_HOME", testenv::MakeTempDir("otheruser").c_str(), 1);  // another user's key
   std::string dir = testenv::MakeTempDir("srvpage");
   testenv::WriteFileBytes(dir + "/s.txt", "h\r\nA\tsa\tu\t" + *foreign + "\r\nB\tsb\tv\t" + *foreign + "\r\n");
-  TestPage page;
+  TestPage page{context_};
   ASSERT_TRUE(page.OpenProfile(dir + "/s.txt"));
   ASSERT_EQ(page.GetItemCount(), 2);
   EXPECT_FALSE(page.IsModified());
@@ -391,7 +390,7 @@ TEST_F(ServerListDlgTest, PageKeepsPasswordsItCannotUnprotect) {
   std::string saved = testenv::ReadFileBytes(dir + "/s.txt");
   EXPECT_NE(saved.find("\tu\t" + *foreign + "\r\n"), std::string::npos);
   EXPECT_EQ(saved.find("\tv\t" + *foreign), std::string::npos);
-  TestPage again;
+  TestPage again{context_};
   ASSERT_TRUE(again.OpenProfile(dir + "/s.txt"));
   EXPECT_EQ(again.GetServer(1)->GetPassword(), "typed");
   CServerItem* first = again.GetServer(0);

@@ -55,7 +55,7 @@ class TestItem : public CItemDlg {
 // A profile of "name=value" lines; a line "!" makes reading fail after the lines before it.
 class TestConfig : public CConfig {
  public:
-  TestConfig() : CConfig(2000) {
+  explicit TestConfig(const CProfileContext& context) : CConfig(context, 2000) {
     CConfigSettings s;
     s.nCaptionId = 52;
     s.strKind = "UnitTestKind";
@@ -127,11 +127,11 @@ class ConfigTest : public ::testing::Test {
 
   std::string dir;
   StrictMock<MockUi> ui;
-  CProfileUiScope scope{&ui};
+  const CProfileContext context{&ui};
 };
 
 TEST_F(ConfigTest, OpenProfileReadsEntriesAndRecordsThePath) {
-  TestConfig page;
+  TestConfig page{context};
   const std::string path = Write("a.ini", "one=1\r\ntwo=2\r\n");
   ASSERT_EQ(page.OpenProfile(path), TRUE);
   EXPECT_EQ(page.GetProfilePath(), path);
@@ -143,7 +143,7 @@ TEST_F(ConfigTest, OpenProfileReadsEntriesAndRecordsThePath) {
 }
 
 TEST_F(ConfigTest, FailedOpenLeavesNoPathButKeepsEntriesReadSoFar) {
-  TestConfig page;
+  TestConfig page{context};
   ASSERT_EQ(page.OpenProfile(Write("good.ini", "old=1\r\n")), TRUE);
   EXPECT_EQ(page.OpenProfile(Write("bad.ini", "first=1\r\n!\r\nlast=2\r\n")), FALSE);  // no message
   EXPECT_EQ(page.HasProfilePath(), FALSE);
@@ -156,13 +156,13 @@ TEST_F(ConfigTest, OpenRecentProfileOpensTheNewestOrDoesNothing) {
   const std::string older = Write("older.ini", "o=1\r\n");
   const std::string newer = Write("newer.ini", "n=1\r\n");
   {
-    TestConfig page;
+    TestConfig page{context};
     EXPECT_EQ(page.OpenRecentProfile(), TRUE);  // empty list
     EXPECT_EQ(page.HasProfilePath(), FALSE);
     page.OpenProfile(older);
     page.OpenProfile(newer);
   }  // destruction saves the recent list
-  TestConfig page;
+  TestConfig page{context};
   ASSERT_EQ(page.GetRecentProfileCount(), 2);
   EXPECT_EQ(page.OpenRecentProfile(), TRUE);
   EXPECT_EQ(page.GetProfilePath(), newer);
@@ -170,7 +170,7 @@ TEST_F(ConfigTest, OpenRecentProfileOpensTheNewestOrDoesNothing) {
 }
 
 TEST_F(ConfigTest, SaveProfileWritesAndClearsTheModifiedFlag) {
-  TestConfig page;
+  TestConfig page{context};
   page.AddItem(new TestItem("k", "v"));
   page.SetModifiedFlag(true);
   const std::string path = dir + "/saved.ini";
@@ -182,7 +182,7 @@ TEST_F(ConfigTest, SaveProfileWritesAndClearsTheModifiedFlag) {
 }
 
 TEST_F(ConfigTest, FailedSaveShowsTheMessageAndKeepsTheChanges) {
-  TestConfig page;
+  TestConfig page{context};
   page.AddItem(new TestItem("k", "v"));
   page.SetModifiedFlag(true);
   const std::string path = dir + "/missing/folder/x.ini";
@@ -193,7 +193,7 @@ TEST_F(ConfigTest, FailedSaveShowsTheMessageAndKeepsTheChanges) {
 }
 
 TEST_F(ConfigTest, FileDialogsStartEmptyInTheInitialFolder) {
-  TestConfig page;
+  TestConfig page{context};
   EXPECT_CALL(ui, BrowseFile(_, AllOf(Field(&CFileDialogRequest::bOpen, false), Field(&CFileDialogRequest::strFileName, ""),
                                       Field(&CFileDialogRequest::strInitialDir, "/profiles"),
                                       Field(&CFileDialogRequest::strDefaultExt, "ini"),
@@ -212,7 +212,7 @@ TEST_F(ConfigTest, FileDialogsStartEmptyInTheInitialFolder) {
 }
 
 TEST_F(ConfigTest, SaveProfileAsCancelledKeepsTheChanges) {
-  TestConfig page;
+  TestConfig page{context};
   page.SetModifiedFlag(true);
   EXPECT_CALL(ui, BrowseFile(_, _, _)).WillOnce(Return(false));
   EXPECT_EQ(page.SaveProfileAs(), FALSE);
@@ -239,7 +239,7 @@ TEST_F(ConfigTest, SaveModifiedFlows) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    TestConfig page;
+    TestConfig page{context};
     page.SetModifiedFlag(c.modified);
     if (c.modified)
       EXPECT_CALL(ui, AskYesNo(_, plat::LoadString(123), page.GetCaption(), IProfileUi::Icon::Question, _))
@@ -256,7 +256,7 @@ TEST_F(ConfigTest, SaveModifiedFlows) {
 }
 
 TEST_F(ConfigTest, OpenButtonCancelledKeepsEntriesWithoutPath) {
-  TestConfig page;
+  TestConfig page{context};
   page.OpenProfile(Write("a.ini", "a=1\r\n"));
   Show(page);
   EXPECT_CALL(ui, BrowseFile(_, _, _)).WillOnce(Return(false));
@@ -268,7 +268,7 @@ TEST_F(ConfigTest, OpenButtonCancelledKeepsEntriesWithoutPath) {
 }
 
 TEST_F(ConfigTest, OpenButtonReplacesTheRows) {
-  TestConfig page;
+  TestConfig page{context};
   page.OpenProfile(Write("a.ini", "a=1\r\n"));
   Show(page);
   const std::string next = Write("b.ini", "b=1\r\nc=2\r\n");
@@ -281,7 +281,7 @@ TEST_F(ConfigTest, OpenButtonReplacesTheRows) {
 }
 
 TEST_F(ConfigTest, OpenButtonStopsWhenTheChangesCouldNotBeSaved) {
-  TestConfig page;
+  TestConfig page{context};
   page.OpenProfile(Write("a.ini", "a=1\r\n"));
   Show(page);
   page.SetModifiedFlag(true);
@@ -293,7 +293,7 @@ TEST_F(ConfigTest, OpenButtonStopsWhenTheChangesCouldNotBeSaved) {
 }
 
 TEST_F(ConfigTest, SaveButtonShowsTheNewPathOnlyWhenSaved) {
-  TestConfig page;
+  TestConfig page{context};
   const std::string original = Write("a.ini", "a=1\r\n");
   page.OpenProfile(original);
   Show(page);
@@ -313,7 +313,7 @@ TEST_F(ConfigTest, SaveButtonShowsTheNewPathOnlyWhenSaved) {
 }
 
 TEST_F(ConfigTest, AddButton) {
-  TestConfig page;
+  TestConfig page{context};
   Show(page);
   page.nextResult = IDCANCEL;
   page.OnButtonAdd();
@@ -333,7 +333,7 @@ TEST_F(ConfigTest, AddButton) {
 }
 
 TEST_F(ConfigTest, EditButtonEditsSelectedRowsInOrder) {
-  TestConfig page;
+  TestConfig page{context};
   page.OpenProfile(Write("a.ini", "a=1\r\nb=2\r\nc=3\r\n"));
   Show(page);
   auto* a = static_cast<TestItem*>(page.GetItemAt(0));
@@ -350,7 +350,7 @@ TEST_F(ConfigTest, EditButtonEditsSelectedRowsInOrder) {
   EXPECT_EQ(page.RowNames(), (std::vector<std::string>{"a", "b", "C"}));
   EXPECT_TRUE(page.IsModified());
 
-  TestConfig other;
+  TestConfig other{context};
   other.OpenProfile(Write("b.ini", "x=1\r\n"));
   Show(other);
   static_cast<TestItem*>(other.GetItemAt(0))->result = IDCANCEL;
@@ -360,7 +360,7 @@ TEST_F(ConfigTest, EditButtonEditsSelectedRowsInOrder) {
 }
 
 TEST_F(ConfigTest, DeleteButton) {
-  TestConfig page;
+  TestConfig page{context};
   page.OpenProfile(Write("a.ini", "a=1\r\nb=2\r\nc=3\r\n"));
   Show(page);
 
@@ -382,7 +382,7 @@ TEST_F(ConfigTest, DeleteButton) {
 }
 
 TEST_F(ConfigTest, ColumnClicksSortDescendingThenReverse) {
-  TestConfig page;
+  TestConfig page{context};
   page.OpenProfile(Write("a.ini", "b=2\r\nA=3\r\nc=1\r\n"));
   Show(page);
   page.OnListColumnClick(0);
@@ -396,7 +396,7 @@ TEST_F(ConfigTest, ColumnClicksSortDescendingThenReverse) {
 }
 
 TEST_F(ConfigTest, SortedRowsAreSavedInTheirDisplayedOrder) {
-  TestConfig page;
+  TestConfig page{context};
   const std::string path = Write("a.ini", "a=1\r\nc=3\r\nb=2\r\n");
   page.OpenProfile(path);
   Show(page);
@@ -408,7 +408,7 @@ TEST_F(ConfigTest, SortedRowsAreSavedInTheirDisplayedOrder) {
 }
 
 TEST_F(ConfigTest, CompareItemsBase) {
-  TestConfig page;
+  TestConfig page{context};
   TestItem a("alpha", "Z"), b("ALPHA", "y");
   EXPECT_EQ(page.CompareItems(0, &a, &b), 0);
   EXPECT_GT(page.CompareItems(1, &a, &b), 0);
@@ -419,7 +419,7 @@ TEST_F(ConfigTest, CompareItemsBase) {
 }
 
 TEST_F(ConfigTest, ItemNameExistsIgnoresCaseAndTheExcepted) {
-  TestConfig page;
+  TestConfig page{context};
   auto* server = new TestItem("Server1");
   page.AddItem(server);
   EXPECT_EQ(page.ItemNameExists("SERVER1", nullptr), TRUE);
@@ -428,7 +428,7 @@ TEST_F(ConfigTest, ItemNameExistsIgnoresCaseAndTheExcepted) {
 }
 
 TEST_F(ConfigTest, FillListAppendsAndActivationRefills) {
-  TestConfig page;
+  TestConfig page{context};
   page.OpenProfile(Write("a.ini", "a=1\r\nb=2\r\n"));
   page.OnInitDialog();
   page.FillList();
@@ -442,7 +442,7 @@ TEST_F(ConfigTest, FillListAppendsAndActivationRefills) {
 }
 
 TEST_F(ConfigTest, HiddenPageRefusesAWizardButNotASheet) {
-  TestConfig page;
+  TestConfig page{context};
   page.OnInitDialog();
   EXPECT_EQ(page.PrepareWizardPage(), TRUE);
   page.SetHideInWizard(true);
@@ -452,7 +452,7 @@ TEST_F(ConfigTest, HiddenPageRefusesAWizardButNotASheet) {
 
 TEST_F(ConfigTest, OnlySavingClearsTheModifiedFlag) {
   // Opening or emptying the page leaves the flag, so the question to save still comes.
-  TestConfig page;
+  TestConfig page{context};
   page.SetModifiedFlag(true);
   ASSERT_EQ(page.OpenProfile(Write("a.ini", "a=1\r\n")), TRUE);
   EXPECT_TRUE(page.IsModified());
@@ -467,7 +467,7 @@ TEST_F(ConfigTest, OnlySavingClearsTheModifiedFlag) {
 }
 
 TEST_F(ConfigTest, ResetProfileEmptiesThePage) {
-  TestConfig page;
+  TestConfig page{context};
   page.OpenProfile(Write("a.ini", "a=1\r\n"));
   page.SetModifiedFlag(true);
   page.ResetProfile();
@@ -479,7 +479,7 @@ TEST_F(ConfigTest, ResetProfileEmptiesThePage) {
 
 TEST_F(ConfigTest, EntriesStayOwnedByThePageUntilHandedBack) {
   {
-    TestConfig page;
+    TestConfig page{context};
     page.OpenProfile(Write("a.ini", "a=1\r\nb=2\r\nc=3\r\n"));
     CItemDlg* b = page.GetItemAt(1);
     // Out of range: nothing handed back, nothing lost.

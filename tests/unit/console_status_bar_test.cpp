@@ -172,7 +172,7 @@ TEST(ConsoleStatusBar, FinishedCounterFollowsTheRunModeAndTheConsole) {
 }
 
 TEST(ConsoleStatusBar, CountsProfileAndTexts) {
-  CConfigServer servers;
+  CConfigServer servers{CProfileContext::None()};
   servers.AddItem(servers.CreateItem());
   servers.AddItem(servers.CreateItem());
   TestStatusBar bar;

@@ -56,6 +56,7 @@ struct RecordingUi : IProfileUi {
 
 // The view's four live pages.
 struct LivePages {
+  explicit LivePages(const CProfileContext& context) : server(context), general(context), dest(context), db(context) {}
   CConfigServer server;
   CConfigGeneral general;
   CConfigDest dest;
@@ -65,7 +66,6 @@ struct LivePages {
 class ConsoleWizardFlow : public ::testing::Test {
  protected:
   void SetUp() override {
-    CConfig::SetAppResources(&m_resources);
     const char* old = std::getenv("XDG_CONFIG_HOME");
     m_savedConfig = old ? old : "";
     m_dir = testenv::MakeTempDir("wizard");
@@ -76,13 +76,12 @@ class ConsoleWizardFlow : public ::testing::Test {
       m_styles.push_back(style);
       return IDOK;
     });
-    m_pages = std::make_unique<LivePages>();
+    m_pages = std::make_unique<LivePages>(m_context);
   }
   void TearDown() override {
     m_sheet.reset();
     m_pages.reset();
     plat::gui::SetMessageBoxHook({});
-    CConfig::SetAppResources(nullptr);
     setenv("XDG_CONFIG_HOME", m_savedConfig.c_str(), 1);
   }
 
@@ -126,12 +125,12 @@ class ConsoleWizardFlow : public ::testing::Test {
     ASSERT_TRUE(m_pages->server.SaveProfile(Path("old-s.txt")));
     ASSERT_TRUE(m_pages->general.SaveProfile(Path("old-g.ini")));
     ASSERT_TRUE(m_pages->dest.SaveProfile(Path("old-d.ini")));
-    m_pages = std::make_unique<LivePages>();
+    m_pages = std::make_unique<LivePages>(m_context);
   }
 
   NoAppResources m_resources;
   RecordingUi m_ui;
-  CProfileUiScope m_uiScope{&m_ui};
+  const CProfileContext m_context{&m_ui, nullptr, &m_resources};
   std::string m_savedConfig;
   std::string m_dir;
   std::vector<std::string> m_boxes, m_captions;
@@ -181,7 +180,7 @@ TEST_F(ConsoleWizardFlow, NewProfilesAreSavedAndTheTaskFileNamesThemByteForByte)
 TEST_F(ConsoleWizardFlow, NamesTypedWithoutAFolderBecomeFullPaths) {
   const std::string local = testenv::MakeTempDir("local");
   m_resources.localDir = local;
-  m_pages = std::make_unique<LivePages>();  // the pages take their dialog folder when made
+  m_pages = std::make_unique<LivePages>(m_context);  // the pages take their dialog folder when made
   Build(true);
   CWizTaskWelcome& t = m_sheet->m_pgTask;
   ASSERT_EQ(Choose(t, IDC_NEW, "night.vrj"), plat::gui::kWizardGoOn);
@@ -201,7 +200,7 @@ TEST_F(ConsoleWizardFlow, NamesTypedWithoutAFolderBecomeFullPaths) {
 
   // The same task chosen again by its bare name: found in the same folder, its profiles loaded.
   m_sheet.reset();
-  m_pages = std::make_unique<LivePages>();
+  m_pages = std::make_unique<LivePages>(m_context);
   Build(true);
   m_sheet->m_pgTask.OnInitDialog();
   m_sheet->m_pgTask.OnUseExisting();
@@ -348,7 +347,7 @@ TEST_F(ConsoleWizardFlow, AFailedSaveLeavesTheOldTaskFileByteIdentical) {
   for (int failing = 0; failing < 3; ++failing) {
     SCOPED_TRACE(failing);
     m_sheet.reset();
-    m_pages = std::make_unique<LivePages>();
+    m_pages = std::make_unique<LivePages>(m_context);
     Build(true);
     const std::string dir = testenv::MakeTempDir("fail");
     const std::string task = dir + "/t.vrj";

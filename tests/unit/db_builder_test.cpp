@@ -91,7 +91,7 @@ class DBBuilderTest : public ::testing::Test {
   }
   std::string root, in;
   plat::gui::QueueUiDispatcher dispatcher;
-  CConfigDB db;
+  CConfigDB db{CProfileContext::None()};
   CDBBuilder builder;
   RecordingObserver observer{dispatcher};
 };

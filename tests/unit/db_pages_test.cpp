@@ -42,7 +42,7 @@ class DatabasePagesTest : public ::testing::Test {
     ASSERT_TRUE(root.SaveAll());
   }
   std::string folder;
-  CConfigDB db;
+  CConfigDB db{CProfileContext::None()};
 };
 
 TEST_F(DatabasePagesTest, CreationChecksInTheirOrder) {
@@ -106,7 +106,7 @@ TEST_F(DatabasePagesTest, RemovingKeysOfARegisteredTableAsksFirst) {
       return IDOK;
     }
   } ui;
-  CProfileUiScope scope(&ui);
+  CConfigDB db{CProfileContext{&ui}};  // the fixture's profile, asking through the test's questions
   for (const char* name : {"A", "B"}) {
     auto* key = new CCatalogItem();
     key->SetKeyName(name);

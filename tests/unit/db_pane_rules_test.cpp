@@ -37,7 +37,7 @@ TEST(DatabasePaneRules, ColumnsCompareByTheirOwnRule) {
 }
 
 TEST(DatabaseStartText, NamesWhatTheRunDoesAndTheFirstMissingField) {
-  CConfigDB db;
+  CConfigDB db{CProfileContext::None()};
   const std::string create = plat::LoadString(190), search = plat::LoadString(186);
   EXPECT_EQ(CStartCreateDlg::DescribeRun(db), search + "\n" + plat::LoadString(188));
   db.ConfigPage().SetCreateDatabase(true);

@@ -54,6 +54,7 @@ std::vector<std::pair<std::string, std::string>> ScriptedDirItem::script;
 
 class ScriptedGeneral : public CConfigGeneral {
  public:
+  using CConfigGeneral::CConfigGeneral;
   CItemDlg* CreateItem() override { return new ScriptedDirItem(); }
 };
 
@@ -79,7 +80,7 @@ class GeneralProfileTest : public ::testing::Test {
 
   std::string dir;
   RecordingUi ui;
-  CProfileUiScope scope{&ui};
+  const CProfileContext context{&ui};
 };
 
 TEST_F(GeneralProfileTest, FilesRoundTripByteForByte) {
@@ -102,7 +103,7 @@ TEST_F(GeneralProfileTest, FilesRoundTripByteForByte) {
   for (std::size_t i = 0; i < fixtures.size(); ++i) {
     const std::string path = WriteFixture("in" + std::to_string(i) + ".ini", fixtures[i]);
     for (int round = 0; round < 2; ++round) {
-      ScriptedGeneral page;
+      ScriptedGeneral page{context};
       ASSERT_TRUE(page.OpenProfile(path));
       if (round == 0) page.FillList();  // as when shown: the network type takes its default
       ASSERT_TRUE(page.SaveProfile(path));
@@ -110,12 +111,12 @@ TEST_F(GeneralProfileTest, FilesRoundTripByteForByte) {
     }
   }
   // The long values are read whole.
-  ScriptedGeneral page;
+  ScriptedGeneral page{context};
   page.OpenProfile(Path("in0.ini"));
   EXPECT_EQ(page.GetItemAt(1)->GetValue(), longDir);
   ASSERT_EQ(page.Advanced().GetVariableCount(), 3);
   EXPECT_EQ(page.Advanced().GetVariable(1)->GetValue(), longVar);
-  ScriptedGeneral quoted;
+  ScriptedGeneral quoted{context};
   quoted.OpenProfile(Path("in2.ini"));
   EXPECT_EQ(quoted.GetItemAt(0)->GetValue(), " padded ");
   EXPECT_EQ(quoted.GetItemAt(1)->GetValue(), "\"quoted\"");
@@ -123,7 +124,7 @@ TEST_F(GeneralProfileTest, FilesRoundTripByteForByte) {
 }
 
 TEST_F(GeneralProfileTest, MissingFileOpensEmptyWithItsPathAndTheDefaultNetworkType) {
-  ScriptedGeneral page;
+  ScriptedGeneral page{context};
   const std::string path = Path("missing.ini");
   ASSERT_TRUE(page.OpenProfile(path));
   EXPECT_EQ(page.GetProfilePath(), path);
@@ -145,7 +146,7 @@ TEST_F(GeneralProfileTest, NetworkTypeAndSubnetMaskKeys) {
                {"TCP/IP", "255.255.255.240", "TCP/IP", "255.255.255.240"},
                {"<other>", "", std::nullopt, std::nullopt}};
   for (const auto& c : cases) {
-    ScriptedGeneral page;
+    ScriptedGeneral page{context};
     page.SetNetType(Cp932(c.type));
     page.SetSubnetMask(c.mask);
     const std::string out = Path("types.ini");
@@ -159,7 +160,7 @@ TEST_F(GeneralProfileTest, NetworkTypeAndSubnetMaskKeys) {
 
 TEST_F(GeneralProfileTest, DirectoriesReadOncePerIdAndRewrittenWhole) {
   const std::string path = WriteFixture("dirs.ini", "[Directories]\r\nA=\\first\r\na=\\second\r\nB=\\b\r\nC=\\c\r\n");
-  ScriptedGeneral page;
+  ScriptedGeneral page{context};
   page.OpenProfile(path);
   EXPECT_EQ(Ids(page), (std::vector<std::string>{"A", "B", "C"}));
   EXPECT_EQ(page.GetItemAt(0)->GetValue(), "\\first");
@@ -191,7 +192,7 @@ TEST_F(GeneralProfileTest, DirectoryEntryRefusals) {
       {Cp932("表示"), "\\x", "", 0},
   };
   for (const auto& c : cases) {
-    ScriptedGeneral page;
+    ScriptedGeneral page{context};
     auto* existing = new CCommonDirItem();
     existing->SetName("XCURDIR");
     page.AddItem(existing);
@@ -213,7 +214,7 @@ TEST_F(GeneralProfileTest, DirectoryEntryRefusals) {
 
 TEST_F(GeneralProfileTest, AdvancedSettingsKeepTheSaveQuestionUntilWritten) {
   const std::string path = WriteFixture("g.ini", "[Directories]\r\nA=\\a\r\n");
-  ScriptedGeneral page;
+  ScriptedGeneral page{context};
   page.OpenProfile(path);
   EXPECT_FALSE(page.IsModified());
   page.Advanced().SetModified(true);
@@ -236,7 +237,7 @@ TEST_F(GeneralProfileTest, AdvancedSettingsKeepTheSaveQuestionUntilWritten) {
 }
 
 TEST_F(GeneralProfileTest, ControlTextsSetTheModifiedFlagWhenChanged) {
-  ScriptedGeneral page;
+  ScriptedGeneral page{context};
   page.SetNetType("TCP/IP");
   page.SetSubnetMask("255.255.0.0");
   page.UpdateData(FALSE);
@@ -251,12 +252,12 @@ TEST_F(GeneralProfileTest, ControlTextsSetTheModifiedFlagWhenChanged) {
 
 TEST_F(GeneralProfileTest, WizardAsksForDirectoriesUntilTheUserStops) {
   {
-    ScriptedGeneral page;  // the first Add cancelled: the page is skipped
+    ScriptedGeneral page{context};  // the first Add cancelled: the page is skipped
     EXPECT_FALSE(page.PrepareWizardPage());
     EXPECT_TRUE(ui.questions.empty());
   }
   {
-    ScriptedGeneral page;  // with an entry, a cancelled Add leads to the question again
+    ScriptedGeneral page{context};  // with an entry, a cancelled Add leads to the question again
     ScriptedDirItem::script = {{"A", "\\a"}};
     ui.answers = {true, true, false};
     ui.questions.clear();
@@ -265,7 +266,7 @@ TEST_F(GeneralProfileTest, WizardAsksForDirectoriesUntilTheUserStops) {
     EXPECT_EQ(ui.questions.size(), 3u);
   }
   {
-    ScriptedGeneral page;
+    ScriptedGeneral page{context};
     page.SetHideInWizard(true);
     EXPECT_FALSE(page.PrepareWizardPage());
   }

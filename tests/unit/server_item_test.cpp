@@ -80,7 +80,7 @@ class ServerItemTest : public ::testing::Test {
   std::string root, src, share;
   Recorder view;
   LocalServer server;
-  CConfigDest profile;
+  CConfigDest profile{CProfileContext::None()};
 };
 
 TEST_F(ServerItemTest, SendOneFileReportsEveryStepInOrder) {
@@ -262,7 +262,7 @@ TEST_F(ServerItemTest, CopyConditionsAndOptions) {
     item.SetValue(share);
     item.SetOwner(&rec);
     item.SetRow(0);
-    CConfigDest p;
+    CConfigDest p{CProfileContext::None()};
     jobtest::InitProfile(p, 1);
     p.SetContinueOnError(c.continueOnError);
     const std::string out = std::string("/case") + std::to_string(&c - cases.data());
@@ -328,7 +328,7 @@ TEST_F(ServerItemTest, MissingSourceFolder) {
   LocalServer other;
   other.SetName("S1");
   other.SetValue(share);
-  CConfigDest p;
+  CConfigDest p{CProfileContext::None()};
   jobtest::InitProfile(p, 1);
   AddEntry(p, root + "/missing", "/x", 1, "*.*", 1);
   EXPECT_EQ(other.Run(&p), 0);
@@ -415,7 +415,7 @@ TEST_F(ServerItemTest, ReceivedFilesNeverLeaveTheTarget) {
     item.SetValue(share);
     item.SetOwner(&rec);
     item.SetRow(0);
-    CConfigDest p;
+    CConfigDest p{CProfileContext::None()};
     jobtest::InitProfile(p, 0);
     AddEntry(p, c.source, in);
     EXPECT_EQ(item.Run(&p), 0);
@@ -528,7 +528,7 @@ class RecordingUi : public IProfileUi {
 // A server-list page stand-in that owns its entries.
 class ServerPage : public CConfig {
  public:
-  ServerPage() : CConfig(1020) {}
+  explicit ServerPage(const CProfileContext& context) : CConfig(context, 1020) {}
   BOOL WriteProfile(const std::string&) override { return TRUE; }
   CItemDlg* CreateItem() override { return new CServerItem(this); }
   BOOL ReadProfile() override { return TRUE; }
@@ -536,8 +536,7 @@ class ServerPage : public CConfig {
 
 TEST(ServerItemDialogTest, ValidateAndStoreChecksInOrder) {
   RecordingUi ui;
-  CProfileUiScope scope{&ui};
-  ServerPage page;
+  ServerPage page{CProfileContext{&ui}};
   auto* other = new CServerItem(&page);
   other->SetName("Srv2");
   page.AddItem(other);
@@ -615,7 +614,7 @@ TEST(ServerItemDialogTest, FieldsAreLoadedAndLockedDuringARun) {
   view.running = false;
   item.Fields().SetText(IDC_SERVER_PASSWORD, "x");
   RecordingUi ui;
-  CProfileUiScope scope{&ui};
+  item.SetContext(CProfileContext{&ui});
   EXPECT_FALSE(item.UpdateData(TRUE));
   item.Fields().SetText(IDC_SERVER_PASSWORD_CONFIRM, "x");
   EXPECT_TRUE(item.UpdateData(TRUE));

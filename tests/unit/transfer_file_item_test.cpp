@@ -126,6 +126,7 @@ TEST(TransferEntryRules, ServerFolderStaysInsideTheShare) {
 namespace {
 class OpenItem : public CTransferFileItem {
  public:
+  explicit OpenItem(const CProfileContext& context) { SetContext(context); }
   using CTransferFileItem::DoDataExchange;
   using CTransferFileItem::OnInitDialog;
 };
@@ -154,7 +155,7 @@ class TransferItemTest : public testing::Test {
     ClearList("LocalDir");
   }
   TransferTestUi ui;
-  CProfileUiScope scope{&ui};
+  const CProfileContext context{&ui};
 };
 }  // namespace
 
@@ -187,7 +188,7 @@ TEST_F(TransferItemTest, StoredFlagsOpenAndCloseUnchanged) {
   const Case cases[] = {{0, 0, true}, {0x104, IDC_COPY_IF_MISSING, false}, {0x301, IDC_COPY_ALWAYS, true},
                         {0x402, IDC_COPY_IF_EXISTS, true}};
   for (const Case& c : cases) {
-    OpenItem item;
+    OpenItem item{context};
     item.SetName("/src");
     item.SetValue("\\dst");
     item.SetFlags(c.flags);
@@ -204,7 +205,7 @@ TEST_F(TransferItemTest, StoredFlagsOpenAndCloseUnchanged) {
 }
 
 TEST_F(TransferItemTest, AllFilesFromTheFileShowsAnEmptyDisabledPattern) {
-  OpenItem item;
+  OpenItem item{context};
   item.SetFilePattern("*.*");
   item.OnInitDialog();
   EXPECT_EQ(item.Fields().GetCheck(IDC_ALL_FILES), 1);
@@ -215,7 +216,7 @@ TEST_F(TransferItemTest, AllFilesFromTheFileShowsAnEmptyDisabledPattern) {
 }
 
 TEST_F(TransferItemTest, AllFilesKeepsTheTypedPatternInMemory) {
-  OpenItem item;
+  OpenItem item{context};
   item.SetFilePattern("*.vrn");
   item.OnInitDialog();
   CDialogFields& f = item.Fields();
@@ -247,7 +248,7 @@ TEST_F(TransferItemTest, OkChecksFieldsInOrder) {
                         {"/a", "\\b", "*.ini", false, 0, 0}};
   for (const Case& c : cases) {
     ui.messages.clear();
-    OpenItem item;
+    OpenItem item{context};
     item.OnInitDialog();
     CDialogFields& f = item.Fields();
     f.SetText(IDC_ITEM_NAME, c.source);
@@ -274,7 +275,7 @@ TEST_F(TransferItemTest, OkChecksFieldsInOrder) {
 }
 
 TEST_F(TransferItemTest, ConditionRadiosSwitchTheOptions) {
-  OpenItem item;
+  OpenItem item{context};
   item.OnInitDialog();
   item.OnConditionRadio(IDC_COPY_IF_MISSING);
   EXPECT_FALSE(item.Fields().IsEnabled(IDC_SKIP_IF_SAME));
@@ -283,7 +284,7 @@ TEST_F(TransferItemTest, ConditionRadiosSwitchTheOptions) {
 }
 
 TEST_F(TransferItemTest, PickedFileFillsPatternAndSourceFolder) {
-  OpenItem item;
+  OpenItem item{context};
   item.SetName("/start");
   item.OnInitDialog();
   ui.pickedPath = "/x.txt";
@@ -311,7 +312,7 @@ TEST_F(TransferItemTest, DirectionNoteAndCombosByDirection) {
     local.Add("/home/u");
     local.Save();
   }
-  OpenItem send;
+  OpenItem send{context};
   send.SetServerDirsForTarget(&known);
   send.SetServerDirsForTarget(nullptr);  // ignored
   send.OnInitDialog();
@@ -319,7 +320,7 @@ TEST_F(TransferItemTest, DirectionNoteAndCombosByDirection) {
   EXPECT_EQ(send.GetTargetChoices(), (std::vector<std::string>{"\\Inbox", "\\Data", "\\Old"}));
   EXPECT_EQ(send.GetSourceChoices(), (std::vector<std::string>{"/home/u"}));
 
-  OpenItem receive;
+  OpenItem receive{context};
   receive.SetDirection(transfer_profile::kReceive);
   receive.SetServerDirsForSource(&known);
   receive.OnInitDialog();
@@ -336,9 +337,9 @@ TEST_F(TransferItemTest, RecentFoldersOfEveryEntryAreKept) {
     return item.DoDataExchange(TRUE);
   };
   {
-    auto a = std::make_unique<OpenItem>();
-    auto b = std::make_unique<OpenItem>();
-    auto c = std::make_unique<OpenItem>();
+    auto a = std::make_unique<OpenItem>(context);
+    auto b = std::make_unique<OpenItem>(context);
+    auto c = std::make_unique<OpenItem>(context);
     c->SetDirection(transfer_profile::kReceive);
     ASSERT_TRUE(ok(*a, "/local/a", "\\server\\a"));
     ASSERT_TRUE(ok(*b, "/local/b", "\\server\\b"));

@@ -218,8 +218,7 @@ class TransferPageTest : public testing::Test {
 
   std::string dir = testenv::MakeTempDir("dest");
   TransferTestUi ui;
-  CProfileUiScope scope{&ui};
-  CConfigDest page;
+  CConfigDest page{CProfileContext{&ui}};
 };
 
 const std::string kFull =
@@ -427,8 +426,8 @@ TEST(TransferGenericPage, ThreadCountRange) {
 }
 
 TEST(TransferSettingsPages, HiddenPagesRefuseToBeShown) {
-  CPageGenericConfig generic;
-  CPageLogConfig log;
+  CPageGenericConfig generic{CProfileContext::None()};
+  CPageLogConfig log{CProfileContext::None()};
   EXPECT_TRUE(generic.OnSetActive());
   generic.SetHidden(true);
   log.SetHidden(true);
