@@ -5,6 +5,7 @@
 #include <atomic>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -81,9 +82,13 @@ void Press(wxDialog* sheet, int id) {
 }
 
 // Opens the item's sheet; script runs inside its modal loop. A sheet the script leaves open ends
-// with -99.
+// with -99; an edit that returns without showing a sheet fails the test.
 int EditScripted(CServerItem& item, std::function<void(wxDialog*, wxNotebook*)> script) {
-  wxTheApp->CallAfter([script] {
+  auto ran = std::make_shared<bool>(false);
+  auto waiting = std::make_shared<bool>(true);
+  wxTheApp->CallAfter([script, ran, waiting] {
+    if (!*waiting) return;  // the edit returned before its loop ran
+    *ran = true;
     wxDialog* sheet = ShownSheet();
     wxNotebook* tabs = sheet ? TabsOf(sheet) : nullptr;
     if (tabs)
@@ -92,7 +97,10 @@ int EditScripted(CServerItem& item, std::function<void(wxDialog*, wxNotebook*)> 
       ADD_FAILURE() << "no sheet with tabs";
     if (wxDialog* still = ShownSheet()) still->EndModal(-99);
   });
-  return item.EditModal(nullptr);
+  const int result = item.EditModal(nullptr);
+  *waiting = false;
+  EXPECT_TRUE(*ran) << "the edit returned " << result << " without showing a sheet";
+  return result;
 }
 
 class ServerSheetTest : public ::testing::Test {
