@@ -3,9 +3,13 @@
 #include <cctype>
 #include <string>
 
+#include <wx/filesys.h>
 #include <wx/html/htmlcell.h>
+#include <wx/html/htmlfilt.h>
+#include <wx/stream.h>
 #include <wx/html/htmlproc.h>
 #include <wx/html/htmlwin.h>
+#include <wx/html/htmprint.h>
 #include <wx/html/m_templ.h>
 
 namespace {
@@ -125,6 +129,22 @@ class LineBreakProcessor : public wxHtmlProcessor {
   }
 };
 
+// Printing reads the page afresh, past the window's processors: the pages of a help book (a zip
+// named *.htb, its pages in UTF-8) are read with the breaks put in.
+class HelpBookPrintFilter : public wxHtmlFilter {
+ public:
+  bool CanRead(const wxFSFile& file) const override {
+    return file.GetMimeType() == "text/html" && file.GetLocation().Lower().Contains(".htb#zip:");
+  }
+  wxString ReadFile(const wxFSFile& file) const override {
+    std::string page;
+    char buffer[4096];
+    wxInputStream* in = file.GetStream();
+    while (in != nullptr && in->Read(buffer, sizeof buffer).LastRead() > 0) page.append(buffer, in->LastRead());
+    return wxString::FromUTF8(AddHelpLineBreaks(page));
+  }
+};
+
 // A cell of no size before which the line may break. A cell of no size is otherwise taken for one
 // that only changes the state (a font, a colour), before which no line breaks.
 class LineBreakCell : public wxHtmlCell {
@@ -138,7 +158,12 @@ class LineBreakCell : public wxHtmlCell {
 };
 }  // namespace
 
-void BreakHelpLines(wxHtmlWindow& window) { window.AddProcessor(new LineBreakProcessor); }
+void BreakHelpLines(wxHtmlWindow& window) {
+  window.AddProcessor(new LineBreakProcessor);
+  static bool printing = false;
+  if (!printing) wxHtmlPrintout::AddFilter(new HelpBookPrintFilter);  // the printouts own it
+  printing = true;
+}
 
 TAG_HANDLER_BEGIN(WBR, "WBR")
   TAG_HANDLER_CONSTR(WBR) {}

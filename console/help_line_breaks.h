@@ -15,5 +15,5 @@ class wxHtmlWindow;
 // attributes, comments and the head stay as they are.
 std::string AddHelpLineBreaks(std::string_view page);
 
-// Has the window show its pages with those breaks.
+// Has the window show its pages with those breaks, and the pages of a help book print with them.
 void BreakHelpLines(wxHtmlWindow& window);

@@ -1,16 +1,20 @@
 // The help window with the book the build makes: its Japanese paragraphs break into lines within
 // the window's width, between characters, without the blanks that once gave the break points; its
-// search still finds the words.
+// search still finds the words; a printed page keeps its lines within the page.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include <wx/app.h>
+#include <wx/dcmemory.h>
+#include <wx/filename.h>
+#include <wx/filesys.h>
 #include <wx/html/helpfrm.h>
 #include <wx/html/helpwnd.h>
 #include <wx/html/htmlcell.h>
 #include <wx/html/htmlwin.h>
+#include <wx/html/htmprint.h>
 
 #include "console/console_app.h"
 #include "console/console_help.h"
@@ -92,5 +96,48 @@ TEST_F(HelpWindowTest, EveryPageFitsANarrowWindowAndBreaksWithinJapaneseText) {
 
   // The book stays as written: its search finds a word the window shows broken into cells.
   EXPECT_TRUE(helpWindow->KeywordSearch(wxString::FromUTF8("インベントリファイル"), wxHELP_SEARCH_ALL));
+}
+
+// A printout that notes, instead of asking, when the document is wider than the page.
+class FitNotingPrintout : public wxHtmlPrintout {
+ public:
+  mutable bool tooWide = false;
+  bool CheckFit(const wxSize& pageArea, const wxSize& docArea) const override {
+    if (docArea.x > pageArea.x) tooWide = true;
+    return true;
+  }
+};
+
+TEST_F(HelpWindowTest, APrintedPageFitsThePaper) {
+  CConsoleHelp help;
+  ASSERT_TRUE(help.Show(nullptr));
+  // The page as the help window's print command prints it, drawn on a page of 500 x 700 pixels.
+  const int width = 500, height = 700, margin = 20;  // margins in mm
+  FitNotingPrintout printout;
+  printout.SetMargins(margin, margin, margin, margin, 0);
+  printout.SetHtmlFile(wxFileSystem::FileNameToURL(wxFileName(VARNEL_BIN_DIR "/Ostrel2.htb")) + "#zip:overview.html");
+  wxBitmap paper(width, height);
+  wxMemoryDC dc(paper);
+  dc.SetBackground(*wxWHITE_BRUSH);
+  dc.Clear();
+  printout.SetDC(&dc);
+  printout.SetPPIScreen(96, 96);
+  printout.SetPPIPrinter(96, 96);
+  printout.SetPageSizePixels(width, height);
+  printout.SetPageSizeMM(width * 254 / 960, height * 254 / 960);
+  printout.SetPaperRectPixels(wxRect(0, 0, width, height));
+  printout.OnPreparePrinting();
+  EXPECT_FALSE(printout.tooWide) << "the page is wider than the paper";
+  ASSERT_TRUE(printout.OnBeginDocument(1, 1));
+  ASSERT_TRUE(printout.OnPrintPage(1));
+  printout.OnEndDocument();
+  dc.SelectObject(wxNullBitmap);
+
+  const wxImage image = paper.ConvertToImage();
+  int ink = 0;
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) ink += image.GetRed(x, y) < 128;
+  EXPECT_GT(ink, 1000) << "the page is printed";
+  image.SaveFile(std::string(VARNEL_BIN_DIR) + "/../help_printed_page.png", wxBITMAP_TYPE_PNG);
 }
 }  // namespace
