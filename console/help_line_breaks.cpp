@@ -11,6 +11,7 @@
 #include <wx/html/htmlwin.h>
 #include <wx/html/htmprint.h>
 #include <wx/html/m_templ.h>
+#include <wx/html/winpars.h>
 
 namespace {
 
@@ -156,24 +157,30 @@ class LineBreakCell : public wxHtmlCell {
   }
   bool IsLinebreakAllowed() const override { return true; }
 };
-}  // namespace
 
-void BreakHelpLines(wxHtmlWindow& window) {
-  window.AddProcessor(new LineBreakProcessor);
-  static bool printing = false;
-  if (!printing) wxHtmlPrintout::AddFilter(new HelpBookPrintFilter);  // the printouts own it
-  printing = true;
-}
-
-TAG_HANDLER_BEGIN(WBR, "WBR")
-  TAG_HANDLER_CONSTR(WBR) {}
+TAG_HANDLER_BEGIN(HELP_WBR, "WBR")
+  TAG_HANDLER_CONSTR(HELP_WBR) {}
 
   TAG_HANDLER_PROC(WXUNUSED(tag)) {
     m_WParser->GetContainer()->InsertCell(new LineBreakCell);
     return false;
   }
-TAG_HANDLER_END(WBR)
+TAG_HANDLER_END(HELP_WBR)
 
-TAGS_MODULE_BEGIN(HelpLineBreaks)
-  TAGS_MODULE_ADD(WBR)
-TAGS_MODULE_END(HelpLineBreaks)
+// The <wbr> handler for the parsers made from now on (those of printing). Not a module of the
+// toolkit's class table: the library and a program linking its parts may share one process.
+class LineBreakTags : public wxHtmlTagsModule {
+ public:
+  void FillHandlersTable(wxHtmlWinParser* parser) override { parser->AddTagHandler(new wxHTML_Handler_HELP_WBR); }
+};
+}  // namespace
+
+void BreakHelpLines(wxHtmlWindow& window) {
+  window.AddProcessor(new LineBreakProcessor);
+  window.GetParser()->AddTagHandler(new wxHTML_Handler_HELP_WBR);
+  static bool registered = false;
+  if (registered) return;
+  registered = true;
+  wxHtmlWinParser::AddModule(new LineBreakTags);       // kept to the end of the process
+  wxHtmlPrintout::AddFilter(new HelpBookPrintFilter);  // the printouts own it
+}
