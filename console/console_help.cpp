@@ -4,8 +4,10 @@
 #include <wx/fs_zip.h>
 #include <wx/html/helpctrl.h>
 #include <wx/html/helpfrm.h>
+#include <wx/html/helpwnd.h>
 
 #include "console/console_app.h"
+#include "console/help_line_breaks.h"
 #include "platform/cp932.h"
 #include "platform/gui/message_box.h"
 #include "platform/gui/window_placement.h"
@@ -21,6 +23,19 @@ void EnsureZipFileSystem() {
   wxFileSystem::AddHandler(new wxZipFSHandler);
   added = true;
 }
+
+// The help frame, its pages shown with line breaks between Japanese characters.
+class HelpController : public wxHtmlHelpController {
+ public:
+  using wxHtmlHelpController::wxHtmlHelpController;
+
+ protected:
+  wxHtmlHelpFrame* CreateHelpFrame(wxHtmlHelpData* data) override {
+    wxHtmlHelpFrame* frame = wxHtmlHelpController::CreateHelpFrame(data);
+    BreakHelpLines(*frame->GetHelpWindow()->GetHtmlWindow());
+    return frame;
+  }
+};
 }  // namespace
 
 // The window wholly inside the work area of its screen: made smaller where it is larger, moved
@@ -62,7 +77,7 @@ bool CConsoleHelp::Show(wxWindow* parent) {
   bool opened = false;
   if (utf8 && wxFileName::FileExists(wxString::FromUTF8(*utf8))) {
     // No owner window: the help stays when the console is hidden.
-    m_controller = std::make_unique<wxHtmlHelpController>(wxHF_DEFAULT_STYLE);
+    m_controller = std::make_unique<HelpController>(wxHF_DEFAULT_STYLE);
     m_controller->SetTitleFormat(wxString::FromUTF8(plat::LoadStringUtf8(IDS_HELP_CAPTION)) + " - %s");
     opened = m_controller->AddBook(wxFileName(wxString::FromUTF8(*utf8)), false) && m_controller->DisplayContents();
   }
