@@ -2,6 +2,7 @@
 #include "transfer/server_info_query.h"
 
 #include "platform/file_system.h"
+#include "platform/last_error.h"
 #include "platform/message_format.h"
 #include "platform/system_helpers.h"
 
@@ -45,7 +46,13 @@ BOOL CPageVolume::Query(const std::string& path) {
 
 BOOL CPageDisk::Query(const std::string& path) {
   std::string root = QueryRootPath(path);
-  if (!QueryEx(root) && !QueryFallback(root)) return FALSE;
+  if (!QueryEx(root)) {
+    // The 32-bit query only where the full one is not offered; any other failure would only
+    // repeat itself (and a share that does not answer would be waited for twice).
+    const DWORD error = plat::GetLastError();
+    if (error != ERROR_CALL_NOT_IMPLEMENTED && error != ERROR_NOT_SUPPORTED) return FALSE;
+    if (!QueryFallback(root)) return FALSE;
+  }
   m_data.m_strFolder = path;
   return TRUE;
 }

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/file_system.h"
+#include "platform/last_error.h"
 #include "tests/support/test_env.h"
 
 namespace {
@@ -69,6 +70,42 @@ TEST(ServerInfoQuery, FallbackQueryComputesIn32Bits) {
   std::uint32_t total = space.totalClusters * (space.sectorsPerCluster * space.bytesPerSector);
   EXPECT_EQ(page.GetTotal(), std::to_string(static_cast<std::int32_t>(total)));
   EXPECT_EQ(page.GetTotalShort(), ShortSizeText(total));
+}
+
+// The 32-bit query runs only where the full one is not offered: a failure of the share (a
+// missing folder, a server that does not answer) is not asked twice.
+TEST(ServerInfoQuery, TheFallbackRunsOnlyWhereTheFullQueryIsNotOffered) {
+  struct CountingDisk : CPageDisk {
+    DWORD exError = ERROR_SUCCESS;
+    int fallbacks = 0;
+    BOOL QueryEx(const std::string&) override {
+      plat::SetLastError(exError);
+      return FALSE;
+    }
+    BOOL QueryFallback(const std::string&) override {
+      ++fallbacks;
+      return TRUE;
+    }
+  };
+  const struct {
+    DWORD error;
+    int fallbacks;
+    BOOL result;
+  } cases[] = {
+      {ERROR_NOT_SUPPORTED, 1, TRUE},
+      {ERROR_CALL_NOT_IMPLEMENTED, 1, TRUE},
+      {ERROR_PATH_NOT_FOUND, 0, FALSE},
+      {ERROR_NETNAME_DELETED, 0, FALSE},
+      {ERROR_BAD_NETPATH, 0, FALSE},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.error);
+    CountingDisk disk;
+    disk.exError = c.error;
+    EXPECT_EQ(disk.Query("\\\\server\\share\\folder"), c.result);
+    EXPECT_EQ(disk.fallbacks, c.fallbacks);
+    if (!c.result) EXPECT_EQ(plat::GetLastError(), c.error);
+  }
 }
 
 TEST(ServerInfoQuery, SheetPagesAreCopiesThatOutliveTheJobsPages) {
