@@ -92,23 +92,8 @@ class TaskDeletionClicks : public tasktest::CrontabTest {
     CrontabTest::SetUp();
     ASSERT_TRUE(EnsureConsoleAppStarted());
     const std::shared_ptr<plat::ITaskScheduler> store = plat::OpenTaskScheduler(m_store);
-    for (const wchar_t* name : {L"night", L"weekly", L"monthly"}) {
-      std::shared_ptr<plat::ITask> task;
-      ASSERT_EQ(store->NewWorkItem(name, &task), S_OK);
-      ASSERT_EQ(task->SetApplicationName(std::wstring(L"/usr/local/bin/ostrel2")), S_OK);
-      std::shared_ptr<plat::ITaskTrigger> trigger;
-      WORD index = 0;
-      ASSERT_EQ(task->CreateTrigger(&index, &trigger), S_OK);
-      TASK_TRIGGER t{};
-      t.cbTriggerSize = sizeof t;
-      t.TriggerType = TASK_TIME_TRIGGER_DAILY;
-      t.Type.Daily.DaysInterval = 1;
-      t.wBeginYear = 2026, t.wBeginMonth = 12, t.wBeginDay = 16, t.wStartHour = 3;
-      ASSERT_EQ(trigger->SetTrigger(&t), S_OK);
-      std::shared_ptr<plat::IPersistFile> persist;
-      ASSERT_EQ(task->QueryPersistFile(&persist), S_OK);
-      ASSERT_EQ(persist->Save(nullptr, FALSE), S_OK);
-    }
+    for (const wchar_t* name : {L"night", L"weekly", L"monthly"})
+      tasktest::SaveDailyTask(*store, name, L"/usr/local/bin/ostrel2", {{2026, 12, 16, 3, 0}});
     plat::SetTaskSchedulerFactory([this](std::shared_ptr<plat::ITaskScheduler>* out) {
       *out = plat::OpenTaskScheduler(m_store);
       return S_OK;

@@ -49,27 +49,8 @@ class TaskDeleteDlgTest : public tasktest::CrontabTest {
     plat::SetTaskSchedulerFactory({});
     CrontabTest::TearDown();
   }
-  // A saved work item running program, with a trigger per (date, hour, minute).
   void Add(const std::wstring& name, const std::wstring& program, std::vector<std::array<int, 5>> triggers) {
-    std::shared_ptr<plat::ITask> task;
-    ASSERT_EQ(m_real->NewWorkItem(name, &task), S_OK);
-    ASSERT_EQ(task->SetApplicationName(program), S_OK);
-    ASSERT_EQ(task->SetAccountInformation(AnsiToWide(*plat::cp932::FromUtf8(plat::CurrentUserName())), L""), S_OK);
-    for (const auto& v : triggers) {
-      std::shared_ptr<plat::ITaskTrigger> trigger;
-      WORD index = 0;
-      ASSERT_EQ(task->CreateTrigger(&index, &trigger), S_OK);
-      TASK_TRIGGER t{};
-      t.cbTriggerSize = sizeof t;
-      t.TriggerType = TASK_TIME_TRIGGER_DAILY;
-      t.Type.Daily.DaysInterval = 1;
-      t.wBeginYear = static_cast<WORD>(v[0]), t.wBeginMonth = static_cast<WORD>(v[1]), t.wBeginDay = static_cast<WORD>(v[2]);
-      t.wStartHour = static_cast<WORD>(v[3]), t.wStartMinute = static_cast<WORD>(v[4]);
-      ASSERT_EQ(trigger->SetTrigger(&t), S_OK);
-    }
-    std::shared_ptr<plat::IPersistFile> persist;
-    ASSERT_EQ(task->QueryPersistFile(&persist), S_OK);
-    ASSERT_EQ(persist->Save(nullptr, FALSE), S_OK);
+    tasktest::SaveDailyTask(*m_real, name, program, triggers);
   }
   bool Exists(const std::wstring& name) {
     std::shared_ptr<plat::ITask> task;

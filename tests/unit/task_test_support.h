@@ -4,15 +4,46 @@
 // each test has a task store of its own.
 #include <sys/stat.h>
 
+#include <array>
 #include <fstream>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
+#include "platform/cp932.h"
+#include "platform/task_scheduler.h"
 #include "platform/task_scheduler_cron.h"
+#include "wizards/task_utils.h"
 #include "tests/support/test_env.h"
 
 namespace tasktest {
+// A saved work item of store running program, with a daily trigger per (year, month, day,
+// hour, minute).
+inline void SaveDailyTask(plat::ITaskScheduler& store, const std::wstring& name, const std::wstring& program,
+                          const std::vector<std::array<int, 5>>& triggers) {
+  std::shared_ptr<plat::ITask> task;
+  ASSERT_EQ(store.NewWorkItem(name, &task), S_OK);
+  ASSERT_EQ(task->SetApplicationName(program), S_OK);
+  ASSERT_EQ(task->SetAccountInformation(AnsiToWide(*plat::cp932::FromUtf8(plat::CurrentUserName())), L""), S_OK);
+  for (const auto& v : triggers) {
+    std::shared_ptr<plat::ITaskTrigger> trigger;
+    WORD index = 0;
+    ASSERT_EQ(task->CreateTrigger(&index, &trigger), S_OK);
+    TASK_TRIGGER t{};
+    t.cbTriggerSize = sizeof t;
+    t.TriggerType = TASK_TIME_TRIGGER_DAILY;
+    t.Type.Daily.DaysInterval = 1;
+    t.wBeginYear = static_cast<WORD>(v[0]), t.wBeginMonth = static_cast<WORD>(v[1]), t.wBeginDay = static_cast<WORD>(v[2]);
+    t.wStartHour = static_cast<WORD>(v[3]), t.wStartMinute = static_cast<WORD>(v[4]);
+    ASSERT_EQ(trigger->SetTrigger(&t), S_OK);
+  }
+  std::shared_ptr<plat::IPersistFile> persist;
+  ASSERT_EQ(task->QueryPersistFile(&persist), S_OK);
+  ASSERT_EQ(persist->Save(nullptr, FALSE), S_OK);
+}
+
 class CrontabTest : public testing::Test {
  protected:
   void SetUp() override {
