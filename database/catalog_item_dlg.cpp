@@ -12,12 +12,12 @@
 #include <wx/statbox.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
-#include <wx/valtext.h>
 
 #include "console/console_app.h"
 #include "database/catalog_item.h"
 #include "database/catalog_item_window.h"
 #include "platform/dialog_texts.h"
+#include "platform/gui/char_filter.h"
 #include "platform/gui/wx_text.h"
 
 namespace {
@@ -76,7 +76,7 @@ void CCatalogItemWindow::CreateFields(wxDialog* pDialog, wxSizer* pBody) {
                                     wxDefaultSize, wxRB_GROUP);
   lengthRow->Add(specify, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 6);
   auto* length = new wxTextCtrl(box, IDC_LENGTH, wxEmptyString, wxDefaultPosition, wxSize(70, -1), 0,
-                                wxTextValidator(wxFILTER_DIGITS));
+                                plat::gui::CharFilter(wxFILTER_DIGITS));
   lengthRow->Add(length, 0);
   db->Add(lengthRow, 0, wxLEFT | wxRIGHT | wxTOP, 6);
   auto* compute = new wxRadioButton(box, IDC_COMPUTE_LENGTH, Text(IDC_COMPUTE_LENGTH));

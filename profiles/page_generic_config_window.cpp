@@ -4,9 +4,9 @@
 #include <wx/statbox.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
-#include <wx/valtext.h>
 
 #include "platform/dialog_texts.h"
+#include "platform/gui/char_filter.h"
 #include "profiles/page_generic_config.h"
 #include "profiles/settings_page_window.h"
 #include "resources/resource_ids.h"
@@ -23,7 +23,7 @@ void CPageGenericConfigWindow::BuildControls(wxWindow* parent) {
   auto* row = new wxBoxSizer(wxHORIZONTAL);
   row->Add(new wxStaticText(tbox, wxID_ANY, Text(IDT_SERVER_COUNT_LABEL)), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 4);
   row->Add(new wxTextCtrl(tbox, IDC_GENERAL_THREADS, wxEmptyString, wxDefaultPosition, wxSize(80, -1), 0,
-                          wxTextValidator(wxFILTER_DIGITS)),
+                          plat::gui::CharFilter(wxFILTER_DIGITS)),
            0, wxALIGN_CENTER_VERTICAL);
   threads->Add(row, 0, wxALL, 4);
   threads->Add(new wxStaticText(tbox, wxID_ANY, Text(IDT_THREADS_NOTE)), 0, wxALL, 4);

@@ -6,10 +6,10 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 #include <wx/timer.h>
-#include <wx/valtext.h>
 
 #include "console/console_app.h"
 #include "platform/dialog_texts.h"
+#include "platform/gui/char_filter.h"
 #include "platform/gui/message_box.h"
 #include "platform/gui/wx_text.h"
 #include "platform/string_table.h"
@@ -31,7 +31,7 @@ CPageSkdBase::~CPageSkdBase() { StopClock(); }
 void CPageSkdBase::CreateControls(wxWindow* parent) {
   auto number = [parent](int id, int width) {
     return new wxTextCtrl(parent, id, wxString(), wxDefaultPosition, wxSize(width, -1), 0,
-                          wxTextValidator(wxFILTER_DIGITS));
+                          plat::gui::CharFilter(wxFILTER_DIGITS));
   };
   auto* top = new wxBoxSizer(wxVERTICAL);
   auto* timeBox = new wxStaticBoxSizer(wxVERTICAL, parent, Text(IDT_RUN_TIME_GROUP));

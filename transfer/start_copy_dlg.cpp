@@ -12,10 +12,10 @@
 #include <wx/statbox.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
-#include <wx/valtext.h>
 
 #include "console/console_app.h"
 #include "platform/dialog_texts.h"
+#include "platform/gui/char_filter.h"
 #include "platform/gui/dialog_font.h"
 #include "platform/gui/message_box.h"
 #include "platform/gui/property_sheet.h"
@@ -141,7 +141,7 @@ void CStartCopyDlg::AddSettingsGroup(wxWindow* details, wxSizer* inner) {
   auto* threads = new wxBoxSizer(wxHORIZONTAL);
   threads->Add(new wxStaticText(details, wxID_ANY, Text(IDT_THREADS_LABEL)), 0, wxALIGN_CENTER_VERTICAL);
   threads->Add(new wxTextCtrl(details, IDC_START_THREADS, wxString(), wxDefaultPosition, wxSize(80, -1), 0,
-                              wxTextValidator(wxFILTER_DIGITS)),
+                              plat::gui::CharFilter(wxFILTER_DIGITS)),
                0, wxALIGN_CENTER_VERTICAL);
   transfer->Add(threads, 0, wxALL, 4);
   auto* stopRow = new wxBoxSizer(wxHORIZONTAL);

@@ -11,8 +11,8 @@
 #include <wx/sizer.h>
 #include <wx/spinbutt.h>
 #include <wx/textctrl.h>
-#include <wx/valtext.h>
 
+#include "platform/gui/char_filter.h"
 #include "platform/gui/wx_text.h"
 
 namespace {
@@ -170,7 +170,7 @@ wxSizer* CNumberBox::Create(wxWindow* parent, int editId, int spinId) {
   auto* row = new wxBoxSizer(wxHORIZONTAL);
   m_edit = new wxTextCtrl(parent, editId, wxString(), wxDefaultPosition, wxSize(parent->FromDIP(48), -1), wxTE_RIGHT);
   m_edit->SetMaxLength(static_cast<unsigned long>(m_maxChars));
-  m_edit->SetValidator(wxTextValidator(wxFILTER_DIGITS));
+  m_edit->SetValidator(plat::gui::CharFilter(wxFILTER_DIGITS));
   m_spin = new wxSpinButton(parent, spinId, wxDefaultPosition, wxDefaultSize, wxSP_VERTICAL | wxSP_WRAP | wxSP_ARROW_KEYS);
   m_spin->SetRange(m_lo, m_hi);
   m_spin->SetValue(m_lo);
@@ -247,9 +247,7 @@ wxSizer* CDateTimeBox::Create(wxWindow* parent, int id) {
     row->Add(m_spin, 0, wxALIGN_CENTER_VERTICAL);
   }
   m_edit->SetMaxLength(m_kind == kDate ? 10 : 5);
-  wxTextValidator digits(wxFILTER_INCLUDE_CHAR_LIST);
-  digits.SetCharIncludes(m_kind == kDate ? "0123456789/" : "0123456789:");
-  m_edit->SetValidator(digits);
+  m_edit->SetValidator(plat::gui::CharFilter(wxFILTER_INCLUDE_CHAR_LIST, m_kind == kDate ? "0123456789/" : "0123456789:"));
   m_edit->Bind(wxEVT_KILL_FOCUS, [this](wxFocusEvent& e) {
     Commit();
     e.Skip();

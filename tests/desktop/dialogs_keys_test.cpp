@@ -8,6 +8,8 @@
 #include <wx/app.h>
 #include <wx/checkbox.h>
 #include <wx/listctrl.h>
+#include <wx/radiobut.h>
+#include <wx/sizer.h>
 #include <wx/dialog.h>
 #include <wx/textctrl.h>
 #include <wx/timer.h>
@@ -15,6 +17,7 @@
 
 #include "console/console_app.h"
 #include "console/hide_window_dlg.h"
+#include "platform/gui/char_filter.h"
 #include "platform/gui/message_box.h"
 #include "tests/support/desktop_input.h"
 #include "tests/support/desktop_pixels.h"
@@ -184,6 +187,38 @@ TEST_F(DialogKeysTest, AButtonsLetterAloneAnswersAMessageBox) {
               c.answer);
   }
 }
+// A box that takes only digits drops other typed characters, but a control's letter pressed
+// with Alt while it has the focus still reaches that control.
+TEST_F(DialogKeysTest, ADigitsBoxLeavesAltLettersToTheDialog) {
+  wxString typed;
+  bool dayChosen = false;
+  WhenDialogShows act([&](wxDialog* d) {
+    auto* box = dynamic_cast<wxTextCtrl*>(d->FindWindow(101));
+    auto* day = dynamic_cast<wxRadioButton*>(d->FindWindow(103));
+    if (!box || !day) return;
+    box->SetFocus();
+    desktop::WaitUntil([box] { return box->HasFocus(); }, 3000);
+    desktop::Keys({"a", "1", "x", "2", "alt+d"});
+    desktop::WaitUntil([day] { return day->GetValue(); }, 3000);
+    typed = box->GetValue();
+    dayChosen = day->GetValue();
+    testenv::SaveScreenshot("desktop_digits_box_alt_letter.png");
+    PressEscape();
+  });
+  wxDialog dialog(backdrop, wxID_ANY, "digits");
+  auto* column = new wxBoxSizer(wxVERTICAL);
+  auto* box = new wxTextCtrl(&dialog, 101, "");
+  box->SetValidator(plat::gui::CharFilter(wxFILTER_DIGITS));
+  column->Add(box, 0, wxALL, 8);
+  column->Add(new wxRadioButton(&dialog, 102, wxString::FromUTF8("間隔(&H)"), wxDefaultPosition, wxDefaultSize,
+                                wxRB_GROUP), 0, wxALL, 8);
+  column->Add(new wxRadioButton(&dialog, 103, wxString::FromUTF8("実行日(&D)")), 0, wxALL, 8);
+  dialog.SetSizerAndFit(column);
+  dialog.ShowModal();
+  EXPECT_EQ(typed, "12");
+  EXPECT_TRUE(dayChosen) << "Alt+D did not reach 実行日(D)";
+}
+
 // The hide dialog's password boxes look as they answer: while 保護 is off they take no typing
 // and are drawn unlike the boxes that do, once it is ticked by a click they take the keys.
 TEST_F(DialogKeysTest, TheHideDialogsPasswordBoxesLookAsTheyAnswer) {
