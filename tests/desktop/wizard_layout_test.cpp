@@ -155,6 +155,17 @@ std::vector<unsigned> WalkPages(plat::gui::PropertySheet& sheet, const std::stri
   return seen;
 }
 
+// Runs the sheet modally, walks its pages from inside its loop and cancels it; the pages seen.
+std::vector<unsigned> WalkModal(plat::gui::PropertySheet& sheet, const std::string& name) {
+  std::vector<unsigned> seen;
+  wxTheApp->CallAfter([&] {
+    seen = WalkPages(sheet, name);
+    sheet.PressButton(PSBTN_CANCEL);
+  });
+  sheet.DoModal();
+  return seen;
+}
+
 class WizardLayoutTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -247,24 +258,12 @@ TEST_F(WizardLayoutTest, DatabaseWizardPagesHoldTheirControls) {
 
 TEST_F(WizardLayoutTest, SchedulingWizardPagesHoldTheirControls) {
   CWizShtTask sheet(253, backdrop);
-  std::vector<unsigned> seen;
-  wxTheApp->CallAfter([&] {
-    seen = WalkPages(sheet, "schedule");
-    sheet.PressButton(PSBTN_CANCEL);
-  });
-  sheet.DoModal();
-  EXPECT_EQ(seen.size(), 8u);
+  EXPECT_EQ(WalkModal(sheet, "schedule").size(), 8u);
 }
 
 TEST_F(WizardLayoutTest, NtWizardPagesHoldTheirControls) {
   CWizNtSheet sheet(IDS_NT_CONSOLE_CAPTION, backdrop);
   sheet.AddSearchNodes("/profiles/servers.txt", "/inventory");
-  std::vector<unsigned> seen;
-  wxTheApp->CallAfter([&] {
-    seen = WalkPages(sheet, "nt");
-    sheet.PressButton(PSBTN_CANCEL);
-  });
-  sheet.DoModal();
-  EXPECT_EQ(seen.size(), 2u);
+  EXPECT_EQ(WalkModal(sheet, "nt").size(), 2u);
 }
 }  // namespace
