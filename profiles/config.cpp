@@ -8,10 +8,11 @@
 #include "platform/string_table.h"
 #include "resources/resource_ids.h"
 
-CConfig::CConfig(const CProfileContext& context, UINT nTemplateId) : m_context(context), m_nTemplateId(nTemplateId) { m_strInitialDir = AppProfileDir(); }
+CConfig::CConfig(const CProfileContext& context, UINT nTemplateId) : m_context(context), m_nTemplateId(nTemplateId) {
+  m_strInitialDir = AppProfileDir();
+}
 
 CConfig::~CConfig() { WriteRecentList(); }
-
 
 void CConfig::SetWindowHalf(std::unique_ptr<IConfigPageWindow> pWindow) { m_pWindowHalf = std::move(pWindow); }
 
