@@ -203,7 +203,7 @@ TEST_F(DialogKeysTest, ADigitsBoxLeavesAltLettersToTheDialog) {
     typed = box->GetValue();
     dayChosen = day->GetValue();
     testenv::SaveScreenshot("desktop_digits_box_alt_letter.png");
-    PressEscape();
+    d->EndModal(wxID_OK);  // the test's dialog has no button that Esc would press
   });
   wxDialog dialog(backdrop, wxID_ANY, "digits");
   auto* column = new wxBoxSizer(wxVERTICAL);
@@ -214,7 +214,7 @@ TEST_F(DialogKeysTest, ADigitsBoxLeavesAltLettersToTheDialog) {
                                 wxRB_GROUP), 0, wxALL, 8);
   column->Add(new wxRadioButton(&dialog, 103, wxString::FromUTF8("実行日(&D)")), 0, wxALL, 8);
   dialog.SetSizerAndFit(column);
-  dialog.ShowModal();
+  EXPECT_EQ(dialog.ShowModal(), wxID_OK);
   EXPECT_EQ(typed, "12");
   EXPECT_TRUE(dayChosen) << "Alt+D did not reach 実行日(D)";
 }
