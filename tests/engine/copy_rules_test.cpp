@@ -66,6 +66,39 @@ TEST(CopyRulesTest, FlagRulesForOneFile) {
   for (int f : {0x002, 0x004, 0x100, 0x200, 0x400}) EXPECT_TRUE(NeedsDestinationLookup(f | 1)) << f;
 }
 
+// A protected destination (read-only, hidden or system) is opened up only with the option, under
+// every condition that looks the destination up and still copies.
+TEST(CopyRulesTest, ProtectedDestinationsOnlyWithTheOption) {
+  const FindData src = File(100, kT0);
+  const struct {
+    const char* what;
+    DWORD attributes;
+  } protections[] = {{"read-only", plat::fs::FILE_ATTRIBUTE_READONLY},
+                     {"hidden", plat::fs::FILE_ATTRIBUTE_HIDDEN},
+                     {"system", plat::fs::FILE_ATTRIBUTE_SYSTEM},
+                     {"archive only", plat::fs::FILE_ATTRIBUTE_ARCHIVE}};
+  const struct {
+    const char* what;
+    int flags;
+    std::vector<std::string> comparisons;
+  } conditions[] = {{"always", 0x001, {}},
+                    {"if exists", 0x002, {}},
+                    {"newer check, destination older", 0x101, {"COPIED"}},
+                    {"same check, sizes differ", 0x201, {"COPIED"}}};
+  for (const auto& p : protections) {
+    for (const auto& c : conditions) {
+      for (const bool option : {false, true}) {
+        SCOPED_TRACE(std::string(p.what) + ", " + c.what + (option ? ", with 0x400" : ", without 0x400"));
+        const FindData destination = File(7, kT0 - 1, p.attributes);
+        const FileDecision d = DecideFile(c.flags | (option ? 0x400 : 0), src, &destination);
+        EXPECT_EQ(d.action, FileDecision::kCopy);
+        EXPECT_EQ(std::vector<std::string>(d.comparisons.begin(), d.comparisons.end()), c.comparisons);
+        EXPECT_EQ(d.clearAttributes, option && p.attributes != plat::fs::FILE_ATTRIBUTE_ARCHIVE);
+      }
+    }
+  }
+}
+
 TEST(CopyRulesTest, EntryFolders) {
   const std::string share = "\\\\srv\\data";
   EntryFolders send = BuildEntryFolders(true, share, "S1", "/home/u/out", "\\Apps\\New");
@@ -83,7 +116,8 @@ TEST(CopyRulesTest, EntryFolders) {
 
 TEST(CopyRulesTest, ReceivedPathsStayInsideTheTarget) {
   for (const char* ok : {"S1", "srv.example", "\x93\xfa\x96\x7b", "a..b"}) EXPECT_TRUE(IsSafeFolderName(ok)) << ok;
-  for (const char* bad : {"", ".", "..", "a/b", "a\\b", "tab\there"}) EXPECT_FALSE(IsSafeFolderName(bad)) << bad;
+  for (const char* bad : {"", ".", "..", "a/b", "a\\b", "tab\there", "del\x7f", "\x7f"})
+    EXPECT_FALSE(IsSafeFolderName(bad)) << bad;
   for (const char* ok : {"", "\\Data", "\\Data\\..x", "/a/./b"}) EXPECT_TRUE(StaysInside(ok)) << ok;
   for (const char* bad : {"..", "\\..\\x", "\\Data\\..", "a/../../b"}) EXPECT_FALSE(StaysInside(bad)) << bad;
 }

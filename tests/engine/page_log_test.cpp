@@ -61,6 +61,8 @@ TEST(PageLogParseTest, SplitsFieldsByTabs) {
       {"t\t1\tE\ts\td\textra\tmore", true, {"t", 1, "E", "s", "d"}},
       {"t\t7\tE\ts\td\t", true, {"t", 7, "E", "s", "d"}},
       {"t\t0\tE\ts\td\t\r", true, {"t", 0, "E", "s", "d"}},          // from CR CR LF
+      {"t\t0\tE\ts\td\r", true, {"t", 0, "E", "s", "d"}},             // the same, no trailing tab
+      {"t\t0\tE\r", true, {"t", 0, "E", "", ""}},
       {"t\t2\t", true, {"t", 2, "", "", ""}},
       {"t\tx\tE\t\t\t", true, {"t", 0, "E", "", ""}},
       {"t\t0", false, {}},                                            // one tab only
@@ -161,9 +163,11 @@ TEST_F(PageLogFileTest, RoundTripIsByteForByte) {
 }
 
 TEST_F(PageLogFileTest, CrCrLfShowsSameRowsAsCrLf) {
+  // The last line's fields end without a tab: its CR would otherwise end its detail.
   const std::string lines[] = {"01/02 03:04:05\t1\tSTARTED\tsrv\t\t",
                                "01/02 03:04:06\t0\tCOPIED\ta.txt\t\t",
-                               "01/02 03:04:07\t3\tREPORT\ttotal\t12\t"};
+                               "01/02 03:04:07\t3\tREPORT\ttotal\t12\t",
+                               "01/02 03:04:08\t3\tREPORT\tsize\t34"};
   std::string crlf, crcrlf;
   for (const auto& line : lines) {
     crlf += line + "\r\n";
@@ -174,8 +178,9 @@ TEST_F(PageLogFileTest, CrCrLfShowsSameRowsAsCrLf) {
   CPageLog a, b;
   ASSERT_EQ(a.LoadFromFile(dir_ + "/crlf.log"), 1);
   ASSERT_EQ(b.LoadFromFile(dir_ + "/crcrlf.log"), 1);
-  EXPECT_EQ(a.GetRows().size(), 3u);
+  EXPECT_EQ(a.GetRows().size(), 4u);
   EXPECT_EQ(a.GetRows(), b.GetRows());
+  EXPECT_EQ(b.GetRows().back().detail, "34");
   EXPECT_EQ(a.GetLines()[0], lines[0]);
 }
 
