@@ -21,6 +21,7 @@ extern "C" {
 #include <list>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -316,12 +317,54 @@ void Prune(ServerAgents& sa, const Credentials& want) {
 
 }  // namespace
 
-AgentSettings CurrentAgentSettings() {
+namespace {
+// What identifies one version of the settings file: a save replaces it (another inode) or at
+// least changes its size or write time.
+struct SettingsStamp {
+  std::string path;
+  bool exists = false;
+  dev_t device = 0;
+  ino_t inode = 0;
+  off_t size = 0;
+  std::int64_t writeNs = 0;
+  bool operator==(const SettingsStamp&) const = default;
+};
+
+SettingsStamp StampOf(const std::string& path) {
+  SettingsStamp stamp;
+  stamp.path = path;
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return stamp;
+  stamp.exists = true;
+  stamp.device = st.st_dev;
+  stamp.inode = st.st_ino;
+  stamp.size = st.st_size;
+  stamp.writeNs = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+  return stamp;
+}
+
+AgentSettings ReadAgentSettings() {
   AgentSettings s;
   s.connectMs = ReadIntSetting("ConnectTimeout", s.connectMs / 1000, 1, 3600) * 1000;
   s.dataMs = ReadIntSetting("DataTimeout", s.dataMs / 1000, 1, 24 * 3600) * 1000;
   s.perServer = ReadIntSetting("ConnectionsPerServer", s.perServer, 1, 32);
   return s;
+}
+
+std::mutex g_settingsMutex;
+std::optional<SettingsStamp> g_settingsStamp;  // of the file the settings below were read from
+AgentSettings g_settings;
+}  // namespace
+
+AgentSettings CurrentAgentSettings() {
+  // The file is read again only when it has changed since: a look at its stamp, no parse.
+  const SettingsStamp stamp = StampOf(ResolveSettingsFile("vidiv.ini"));
+  std::lock_guard<std::mutex> lock(g_settingsMutex);
+  if (g_settingsStamp != stamp) {
+    g_settings = ReadAgentSettings();
+    g_settingsStamp = stamp;
+  }
+  return g_settings;
 }
 
 Agent::Agent(pid_t pid, int pidfd, int fd, std::string server, Credentials credentials)
@@ -429,6 +472,8 @@ std::unique_ptr<Agent> Agent::Start(const SharePath& share, const Credentials& c
   }
   // The credentials travel over the agent's own socket only.
   std::unique_ptr<Agent> agent(new Agent(pid, pidfd, sv[0], *serverUtf8, credentials));
+  // The agent's requests keep the settings of its start.
+  agent->requestMs_ = settings.dataMs + 5000;
 
   std::string shareText = "\\\\" + share.server + "\\" + share.share;
   wire::Writer hello;
@@ -455,7 +500,7 @@ std::unique_ptr<Agent> Agent::Start(const SharePath& share, const Credentials& c
 bool Agent::Send(const std::string& frame) {
   if (fd_ < 0) return Fail(lost_ ? lost_ : ERROR_UNEXP_NET_ERR);
   lastActivity_ = Clock::now();
-  deadlineMs_ = CurrentAgentSettings().dataMs + 5000;
+  deadlineMs_ = requestMs_;
   if (!wire::WriteAll(fd_, frame)) {
     Lose(ERROR_UNEXP_NET_ERR);
     return Fail(ERROR_UNEXP_NET_ERR);
@@ -527,7 +572,7 @@ bool Agent::WaitResult(std::string& result, int deadlineMs, DWORD overdueReason)
 
 bool Agent::Call(const std::string& frame, std::string& result) {
   if (!Send(frame)) return false;
-  return WaitResult(result, CurrentAgentSettings().dataMs + 5000, ERROR_NETNAME_DELETED);
+  return WaitResult(result, requestMs_, ERROR_NETNAME_DELETED);
 }
 
 Agent* AcquireAgent(const std::string& path, bool extra) {

@@ -29,6 +29,8 @@ struct AgentSettings {
   int dataMs = 30000;     // a request that moves no byte for this long has hung
   int perServer = 4;      // agents of one job for its copies
 };
+// The settings as the file holds them now; read again only when the file has changed (an
+// agent's start looks at the file's stamp; its requests use what it started with).
 AgentSettings CurrentAgentSettings();
 
 class Agent {
@@ -82,6 +84,7 @@ class Agent {
   std::string in_;
   std::chrono::steady_clock::time_point lastActivity_;
   int deadlineMs_ = 0;
+  int requestMs_ = AgentSettings{}.dataMs + 5000;  // a request's deadline, from the settings at start
   DWORD lost_ = ERROR_SUCCESS;
 };
 
