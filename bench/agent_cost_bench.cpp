@@ -4,10 +4,10 @@
 // in turn: rows a second, agent CPU per row, the whole time, the console's and the servers' CPU
 // per row, and what the same run needs on two cores.
 //
-//   agent_cost_bench [rows] [--workers N] [--connections N]
+//   agent_cost_bench [rows] [--workers N] [--connections N] [--servers=A,B]
 //
 // Runs Samba servers of its own (tests/support/samba-test-servers.sh on loopback addresses that
-// the share tests and transfer_bench do not use). Needs root, like the share tests. The machine's
+// the share tests and transfer_bench do not use: 127.0.0.61-62 unless --servers names others). Needs root, like the share tests. The machine's
 // load during each phase is printed beside its figures: other work on the machine slows it.
 #include <fcntl.h>
 #include <spawn.h>
@@ -49,9 +49,11 @@ namespace stdfs = std::filesystem;
 using bench::Clock;
 using bench::Seconds;
 
-const std::vector<std::string> kServers{"127.0.0.61", "127.0.0.62"};
+// The benchmark's servers (--servers), and the folder of their Samba instances.
+std::vector<std::string> g_servers{"127.0.0.61", "127.0.0.62"};
 constexpr int kSharesPerServer = 32;  // rows at once never write to the same share
-constexpr const char* kSambaDir = "/tmp/varnel-agent-bench-samba";
+// Servers of other addresses (another run beside this one) have a folder of their own.
+std::string SambaDir() { return "/tmp/varnel-agent-bench-samba-" + g_servers[0]; }
 
 
 std::string ShareName(int i) { return "c" + std::to_string(i + 1); }
@@ -98,8 +100,8 @@ Cpu AgentCpu() {
 // The benchmark's smbd daemons with the connection processes they reaped.
 Cpu ServerCpu() {
   Cpu c;
-  for (const auto& server : kServers) {
-    const std::string pid = ReadText(std::string(kSambaDir) + "/srv-" + server + "/pid/smbd.pid");
+  for (const auto& server : g_servers) {
+    const std::string pid = ReadText(SambaDir() + "/srv-" + server + "/pid/smbd.pid");
     if (std::atoi(pid.c_str()) > 0) {
       const Cpu one = ProcessCpu(std::atoi(pid.c_str()), true);
       c.user += one.user;
@@ -152,7 +154,7 @@ void Connections(int count, const std::string& file, const std::string& folder) 
   int failed = 0;
   for (int i = 0; i < count; ++i) {
     plat::smb::SharePath share;
-    share.server = kServers[i % kServers.size()];
+    share.server = g_servers[i % g_servers.size()];
     share.share = ShareName(0);
     DWORD rc = ERROR_SUCCESS;
     auto agent = plat::smb::Agent::Start(share, {"", sambatest::kUser, sambatest::kPassword}, rc);
@@ -197,7 +199,7 @@ void SmbclientCeiling(int count, int workers, const std::string& authFile) {
     int failed = 0;
     for (int i = 0; i < count || !running.empty();) {
       if (i < count && static_cast<int>(running.size()) < atOnce) {
-        const std::string service = "//" + kServers[i % kServers.size()] + "/" + ShareName(0);
+        const std::string service = "//" + g_servers[i % g_servers.size()] + "/" + ShareName(0);
         const pid_t pid = bench::Spawn({"smbclient", service, "-A", authFile, "-c", "ls"}, "/dev/null");
         if (pid > 0) running.push_back(pid);
         else ++failed;
@@ -244,9 +246,9 @@ void Pool(int rows, int workers, const std::string& tree, const std::string& fol
   std::vector<ITransferJob*> jobs;
   for (int i = 0; i < rows; ++i) {
     auto item = std::make_unique<CServerItem>();
-    const int slot = i % static_cast<int>(kServers.size() * kSharesPerServer);
+    const int slot = i % static_cast<int>(g_servers.size() * kSharesPerServer);
     item->SetName("S" + std::to_string(i + 1));
-    item->SetValue(sambatest::Unc(kServers[slot % kServers.size()], ShareName(slot / static_cast<int>(kServers.size()))));
+    item->SetValue(sambatest::Unc(g_servers[slot % g_servers.size()], ShareName(slot / static_cast<int>(g_servers.size()))));
     item->SetAccount(sambatest::kUser);
     item->SetPassword(sambatest::kPassword);
     item->SetOwner(&waiter);
@@ -274,7 +276,7 @@ void Pool(int rows, int workers, const std::string& tree, const std::string& fol
     s->SetOwner(nullptr);
   }
   std::printf("pool: %d rows, %d at once, one 3-byte file each on %zu servers in turn\n", rows, workers,
-              kServers.size());
+              g_servers.size());
   std::printf("  whole time: %.1f s, %.1f rows a second (copied %d, failed %d)\n", wall, rows / wall, copied, failed);
   std::printf("  rows by status: %s\n", waiter.Statuses().c_str());
   std::printf("  agent CPU per row: %.4f s (user %.4f, system %.4f)  target at most 0.05: %s\n",
@@ -304,21 +306,22 @@ int Main(int argc, char** argv) {
       workers = std::atoi(argv[++i]);
     } else if (std::strcmp(argv[i], "--connections") == 0 && i + 1 < argc) {
       connections = std::atoi(argv[++i]);
+    } else if (bench::TakeAddresses(argv[i], "servers", g_servers)) {
     } else if (argv[i][0] != '-' && std::atoi(argv[i]) > 0) {
       rows = std::atoi(argv[i]);
     } else {
-      std::fprintf(stderr, "usage: %s [rows] [--workers N] [--connections N]\n", argv[0]);
+      std::fprintf(stderr, "usage: %s [rows] [--workers N] [--connections N] [--servers=A,B]\n", argv[0]);
       return 2;
     }
   }
   testenv::IsolateHome();
   const std::string harness = std::string(VARNEL_SOURCE_DIR) + "/tests/support/samba-test-servers.sh";
-  std::string addresses, shares;
-  for (const auto& a : kServers) addresses += (addresses.empty() ? "" : " ") + a;
+  const std::string addresses = bench::JoinAddresses(g_servers);
+  std::string shares;
   for (int i = 0; i < kSharesPerServer; ++i) shares += (shares.empty() ? "" : " ") + ShareName(i);
   setenv("VARNEL_SAMBA_ADDRS", addresses.c_str(), 1);
   setenv("VARNEL_SAMBA_SHARES", shares.c_str(), 1);
-  setenv("VARNEL_SAMBA_DIR", kSambaDir, 1);
+  setenv("VARNEL_SAMBA_DIR", SambaDir().c_str(), 1);
   std::printf("starting the benchmark's Samba servers on %s...\n", addresses.c_str());
   std::fflush(stdout);
   if (bench::Run({harness, "start"}, "/dev/null") != 0) throw std::runtime_error("the Samba servers did not start");
@@ -342,7 +345,7 @@ int Main(int argc, char** argv) {
     std::fprintf(stderr, "agent_cost_bench: %s\n", e.what());
     rc = 1;
   }
-  for (const auto& server : kServers) {
+  for (const auto& server : g_servers) {
     for (int i = 0; i < kSharesPerServer; ++i) {
       std::error_code ec;
       const std::string backing = sambatest::BackingDir(server, ShareName(i));

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -134,6 +135,39 @@ inline void MakeInventory(const std::string& in, int files) {
     f << "[Catalog]\r\n";
     for (int k = 0; k < kInventoryKeys; ++k) f << "Key" << k << "=value " << k << " of file " << i << "\r\n";
   }
+}
+
+// Loopback addresses given as an option "--name=a,b,...": true when arg is that option, with
+// out set to its addresses; it must name exactly out.size() distinct addresses (a benchmark keeps
+// its defaults otherwise, and a second run beside it takes others).
+inline bool TakeAddresses(const std::string& arg, const std::string& name, std::vector<std::string>& out) {
+  const std::string prefix = "--" + name + "=";
+  if (arg.rfind(prefix, 0) != 0) return false;
+  std::vector<std::string> given;
+  std::size_t start = prefix.size();
+  while (start <= arg.size()) {
+    const std::size_t comma = std::min(arg.find(',', start), arg.size());
+    given.push_back(arg.substr(start, comma - start));
+    start = comma + 1;
+  }
+  for (std::size_t i = 0; i < given.size(); ++i) {
+    const std::string& a = given[i];
+    if (a.empty() || a.find_first_not_of("0123456789.") != std::string::npos)
+      throw std::runtime_error(prefix + ": \"" + a + "\" is no IPv4 address");
+    for (std::size_t j = 0; j < i; ++j)
+      if (given[j] == a) throw std::runtime_error(prefix + ": " + a + " given twice");
+  }
+  if (given.size() != out.size())
+    throw std::runtime_error(prefix + " takes " + std::to_string(out.size()) + " addresses");
+  out = given;
+  return true;
+}
+
+// The addresses of a list joined by blanks (the Samba harness's VARNEL_SAMBA_ADDRS).
+inline std::string JoinAddresses(const std::vector<std::string>& addresses) {
+  std::string out;
+  for (const auto& a : addresses) out += (out.empty() ? "" : " ") + a;
+  return out;
 }
 
 // A benchmark's main: an exception ends it with its text on standard error and exit code 1.

@@ -2,14 +2,20 @@
 // file, "-a" and "-e" (so its window is shown, runs the stage and closes), against Samba servers
 // of its own on loopback addresses that neither the share tests nor transfer_bench use.
 //
-//   console_bench [--small] [--rows=N] [--only=wide,concurrency,many,database]
+//   console_bench [--small] [--rows=N] [--only=wide,concurrency,many,distance,database]
+//                 [--servers=A,B,C,D] [--relays=A,...,H]
 //
 //   wide         16 rows of 200 x 4 KiB on 16 shares, 16 at once, against 16 parallel smbclient mput
 //   concurrency  4 rows of the same tree one at a time against 4 at once
 //   many         10,000 rows of one small file each, 16 at once (--rows changes the count)
+//   distance     300 files of up to 256 KiB in 30 folders up to 4 deep, through relays that hold
+//                each packet: to one share 30 ms away each way, then to 8 shares 10 ms and
+//                30 ms away, against smbclient mput to the same shares through the same relays
 //   database     db_bench's tree searched and built by a visible console against the builder
 //                without any window
 // --small makes the trees and the row count smaller (a quick check of the benchmark itself).
+// The servers run on 127.0.0.24-27 and the relays on 127.0.0.80-87 unless --servers and --relays
+// name others (a second benchmark beside this one).
 //
 // It prints, besides the times, the user-interface thread's share of the console's CPU time (the
 // process's own and its agents') for every console run. Without a display it starts itself again
@@ -30,6 +36,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <memory>
 #include <set>
 #include <sstream>
 #include <stdexcept>
@@ -49,6 +56,7 @@
 #include "profiles/transfer_profile_io.h"
 #include "tests/support/builder_end_observer.h"
 #include "tests/support/samba_fixture.h"
+#include "tests/support/tcp_relay.h"
 #include "tests/support/test_env.h"
 
 namespace {
@@ -56,9 +64,13 @@ namespace {
 namespace stdfs = std::filesystem;
 using namespace bench;
 
-const std::vector<std::string> kServers{"127.0.0.24", "127.0.0.25", "127.0.0.26", "127.0.0.27"};
+// The benchmark's servers (--servers) and the relays in front of them (--relays).
+std::vector<std::string> g_servers{"127.0.0.24", "127.0.0.25", "127.0.0.26", "127.0.0.27"};
+std::vector<std::string> g_relays{"127.0.0.80", "127.0.0.81", "127.0.0.82", "127.0.0.83",
+                                  "127.0.0.84", "127.0.0.85", "127.0.0.86", "127.0.0.87"};
 const std::vector<std::string> kShareNames{"c1", "c2", "c3", "c4"};
-constexpr const char* kSambaDir = "/tmp/varnel-console-bench-samba";
+// The servers' folder: one of their own for other addresses (another run beside this one).
+std::string SambaDir() { return "/tmp/varnel-console-bench-samba-" + g_servers[0]; }
 
 struct Share {
   std::string server, name;
@@ -70,7 +82,7 @@ struct Share {
 std::vector<Share> AllShares() {
   std::vector<Share> out;
   for (const auto& name : kShareNames)
-    for (const auto& server : kServers) out.push_back({server, name});
+    for (const auto& server : g_servers) out.push_back({server, name});
   return out;
 }
 
@@ -146,6 +158,21 @@ void MakeTree(const std::string& root, int files, std::size_t size) {
     if (i % 100 == 0) stdfs::create_directories(folder);
     std::snprintf(name, sizeof name, "/f%04d.bin", i);
     WriteFile(folder + name, size, static_cast<std::uint64_t>(i) + 1);
+  }
+}
+
+// files of 0 to 256 KiB spread over 30 folders up to 4 deep (each folder below the one a third
+// of its number).
+void MakeFolderTree(const std::string& root, int files) {
+  std::vector<std::string> folders;
+  for (int i = 0; i < 30; ++i) {
+    folders.push_back(i == 0 ? root + "/d0" : folders[(i - 1) / 3] + "/d" + std::to_string(i));
+    stdfs::create_directories(folders.back());
+  }
+  for (int i = 0; i < files; ++i) {
+    const std::size_t size = (static_cast<std::size_t>(i) * 7919u) % ((256u << 10) + 1);
+    WriteFile(folders[static_cast<std::size_t>(i) % folders.size()] + "/m" + std::to_string(i) + ".bin", size,
+              static_cast<std::uint64_t>(i) + 1);
   }
 }
 
@@ -259,7 +286,8 @@ struct Options {
 
 int Usage(const char* self) {
   std::fprintf(stderr,
-               "usage: %s [--small] [--rows=N] [--only=wide,concurrency,many,database]\n"
+               "usage: %s [--small] [--rows=N] [--only=wide,concurrency,many,distance,database]\n"
+               "          [--servers=A,B,C,D] [--relays=A,...,H]\n"
                "  --small  trees of 50 files, 500 rows of one file, 2,000 inventory files\n",
                self);
   return 2;
@@ -280,9 +308,11 @@ int Main(int argc, char** argv) {
       std::stringstream parts(a.substr(7));
       std::string part;
       while (std::getline(parts, part, ',')) {
-        if (part != "wide" && part != "concurrency" && part != "many" && part != "database") return Usage(argv[0]);
+        if (part != "wide" && part != "concurrency" && part != "many" && part != "distance" && part != "database")
+          return Usage(argv[0]);
         o.only.insert(part);
       }
+    } else if (TakeAddresses(a, "servers", g_servers) || TakeAddresses(a, "relays", g_relays)) {
     } else {
       return Usage(argv[0]);
     }
@@ -315,18 +345,18 @@ int Main(int argc, char** argv) {
   }
 
   const std::string work = testenv::MakeTempDir("console-bench");
-  const bool needShares = o.Wants("wide") || o.Wants("concurrency") || o.Wants("many");
+  const bool needShares = o.Wants("wide") || o.Wants("concurrency") || o.Wants("many") || o.Wants("distance");
   std::string runFolder = "cbench-" + std::to_string(getpid());
   const std::vector<Share> sixteen = AllShares();
   if (needShares) {
     const std::string harness = std::string(VARNEL_SOURCE_DIR) + "/tests/support/samba-test-servers.sh";
     const std::string harnessLog = work + "/harness.log";
-    std::string addresses, shareNames;
-    for (const auto& a : kServers) addresses += (addresses.empty() ? "" : " ") + a;
+    const std::string addresses = JoinAddresses(g_servers);
+    std::string shareNames;
     for (const auto& n : kShareNames) shareNames += (shareNames.empty() ? "" : " ") + n;
     setenv("VARNEL_SAMBA_ADDRS", addresses.c_str(), 1);
     setenv("VARNEL_SAMBA_SHARES", shareNames.c_str(), 1);
-    setenv("VARNEL_SAMBA_DIR", kSambaDir, 1);
+    setenv("VARNEL_SAMBA_DIR", SambaDir().c_str(), 1);
     std::printf("starting the benchmark's Samba servers on %s...\n", addresses.c_str());
     std::fflush(stdout);
     if (Run({harness, "start"}, harnessLog) != 0) {
@@ -451,6 +481,70 @@ int Main(int argc, char** argv) {
                     1000.0 * r.agentCpu / o.manyRows, r.agentCpu, 1000.0 * r.processCpu / o.manyRows);
       }
       PrintCpu("many rows", r);
+      std::fflush(stdout);
+    }
+  }
+
+  if (o.Wants("distance")) {
+    // Distant servers: every packet held by a relay in front of the share, each way.
+    const std::string folders = work + "/folders";
+    const int folderFiles = o.small ? 60 : 300;
+    MakeFolderTree(folders, folderFiles);
+    const std::string empty = work + "/empty-distance";
+    stdfs::create_directories(empty);
+    const struct {
+      const char* what;
+      int shares;
+      int delayMs;
+      double limit;
+    } distances[] = {{"1 share 30 ms away", 1, 30, 0.7},
+                     {"8 shares 10 ms away", 8, 10, 1.1},
+                     {"8 shares 30 ms away", 8, 30, 1.0}};
+    for (const auto& d : distances) {
+      std::vector<std::unique_ptr<testrelay::TcpRelay>> relays;
+      std::vector<Share> direct, relayed;
+      for (int i = 0; i < d.shares; ++i) {
+        direct.push_back(sixteen[static_cast<std::size_t>(i)]);
+        relays.push_back(std::make_unique<testrelay::TcpRelay>(g_relays[static_cast<std::size_t>(i)], direct.back().server));
+        relays.back()->SetDelay(d.delayMs);
+        if (!relays.back()->ok()) throw std::runtime_error("cannot listen on " + g_relays[static_cast<std::size_t>(i)]);
+        relayed.push_back({g_relays[static_cast<std::size_t>(i)], direct.back().name});
+      }
+      // The files are checked on the servers behind the relays.
+      auto landed = [&](const std::string& leaf, const char* who) {
+        bool ok = true;
+        for (const Share& s : direct) {
+          const int found = CountFiles(s.Backing() + "/" + runFolder + "/" + leaf);
+          if (found != folderFiles) {
+            std::fprintf(stderr, "%s, %s: %s holds %d files, expected %d\n", d.what, who, s.Unc().c_str(), found,
+                         folderFiles);
+            ok = false;
+          }
+        }
+        return ok;
+      };
+      ConsoleRun fixedRun, r;
+      if (!consoleRun("distance, nothing to send", {relayed[0]}, 1, empty, 1, 0, fixedRun) ||
+          !consoleRun(d.what, relayed, d.shares, folders, d.shares, 0, r))
+        continue;
+      if (!landed("run" + std::to_string(runs), "console")) {
+        ++failures;
+        continue;
+      }
+      const std::string leaf = "smbclient-distance" + std::to_string(runs);
+      const double smb = RunSmbclient(relayed, folders, runFolder, leaf, authFile, work);
+      if (smb <= 0 || !landed(leaf, "smbclient")) {
+        std::printf("%s: smbclient failed\n", d.what);
+        ++failures;
+        continue;
+      }
+      const double ratio = r.seconds / smb;
+      std::printf("console, %d files in 30 folders, %s (%d at once): %8.2f s; smbclient mput: %8.2f s\n", folderFiles,
+                  d.what, d.shares, r.seconds, smb);
+      std::printf("  console / smbclient: %.2f    target at most %.1f: %s\n", ratio, d.limit, Verdict(ratio <= d.limit));
+      if (fixedRun.seconds > 0 && r.seconds > fixedRun.seconds)
+        std::printf("  without the console's fixed cost (%.2f s at this distance): %.2f\n", fixedRun.seconds,
+                    (r.seconds - fixedRun.seconds) / smb);
       std::fflush(stdout);
     }
   }

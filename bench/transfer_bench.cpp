@@ -3,14 +3,17 @@
 // the same", then the same to sixteen shares with sixteen workers; counts the SMB requests a
 // new small file costs and the peak memory of this process with its share agents.
 //
-//   transfer_bench [--small|--requests|--mixed|--mixed-small]
+//   transfer_bench [--small|--requests|--mixed|--mixed-small] [--servers=A,B,C,D]
+//                  [--more-servers=A,B,C,D] [--relays=A,...,H]
 //
 // --requests counts only the requests per file and per one-file row; --mixed sends only a mixed
 // tree to eight servers at once, directly and through relays that hold each packet 10 ms each
 // way, beside smbclient on the same servers.
 //
 // Runs Samba servers of its own (tests/support/samba-test-servers.sh on loopback addresses
-// that the share tests do not use), so a test run beside it does not disturb it. Needs root,
+// that the share tests do not use: 127.0.0.20-23 and 28-31, relays on 127.0.0.70-77, unless the
+// options name others), so a test run, or a second benchmark on other addresses, beside it does
+// not disturb it. Needs root,
 // like the share tests.
 #include <fcntl.h>
 #include <spawn.h>
@@ -85,21 +88,23 @@ struct Share {
   std::string Unc() const { return sambatest::Unc(server, name); }
   std::string Backing() const { return sambatest::BackingDir(server, name); }
 };
-// The benchmark's own servers, each with four shares.
-const std::vector<std::string> kServers{"127.0.0.20", "127.0.0.21", "127.0.0.22", "127.0.0.23"};
-// Four more for the mixed tree to eight servers, and the relays in front of the eight.
-const std::vector<std::string> kMoreServers{"127.0.0.28", "127.0.0.29", "127.0.0.30", "127.0.0.31"};
-const std::vector<std::string> kRelays{"127.0.0.70", "127.0.0.71", "127.0.0.72", "127.0.0.73",
-                                       "127.0.0.74", "127.0.0.75", "127.0.0.76", "127.0.0.77"};
+// The benchmark's own servers, each with four shares (--servers).
+std::vector<std::string> g_servers{"127.0.0.20", "127.0.0.21", "127.0.0.22", "127.0.0.23"};
+// Four more for the mixed tree to eight servers, and the relays in front of the eight
+// (--more-servers, --relays).
+std::vector<std::string> g_moreServers{"127.0.0.28", "127.0.0.29", "127.0.0.30", "127.0.0.31"};
+std::vector<std::string> g_relays{"127.0.0.70", "127.0.0.71", "127.0.0.72", "127.0.0.73",
+                                  "127.0.0.74", "127.0.0.75", "127.0.0.76", "127.0.0.77"};
 constexpr int kRelayDelayMs = 10;
 const std::vector<std::string> kShareNames{"b1", "b2", "b3", "b4"};
-constexpr const char* kBenchSambaDir = "/tmp/varnel-bench-samba";
+// The servers' folder: one of their own for other addresses (another run beside this one).
+std::string BenchSambaDir() { return "/tmp/varnel-bench-samba-" + g_servers[0]; }
 
 // One share on each server, or every share of every server.
 std::vector<Share> Shares(bool all) {
   std::vector<Share> out;
   for (const auto& name : kShareNames) {
-    for (const auto& server : kServers) out.push_back({server, name});
+    for (const auto& server : g_servers) out.push_back({server, name});
     if (!all) break;
   }
   return out;
@@ -355,8 +360,11 @@ int Main(int argc, char** argv) {
     } else if (std::strcmp(argv[i], "--mixed-small") == 0) {
       shape = kSmallTree;
       mixedOnly = mixedSmall = true;
+    } else if (bench::TakeAddresses(argv[i], "servers", g_servers) ||
+               bench::TakeAddresses(argv[i], "more-servers", g_moreServers) ||
+               bench::TakeAddresses(argv[i], "relays", g_relays)) {
     } else {
-      std::fprintf(stderr, "usage: %s [--small|--requests|--mixed|--mixed-small]\n  --requests  only the SMB requests per file and per row\n  --mixed  only the mixed tree to eight servers, directly and through relays that add %d ms each way\n  --mixed-small  the same with a tenth of the files\n  --small  %d files of %zu KiB and %d of %zu MiB instead of "
+      std::fprintf(stderr, "usage: %s [--small|--requests|--mixed|--mixed-small] [--servers=A,B,C,D] [--more-servers=A,B,C,D] [--relays=A,...,H]\n  --requests  only the SMB requests per file and per row\n  --mixed  only the mixed tree to eight servers, directly and through relays that add %d ms each way\n  --mixed-small  the same with a tenth of the files\n  --small  %d files of %zu KiB and %d of %zu MiB instead of "
                    "%d of %zu KiB and %d of %zu MiB\n", argv[0], kRelayDelayMs, kSmallTree.smallFiles, kSmallTree.smallSize >> 10,
                    kSmallTree.bigFiles, kSmallTree.bigSize >> 20, kFullTree.smallFiles, kFullTree.smallSize >> 10,
                    kFullTree.bigFiles, kFullTree.bigSize >> 20);
@@ -370,12 +378,12 @@ int Main(int argc, char** argv) {
   const std::string work = testenv::MakeTempDir("bench");
   const std::string harnessLog = work + "/harness.log";
   std::string addresses, shareNames;
-  for (const auto& a : kServers) addresses += (addresses.empty() ? "" : " ") + a;
-  for (const auto& a : kMoreServers) addresses += " " + a;
+  for (const auto& a : g_servers) addresses += (addresses.empty() ? "" : " ") + a;
+  for (const auto& a : g_moreServers) addresses += " " + a;
   for (const auto& n : kShareNames) shareNames += (shareNames.empty() ? "" : " ") + n;
   setenv("VARNEL_SAMBA_ADDRS", addresses.c_str(), 1);
   setenv("VARNEL_SAMBA_SHARES", shareNames.c_str(), 1);
-  setenv("VARNEL_SAMBA_DIR", kBenchSambaDir, 1);
+  setenv("VARNEL_SAMBA_DIR", BenchSambaDir().c_str(), 1);
   setenv("VARNEL_SAMBA_PROFILE", "1", 1);
   std::printf("starting the benchmark's Samba servers on %s...\n", addresses.c_str());
   std::fflush(stdout);
@@ -397,7 +405,7 @@ int Main(int argc, char** argv) {
   // Everything on the shares goes below one folder of this run.
   const std::string runFolder = "bench-" + std::to_string(getpid());
   std::vector<Share> cleaned = Shares(true);
-  for (const auto& server : kMoreServers) cleaned.push_back({server, kShareNames[0]});
+  for (const auto& server : g_moreServers) cleaned.push_back({server, kShareNames[0]});
   for (const Share& s : cleaned) {
     const std::string backing = s.Backing() + "/" + runFolder;
     cleanup.Add([backing] {
@@ -462,8 +470,8 @@ int Main(int argc, char** argv) {
   auto CountRequests = [&] {
     const std::string smallTree = tree + "/small/d00";
     const int smallCount = std::min(shape.smallFiles, kFilesPerFolder);
-    const std::string counted = kServers[0];
-    const std::string conf = std::string(kBenchSambaDir) + "/srv-" + counted + "/smb.conf";
+    const std::string counted = g_servers[0];
+    const std::string conf = BenchSambaDir() + "/srv-" + counted + "/smb.conf";
     const Share share{counted, kShareNames[1]};
     std::vector<std::unique_ptr<CServerItem>> one = makeServers({share});
     RunPool(one, smallTree, "\\" + runFolder + "\\warm", transfer_entry::kCopyAlways, 1);
@@ -500,20 +508,20 @@ int Main(int argc, char** argv) {
     std::printf("mixed tree: 30 folders, %d files (%.1f MiB) made in %.1f s\n", local.files, local.bytes / 1048576.0,
                 Seconds(Clock::now() - madeAt));
     std::vector<Share> eight;
-    for (const auto& server : kServers) eight.push_back({server, kShareNames[0]});
-    for (const auto& server : kMoreServers) eight.push_back({server, kShareNames[0]});
+    for (const auto& server : g_servers) eight.push_back({server, kShareNames[0]});
+    for (const auto& server : g_moreServers) eight.push_back({server, kShareNames[0]});
     std::vector<std::unique_ptr<testrelay::TcpRelay>> relays;
     std::vector<Share> relayed;
     for (std::size_t i = 0; i < eight.size(); ++i) {
-      relays.push_back(std::make_unique<testrelay::TcpRelay>(kRelays[i], eight[i].server));
+      relays.push_back(std::make_unique<testrelay::TcpRelay>(g_relays[i], eight[i].server));
       relays.back()->SetDelay(kRelayDelayMs);
-      if (!relays.back()->ok()) throw std::runtime_error("cannot listen on " + kRelays[i]);
-      relayed.push_back({kRelays[i], kShareNames[0]});
+      if (!relays.back()->ok()) throw std::runtime_error("cannot listen on " + g_relays[i]);
+      relayed.push_back({g_relays[i], kShareNames[0]});
     }
     auto requests = [&] {
       long long total = 0;
       for (const Share& s : eight) {
-        const long long n = Total(SmbRequestsByKind(std::string(kBenchSambaDir) + "/srv-" + s.server + "/smb.conf"));
+        const long long n = Total(SmbRequestsByKind(BenchSambaDir() + "/srv-" + s.server + "/smb.conf"));
         if (n < 0) return -1LL;
         total += n;
       }
