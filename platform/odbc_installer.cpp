@@ -32,16 +32,18 @@ bool ConfigDataSource(Request request, const std::string& driver, const std::str
 }
 
 std::string ErrorText() {
-  std::string text;
+  // The setup library's own words come last and say most: they go first, all on one line.
+  std::vector<std::string> messages;
   for (WORD i = 1; i <= 8; ++i) {
     DWORD code = 0;
     char message[SQL_MAX_MESSAGE_LENGTH + 1] = {};
     WORD len = 0;
     const SQLRETURN rc = SQLInstallerError(i, &code, message, sizeof message, &len);
     if (rc != SQL_SUCCESS && rc != SQL_SUCCESS_WITH_INFO) break;
-    if (!text.empty()) text += '\n';
-    text += message[0] ? message : ("installer error " + std::to_string(code));
+    messages.push_back(message[0] ? message : ("installer error " + std::to_string(code)));
   }
+  std::string text;
+  for (auto it = messages.rbegin(); it != messages.rend(); ++it) text += (text.empty() ? "" : "; ") + *it;
   return text;
 }
 

@@ -24,7 +24,8 @@ std::string MakeAttributes(const std::vector<std::pair<std::string, std::string>
 
 // SQLConfigDataSource without a window. On failure, ErrorText() tells why.
 bool ConfigDataSource(Request request, const std::string& driver, const std::string& attributes);
-// The installer's messages of the last failed call, one per line ("" when none).
+// The installer's messages of the last failed call on one line, the last (the setup library's
+// own) first ("" when none).
 std::string ErrorText();
 
 // True when odbcinst.ini lists the driver (SQLGetInstalledDrivers). It resets the installer's

@@ -48,6 +48,20 @@ int RunConsole(const std::string& task, std::string& out) {
   return RunCommand(xvfb + "timeout -k 5 180 '" + Bin("ostrel2") + "' -p '" + task + "' -a -e", out);
 }
 
+// A message as standard error tells it: on one line, without trailing blanks.
+std::string Text(unsigned id, const std::vector<plat::MessageArg>& args) {
+  std::string text = plat::cp932::ToUtf8Lossy(plat::FormatMessage(plat::LoadString(id), args));
+  std::replace(text.begin(), text.end(), '\n', ' ');
+  return text.erase(text.find_last_not_of(' ') + 1);
+}
+
+// Every line of out, none ending with a blank.
+void ExpectNoTrailingBlanks(const std::string& out) {
+  std::size_t start = 0;
+  for (std::size_t end; (end = out.find('\n', start)) != std::string::npos; start = end + 1)
+    EXPECT_TRUE(end == start || out[end - 1] != ' ') << out.substr(start, end - start);
+}
+
 class DatabaseConsoleRunTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -132,8 +146,7 @@ TEST_F(DatabaseConsoleRunTest, ARunRefusesTheFolderOfAnotherDataSource) {
   WriteFileBytes(root + "/in2/srv9/catalog.ini", "[Catalog]\r\nName=other\r\nMemory=1\r\n");
   // The same folder spelled otherwise is still the folder InvConsole uses.
   EXPECT_EQ(RunConsole(TaskFile(root + "/in2", "InvOther", root + "/./out/"), out), 3) << out;
-  EXPECT_THAT(out, HasSubstr(plat::cp932::ToUtf8Lossy(
-                       plat::FormatMessage(plat::LoadString(207), {std::string("InvConsole")}))));
+  EXPECT_THAT(out, HasSubstr(Text(207, {std::string("InvConsole")})));
   EXPECT_EQ(ReadFileBytes(root + "/out/catalog.tab"), table);
   EXPECT_THAT(Query("InvConsole", "SELECT COUNT(*) FROM \"catalog.tab\""), HasSubstr("3\n"));
   EXPECT_FALSE(plat::odbc::DataSourceExists(false, "InvOther"));
@@ -172,19 +185,6 @@ TEST_F(DatabaseConsoleRunTest, UnusableDataSourceFailsTheRunWithItsReason) {
   EXPECT_FALSE(plat::odbc::DataSourceExists(false, "InvConsole"));
 }
 
-// A message as standard error tells it: on one line, without trailing blanks.
-std::string Text(unsigned id, const std::vector<plat::MessageArg>& args) {
-  std::string text = plat::cp932::ToUtf8Lossy(plat::FormatMessage(plat::LoadString(id), args));
-  std::replace(text.begin(), text.end(), '\n', ' ');
-  return text.erase(text.find_last_not_of(' ') + 1);
-}
-
-// Every line of out, none ending with a blank.
-void ExpectNoTrailingBlanks(const std::string& out) {
-  std::size_t start = 0;
-  for (std::size_t end; (end = out.find('\n', start)) != std::string::npos; start = end + 1)
-    EXPECT_TRUE(end == start || out[end - 1] != ' ') << out.substr(start, end - start);
-}
 
 // Each inventory file the search finds is read or told with its path and reason; only a file
 // that cannot be opened fails the run, and the rest is registered either way. Values arrive as
@@ -365,7 +365,7 @@ TEST_F(DatabaseConsoleRunTest, EveryInventoryFileIsReadAsItsWriterMeantIt) {
   // A text in an Integer column counts in no comparison; the other PCs' memory does.
   EXPECT_EQ(Query("InvConsole", "SELECT COUNT(*) FROM \"catalog.tab\" WHERE \"MEMORY\" > 100"), "3\n");
   EXPECT_EQ(PyQuery("InvConsole", "SELECT COUNT(*) FROM \"catalog.tab\" WHERE \"MEMORY\" > 100"), "3\n");
-  EXPECT_EQ(PyQuery("InvConsole", "SELECT \"NAME\" FROM \"catalog.tab\" WHERE \"MEMORY\" IN (15, 16, 19)"),
+  EXPECT_EQ(PyQuery("InvConsole", "SELECT \"NAME\" FROM \"catalog.tab\" WHERE \"MEMORY\" IN (15, 16, 19) ORDER BY \"MEMORY\""),
             tokyo + "\n" + nagoya + "\n" + osaka + "\n");
   EXPECT_EQ(PyQuery("InvConsole", "SELECT \"NAME\", \"MEMORY\" FROM \"catalog.tab\" WHERE \"MEMORY\" IS NULL"), "mb|\n");
 }

@@ -113,7 +113,7 @@ TEST_F(CatalogFileTest, TextWithoutAMarkIsReadInTheEncodingItsBytesShow) {
       {"UTF-16LE", "[\0A\0]\0\r\0\n\0k\0=\0\x71\x67\xAC\x4E"s, tokyoCp932, Outcome::GuessedUtf16LE},
       {"UTF-16BE", "\0[\0A\0]\0\n\0k\0=\x67\x71\x4E\xAC"s, tokyoCp932, Outcome::GuessedUtf16BE},
       // A zero byte in one place is no UTF-16: the reading starts at the "[".
-      {"text and a zero byte", "ab\0[A]\nk=" + tokyoCp932 + "\n"s, tokyoCp932, Outcome::NoGuess},
+      {"text and a zero byte", "ab\0[A]\nk="s + tokyoCp932 + "\n", tokyoCp932, Outcome::NoGuess},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
