@@ -38,11 +38,11 @@ bool DataSourceExists(bool system, const std::string& name);
 
 // One data source of the user or system odbc.ini, as the driver manager lists it.
 struct DataSourceInfo {
-  std::string name;       // code page 932 (FromOdbcText)
-  std::string entryName;  // the odbc.ini section as it stands
+  std::string name;  // code page 932 (FromOdbcText)
   std::string driver;
   std::string description;
   bool system = false;
+  std::string entryName;  // the odbc.ini section as it stands ("": name in UTF-8)
 };
 // The user data sources, then the system ones (SQLDataSources; the description from odbc.ini).
 std::vector<DataSourceInfo> ListDataSources();
