@@ -186,6 +186,8 @@ class CCopyConsoleWnd : public CRunControl,
   void OnRecordRead(const CCatalogRecord& record) override;
   void OnFileFinished() override;
   void OnDatabaseCreationFinished() override;
+  // The pane says the run failed; a console on screen that stays open shows why.
+  void OnDatabaseRunFailed(const std::string& headline, const std::string& text) override;
 
   // ---- The parts ----
   CConfigServer& ServerPage() override { return m_profiles.Server(); }

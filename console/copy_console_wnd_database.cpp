@@ -1,5 +1,6 @@
 // The console view's database pane: its rebuild from the database page, the status bar of the
 // database console, and the database run's records and statistics shown as the run goes.
+#include "console/console_view_window.h"
 #include "console/copy_console_wnd.h"
 #include "platform/message_format.h"
 
@@ -17,6 +18,7 @@ void CCopyConsoleWnd::UpdateDatabaseStatus() {
 
 void CCopyConsoleWnd::OnDatabaseCreationStarting() {
   m_paneFeed.BeginRun();
+  if (m_wndDatabasePane) m_wndDatabasePane->SetRunOutcome("");
   if (m_wndDatabasePane) m_wndDatabasePane->BeginRun(GetFoundFileCount());
   CRunControl::OnDatabaseCreationStarting();
 }
@@ -33,6 +35,14 @@ void CCopyConsoleWnd::OnFileFinished() {
 void CCopyConsoleWnd::RefreshRunView() {
   CRunControl::RefreshRunView();
   m_paneFeed.ShowIn(m_wndDatabasePane);
+}
+
+void CCopyConsoleWnd::OnDatabaseRunFailed(const std::string& headline, const std::string& text) {
+  if (m_wndDatabasePane) m_wndDatabasePane->SetRunOutcome(headline);
+  // An unattended console that closes has told it on standard error; the database wizard
+  // follows the run itself.
+  if (m_bExitWhenDone || GetDatabaseWizard() || !m_pWindow || !m_pWindow->IsShownOnScreen()) return;
+  ShowRunError(text);
 }
 
 void CCopyConsoleWnd::OnDatabaseCreationFinished() {

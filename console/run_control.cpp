@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 
 #include "console/console_app.h"
 #include "console/system_helpers.h"
@@ -550,16 +551,27 @@ void CRunControl::ReportLogFailure(const std::string& text) {
 void CRunControl::ReportDatabaseFailure(bool completed, DWORD error, const std::vector<std::string>& notes) {
   const std::string text = plat::LoadString(completed ? IDS_INVENTORY_PASSED_OVER : IDS_DATABASE_FAILED);
   SetTrayTip(text.c_str(), ICON_STOPPING);
+  // The headline with the reason, then the other notes; code page 932, each on one line without
+  // trailing blanks.
+  std::vector<std::string> lines{text};
+  std::size_t firstNote = 0;
   if (!completed) {
-    std::string reason;
-    FormatSystemError(error, reason);
-    const std::string line = text + " [" + std::to_string(error) + "] " + reason;
-    // The installer's or the driver's own words, when the registration failed.
+    // The reason: the installer's or the driver's own words (UTF-8) when the registration
+    // failed, else the run's first note; the error code only when nothing else tells why.
     const std::string detail = TakeRegistrationFailure();
-    std::fprintf(stderr, "ostrel2: %s%s\n", plat::cp932::ToUtf8Lossy(line).c_str(),
-                 detail.empty() ? "" : (" (" + detail + ")").c_str());
+    const std::optional<std::string> words = plat::cp932::FromUtf8(detail);
+    if (!detail.empty()) lines[0] += " " + (words ? *words : detail);
+    else if (!notes.empty()) lines[0] += " " + notes[firstNote++];
+    else lines[0] += " [" + std::to_string(error) + "] " + FormatSystemError(error);
   }
-  for (const std::string& note : notes) TellStandardError(note);
+  lines.insert(lines.end(), notes.begin() + static_cast<std::ptrdiff_t>(firstNote), notes.end());
+  for (std::string& line : lines) {
+    std::replace_if(line.begin(), line.end(), [](char c) { return c == '\r' || c == '\n' || c == '\t'; }, ' ');
+    line.erase(line.find_last_not_of(' ') + 1);
+  }
+  // A run that only passed inventory over tells the notes alone on standard error.
+  for (std::size_t i = completed ? 1 : 0; i < lines.size(); ++i) TellStandardError(lines[i]);
+  OnDatabaseRunFailed(text, JoinLines(lines));
 }
 
 CEngineContext CRunControl::TransferObserver::GetEngineContext() const {

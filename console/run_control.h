@@ -237,6 +237,9 @@ class CRunControl {
   virtual int AskStop() = 0;
   // A message for the user of an interactive run (never shown in an unattended one).
   virtual void ShowRunError(const std::string& text) {}
+  // A database run failed (or passed inventory over): headline says which, text says why, a
+  // line each, as standard error tells it.
+  virtual void OnDatabaseRunFailed(const std::string& headline, const std::string& text) {}
   // The account and password of a server of the server list whose share is on the same server
   // as path; false when there is none (a log written to a share after the jobs disconnected).
   virtual bool CredentialsForShareOf(const std::string& path, std::optional<std::string>& password,

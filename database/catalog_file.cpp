@@ -1,5 +1,6 @@
 #include "database/catalog_file.h"
 
+#include <algorithm>
 #include <optional>
 #include <string_view>
 
@@ -24,6 +25,64 @@ std::string_view Trim(std::string_view s) {
   while (b < e && IsBlank(s[b])) ++b;
   while (e > b && IsBlank(s[e - 1])) --e;
   return s.substr(b, e - b);
+}
+
+// Strict UTF-8 (no overlong form, no surrogate, nothing above U+10FFFF) holding a byte above 0x7F.
+bool IsUtf8BeyondAscii(std::string_view s) {
+  bool beyond = false;
+  for (std::size_t i = 0; i < s.size();) {
+    const auto c = static_cast<unsigned char>(s[i]);
+    if (c < 0x80) {
+      ++i;
+      continue;
+    }
+    beyond = true;
+    std::size_t n;
+    char32_t cp;
+    if (c >= 0xC2 && c <= 0xDF) n = 2, cp = c & 0x1F;
+    else if (c >= 0xE0 && c <= 0xEF) n = 3, cp = c & 0x0F;
+    else if (c >= 0xF0 && c <= 0xF4) n = 4, cp = c & 0x07;
+    else return false;
+    if (i + n > s.size()) return false;
+    for (std::size_t k = 1; k < n; ++k) {
+      const auto t = static_cast<unsigned char>(s[i + k]);
+      if ((t & 0xC0) != 0x80) return false;
+      cp = cp << 6 | (t & 0x3F);
+    }
+    if ((n == 3 && (cp < 0x800 || (cp >= 0xD800 && cp < 0xE000))) || (n == 4 && (cp < 0x10000 || cp > 0x10FFFF)))
+      return false;
+    i += n;
+  }
+  return beyond;
+}
+
+// UTF-16 without a mark: its first line (up to the first CR or LF unit) holds a zero byte in
+// every other position, the high bytes, and no zero low byte.
+bool IsUnmarkedUtf16(std::string_view s, bool bigEndian) {
+  std::size_t units = 0;
+  for (std::size_t i = 0; i + 1 < s.size(); i += 2, ++units) {
+    const auto high = static_cast<unsigned char>(s[bigEndian ? i : i + 1]);
+    const auto low = static_cast<unsigned char>(s[bigEndian ? i + 1 : i]);
+    if (high != 0 || low == 0) return false;
+    if (low == '\r' || low == '\n') break;
+  }
+  return units > 0;
+}
+
+// The file's text as code page 932: after a byte-order mark, or as decided from the bytes.
+std::string DecodeText(const std::string& bytes, CCatalogFile::ReadOutcome& outcome) {
+  using Form = plat::cp932::UnicodeForm;
+  if (std::optional<std::string> marked = plat::cp932::FromMarkedUnicode(bytes, &outcome.replaced)) return *marked;
+  if (IsUtf8BeyondAscii(bytes)) {
+    outcome.guessed = CCatalogFile::ReadOutcome::GuessedUtf8;
+    return plat::cp932::FromUnicode(bytes, Form::Utf8, &outcome.replaced);
+  }
+  for (const bool bigEndian : {false, true}) {
+    if (!IsUnmarkedUtf16(bytes, bigEndian)) continue;
+    outcome.guessed = bigEndian ? CCatalogFile::ReadOutcome::GuessedUtf16BE : CCatalogFile::ReadOutcome::GuessedUtf16LE;
+    return plat::cp932::FromUnicode(bytes, bigEndian ? Form::Utf16BE : Form::Utf16LE, &outcome.replaced);
+  }
+  return bytes;
 }
 
 bool IsHeaderLine(std::string_view line) {
@@ -60,8 +119,7 @@ std::unique_ptr<CCatalogRecord> CCatalogFile::ParseText(const std::string& bytes
                                                         ReadOutcome* outcome) const {
   ReadOutcome own;
   if (!outcome) outcome = &own;
-  std::optional<std::string> decoded = plat::cp932::FromMarkedUnicode(bytes, &outcome->replaced);
-  const std::string& data = decoded ? *decoded : bytes;
+  const std::string data = DecodeText(bytes, *outcome);
   if (data.empty()) {
     outcome->result = ReadOutcome::Empty;
     return nullptr;
@@ -77,9 +135,7 @@ std::unique_ptr<CCatalogRecord> CCatalogFile::ParseText(const std::string& bytes
     if (start == std::string::npos) return nullptr;
   }
   outcome->result = ReadOutcome::Read;
-  // The data ends at the first zero byte after the start.
-  const std::size_t end = std::min(data.find('\0', start), data.size());
-  const std::string_view text = std::string_view(data).substr(start, end - start);
+  const std::string_view text = std::string_view(data).substr(start);
 
   const int type = profile ? profile->GetCatalogType() : 0;
   std::string header;
@@ -90,11 +146,19 @@ std::unique_ptr<CCatalogRecord> CCatalogFile::ParseText(const std::string& bytes
   record->SetProfile(profile);
 
   std::size_t pos = 0;
+  std::string withoutZeros;
   while (pos < text.size()) {
     std::size_t eol = text.find_first_of("\r\n", pos);
     if (eol == std::string_view::npos) eol = text.size();
-    const std::string_view raw = text.substr(pos, eol - pos);
+    std::string_view raw = text.substr(pos, eol - pos);
     pos = eol + 1;
+    // A zero byte is dropped from its line; the line and the reading go on.
+    const bool zeroBytes = raw.find('\0') != std::string_view::npos;
+    if (zeroBytes) {
+      withoutZeros.assign(raw);
+      withoutZeros.erase(std::remove(withoutZeros.begin(), withoutZeros.end(), '\0'), withoutZeros.end());
+      raw = withoutZeros;
+    }
     if (raw.empty()) continue;  // nothing between two line breaks
     const std::string_view line = Trim(raw);
     if (line.empty()) break;  // a line of blanks ends the reading
@@ -147,6 +211,7 @@ std::unique_ptr<CCatalogRecord> CCatalogFile::ParseText(const std::string& bytes
     if (type == CConfigDB::CATALOG_ALL_SECTIONS) key = header + "." + key;
     if (value.size() > 2 && value.front() == '"' && value.back() == '"') value = value.substr(1, value.size() - 2);
     if (key.empty()) continue;
+    if (zeroBytes) outcome->zeroByteKeys.push_back(key);
     auto* entry = new CCatalogEntry();
     entry->SetKey(key);
     entry->SetValue(std::string(value));

@@ -74,7 +74,7 @@ BOOL CConfigDB::BuildCatalog() {
 BOOL CConfigDB::RegisterTable() {
   if (!IsCreateDatabase()) return TRUE;
   if (GetDSN().empty() || GetTableName().empty()) return plat::Fail(ERROR_INVALID_PARAMETER);
-  if (!CDBTable::IsPlainFileName(GetTableName())) return plat::Fail(ERROR_INVALID_NAME);
+  if (!CDBTable::IsServedName(GetTableName())) return plat::Fail(ERROR_INVALID_NAME);
   if (!CreateDirectoryTree(GetOutputDir()))
     return FailWith(plat::GetLastError(), plat::cp932::ToUtf8Lossy(GetOutputDir()));
 

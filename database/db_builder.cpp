@@ -3,12 +3,14 @@
 #include <algorithm>
 
 #include "platform/system_helpers.h"
+#include "database/catalog_item.h"
 #include "database/config_db.h"
 #include "platform/cp932.h"
 #include "platform/message_format.h"
 #include "platform/string_table.h"
 #include "platform/file_system.h"
 #include "platform/last_error.h"
+#include "platform/odbc_installer.h"
 #include "platform/path_text.h"
 #include "resources/resource_ids.h"
 
@@ -41,6 +43,19 @@ std::vector<std::string> CDBBuilder::GetRunWarnings() {
   std::lock_guard<std::recursive_mutex> lock(m_lock);
   return m_aWarnings;
 }
+
+namespace {
+// A system message ends with a line break, which FormatSystemError turns into blanks.
+std::string OneLine(std::string text) {
+  std::replace_if(text.begin(), text.end(), [](char c) { return c == '\r' || c == '\n' || c == '\t'; }, ' ');
+  text.erase(text.find_last_not_of(' ') + 1);
+  return text;
+}
+}  // namespace
+
+void CDBBuilder::AddNote(std::string text) { m_aNotes.push_back(OneLine(std::move(text))); }
+
+void CDBBuilder::AddWarning(std::string text) { m_aWarnings.push_back(OneLine(std::move(text))); }
 
 void CDBBuilder::SetProfile(CConfigDB* profile) {
   std::lock_guard<std::recursive_mutex> lock(m_lock);
@@ -78,7 +93,13 @@ void CDBBuilder::Run() {
     m_aNotes.clear();
     m_aWarnings.clear();
     std::string refusal;
-    if (!m_pProfile->CheckOutputFolderFree(refusal)) {
+    if (m_pProfile->GetInputDir().empty()) {
+      // An empty or missing profile file gives a profile without a folder to search.
+      plat::SetLastError(ERROR_PATH_NOT_FOUND);
+      Fail();
+      AddNote(plat::FormatMessage(plat::LoadString(IDS_PROFILE_NO_INPUT_FOLDER), {m_pProfile->GetProfilePath()}));
+      m_pObserver->ShowFoundCount(m_nFound.load());
+    } else if (!m_pProfile->CheckTableNames(refusal) || !m_pProfile->CheckOutputFolderFree(refusal)) {
       // The table would take another data source's folder: nothing is searched or written.
       Fail();
       AddNote(refusal);
@@ -187,8 +208,25 @@ void CDBBuilder::NoteReading(const CCatalogFile& file, const CCatalogFile::ReadO
     case CCatalogFile::ReadOutcome::Read:
       break;
   }
+  static const char* const kGuessed[] = {"", "UTF-8", "UTF-16LE", "UTF-16BE"};
+  if (outcome.guessed != CCatalogFile::ReadOutcome::NoGuess)
+    AddWarning(plat::FormatMessage(plat::LoadString(IDS_READ_AS_ENCODING), {path, std::string(kGuessed[outcome.guessed])}));
   if (outcome.replaced) AddWarning(plat::FormatMessage(plat::LoadString(IDS_CHARS_NOT_CP932), {path}));
+  for (const std::string& key : outcome.zeroByteKeys)
+    AddWarning(plat::FormatMessage(plat::LoadString(IDS_ZERO_BYTES_DROPPED), {path, key}));
+  if (record && !record->HasMatches()) AddWarning(plat::FormatMessage(plat::LoadString(IDS_INVENTORY_NO_KEY), {path}));
   if (!record || !m_pProfile->IsCreateDatabase()) return;
+  // A value of a numeric column that holds no number is NULL in the data source.
+  for (int k = 0; k < m_pProfile->GetItemCount(); ++k) {
+    const CCatalogItem* key = m_pProfile->GetKey(k);
+    const plat::odbc::ColumnKind kind = plat::odbc::ColumnKindOf(key->GetValue());
+    if (kind == plat::odbc::ColumnKind::Text || key->GetName().empty()) continue;
+    const int entry = record->FindKey(key->GetName());
+    if (entry < 0) continue;
+    const std::string& value = record->GetEntry(entry)->GetValue();
+    if (value.empty() || plat::odbc::IsNumberOfKind(kind, value)) continue;
+    AddWarning(plat::FormatMessage(plat::LoadString(IDS_VALUE_NOT_NUMBER), {path, record->GetKeyAt(entry), value}));
+  }
   // A value of the table that is no code page 932 text reaches the data source with its bad bytes
   // replaced.
   for (int i = 0; i < record->GetSize(); ++i) {

@@ -83,8 +83,9 @@ class CDBBuilder {
  private:
   void Run();
   void Fail();
-  void AddNote(std::string text) { m_aNotes.push_back(std::move(text)); }
-  void AddWarning(std::string text) { m_aWarnings.push_back(std::move(text)); }
+  // Each message is kept on one line, without trailing blanks.
+  void AddNote(std::string text);
+  void AddWarning(std::string text);
   // Notes a failure of the table file's step (not a cancel) with its path; returns FALSE.
   BOOL FailTableFile();
   // Tells what the reading of file passed over (a note when that makes the run fail) or changed.

@@ -1,3 +1,4 @@
+#include <cstdio>
 #include <optional>
 
 #include "database/db_nodes.h"
@@ -9,6 +10,8 @@
 #include "platform/message_format.h"
 #include "platform/string_table.h"
 #include "platform/odbc_installer.h"
+#include "platform/path_text.h"
+#include "platform/private_profile.h"
 #include "resources/resource_ids.h"
 
 BOOL CDBDs::LoadValues() {
@@ -56,13 +59,48 @@ BOOL CDBDs::SetPath(const std::string& folder) {
 
 BOOL CDBDs::CheckName(const std::string& name, std::string& message) {
   if (plat::odbc::IsValidDataSourceName(name)) return TRUE;
-  message = plat::FormatMessage(plat::LoadString(IDS_DSN_CHARS_REFUSED), {std::string(plat::odbc::kInvalidDsnChars)});
+  if (name.empty()) {
+    message = plat::LoadString(IDS_NO_DSN);
+    return FALSE;
+  }
+  std::string refused = plat::odbc::RefusedDataSourceChar(name);
+  if (!refused.empty() && (static_cast<unsigned char>(refused[0]) < 0x20 || refused[0] == 0x7F)) {
+    char code[8];
+    std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned char>(refused[0]));
+    refused = code;
+  }
+  if (refused.empty()) refused = "?";  // no code page 932 text
+  message = plat::FormatMessage(plat::LoadString(IDS_DSN_CHAR_REFUSED),
+                                {name, refused, std::string(plat::odbc::kInvalidDsnChars)});
   return FALSE;
 }
 
+std::string CDBDs::GetExtensions() const {
+  std::vector<std::string> extensions{"tab"};
+  auto add = [&extensions](const std::string& table) {
+    const std::string extension = CDBTable::ServedExtension(table);
+    if (extension.empty() || plat::cp932::EqualsNoCase(table, "Schema.ini")) return;
+    for (const std::string& e : extensions) {
+      if (plat::cp932::EqualsNoCase(e, extension)) return;
+    }
+    extensions.push_back(extension);
+  };
+  for (int i = 0; i < GetChildCount(); ++i) add(GetChild(i)->GetName());
+  if (!m_strPath.empty()) {
+    plat::IniFile schema;
+    const std::string path =
+        m_strPath + (plat::path::EndsWithSeparator(m_strPath) ? "" : "/") + "Schema.ini";
+    if (schema.Load(path)) {
+      for (const std::string& section : schema.SectionNames()) add(section);
+    }
+  }
+  std::string joined;
+  for (const std::string& e : extensions) joined += (joined.empty() ? "" : ",") + e;
+  return joined;
+}
+
 std::string CDBDs::GetAddAttributes() const {
-  return plat::odbc::MakeAttributes(
-      {{"DSN", m_strName}, {"DESCRIPTION", m_strDescription}, {"DEFAULTDIR", m_strPath}, {"EXTENSIONS", "tab"}});
+  return plat::odbc::TextDataSourceAttributes(m_strName, m_strDescription, m_strPath, GetExtensions());
 }
 
 BOOL CDBDs::CreateExternal() {
@@ -76,8 +114,7 @@ BOOL CDBDs::CreateExternal() {
     before.Restore();
     return FALSE;
   }
-  const auto request = IsSystem() ? plat::odbc::kAddSysDsn : plat::odbc::kAddDsn;
-  if (!plat::odbc::ConfigDataSource(request, plat::odbc::kTextDriverName, GetAddAttributes())) {
+  if (!plat::odbc::AddTextDataSource(IsSystem() != FALSE, m_strName, GetAddAttributes())) {
     plat::SetLastError(ERROR_CANNOT_MAKE);
     before.Restore();
     return FALSE;
@@ -86,9 +123,7 @@ BOOL CDBDs::CreateExternal() {
 }
 
 BOOL CDBDs::DeleteExternal() {
-  const auto request = IsSystem() ? plat::odbc::kRemoveSysDsn : plat::odbc::kRemoveDsn;
-  if (!plat::odbc::ConfigDataSource(request, plat::odbc::kTextDriverName,
-                                    plat::odbc::MakeAttributes({{"DSN", m_strName}}))) {
+  if (!plat::odbc::RemoveTextDataSource(IsSystem() != FALSE, m_strName)) {
     // Only a data source the installer still holds stays in the catalog.
     if (plat::odbc::DataSourceExists(IsSystem(), m_strName)) return plat::Fail(ERROR_ACCESS_DENIED);
   }

@@ -48,9 +48,14 @@ class CDBDs : public CDBConfig {
   // Accepted only when the folder exists (else FALSE, path unchanged).
   virtual BOOL SetPath(const std::string& folder);
 
-  // A data source name ODBC accepts; otherwise FALSE and the message to show.
+  // A data source name ODBC accepts; otherwise FALSE and the message to show (the name and the
+  // character refused).
   static BOOL CheckName(const std::string& name, std::string& message);
-  // The attribute list of the add request ("DSN=", "DESCRIPTION=", "DEFAULTDIR=", "EXTENSIONS=").
+  // The extensions the data source serves: "tab" and those of its tables (its children and the
+  // sections of its folder's Schema.ini), separated by commas.
+  std::string GetExtensions() const;
+  // The attribute list of the add request ("DSN=", "DESCRIPTION=", "DEFAULTDIR=", "EXTENSIONS="),
+  // its values in UTF-8 as odbc.ini holds them.
   std::string GetAddAttributes() const;
 
  private:
@@ -108,6 +113,11 @@ class CDBTable : public CDBConfig {
   std::string GetFolderChild(const std::string& name) const;
   // A table name that names a file in its folder: no separator, not "." or "..".
   static bool IsPlainFileName(const std::string& name);
+  // The extension of a table name that the data source can serve (after its last ".", ASCII
+  // letters and digits); "" when it has none such.
+  static std::string ServedExtension(const std::string& name);
+  // A plain file name with a served extension that is not Schema.ini.
+  static bool IsServedName(const std::string& name);
   // The Schema.ini names of columns with these display names, in order: upper-cased, a name
   // taken before (ASCII case ignored, as the data source compares) followed by the first free
   // "_<n>", so the data source keeps every name as Schema.ini has it.

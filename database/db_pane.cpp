@@ -197,8 +197,18 @@ CDBTabView::CDBTabView(wxWindow* parent, int id)
   m_listItems = new CDBItemList(this, this, IDC_VIEW_PANE);
   m_listRecords = new CDBRecordList(this, this, IDC_VIEW_PANE);
   m_listRecords->Hide();
-  AddPage(m_listItems, plat::gui::ToWx(plat::LoadString(IDS_TAB_ITEMS)), true);
+  AddPage(m_listItems, ItemsTabText(), true);
   (void)kTabStrip;
+}
+
+wxString CDBTabView::ItemsTabText() const {
+  const std::string title = plat::LoadString(IDS_TAB_ITEMS);
+  return plat::gui::ToWx(m_strRunOutcome.empty() ? title : title + " : " + m_strRunOutcome);
+}
+
+void CDBTabView::SetRunOutcome(const std::string& headline) {
+  m_strRunOutcome = headline;
+  if (GetPageCount() > 0) SetPageText(0, ItemsTabText());
 }
 
 CDBTabView::~CDBTabView() {
@@ -223,7 +233,7 @@ void CDBTabView::OnItemRightClick() {
 bool CDBTabView::Rebuild() {
   while (GetPageCount() > 0) RemovePage(GetPageCount() - 1);
   m_listItems->FillItems();
-  AddPage(m_listItems, plat::gui::ToWx(plat::LoadString(IDS_TAB_ITEMS)), true);
+  AddPage(m_listItems, ItemsTabText(), true);
   if (m_listRecords->RebuildColumns()) {
     m_listRecords->Show();  // GTK shows no tab for a hidden page
     AddPage(m_listRecords, plat::gui::ToWx(plat::LoadString(IDS_TAB_RECORDS)), false);

@@ -107,6 +107,9 @@ class CDBTabView : public wxNotebook {
   virtual void EndRun();
   virtual void BeginRun(int found);
   virtual void SetProfile(CConfigDB* profile);
+  // How the last run ended when it failed, shown beside the "統計" tab's title ("" clears it).
+  void SetRunOutcome(const std::string& headline);
+  const std::string& GetRunOutcome() const { return m_strRunOutcome; }
 
   CDBItemList& Items() { return *m_listItems; }
   CDBRecordList& Records() { return *m_listRecords; }
@@ -117,4 +120,6 @@ class CDBTabView : public wxNotebook {
   CDBRecordList* m_listRecords;
   CConfigDB* m_pProfile = nullptr;
   CDBItemList* m_listItems;
+  std::string m_strRunOutcome;
+  wxString ItemsTabText() const;
 };

@@ -132,6 +132,20 @@ bool CDBTable::IsPlainFileName(const std::string& name) {
   return true;
 }
 
+std::string CDBTable::ServedExtension(const std::string& name) {
+  const std::size_t dot = plat::cp932::ReverseFind(name, '.');
+  if (dot == std::string::npos || dot + 1 == name.size()) return "";
+  const std::string extension = name.substr(dot + 1);
+  for (const char c : extension) {
+    if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) return "";
+  }
+  return extension;
+}
+
+bool CDBTable::IsServedName(const std::string& name) {
+  return IsPlainFileName(name) && !ServedExtension(name).empty() && !plat::cp932::EqualsNoCase(name, "Schema.ini");
+}
+
 BOOL CDBTable::CreateExternal() {
   if (!IsPlainFileName(m_strName)) return plat::Fail(ERROR_INVALID_NAME);
   if (m_strFolder.empty()) return plat::Fail(ERROR_FILE_NOT_FOUND);

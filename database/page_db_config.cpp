@@ -139,8 +139,12 @@ void CPageDBConfig::ReloadRoots() {
 }
 
 bool CPageDBConfig::CheckTableName(const std::string& table, std::string& message) {
-  if (CDBTable::IsPlainFileName(table)) return true;
-  message = plat::FormatMessage(plat::LoadString(IDS_TABLE_NAME_REFUSED), {table});
+  if (!CDBTable::IsPlainFileName(table)) {
+    message = plat::FormatMessage(plat::LoadString(IDS_TABLE_NAME_REFUSED), {table});
+    return false;
+  }
+  if (CDBTable::IsServedName(table)) return true;
+  message = plat::FormatMessage(plat::LoadString(IDS_TABLE_NOT_SERVED), {table});
   return false;
 }
 

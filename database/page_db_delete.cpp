@@ -18,8 +18,7 @@ constexpr int kTabIcon = 10;
 // built again without it. True when there is nothing to do; else false with the installer's text.
 bool RefreshDataSource(CDBDs* ds, std::string& error) {
   if (!ds || !plat::odbc::DataSourceExists(ds->IsSystem() != FALSE, ds->GetName())) return true;
-  const auto request = ds->IsSystem() ? plat::odbc::kAddSysDsn : plat::odbc::kAddDsn;
-  if (plat::odbc::ConfigDataSource(request, plat::odbc::kTextDriverName, ds->GetAddAttributes())) return true;
+  if (plat::odbc::AddTextDataSource(ds->IsSystem() != FALSE, ds->GetName(), ds->GetAddAttributes())) return true;
   error = plat::odbc::ErrorText();
   return false;
 }

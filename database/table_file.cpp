@@ -8,6 +8,7 @@
 #include "database/catalog_item.h"
 #include "database/config_db.h"
 #include "database/db_nodes.h"
+#include "database/page_db_config.h"
 #include "database/table_file_writer.h"
 #include "platform/file_system.h"
 #include "platform/last_error.h"
@@ -34,6 +35,15 @@ bool CConfigDB::CheckOutputFolderFree(std::string& message) {
   if (m_pageConfig.CheckFolderNotUsedInCatalog(GetOutputDir(), GetDSN(), message)) return true;
   plat::SetLastError(ERROR_BUSY);
   return false;
+}
+
+bool CConfigDB::CheckTableNames(std::string& message) {
+  if (!IsCreateDatabase()) return true;
+  if (!CPageDBConfig::CheckTableName(GetTableName(), message) || !CDBDs::CheckName(GetDSN(), message)) {
+    plat::SetLastError(ERROR_INVALID_NAME);
+    return false;
+  }
+  return true;
 }
 
 BOOL CConfigDB::OpenOutputFile() {

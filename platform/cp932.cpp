@@ -192,17 +192,16 @@ std::size_t Utf8SequenceLength(std::string_view s, std::size_t i) {
 }  // namespace
 
 std::optional<std::string> FromMarkedUnicode(std::string_view bytes, bool* replaced) {
-  std::string utf8;
-  if (bytes.substr(0, 3) == "\xEF\xBB\xBF") {
-    utf8 = bytes.substr(3);
-  } else if (bytes.substr(0, 2) == "\xFF\xFE") {
-    utf8 = Utf16ToUtf8(bytes.substr(2), false);
-  } else if (bytes.substr(0, 2) == "\xFE\xFF") {
-    utf8 = Utf16ToUtf8(bytes.substr(2), true);
-  } else {
-    return std::nullopt;
-  }
-  if (std::optional<std::string> whole = FromUtf8(utf8)) return whole;
+  if (bytes.substr(0, 3) == "\xEF\xBB\xBF") return FromUnicode(bytes.substr(3), UnicodeForm::Utf8, replaced);
+  if (bytes.substr(0, 2) == "\xFF\xFE") return FromUnicode(bytes.substr(2), UnicodeForm::Utf16LE, replaced);
+  if (bytes.substr(0, 2) == "\xFE\xFF") return FromUnicode(bytes.substr(2), UnicodeForm::Utf16BE, replaced);
+  return std::nullopt;
+}
+
+std::string FromUnicode(std::string_view bytes, UnicodeForm form, bool* replaced) {
+  const std::string utf8 =
+      form == UnicodeForm::Utf8 ? std::string(bytes) : Utf16ToUtf8(bytes, form == UnicodeForm::Utf16BE);
+  if (std::optional<std::string> whole = FromUtf8(utf8)) return *whole;
   // Character by character: what has no code page 932 form becomes '?'.
   std::string out;
   out.reserve(utf8.size());

@@ -18,6 +18,9 @@ std::string ToUtf8Lossy(std::string_view cp932);
 // dropped); nullopt without a mark. A character with no code page 932 form, or a broken
 // sequence, becomes '?' and sets *replaced.
 std::optional<std::string> FromMarkedUnicode(std::string_view bytes, bool* replaced = nullptr);
+// Unicode text without a mark, in the form given, as code page 932, with the same replacement.
+enum class UnicodeForm { Utf8, Utf16LE, Utf16BE };
+std::string FromUnicode(std::string_view bytes, UnicodeForm form, bool* replaced = nullptr);
 
 // Length in bytes of the character starting at i: 2 for a complete double-byte character,
 // otherwise 1 (a lead byte as the last byte of s stands alone).

@@ -24,22 +24,25 @@ std::string MakeAttributes(const std::vector<std::pair<std::string, std::string>
 
 // SQLConfigDataSource without a window. On failure, ErrorText() tells why.
 bool ConfigDataSource(Request request, const std::string& driver, const std::string& attributes);
-// The installer's messages of the last failed call, one per line ("" when none).
+// The installer's messages of the last failed call on one line, the last (the setup library's
+// own) first ("" when none).
 std::string ErrorText();
 
 // True when odbcinst.ini lists the driver (SQLGetInstalledDrivers). It resets the installer's
 // messages: take ErrorText() first.
 bool DriverInstalled(const std::string& driver);
 
-// True when the user (system == false) or system odbc.ini holds a data source of that name.
+// True when the user (system == false) or system odbc.ini holds a data source of that name (code
+// page 932), in UTF-8 or as an earlier version wrote it.
 bool DataSourceExists(bool system, const std::string& name);
 
 // One data source of the user or system odbc.ini, as the driver manager lists it.
 struct DataSourceInfo {
-  std::string name;
+  std::string name;  // code page 932 (FromOdbcText)
   std::string driver;
   std::string description;
   bool system = false;
+  std::string entryName;  // the odbc.ini section as it stands ("": name in UTF-8)
 };
 // The user data sources, then the system ones (SQLDataSources; the description from odbc.ini).
 std::vector<DataSourceInfo> ListDataSources();
@@ -70,25 +73,63 @@ class DataSourceSnapshot {
   DataSourceSnapshot(const DataSourceSnapshot&) = delete;
   DataSourceSnapshot& operator=(const DataSourceSnapshot&) = delete;
 
+  // name in code page 932: its UTF-8 entry and an entry an earlier version wrote are both kept.
   void Take(bool system, const std::string& name);
-  // Puts the entry and the database back; a data source that did not exist is removed with its
+  // Puts the entries and the databases back; a data source that did not exist is removed with its
   // database. False when odbc.ini could not be written.
   bool Restore();
   // The change stands: the kept database copy goes.
   void Discard();
 
  private:
+  // One odbc.ini section of the data source as it was.
+  struct Section {
+    std::string name;
+    bool existed = false;
+    std::vector<std::pair<std::string, std::string>> entry;
+    std::string database;  // the entry's database file (operating-system path)
+    std::string kept;      // its second name, "" when there was no file
+  };
   bool m_taken = false;
   bool m_system = false;
-  bool m_existed = false;
-  std::string m_name;
-  std::vector<std::pair<std::string, std::string>> m_entry;
-  std::string m_database;  // the entry's database file (operating-system path)
-  std::string m_kept;      // its second name, "" when there was no file
+  std::vector<Section> m_sections;
 };
 
 // Characters ODBC refuses in a data source name: "[]{}(),;?*=!@\".
 constexpr const char* kInvalidDsnChars = "[]{}(),;?*=!@\\";
-// A name ODBC accepts: not empty, none of kInvalidDsnChars, no control character.
+// A name ODBC accepts (code page 932): not empty, none of kInvalidDsnChars as a character of its
+// own (a trail byte 0x5C is no backslash: odbc.ini holds the name in UTF-8), no control
+// character, and a code page 932 text.
 bool IsValidDataSourceName(const std::string& name);
+// The first character of name that ODBC refuses ("" when none, or when name is empty).
+std::string RefusedDataSourceChar(const std::string& name);
+
+// odbc.ini and the driver manager take text in UTF-8, as unixODBC's clients pass it (isql, pyodbc):
+// a data source's name, description and folder go there converted from code page 932.
+std::string ToOdbcText(const std::string& cp932);
+// A name listed by the driver manager, as code page 932: UTF-8 converted, and an entry that an
+// earlier version wrote in code page 932 bytes as it stands.
+std::string FromOdbcText(const std::string& listed);
+// The section an earlier version wrote for name (its code page 932 bytes), "" when those bytes
+// are the UTF-8 name too (ASCII).
+std::string LegacyEntryName(const std::string& name);
+
+// The attributes that add a data source of the text driver (code page 932 values, sent in UTF-8).
+std::string TextDataSourceAttributes(const std::string& name, const std::string& description,
+                                     const std::string& folder, const std::string& extensions);
+// Adds or replaces a user or system data source of the text driver from those attributes, then
+// removes an entry of the same name an earlier version wrote in code page 932.
+bool AddTextDataSource(bool system, const std::string& name, const std::string& attributes);
+// Removes a user or system data source of the text driver by its name (code page 932), and an
+// entry an earlier version wrote for it; false when there was none or one could not be removed.
+bool RemoveTextDataSource(bool system, const std::string& name);
+
+// How the text driver reads the columns of a Schema.ini type.
+enum class ColumnKind { Text, Integer, Real };
+ColumnKind ColumnKindOf(const std::string& schemaType);
+// The number a field of an Integer or Real column holds, blanks around it allowed; false when it
+// holds none (the data source then holds NULL, as the text driver reads it).
+bool ReadInteger(const std::string& field, long long& value);
+bool ReadReal(const std::string& field, double& value);
+bool IsNumberOfKind(ColumnKind kind, const std::string& field);
 }  // namespace plat::odbc

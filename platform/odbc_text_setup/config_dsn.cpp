@@ -115,8 +115,10 @@ bool AddDataSource(const char* driver, const std::map<std::string, std::string>&
     return it == attrs.end() ? std::string() : it->second;
   };
   const std::string dsn = get("DSN");
-  if (dsn.empty() || HasControl(dsn) || dsn.find_first_of(kInvalidDsnChars) != std::string::npos)
-    return Fail(ODBC_ERROR_INVALID_NAME, "invalid data source name");
+  if (dsn.empty()) return Fail(ODBC_ERROR_INVALID_NAME, "the data source has no name");
+  if (HasControl(dsn)) return Fail(ODBC_ERROR_INVALID_NAME, "the data source name " + dsn + " holds a control character");
+  if (const std::size_t bad = dsn.find_first_of(kInvalidDsnChars); bad != std::string::npos)
+    return Fail(ODBC_ERROR_INVALID_NAME, "the data source name " + dsn + " holds \"" + dsn[bad] + "\", which ODBC refuses");
   const std::string description = get("DESCRIPTION");
   const std::string folder = get("DEFAULTDIR");
   const std::string extensions = get("EXTENSIONS");
@@ -139,7 +141,7 @@ bool AddDataSource(const char* driver, const std::map<std::string, std::string>&
   if (!written) {
     const std::string reason = OdbcIniReason();
     RestoreEntry(dsn, existed, before);
-    return Fail(ODBC_ERROR_REQUEST_FAILED, "cannot write the data source to odbc.ini (" + reason + ")");
+    return Fail(ODBC_ERROR_REQUEST_FAILED, "cannot write the data source " + dsn + " to odbc.ini (" + reason + ")");
   }
   if (!built.Commit()) {
     const std::string reason = database + ": " + std::strerror(errno);
@@ -154,9 +156,16 @@ bool RemoveDataSource(const std::map<std::string, std::string>& attrs) {
   const std::string dsn = it == attrs.end() ? std::string() : it->second;
   // The installer's own removal succeeds for a missing entry; a missing data source is an error.
   if (dsn.empty() || !DataSourceExists(dsn)) return Fail(ODBC_ERROR_INVALID_NAME, "no such data source");
-  if (!SQLRemoveDSNFromIni(dsn.c_str())) return Fail(ODBC_ERROR_REQUEST_FAILED, "cannot remove the data source");
-  if (dsn.find_first_of(kInvalidDsnChars) == std::string::npos && !HasControl(dsn))
-    ::unlink(textdb::DatabasePath(IsSystemMode(), dsn).c_str());
+  // The database the entry names goes with it when it is one of ours.
+  std::string database;
+  for (const auto& [key, value] : ReadEntry(dsn)) {
+    if (strcasecmp(key.c_str(), "Database") == 0) database = value;
+  }
+  if (!SQLRemoveDSNFromIni(dsn.c_str()))
+    return Fail(ODBC_ERROR_REQUEST_FAILED, "cannot remove the data source " + dsn + " from odbc.ini (" + OdbcIniReason() + ")");
+  const std::string folder = textdb::DatabaseFolder(IsSystemMode()) + "/";
+  if (database.compare(0, folder.size(), folder) == 0 && database.find('/', folder.size()) == std::string::npos)
+    ::unlink(database.c_str());
   return true;
 }
 }  // namespace

@@ -27,6 +27,7 @@ namespace fs = std::filesystem;
 struct Column {
   std::string name;  // code page 932 as read, UTF-8 once the table is laid out
   std::string type;  // SQLite type
+  plat::odbc::ColumnKind kind = plat::odbc::ColumnKind::Text;
   std::size_t width = 0;  // Schema.ini "Width" of a text column (code page 932 bytes), 0 when none
 };
 
@@ -44,14 +45,15 @@ std::string Trim(const std::string& s) {
   return s.substr(b, e - b);
 }
 
-// The SQLite type of a Schema.ini type; "" for a text column.
-std::string SqliteType(const std::string& textType) {
-  static const std::pair<const char*, const char*> kTypes[] = {
-      {"integer", "INTEGER"}, {"long", "INTEGER"}, {"short", "INTEGER"}, {"byte", "INTEGER"},
-      {"float", "REAL"},      {"double", "REAL"},  {"single", "REAL"},   {"currency", "REAL"},
-  };
-  for (const auto& [name, type] : kTypes) {
-    if (plat::cp932::EqualsNoCase(textType, name)) return type;
+// The SQLite type of a column kind; "" for a text column.
+std::string SqliteType(plat::odbc::ColumnKind kind) {
+  switch (kind) {
+    case plat::odbc::ColumnKind::Integer:
+      return "INTEGER";
+    case plat::odbc::ColumnKind::Real:
+      return "REAL";
+    case plat::odbc::ColumnKind::Text:
+      break;
   }
   return "";
 }
@@ -101,7 +103,8 @@ bool ParseColumn(const std::string& text, Column& out) {
   if (rest.size() >= 2 && rest.front() == '"' && rest.back() == '"') rest = rest.substr(1, rest.size() - 2);
   if (rest.empty() || type.empty()) return false;
   out.name = rest;
-  out.type = SqliteType(type);
+  out.kind = plat::odbc::ColumnKindOf(type);
+  out.type = SqliteType(out.kind);
   out.width = width;
   return true;
 }
@@ -212,9 +215,22 @@ class Database {
   sqlite3* m_db = nullptr;
 };
 
-// A value as the database holds it: UTF-8 text; bytes that are no code page 932 text become
+// A value as the database holds it: a number in a numeric column (NULL when the field holds none,
+// as the text driver reads it); else UTF-8 text, where bytes that are no code page 932 text become
 // U+FFFD, so a client can still read and search the rest (the table file keeps its bytes).
-void BindValue(sqlite3_stmt* stmt, int index, const std::string& field, std::string& utf8) {
+void BindValue(sqlite3_stmt* stmt, int index, const Column& column, const std::string& field, std::string& utf8) {
+  long long integer = 0;
+  double real = 0;
+  switch (column.kind) {
+    case plat::odbc::ColumnKind::Integer:
+      if (plat::odbc::ReadInteger(field, integer)) sqlite3_bind_int64(stmt, index, integer);
+      return;
+    case plat::odbc::ColumnKind::Real:
+      if (plat::odbc::ReadReal(field, real)) sqlite3_bind_double(stmt, index, real);
+      return;
+    case plat::odbc::ColumnKind::Text:
+      break;
+  }
   if (IsAscii(field)) {
     sqlite3_bind_text(stmt, index, field.data(), static_cast<int>(field.size()), SQLITE_STATIC);
     return;
@@ -236,7 +252,7 @@ bool AddTable(Database& db, const std::string& table, const std::string& utf8Tab
   bool pending = reader.Next(line);  // the first data line, once the header is taken
   if (layout.header && pending) {
     if (layout.columns.empty()) {
-      for (const std::string& name : SplitFields(line, layout)) layout.columns.push_back({name, "", 0});
+      for (const std::string& name : SplitFields(line, layout)) layout.columns.push_back({name, "", {}, 0});
     }
     pending = reader.Next(line);
   }
@@ -265,7 +281,7 @@ bool AddTable(Database& db, const std::string& table, const std::string& utf8Tab
   }
   if (!named) {
     if (widest.empty()) widest.push_back(0);
-    for (std::size_t i = 1; i <= widest.size(); ++i) layout.columns.push_back({"F" + std::to_string(i), "", 0});
+    for (std::size_t i = 1; i <= widest.size(); ++i) layout.columns.push_back({"F" + std::to_string(i), "", {}, 0});
   }
   const auto limit = static_cast<std::size_t>(sqlite3_limit(db.Handle(), SQLITE_LIMIT_COLUMN, -1));
   if (layout.columns.size() > limit) {
@@ -307,7 +323,7 @@ bool AddTable(Database& db, const std::string& table, const std::string& utf8Tab
     sqlite3_clear_bindings(stmt.get());
     for (std::size_t i = 0; i < layout.columns.size() && i < fields.size(); ++i) {
       if (fields[i].empty()) continue;  // NULL
-      BindValue(stmt.get(), static_cast<int>(i + 1), fields[i], converted[i]);
+      BindValue(stmt.get(), static_cast<int>(i + 1), layout.columns[i], fields[i], converted[i]);
     }
     if (sqlite3_step(stmt.get()) != SQLITE_DONE) {
       error = "cannot insert into " + utf8Table + ": " + db.Error();
@@ -380,7 +396,10 @@ bool PendingDatabase::Commit() {
 
 bool BuildDatabase(const std::string& folder, const std::string& extensions, const std::string& dbPath,
                    PendingDatabase& built, std::string& error) {
-  std::optional<std::string> osFolder = plat::cp932::ToUtf8(folder);
+  // The folder comes as odbc.ini holds it, in UTF-8 (an earlier version's entry: code page 932).
+  std::optional<std::string> cp932Folder = plat::cp932::FromUtf8(folder);
+  std::optional<std::string> osFolder = cp932Folder ? std::optional<std::string>(folder) : plat::cp932::ToUtf8(folder);
+  if (!cp932Folder) cp932Folder = folder;
   if (!osFolder || osFolder->empty()) {
     error = "invalid folder";
     return false;
@@ -408,7 +427,7 @@ bool BuildDatabase(const std::string& folder, const std::string& extensions, con
   pending.m_target = dbPath;
 
   plat::IniFile schema;
-  schema.Load(folder + "/Schema.ini");
+  schema.Load(*cp932Folder + "/Schema.ini");
   const std::vector<std::string> wanted = SplitExtensions(extensions.empty() ? "txt,csv,tab,asc" : extensions);
   Database db;
   // The file is new and only renamed into place once complete: no journal is needed.

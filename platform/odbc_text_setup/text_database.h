@@ -28,9 +28,10 @@ class PendingDatabase {
   std::string m_target;
 };
 
-// Builds the database for dbPath from the files of folder (code page 932 path) whose extension
-// is in extensions ("tab", "txt,csv"); tables, columns and values are UTF-8. False with a reason
-// in error; on success built holds it until its Commit.
+// Builds the database for dbPath from the files of folder (UTF-8, as odbc.ini holds it; code page
+// 932 from an earlier version's entry) whose extension is in extensions ("tab", "txt,csv");
+// tables, columns and values are UTF-8, a field of a numeric column that holds no number is NULL.
+// False with a reason in error; on success built holds it until its Commit.
 bool BuildDatabase(const std::string& folder, const std::string& extensions, const std::string& dbPath,
                    PendingDatabase& built, std::string& error);
 }  // namespace textdb

@@ -123,12 +123,18 @@ TEST_F(SchemaTest, ATableNameThatLeavesTheFolderIsNeverAFileToDelete) {
 }
 
 TEST_F(SchemaTest, ADataSourceNameOdbcRefusesChangesNothing) {
-  const std::string message = plat::FormatMessage(plat::LoadString(51020), {std::string("[]{}(),;?*=!@\\")});
-  for (const std::string name : {"In[v", "a,b", "x;y", "q?", "p=1", "e!", "at@", "back\\slash", "tab\tname", ""}) {
+  // The message names the data source and the character refused.
+  const struct {
+    std::string name, refused;
+  } names[] = {{"In[v", "["}, {"a,b", ","},  {"x;y", ";"},   {"q?", "?"}, {"p=1", "="},
+               {"e!", "!"},   {"at@", "@"},  {"back\\slash", "\\"}, {"tab\tname", "U+0009"}, {"", ""}};
+  for (const auto& [name, refused] : names) {
     SCOPED_TRACE(name);
     std::string shown;
     EXPECT_FALSE(CDBDs::CheckName(name, shown));
-    EXPECT_EQ(shown, message);
+    EXPECT_EQ(shown, name.empty() ? plat::LoadString(204)
+                                  : plat::FormatMessage(plat::LoadString(51096),
+                                                        {name, refused, std::string("[]{}(),;?*=!@\\")}));
     CDBSys root;
     auto* ds = static_cast<CDBDs*>(root.CreateChild(name));
     root.AddChild(ds);
@@ -143,6 +149,8 @@ TEST_F(SchemaTest, ADataSourceNameOdbcRefusesChangesNothing) {
   }
   std::string shown;
   EXPECT_TRUE(CDBDs::CheckName(Cp932("在庫 2024"), shown));
+  // A trail byte 0x5C is no backslash: odbc.ini holds the name in UTF-8.
+  EXPECT_TRUE(CDBDs::CheckName(Cp932("表ソフト"), shown));
 }
 
 TEST_F(SchemaTest, LocalTablesAreThoseInTheDataSourceFolder) {

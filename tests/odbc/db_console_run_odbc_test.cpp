@@ -4,11 +4,13 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 
 #include <unistd.h>
 
+#include "database/db_config.h"
 #include "platform/cp932.h"
 #include "platform/message_format.h"
 #include "platform/odbc_installer.h"
@@ -25,6 +27,7 @@ using testenv::ReadFileBytes;
 using testenv::WriteFileBytes;
 using ::testing::HasSubstr;
 using ::testing::Not;
+using namespace std::string_literals;
 
 using testenv::Bin;
 
@@ -43,6 +46,20 @@ int RunConsole(const std::string& task, std::string& out) {
   const char* display = std::getenv("DISPLAY");
   const std::string xvfb = display == nullptr || *display == '\0' ? "xvfb-run -a " : "";
   return RunCommand(xvfb + "timeout -k 5 180 '" + Bin("ostrel2") + "' -p '" + task + "' -a -e", out);
+}
+
+// A message as standard error tells it: on one line, without trailing blanks.
+std::string Text(unsigned id, const std::vector<plat::MessageArg>& args) {
+  std::string text = plat::cp932::ToUtf8Lossy(plat::FormatMessage(plat::LoadString(id), args));
+  std::replace(text.begin(), text.end(), '\n', ' ');
+  return text.erase(text.find_last_not_of(' ') + 1);
+}
+
+// Every line of out, none ending with a blank.
+void ExpectNoTrailingBlanks(const std::string& out) {
+  std::size_t start = 0;
+  for (std::size_t end; (end = out.find('\n', start)) != std::string::npos; start = end + 1)
+    EXPECT_TRUE(end == start || out[end - 1] != ' ') << out.substr(start, end - start);
 }
 
 class DatabaseConsoleRunTest : public ::testing::Test {
@@ -65,7 +82,7 @@ class DatabaseConsoleRunTest : public ::testing::Test {
   }
   // A database profile and a console task file that names only it.
   std::string TaskFile(const std::string& inputDir, const std::string& dsn = "InvConsole",
-                       const std::string& outputDir = "") {
+                       const std::string& outputDir = "", const std::string& table = "catalog.tab") {
     plat::IniFile profile;
     profile.Set("Column", "Col1", "Name");
     profile.Set("Column", "Col2", "Memory");
@@ -75,17 +92,31 @@ class DatabaseConsoleRunTest : public ::testing::Test {
     profile.Set("DB", "InputFile", "catalog.ini");
     profile.Set("DB", "CatalogType", "0");
     profile.Set("DB", "OutputDir", outputDir.empty() ? root + "/out" : outputDir);
-    profile.Set("DB", "OutputFile", "catalog.tab");
+    profile.Set("DB", "OutputFile", table);
     profile.Set("DB", "DSN", dsn);
-    EXPECT_TRUE(profile.Save(root + "/" + dsn + ".ini"));
+    EXPECT_TRUE(profile.Save(ProfilePath()));
     plat::IniFile task;
-    task.Set("Console", "DatabaseProfile", "\"" + root + "/" + dsn + ".ini\"");
-    EXPECT_TRUE(task.Save(root + "/" + dsn + ".vrj"));
-    return root + "/" + dsn + ".vrj";
+    task.Set("Console", "DatabaseProfile", "\"" + ProfilePath() + "\"");
+    EXPECT_TRUE(task.Save(root + "/db.vrj"));
+    return root + "/db.vrj";
   }
+  std::string ProfilePath() const { return root + "/InvConsole.ini"; }
+  // isql in a UTF-8 locale, as a user of the data source runs it (names in UTF-8).
   std::string Query(const std::string& dsn, const std::string& sql) {
     std::string rows;
-    RunCommand("isql -b -d'|' " + dsn, rows, sql + "\n");
+    RunCommand("LANG=C.UTF-8 LC_ALL=C.UTF-8 isql -b -d'|' '" + dsn + "'", rows, sql + "\n");
+    return rows;
+  }
+  // The same through pyodbc (Debian's python3-pyodbc): the rows, a line each, fields joined by '|'.
+  std::string PyQuery(const std::string& dsn, const std::string& sql) {
+    const std::string script = root + "/query.py";
+    WriteFileBytes(script,
+                   "import sys, pyodbc\n"
+                   "c = pyodbc.connect('DSN=' + sys.argv[1])\n"
+                   "for r in c.execute(sys.argv[2]).fetchall():\n"
+                   "    print('|'.join('' if v is None else str(v) for v in r))\n");
+    std::string rows;
+    RunCommand("LANG=C.UTF-8 /usr/bin/python3 '" + script + "' '" + dsn + "' '" + sql + "'", rows);
     return rows;
   }
   std::string root;
@@ -115,8 +146,7 @@ TEST_F(DatabaseConsoleRunTest, ARunRefusesTheFolderOfAnotherDataSource) {
   WriteFileBytes(root + "/in2/srv9/catalog.ini", "[Catalog]\r\nName=other\r\nMemory=1\r\n");
   // The same folder spelled otherwise is still the folder InvConsole uses.
   EXPECT_EQ(RunConsole(TaskFile(root + "/in2", "InvOther", root + "/./out/"), out), 3) << out;
-  EXPECT_THAT(out, HasSubstr(plat::cp932::ToUtf8Lossy(
-                       plat::FormatMessage(plat::LoadString(207), {std::string("InvConsole")}))));
+  EXPECT_THAT(out, HasSubstr(Text(207, {std::string("InvConsole")})));
   EXPECT_EQ(ReadFileBytes(root + "/out/catalog.tab"), table);
   EXPECT_THAT(Query("InvConsole", "SELECT COUNT(*) FROM \"catalog.tab\""), HasSubstr("3\n"));
   EXPECT_FALSE(plat::odbc::DataSourceExists(false, "InvOther"));
@@ -155,9 +185,6 @@ TEST_F(DatabaseConsoleRunTest, UnusableDataSourceFailsTheRunWithItsReason) {
   EXPECT_FALSE(plat::odbc::DataSourceExists(false, "InvConsole"));
 }
 
-std::string Text(unsigned id, const std::vector<plat::MessageArg>& args) {
-  return plat::cp932::ToUtf8Lossy(plat::FormatMessage(plat::LoadString(id), args));
-}
 
 // Each inventory file the search finds is read or told with its path and reason; only a file
 // that cannot be opened fails the run, and the rest is registered either way. Values arrive as
@@ -267,5 +294,186 @@ TEST_F(DatabaseConsoleRunTest, FailuresNameWhatFailed) {
   EXPECT_EQ(RunConsole(TaskFile(root + "/in"), out), 3) << out;
   EXPECT_THAT(out, HasSubstr(Text(51090, {std::string(plat::odbc::kTextDriverName)})));
   EXPECT_FALSE(fs::exists(root + "/out/catalog.tab"));
+}
+
+// Inventory files as Linux tools and Windows tools write them, in one run: every PC's row, every
+// value as its writer meant it, or a word about each one that is not; the run still ends with 2.
+TEST_F(DatabaseConsoleRunTest, EveryInventoryFileIsReadAsItsWriterMeantIt) {
+  auto cp932 = [](const std::string& utf8) { return testenv::Cp932(utf8); };
+  auto utf16 = [](const std::string& utf8, bool bigEndian) {
+    std::string out;
+    for (std::size_t i = 0; i < utf8.size();) {
+      const auto c = static_cast<unsigned char>(utf8[i]);
+      const std::size_t n = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+      char32_t cp = n == 1 ? c : n == 2 ? c & 0x1F : n == 3 ? c & 0x0F : c & 0x07;
+      for (std::size_t k = 1; k < n; ++k) cp = cp << 6 | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
+      i += n;
+      const char hi = static_cast<char>(cp >> 8), lo = static_cast<char>(cp & 0xFF);
+      out += bigEndian ? std::string{hi, lo} : std::string{lo, hi};
+    }
+    return out;
+  };
+  auto lines = [](const std::string& name, const std::string& memory, const std::string& eol) {
+    return "[C]" + eol + "Name=" + name + eol + "Memory=" + memory + eol;
+  };
+  const std::string tokyo = "東京", nagoya = "名古屋", osaka = "大阪";
+  struct Case {
+    const char* folder;
+    std::string bytes;
+    std::string row;  // NAME|MEMORY of its row, "" for no row
+    unsigned told;    // the message about the file, 0 for none
+    std::vector<plat::MessageArg> more;  // its arguments after the path
+  } cases[] = {
+      {"CP932_CRLF", cp932(lines(tokyo, "11", "\r\n")), tokyo + "|11", 0, {}},
+      {"CP932_LF", cp932(lines(tokyo, "12", "\n")), tokyo + "|12", 0, {}},
+      {"CP932_CR", cp932(lines(tokyo, "13", "\r")), tokyo + "|13", 0, {}},
+      {"UTF8_MARK", "\xEF\xBB\xBF" + lines(nagoya, "14", "\r\n"), nagoya + "|14", 0, {}},
+      {"UTF8_LF", lines(tokyo, "15", "\n"), tokyo + "|15", 51091, {std::string("UTF-8")}},
+      {"UTF8_CR", lines(nagoya, "16", "\r"), nagoya + "|16", 51091, {std::string("UTF-8")}},
+      {"UTF16LE_MARK", "\xFF\xFE" + utf16(lines(osaka, "17", "\r\n"), false), osaka + "|17", 0, {}},
+      {"UTF16BE_MARK", "\xFE\xFF" + utf16(lines(osaka, "18", "\r\n"), true), osaka + "|18", 0, {}},
+      {"UTF16LE", utf16(lines(osaka, "19", "\r\n"), false), osaka + "|19", 51091, {std::string("UTF-16LE")}},
+      {"UTF16BE", utf16(lines(osaka, "20", "\n"), true), osaka + "|20", 51091, {std::string("UTF-16BE")}},
+      {"HEADER_ONLY", "[C]\r\n", "", 51093, {}},
+      {"NO_KEY", "[C]\r\nOther=1\r\n", "", 51093, {}},
+      {"ZERO_BYTE", "[C]\r\nName=ze\0ro\r\nMemory=21\r\n"s, "zero|21", 51092, {std::string("Name")}},
+      {"ZERO_LINE", "[C]\r\nName=z\r\n\0\0\r\nMemory=22\r\n"s, "z|22", 0, {}},
+      {"MEMORY_TEXT", "[C]\r\nName=mb\r\nMemory=512MB\r\n", "mb|", 51094,
+       {std::string("Memory"), std::string("512MB")}},
+      {"MEMORY_BLANKS", "[C]\r\nName=blanks\r\nMemory=\" 23 \"\r\n", "blanks|23", 0, {}},
+  };
+  for (const Case& c : cases) {
+    fs::create_directories(root + "/in/" + c.folder);
+    WriteFileBytes(root + "/in/" + c.folder + "/catalog.ini", c.bytes);
+  }
+  std::string out;
+  EXPECT_EQ(RunConsole(TaskFile(root + "/in"), out), 2) << out;
+  ExpectNoTrailingBlanks(out);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.folder);
+    const std::string file = root + "/in/" + c.folder + "/catalog.ini";
+    const std::string where = " FROM \"catalog.tab\" WHERE \"UNIQUEKEY\" LIKE '%/" + std::string(c.folder) + "'";
+    EXPECT_EQ(Query("InvConsole", "SELECT \"NAME\", \"MEMORY\"" + where), c.row.empty() ? "" : c.row + "\n");
+    if (c.told == 0) {
+      EXPECT_THAT(out, Not(HasSubstr(file))) << out;
+      continue;
+    }
+    std::vector<plat::MessageArg> args{file};
+    args.insert(args.end(), c.more.begin(), c.more.end());
+    EXPECT_THAT(out, HasSubstr("ostrel2: " + Text(c.told, args) + "\n")) << out;
+  }
+  // A text in an Integer column counts in no comparison; the other PCs' memory does.
+  EXPECT_EQ(Query("InvConsole", "SELECT COUNT(*) FROM \"catalog.tab\" WHERE \"MEMORY\" > 100"), "3\n");
+  EXPECT_EQ(PyQuery("InvConsole", "SELECT COUNT(*) FROM \"catalog.tab\" WHERE \"MEMORY\" > 100"), "3\n");
+  EXPECT_EQ(PyQuery("InvConsole", "SELECT \"NAME\" FROM \"catalog.tab\" WHERE \"MEMORY\" IN (15, 16, 19) ORDER BY \"MEMORY\""),
+            tokyo + "\n" + nagoya + "\n" + osaka + "\n");
+  EXPECT_EQ(PyQuery("InvConsole", "SELECT \"NAME\", \"MEMORY\" FROM \"catalog.tab\" WHERE \"MEMORY\" IS NULL"), "mb|\n");
+}
+
+// A data source named in Japanese is reachable by that name: odbc.ini holds it in UTF-8, as isql
+// and pyodbc pass it; an entry an earlier version wrote in code page 932 gives way to it, and the
+// catalog deletes the data source by its name.
+TEST_F(DatabaseConsoleRunTest, JapaneseDataSourceNameConnectsByItsName) {
+  const std::string name = "名古屋DB";
+  const std::string odbcIni = std::getenv("ODBCINI");
+  const std::string oldDatabase = root + "/old.sqlite3";
+  WriteFileBytes(oldDatabase, "");
+  WriteFileBytes(odbcIni, "[" + testenv::Cp932(name) + "]\nDriver=" + plat::odbc::kTextDriverName +
+                              "\nDatabase=" + oldDatabase + "\n");
+  std::string out;
+  EXPECT_EQ(RunConsole(TaskFile(root + "/in", testenv::Cp932(name)), out), 2) << out;
+  const std::string ini = ReadFileBytes(odbcIni);
+  EXPECT_THAT(ini, HasSubstr("[" + name + "]\n"));
+  EXPECT_THAT(ini, Not(HasSubstr(testenv::Cp932(name)))) << ini;
+  EXPECT_EQ(Query(name, "SELECT COUNT(*) FROM \"catalog.tab\""), "3\n");
+  EXPECT_EQ(PyQuery(name, "SELECT SUM(\"MEMORY\") FROM \"catalog.tab\""), "3072\n");
+  std::string listed;
+  RunCommand("odbcinst -q -s", listed);
+  EXPECT_THAT(listed, HasSubstr("[" + name + "]\n"));
+  // Added again: replaced under the same name.
+  EXPECT_EQ(RunConsole(TaskFile(root + "/in", testenv::Cp932(name)), out), 2) << out;
+  EXPECT_EQ(Query(name, "SELECT COUNT(*) FROM \"catalog.tab\""), "3\n");
+
+  CDBSys user;
+  user.SetSystem(FALSE);
+  ASSERT_TRUE(user.LoadChildren());
+  ASSERT_EQ(user.GetChildCount(), 1);
+  CDBConfig* ds = user.GetChild(0);
+  EXPECT_EQ(ds->GetName(), testenv::Cp932(name));
+  ds->LoadAll();
+  EXPECT_TRUE(ds->DeleteExternal()) << plat::odbc::ErrorText();
+  EXPECT_FALSE(plat::odbc::DataSourceExists(false, testenv::Cp932(name)));
+  EXPECT_THAT(ReadFileBytes(odbcIni), Not(HasSubstr(name)));
+}
+
+// A table file named as the driver's name invites (.txt, .csv) is served like .tab; a name the
+// driver cannot serve is refused before anything is written, with the reason.
+TEST_F(DatabaseConsoleRunTest, TableNamesTheDataSourceServes) {
+  std::string out;
+  for (const char* table : {"inv.txt", "inv.csv", "catalog.tab"}) {
+    SCOPED_TRACE(table);
+    EXPECT_EQ(RunConsole(TaskFile(root + "/in", "InvConsole", "", table), out), 2) << out;
+    EXPECT_EQ(Query("InvConsole", std::string("SELECT COUNT(*) FROM \"") + table + "\""), "3\n");
+  }
+  // The data source serves all three tables of its folder.
+  EXPECT_EQ(Query("InvConsole", "SELECT COUNT(*) FROM \"inv.txt\" JOIN \"inv.csv\" USING (\"UNIQUEKEY\")"), "3\n");
+  for (const char* table : {"inventory", "inv.", "Schema.ini"}) {
+    SCOPED_TRACE(table);
+    const std::string schema = ReadFileBytes(root + "/out/Schema.ini");
+    EXPECT_EQ(RunConsole(TaskFile(root + "/in", "InvConsole", "", table), out), 3) << out;
+    EXPECT_THAT(out, HasSubstr(Text(51030, {}) + " " + Text(51095, {std::string(table)}) + "\n"));
+    ExpectNoTrailingBlanks(out);
+    EXPECT_FALSE(fs::exists(root + "/out/inventory"));
+    EXPECT_EQ(ReadFileBytes(root + "/out/Schema.ini"), schema);
+  }
+}
+
+// A data source name ODBC refuses is told with the name and the character, before anything is
+// written.
+TEST_F(DatabaseConsoleRunTest, RefusedDataSourceNameIsToldWithItsCharacter) {
+  for (const std::string& bad : {std::string("Inv;DB"), std::string("Inv]DB"), std::string("Inv\\DB")}) {
+    SCOPED_TRACE(bad);
+    std::string out;
+    EXPECT_EQ(RunConsole(TaskFile(root + "/in", bad), out), 3) << out;
+    const std::string refused = bad.substr(3, 1);
+    EXPECT_THAT(out, HasSubstr(Text(51030, {}) + " " +
+                               Text(51096, {bad, refused, std::string(plat::odbc::kInvalidDsnChars)}) + "\n"));
+    EXPECT_THAT(out, Not(HasSubstr("Schema.ini")));
+    EXPECT_FALSE(fs::exists(root + "/out"));
+  }
+  // A trail byte 0x5C is no backslash: the name is taken, in UTF-8.
+  const std::string table = "表";
+  std::string out;
+  EXPECT_EQ(RunConsole(TaskFile(root + "/in", testenv::Cp932(table)), out), 2) << out;
+  EXPECT_EQ(Query(table, "SELECT COUNT(*) FROM \"catalog.tab\""), "3\n");
+}
+
+// A failure's message puts the real reason first on one line; a profile without an input folder
+// is named.
+TEST_F(DatabaseConsoleRunTest, FailureMessagesPutTheReasonFirst) {
+  std::string out;
+  WriteFileBytes(std::string(std::getenv("ODBCSYSINI")) + "/odbcinst.ini", "");
+  EXPECT_EQ(RunConsole(TaskFile(root + "/in"), out), 3) << out;
+  EXPECT_THAT(out, HasSubstr("ostrel2: " + Text(51030, {}) + " " +
+                             Text(51090, {std::string(plat::odbc::kTextDriverName)}) + "\n"));
+  EXPECT_THAT(out, Not(HasSubstr("[82]")));
+  ExpectNoTrailingBlanks(out);
+  SetUp();
+
+  // odbc.ini cannot be written: its path and why, on the headline's line.
+  WriteFileBytes(root + "/file", "");
+  const std::string task = TaskFile(root + "/in");
+  EXPECT_EQ(RunCommand("ODBCINI='" + root + "/file/odbc.ini' xvfb-run -a timeout -k 5 180 '" + Bin("ostrel2") +
+                           "' -p '" + task + "' -a -e",
+                       out),
+            3) << out;
+  EXPECT_THAT(out, HasSubstr("ostrel2: " + Text(51030, {}) + " cannot write the data source InvConsole to odbc.ini ("));
+  EXPECT_THAT(out, Not(HasSubstr("[82]")));
+  ExpectNoTrailingBlanks(out);
+
+  WriteFileBytes(ProfilePath(), "");
+  EXPECT_EQ(RunConsole(task, out), 3) << out;
+  EXPECT_THAT(out, HasSubstr("ostrel2: " + Text(51030, {}) + " " + Text(51097, {ProfilePath()}) + "\n"));
+  ExpectNoTrailingBlanks(out);
 }
 }  // namespace

@@ -88,9 +88,40 @@ TEST_F(CatalogFileTest, ZeroBytes) {
   using namespace std::string_literals;
   // Text and a zero byte before the first "[": the search goes on past it.
   EXPECT_THAT(Entries(Read(0, "", "junk\0junk\n[A]\nx=1\n"s).get()), ElementsAreArray({"x=1"}));
-  // A zero byte inside a line ends the data there: the line is cut, nothing after it is read.
-  EXPECT_THAT(Entries(Read(0, "", "[A]\nx=1\ny=a\0b\nz=3\n"s).get()), ElementsAreArray({"x=1", "y=a"}));
+  // A zero byte ends no line and no reading: it is dropped from its line, which is told.
+  CCatalogFile::ReadOutcome outcome;
+  EXPECT_THAT(Entries(file.ParseText("[A]\nx=1\ny=a\0b\n\0\0\nz=3\n"s, &db, &outcome).get()),
+              ElementsAreArray({"x=1", "y=ab", "z=3"}));
+  EXPECT_THAT(outcome.zeroByteKeys, ElementsAreArray({"y"}));
   EXPECT_THAT(Entries(Read(0, "", "\0\0"s).get()), ElementsAreArray({"<none>"}));
+}
+
+TEST_F(CatalogFileTest, TextWithoutAMarkIsReadInTheEncodingItsBytesShow) {
+  using namespace std::string_literals;
+  using Outcome = CCatalogFile::ReadOutcome;
+  const std::string tokyo = "東京", tokyoCp932 = testenv::Cp932(tokyo);
+  const struct {
+    const char* what;
+    std::string bytes;
+    std::string value;  // of the key k, code page 932
+    Outcome::Guess guessed;
+  } cases[] = {
+      {"code page 932", "[A]\r\nk=" + tokyoCp932 + "\r\n", tokyoCp932, Outcome::NoGuess},
+      {"ASCII", "[A]\nk=x\n", "x", Outcome::NoGuess},
+      {"UTF-8 mark", "\xEF\xBB\xBF[A]\nk=" + tokyo + "\n", tokyoCp932, Outcome::NoGuess},
+      {"UTF-8", "[A]\nk=" + tokyo + "\n", tokyoCp932, Outcome::GuessedUtf8},
+      {"UTF-16LE", "[\0A\0]\0\r\0\n\0k\0=\0\x71\x67\xAC\x4E"s, tokyoCp932, Outcome::GuessedUtf16LE},
+      {"UTF-16BE", "\0[\0A\0]\0\n\0k\0=\x67\x71\x4E\xAC"s, tokyoCp932, Outcome::GuessedUtf16BE},
+      // A zero byte in one place is no UTF-16: the reading starts at the "[".
+      {"text and a zero byte", "ab\0[A]\nk="s + tokyoCp932 + "\n", tokyoCp932, Outcome::NoGuess},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Outcome outcome;
+    EXPECT_THAT(Entries(file.ParseText(c.bytes, &db, &outcome).get()), ElementsAreArray({"k=" + c.value}));
+    EXPECT_EQ(outcome.guessed, c.guessed);
+    EXPECT_FALSE(outcome.replaced);
+  }
 }
 
 TEST_F(CatalogFileTest, CodePage932ValuesAndHeadersStayWhole) {
