@@ -218,6 +218,7 @@ class CCopyConsoleWnd : public CRunControl,
   bool HasDatabaseProfile() const override;
   bool CreatesDatabase() const override;
   bool HasServerProfile() const override;
+  const CConfigServer* ServerList() const override;
   int GetTransferEntryCount() const override;
   int GetTransferDirection() const override;
   bool GetLogAutoSave() const override;

@@ -82,6 +82,7 @@ bool CCopyConsoleWnd::HasDatabaseProfile() const { return m_profiles.Database().
 bool CCopyConsoleWnd::CreatesDatabase() const { return m_profiles.Database().IsCreateDatabase(); }
 
 bool CCopyConsoleWnd::HasServerProfile() const { return m_profiles.Server().HasProfilePath() != 0; }
+const CConfigServer* CCopyConsoleWnd::ServerList() const { return &m_profiles.Server(); }
 int CCopyConsoleWnd::GetTransferEntryCount() const { return m_profiles.Transfer().GetItemCount(); }
 int CCopyConsoleWnd::GetTransferDirection() const { return m_profiles.Transfer().GetDirection(); }
 bool CCopyConsoleWnd::GetLogAutoSave() const { return m_profiles.Transfer().GetLogAutoSave() != 0; }

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "console/console_app.h"
+#include "console/stop_signals.h"
 #include "console/system_helpers.h"
 #include "database/catalog_registration.h"
 #include "platform/cp932.h"
@@ -18,7 +19,9 @@
 #include "platform/last_error.h"
 #include "platform/share_connections.h"
 #include "platform/string_table.h"
+#include "profiles/config_server.h"
 #include "resources/resource_ids.h"
+#include "transfer/page_log.h"
 #include "transfer/server_result_list.h"
 
 namespace {
@@ -40,7 +43,7 @@ CRunControl::CRunControl(CServerResultList& list, plat::gui::IUiDispatcher& disp
   m_strTip = plat::LoadString(IDS_READY);
 }
 
-CRunControl::~CRunControl() = default;
+CRunControl::~CRunControl() = default;  // the stop signals' handlers go back last
 
 std::time_t CRunControl::Now() const { return std::time(nullptr); }
 
@@ -59,6 +62,13 @@ void CRunControl::SetStartHidden(const std::string& password) {
 }
 
 void CRunControl::OnViewCreated() {
+  // The modal console (a frame of its own) takes the stop signals; a host's view leaves them to
+  // the host.
+  if (HasFrame() && !m_stopSignals) {
+    m_stopSignals = std::make_unique<CStopSignals>([this](int signo) {
+      m_dispatcher.Post([this, signo] { OnStopSignal(signo); });
+    });
+  }
   // A stage whose profiles could not all be read does not run on what was left of them.
   if (HasServerProfile() && !m_bTransferInputFailed) m_dwRunFlags |= RUN_STAGE_TRANSFER;
   if (HasDatabaseProfile() && !m_bDatabaseInputFailed) m_dwRunFlags |= RUN_STAGE_DATABASE;
@@ -79,6 +89,7 @@ void CRunControl::OnViewCreated() {
 }
 
 void CRunControl::OnViewClosing() {
+  if (m_stopSignals) m_stopSignals->Detach();
   if (m_nStartTimer) {
     KillStartTimerWindow(m_nStartTimer);
     m_nStartTimer = 0;
@@ -210,12 +221,13 @@ void CRunControl::OnStop() {
 
 std::string CRunControl::RunLogName(std::time_t t) { return FormatLocal(t, "%m%d%H%M") + ".log"; }
 
-std::string CRunControl::RunLogPath(const std::string& folder, std::time_t t) {
+std::string CRunControl::RunLogPath(const std::string& folder, std::time_t t, bool numbered) {
   if (folder.empty()) return std::string();  // never the root folder
   std::string base = folder;
   const std::size_t last = plat::cp932::LastCharPos(base);
   const bool share = plat::fs::IsSharePath(base);
   if (last == std::string::npos || (base[last] != '/' && !(share && base[last] == '\\'))) base += share ? '\\' : '/';
+  if (!numbered) return base + RunLogName(t);
   return plat::fs::NumberedFreeName(base + FormatLocal(t, "%m%d%H%M"), ".log");
 }
 
@@ -234,20 +246,7 @@ void CRunControl::OnRunFinished() {
     EnableClose(TRUE);
     SetConsoleTrayTip();
     if (m_bShowWhenFinished) ShowHideWindow(FALSE, nullptr);
-    const std::string folder = GetLogDirectory();
-    if (GetLogAutoSave() && !folder.empty()) {
-      // Every job has disconnected: a log folder on a share gets a connection for the look at
-      // its names and the write.
-      std::optional<std::string> password, account;
-      CredentialsForShareOf(folder, password, account);
-      const plat::shares::ConnectionForWrite connection(folder, password, account);
-      const std::string path = RunLogPath(folder, Now());
-      if (!m_list.SaveToFile(path)) {
-        std::string reason;
-        FormatSystemError(plat::GetLastError(), reason);
-        ReportLogFailure(plat::FormatMessage(plat::LoadString(IDS_RUN_LOG_SAVE_FAILED), {path, reason}));
-      }
-    }
+    SaveRunLog();
   }
   {
     // The logs that could not be saved, told once at the end of an interactive run.
@@ -268,6 +267,82 @@ void CRunControl::OnRunFinished() {
   } else if (m_bExitWhenDone) {
     PostRunRequest(0, 0);
   }
+}
+
+void CRunControl::SaveRunLog() {
+  std::shared_ptr<CLogFolder> logFolder;
+  {
+    std::lock_guard<std::mutex> lock(m_logFolderLock);
+    logFolder = std::move(m_logFolder);  // the run's folder ends with its run log
+  }
+  const std::string folder = GetLogDirectory();
+  if (!GetLogAutoSave() || folder.empty()) return;
+  if (!logFolder || logFolder->Path() != folder) logFolder = std::make_shared<CLogFolder>(folder);
+  const std::string text = m_list.FormatRunLog(DroppedServerLines());
+  std::string path;
+  if (logFolder->Answers()) {
+    // Every job has disconnected: a log folder on a share gets a connection for the look at
+    // its names and the write.
+    std::optional<std::string> password, account;
+    CredentialsForShareOf(folder, password, account);
+    const plat::shares::ConnectionForWrite connection(folder, password, account);
+    path = RunLogPath(folder, Now());
+    if (logFolder->WriteFile(path, text)) return;
+  } else {
+    path = RunLogPath(folder, Now(), false);
+    plat::SetLastError(logFolder->GivenUpError());
+  }
+  ReportLogFailure(
+      plat::FormatMessage(plat::LoadString(IDS_RUN_LOG_SAVE_FAILED), {path, ErrorReasonText(plat::GetLastError())}));
+}
+
+void CRunControl::PrepareRunLogFolder() {
+  const std::string folder = GetLogDirectory();
+  std::shared_ptr<CLogFolder> logFolder;
+  if (GetLogAutoSave() && !folder.empty()) {
+    logFolder = std::make_shared<CLogFolder>(folder);
+    std::optional<std::string> password, account;
+    CredentialsForShareOf(folder, password, account);
+    if (!logFolder->Prepare(password, account)) {
+      ReportLogFailure(plat::FormatMessage(plat::LoadString(IDS_LOG_FOLDER_UNUSABLE),
+                                           {folder, ErrorReasonText(plat::GetLastError())}));
+    }
+  }
+  std::lock_guard<std::mutex> lock(m_logFolderLock);
+  m_logFolder = std::move(logFolder);
+}
+
+std::shared_ptr<CLogFolder> CRunControl::CurrentLogFolder() const {
+  std::lock_guard<std::mutex> lock(m_logFolderLock);
+  return m_logFolder;
+}
+
+void CRunControl::OnStopSignal(int signo) {
+  if (m_bSignalled) return;  // a second signal ends the process in the handler
+  m_bSignalled = true;
+  const bool cutShort = m_bRunning || m_nStartTimer != 0 ||
+                        ((m_dwRunFlags & RUN_AUTO) && (m_dwRunFlags & (RUN_STAGE_TRANSFER | RUN_STAGE_DATABASE)));
+  if (cutShort) {
+    m_bStoppedBySignal = true;
+    TellStandardError(plat::FormatMessage(plat::LoadString(IDS_STOPPED_BY_SIGNAL), {CStopSignals::Name(signo)}));
+  }
+  // Nobody is asked anything from here on, no further stage starts, and the console closes.
+  m_dwRunFlags = (m_dwRunFlags | RUN_AUTO) & ~(RUN_STAGE_TRANSFER | RUN_STAGE_DATABASE);
+  m_bExitWhenDone = TRUE;
+  if (m_bRunning) {
+    if (m_bStopping) return;  // already stopping: its end closes the console
+    {
+      std::lock_guard<std::recursive_mutex> lock(m_csView);
+      m_bStopping = TRUE;
+      if (m_pStatusBar) m_pStatusBar->ShowStopping();
+      SetTrayTipId(IDS_STOPPING, ICON_STOPPING);
+    }
+    CancelPool();
+    CancelBuilder();
+    return;
+  }
+  CancelScheduledStart();
+  PostRunRequest(0, 0);
 }
 
 void CRunControl::EnableClose(BOOL enable) {
@@ -392,6 +467,8 @@ void CRunControl::OnPoolStarted() {
   OnUiThread([this] {
     BeginRun();
     BeginRunOutcome();
+    PrepareRunLogFolder();
+    TellDroppedServerLines();
     m_nFinished.exchange(0);
     m_nActive.exchange(0);
     m_nStarted.exchange(0);
@@ -418,6 +495,7 @@ void CRunControl::OnPoolFinished() {
     RefreshRunView();
     m_list.EndBusy();
     if (CheckFinishedRows()) m_bLastRunFailed = true;
+    if (CheckServerList()) m_bLastRunFailed = true;
     m_nRunMode = 0;
     OnRunFinished();
   });
@@ -431,6 +509,8 @@ void CRunControl::OnServerStarted(int row) {
   ++m_nStarted;
   RequestRefresh(false);
 }
+
+void CRunControl::OnServerEnded(int row) { m_list.MarkEnded(row); }
 
 void CRunControl::OnServerFinished(int row) {
   m_list.MarkFinished(row);
@@ -472,6 +552,7 @@ void CRunControl::SetDatabaseRunTip() {
 void CRunControl::OnDatabaseCreationStarting() {
   BeginRun();
   BeginRunOutcome();
+  PrepareRunLogFolder();
   std::lock_guard<std::recursive_mutex> lock(m_csView);
   m_nFinished.exchange(0);
   m_nStarted.exchange(0);
@@ -578,5 +659,6 @@ CEngineContext CRunControl::TransferObserver::GetEngineContext() const {
   CEngineContext context;
   context.pfnTranslate = g_pfnTranslate;
   context.programKey = g_programKey;
+  context.logFolder = m_rc.CurrentLogFolder();
   return context;
 }

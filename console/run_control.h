@@ -14,6 +14,7 @@
 #include <atomic>
 #include <ctime>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -23,9 +24,12 @@
 #include "console/console_wizard_host.h"
 #include "database/db_builder.h"
 #include "platform/win_types.h"
+#include "transfer/server_result_list.h"
 #include "transfer/transfer_observer.h"
 
-class CServerResultList;
+class CConfigServer;
+class CLogFolder;
+class CStopSignals;
 namespace plat::gui {
 class IUiDispatcher;
 }
@@ -80,8 +84,13 @@ class CRunControl {
   // The frame is on the screen: the input files that could not be read are told in one message
   // (not in an automatic run, which says them on the standard error only).
   void ShowInputFailures();
-  // The view window is closing: an armed start is dropped.
+  // The view window is closing: an armed start is dropped, and a stop signal no longer reaches
+  // the view.
   void OnViewClosing();
+  // SIGTERM, SIGINT or SIGHUP (user-interface thread): a run in progress stops as by Stop,
+  // without a question, and the console closes after its logs are written, with 3 when a run or
+  // a stage of an automatic run was cut short; an idle console closes at once.
+  void OnStopSignal(int signo);
 
   // ---- Run control ----
   virtual void PostRunRequest(int w, int l);
@@ -114,6 +123,7 @@ class CRunControl {
   void OnPoolFinished();
   void OnServerStarted(int row);
   void OnServerFinished(int row);
+  void OnServerEnded(int row);
   void OnServerStatusId(int row, UINT stringId);
   void OnServerSituation(int row, const std::string& text);
   void OnServerDetail(int row, const std::string& text);
@@ -157,7 +167,7 @@ class CRunControl {
   // The console's result (IDABORT, 3): a stage of the last run (or automatic chain) ended with a
   // failure (a row not done, a failed file, a failed database run), a log of it could not be
   // saved, or an input file could not be read. A run the user stopped is no failure.
-  bool HasRunFailed() const { return m_bLastRunFailed || m_bLogSaveFailed || m_bInputFailed; }
+  bool HasRunFailed() const { return m_bLastRunFailed || m_bLogSaveFailed || m_bInputFailed || m_bStoppedBySignal; }
 
   // ---- State ----
   DWORD GetRunFlags() const { return m_dwRunFlags; }
@@ -186,8 +196,9 @@ class CRunControl {
   // The run log's file name for a time: "%m%d%H%M.log".
   static std::string RunLogName(std::time_t t);
   // The run log's path in a folder at a time; a second log of the same minute gets "_2", "_3"...
-  // Empty when no folder is given.
-  static std::string RunLogPath(const std::string& folder, std::time_t t);
+  // (unless numbered is false: a folder that does not answer is not asked). Empty when no
+  // folder is given.
+  static std::string RunLogPath(const std::string& folder, std::time_t t, bool numbered = true);
 
  protected:
   // ---- What the view provides ----
@@ -216,6 +227,8 @@ class CRunControl {
   // The number of inventory files the builder has found.
   virtual int GetFoundFileCount() const { return 0; }
   virtual bool HasServerProfile() const = 0;
+  // The server-list page (its path and the lines it did not read); null when there is none.
+  virtual const CConfigServer* ServerList() const { return nullptr; }
   virtual bool HasDatabaseProfile() const { return false; }
   virtual bool CreatesDatabase() const { return false; }
   // The transfer profile: 0 entries gives connect only; 1 send, 0 receive.
@@ -287,6 +300,20 @@ class CRunControl {
   // The end of a transfer run: true when a row did not end done or a file failed; in an
   // automatic run each such row is told on the standard error.
   bool CheckFinishedRows();
+  // The server list's lines that named no server the run could reach, on the standard error at
+  // the start of a transfer run.
+  void TellDroppedServerLines();
+  // The end of a transfer run: true when the server list gave no row, or dropped lines.
+  bool CheckServerList();
+  // The dropped lines as the run log's lines after the rows.
+  std::vector<CServerResultList::RunLogLine> DroppedServerLines() const;
+  // The start of a run that saves logs: the log folder is made, or given up with its reason
+  // told once.
+  void PrepareRunLogFolder();
+  // The run's log folder (any thread); null between runs.
+  std::shared_ptr<CLogFolder> CurrentLogFolder() const;
+  // Writes the run log at the end of a run.
+  void SaveRunLog();
 
   // Members, as the view declares them.
   BOOL m_bCommandsEnabled = FALSE;
@@ -316,6 +343,7 @@ class CRunControl {
     void OnPoolFinished() override { m_rc.OnPoolFinished(); }
     void OnServerStarted(int row) override { m_rc.OnServerStarted(row); }
     void OnServerFinished(int row) override { m_rc.OnServerFinished(row); }
+    void OnServerEnded(int row) override { m_rc.OnServerEnded(row); }
     void OnServerStatusId(int row, UINT id) override { m_rc.OnServerStatusId(row, id); }
     void OnServerSituation(int row, const std::string& t) override { m_rc.OnServerSituation(row, t); }
     void OnServerDetail(int row, const std::string& t) override { m_rc.OnServerDetail(row, t); }
@@ -354,6 +382,13 @@ class CRunControl {
   TransferObserver m_observer{*this};
   DBObserver m_dbObserver{*this};
   std::atomic<bool> m_bLastRunFailed{false};
+  // A stop signal cut a run (or a pending stage) short.
+  std::atomic<bool> m_bStoppedBySignal{false};
+  bool m_bSignalled = false;
+  std::unique_ptr<CStopSignals> m_stopSignals;
+  // The log folder of the run in progress.
+  mutable std::mutex m_logFolderLock;
+  std::shared_ptr<CLogFolder> m_logFolder;
   // Input files (task file, profiles) that could not be read, and the stages they cancel.
   std::atomic<bool> m_bInputFailed{false};
   bool m_bTransferInputFailed = false;

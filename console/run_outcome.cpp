@@ -14,6 +14,7 @@
 #include "platform/settings_paths.h"
 #include "platform/string_table.h"
 #include "platform/system_messages.h"
+#include "profiles/config_server.h"
 #include "resources/resource_ids.h"
 #include "transfer/server_result_list.h"
 
@@ -80,7 +81,10 @@ void CRunControl::ShowInputFailures() {
 }
 
 void CRunControl::TellStandardError(const std::string& text) {
-  std::fprintf(stderr, "ostrel2: %s\n", plat::cp932::ToUtf8Lossy(text).c_str());
+  // A system message ends with blanks where its line break was.
+  std::string line = text;
+  while (!line.empty() && line.back() == ' ') line.pop_back();
+  std::fprintf(stderr, "ostrel2: %s\n", plat::cp932::ToUtf8Lossy(line).c_str());
 }
 
 std::string CRunControl::JoinLines(const std::vector<std::string>& texts) {
@@ -97,7 +101,7 @@ void CRunControl::BeginRunOutcome() {
 }
 
 bool CRunControl::CheckFinishedRows() {
-  if (m_bStopping) return false;  // the user stopped the run
+  if (m_bStopping && !m_bStoppedBySignal) return false;  // the user stopped the run
   bool failed = false;
   for (int row = 0; row < m_list.GetRowCount(); ++row) {
     if (m_list.IsRowDone(row, m_nRunMode == MODE_CONNECT)) continue;
@@ -110,4 +114,54 @@ bool CRunControl::CheckFinishedRows() {
                                            failedFiles.empty() ? std::string("0") : failedFiles}));
   }
   return failed;
+}
+
+// ---- The server list's lines ----
+
+namespace {
+// The text of a dropped line for a message: what it says and why it was not read.
+std::vector<std::string> DroppedLineTexts(const CConfigServer& list) {
+  std::vector<std::string> texts;
+  for (const server_list::DroppedLine& line : list.GetDroppedLines()) texts.push_back(server_list::DescribeDropped(line));
+  const int more = list.GetDroppedLineCount() - static_cast<int>(list.GetDroppedLines().size());
+  if (more > 0) texts.push_back(plat::FormatMessage(plat::LoadString(IDS_MORE_LINES_DROPPED), {std::to_string(more)}));
+  return texts;
+}
+}  // namespace
+
+void CRunControl::TellDroppedServerLines() {
+  const CConfigServer* list = ServerList();
+  if (!list) return;
+  for (const std::string& text : DroppedLineTexts(*list)) {
+    TellStandardError(
+        plat::FormatMessage(plat::LoadString(IDS_SERVER_LINE_DROPPED), {list->GetProfilePath(), text}));
+  }
+}
+
+bool CRunControl::CheckServerList() {
+  if (m_bStopping && !m_bStoppedBySignal) return false;  // the user stopped the run
+  const CConfigServer* list = ServerList();
+  bool failed = false;
+  if (list && m_list.GetRowCount() == 0) {
+    // Nothing was run: a list that holds no usable line did not do what it was meant for.
+    TellStandardError(plat::FormatMessage(plat::LoadString(IDS_NO_SERVER_ROWS), {list->GetProfilePath()}));
+    failed = true;
+  }
+  return failed || (list && list->GetDroppedLineCount() > 0);
+}
+
+std::vector<CServerResultList::RunLogLine> CRunControl::DroppedServerLines() const {
+  std::vector<CServerResultList::RunLogLine> lines;
+  const CConfigServer* list = ServerList();
+  if (!list) return lines;
+  const std::string status = plat::LoadString(IDS_ROW_EXCLUDED);
+  for (const server_list::DroppedLine& line : list->GetDroppedLines()) {
+    // The name leads the line: a line without one is named by its number.
+    const std::string name = line.text.empty() ? "(" + std::to_string(line.line) + ")" : line.text;
+    lines.push_back({name, status, server_list::DescribeDropped(line)});
+  }
+  const int more = list->GetDroppedLineCount() - static_cast<int>(list->GetDroppedLines().size());
+  if (more > 0)
+    lines.push_back({"...", status, plat::FormatMessage(plat::LoadString(IDS_MORE_LINES_DROPPED), {std::to_string(more)})});
+  return lines;
 }

@@ -30,6 +30,12 @@ std::string FormatSystemError(DWORD code) {
   return text;
 }
 
+std::string ErrorReasonText(DWORD code) {
+  std::string text = FormatSystemError(code);
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  return "[" + std::to_string(code) + "]" + (text.empty() ? "" : " " + text);
+}
+
 BOOL IsWindowsNT() { return TRUE; }
 
 namespace {
@@ -40,6 +46,9 @@ bool IsFolder(const std::string& path) {
   DWORD attributes = fs::GetFileAttributes(path);
   return attributes != fs::INVALID_FILE_ATTRIBUTES && (attributes & fs::FILE_ATTRIBUTE_DIRECTORY);
 }
+
+// Nothing is at the path (or a part of it is no folder): the place to climb from.
+bool IsMissing(DWORD error) { return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND; }
 
 enum class ShareLevel { kNone, kAboveShare, kShareRoot };
 
@@ -76,7 +85,13 @@ BOOL CreateDirectoryTree(const std::string& path) {
     case ShareLevel::kAboveShare: return plat::Fail(ERROR_BAD_NETPATH);
     case ShareLevel::kNone: break;
   }
-  if (IsFolder(path)) return TRUE;
+  const DWORD attributes = fs::GetFileAttributes(path);
+  if (attributes != fs::INVALID_FILE_ATTRIBUTES) {
+    if (attributes & fs::FILE_ATTRIBUTE_DIRECTORY) return TRUE;
+    return plat::Fail(ERROR_ALREADY_EXISTS);  // a file is in the way
+  }
+  // A server that does not answer is not asked again for every parent.
+  if (!IsMissing(plat::GetLastError())) return FALSE;
 
   std::size_t sep = LastSeparator(path);
   if (sep == std::string::npos) return MakeOneFolder(path);

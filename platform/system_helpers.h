@@ -11,12 +11,17 @@ const std::string& FormatSystemError(DWORD code, std::string& text);
 // The same, returning a new string.
 std::string FormatSystemError(DWORD code);
 
+// The reason of a failure for a message: "[code] text", without the blanks that end the text.
+std::string ErrorReasonText(DWORD code);
+
 // Always 1: the NT-family network calls are the ones provided.
 BOOL IsWindowsNT();
 
 // Makes the folder and every missing parent. Non-zero when the folder exists afterwards;
 // 0 with the last error of the failing call. Local paths use '/', share paths '\' or '/';
-// a share root ("\\server\share") is never created, it counts as an existing folder.
+// a share root ("\\server\share") is never created, it counts as an existing folder. Only a
+// folder that is not there is climbed from: any other failure to look at it (a server that does
+// not answer, access denied) ends the call at once with that error.
 BOOL CreateDirectoryTree(const std::string& path);
 
 // 0 when the last character of s equals the one-character string ch (a double-byte

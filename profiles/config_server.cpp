@@ -43,13 +43,18 @@ BOOL CConfigServer::WriteProfile(const std::string& path) {
     if (record.password.empty() && unusable != m_unusablePasswords.end()) record.unusablePasswordField = unusable->second;
     servers.push_back(std::move(record));
   }
-  return server_list::WriteFile(path, servers) ? TRUE : FALSE;
+  if (!server_list::WriteFile(path, servers)) return FALSE;
+  m_droppedLines.clear();
+  m_nDroppedLines = 0;
+  return TRUE;
 }
 
 BOOL CConfigServer::ReadProfile() {
   std::optional<server_list::ParseResult> file = server_list::ReadFile(
       m_strProfilePath, [this](const std::string& name) { return ItemNameExists(name, nullptr) != FALSE; });
   if (!file) return FALSE;
+  m_droppedLines = std::move(file->dropped);
+  m_nDroppedLines = file->droppedCount;
   for (const server_list::ServerRecord& s : file->servers) {
     // The page is the server's owner, so a job can ask IsPasswordUnusable before connecting.
     auto* p = new CServerItem(this);
@@ -92,6 +97,8 @@ std::unique_ptr<CItemDlg> CConfigServer::RemoveItemAt(int index) {
 void CConfigServer::RemoveAllItems() {
   CConfig::RemoveAllItems();
   m_unusablePasswords.clear();
+  m_droppedLines.clear();
+  m_nDroppedLines = 0;
 }
 
 CItemDlg* CConfigServer::CreateItem() { return new CServerItem(nullptr); }

@@ -3,8 +3,10 @@
 // password, read from and written to a tab-separated server-list file.
 #include <map>
 #include <string>
+#include <vector>
 
 #include "profiles/config.h"
+#include "profiles/server_list_io.h"
 #include "resources/resource_ids.h"
 
 class CServerItem;
@@ -50,6 +52,12 @@ class CConfigServer : public CConfig {
   // a damaged field) and no new password was given: such a server must not be connected.
   BOOL IsPasswordUnusable(const CServerItem* pServer) const;
 
+  // The lines of the server list last read that name no server the page took (a second name
+  // that differs only in case, a line without TAB...), and how many there were in all. A save
+  // writes the page's servers only, so the saved file has none.
+  const std::vector<server_list::DroppedLine>& GetDroppedLines() const { return m_droppedLines; }
+  int GetDroppedLineCount() const { return m_nDroppedLines; }
+
  protected:
   // Runs the server-list dialog modally (a seam for tests).
   virtual int RunServerListDlg(CServerListDlg& dlg);
@@ -61,4 +69,6 @@ class CConfigServer : public CConfig {
   // Stored password fields that could not be unprotected, by server. Written back unchanged
   // while the server's password stays empty; a password typed later replaces them.
   std::map<const CServerItem*, std::string> m_unusablePasswords;
+  std::vector<server_list::DroppedLine> m_droppedLines;
+  int m_nDroppedLines = 0;
 };

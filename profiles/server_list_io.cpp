@@ -1,11 +1,12 @@
 #include "profiles/server_list_io.h"
 
 #include <algorithm>
-#include <unordered_set>
+#include <unordered_map>
 
 #include "platform/cp932.h"
 #include "platform/ini_atomic_write.h"
 #include "platform/last_error.h"
+#include "platform/message_format.h"
 #include "platform/password_protection.h"
 #include "platform/string_table.h"
 #include "platform/whole_file.h"
@@ -20,6 +21,14 @@ std::string_view TakeField(std::string_view& rest) {
   std::string_view field = rest.substr(0, tab);
   rest = tab == std::string_view::npos ? std::string_view() : rest.substr(tab + 1);
   return field;
+}
+
+// A line of blanks only (or nothing).
+bool IsBlank(std::string_view line) { return line.find_first_not_of(" \t") == std::string_view::npos; }
+
+// "\\\\server..." or "//server...": a share path.
+bool LooksLikeShare(std::string_view field) {
+  return field.size() > 2 && (field[0] == '\\' || field[0] == '/') && (field[1] == '\\' || field[1] == '/');
 }
 
 bool OsPath(const std::string& path, std::string& out) {
@@ -57,27 +66,53 @@ std::optional<ParseResult> Parse(std::string_view bytes, const std::function<boo
   bytes = bytes.substr(0, bytes.find('\x1a'));
   if (bytes.empty()) return std::nullopt;
   ParseResult result;
-  // The names read so far, ASCII letters folded, double-byte characters whole: one look-up per
-  // line, however long the list.
-  std::unordered_set<std::string> names;
-  bool header = true;
+  auto drop = [&result](int line, std::string_view text, DroppedLine::Reason reason, int firstLine = 0) {
+    if (++result.droppedCount > static_cast<int>(kMaxDroppedLines)) return;
+    const std::string whole(text);
+    result.dropped.push_back({line, whole.substr(0, plat::cp932::CutPoint(whole, kDroppedTextLimit)), reason, firstLine});
+  };
+  // The names read so far (ASCII letters folded, double-byte characters whole) and their lines:
+  // one look-up per line, however long the list.
+  std::unordered_map<std::string, int> names;
+  int lineNumber = 0;
   while (!bytes.empty()) {
     std::size_t lf = bytes.find('\n');
     std::string_view line = bytes.substr(0, lf);
     bytes = lf == std::string_view::npos ? std::string_view() : bytes.substr(lf + 1);
-    if (header) {
-      header = false;
-      continue;
-    }
+    ++lineNumber;
     // The CR of CR LF, then one more CR of a line ended by CR CR LF.
     if (lf != std::string_view::npos && line.ends_with('\r')) line.remove_suffix(1);
-    if (line.find('\t') == std::string_view::npos) continue;
+    if (lineNumber == 1) {
+      // Always the header; a first line that reads as a server (a share in its second field)
+      // is told, since that server is never reached.
+      std::string_view rest = line;
+      const std::string_view name = TakeField(rest);
+      if (line.find('\t') != std::string_view::npos && !IsSkippedName(name) && LooksLikeShare(TakeField(rest)))
+        drop(lineNumber, name, DroppedLine::Reason::kHeaderIsServer);
+      continue;
+    }
+    const bool noTab = line.find('\t') == std::string_view::npos;
     if (line.ends_with('\r')) line.remove_suffix(1);
+    if (IsBlank(line) || line.front() == '#') continue;  // blank lines and comments
+    if (noTab) {
+      drop(lineNumber, line, DroppedLine::Reason::kNoTab);
+      continue;
+    }
 
     std::string_view rest = line;
     std::string name(TakeField(rest));
-    if (name.empty() || name.front() == '#') continue;
-    if ((nameExists && nameExists(name)) || !names.insert(plat::cp932::ToUpper(name)).second) continue;
+    if (name.empty()) {
+      drop(lineNumber, name, DroppedLine::Reason::kNoName);
+      continue;
+    }
+    if (nameExists && nameExists(name)) {
+      drop(lineNumber, name, DroppedLine::Reason::kSameName);
+      continue;
+    }
+    if (const auto [first, added] = names.emplace(plat::cp932::ToUpper(name), lineNumber); !added) {
+      drop(lineNumber, name, DroppedLine::Reason::kSameName, first->second);
+      continue;
+    }
 
     ServerRecord server;
     server.name = std::move(name);
@@ -131,5 +166,22 @@ bool WriteFile(const std::string& path, const std::vector<ServerRecord>& servers
 bool BreaksLine(std::string_view text) { return text.find_first_of("\t\r\n") != std::string_view::npos; }
 
 bool IsSkippedName(std::string_view name) { return name.empty() || name.front() == '#'; }
+
+std::string DescribeDropped(const DroppedLine& dropped) {
+  const std::string line = std::to_string(dropped.line);
+  switch (dropped.reason) {
+    case DroppedLine::Reason::kNoTab:
+      return plat::FormatMessage(plat::LoadString(IDS_LINE_NO_TAB), {line, dropped.text});
+    case DroppedLine::Reason::kNoName: return plat::FormatMessage(plat::LoadString(IDS_LINE_NO_NAME), {line});
+    case DroppedLine::Reason::kSameName:
+      if (dropped.firstLine == 0)
+        return plat::FormatMessage(plat::LoadString(IDS_LINE_NAME_HELD), {line, dropped.text});
+      return plat::FormatMessage(plat::LoadString(IDS_LINE_SAME_NAME),
+                                 {line, dropped.text, std::to_string(dropped.firstLine)});
+    case DroppedLine::Reason::kHeaderIsServer:
+      return plat::FormatMessage(plat::LoadString(IDS_LINE_HEADER_SERVER), {dropped.text});
+  }
+  return {};
+}
 
 }  // namespace server_list

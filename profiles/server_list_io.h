@@ -33,13 +33,35 @@ PasswordField DecodePasswordField(std::string_view field);
 // ("" for none). nullopt when the password cannot be protected (the user's key is unusable).
 std::optional<std::string> EncodePasswordField(const ServerRecord& server);
 
+// A line of the file that names no server the reader takes. Blank lines and lines starting with
+// '#' (comments) are none: they are skipped as they are meant to be.
+struct DroppedLine {
+  enum class Reason {
+    kNoTab,           // no TAB: no server line
+    kNoName,          // the name before the first TAB is empty
+    kSameName,        // the name was read already (ignoring case) or the page holds it
+    kHeaderIsServer,  // the first line, always taken as the header, reads as a server line
+  };
+  int line = 0;      // 1 for the first line of the file
+  std::string text;  // the name, or the line itself when it has no TAB (cut to kDroppedTextLimit bytes)
+  Reason reason = Reason::kNoTab;
+  int firstLine = 0;  // kSameName: the line that gave the name first; 0 when the page held it
+  bool operator==(const DroppedLine&) const = default;
+};
+inline constexpr std::size_t kDroppedTextLimit = 200;
+// Of a file with many such lines, the first ones are kept; the rest are only counted.
+inline constexpr std::size_t kMaxDroppedLines = 50;
+
 struct ParseResult {
   std::vector<ServerRecord> servers;
   bool plainPasswords = false;  // some non-empty field was a plain password
+  std::vector<DroppedLine> dropped;  // the first kMaxDroppedLines lines dropped, in file order
+  int droppedCount = 0;              // every line dropped
 };
 // Applies the reader's rules to the bytes of a file: the first line is skipped; a line without
 // TAB, with an empty name, a name starting with '#' or a name already read or known to nameExists
-// (ignoring case) is skipped. nullopt when there is not even a first line.
+// (ignoring case) is skipped, and each such line but the comments and blank lines is told in
+// dropped. nullopt when there is not even a first line.
 std::optional<ParseResult> Parse(std::string_view bytes,
                                  const std::function<bool(const std::string&)>& nameExists = {});
 // The whole file for the servers, or nullopt when a password cannot be protected.
@@ -56,5 +78,7 @@ bool WriteFile(const std::string& path, const std::vector<ServerRecord>& servers
 bool BreaksLine(std::string_view text);
 // The reader skips this name: empty or starting with '#'.
 bool IsSkippedName(std::string_view name);
+// Why a line was dropped, in a sentence that names the line (and its name): "3 行目 ...".
+std::string DescribeDropped(const DroppedLine& dropped);
 
 }  // namespace server_list

@@ -278,6 +278,17 @@ inline constexpr unsigned IDS_PROFILE_UNREADABLE = 51101;
 inline constexpr unsigned IDS_NOTHING_TO_RUN = 51102;
 inline constexpr unsigned IDS_SERVER_NOT_DONE = 51103;
 inline constexpr unsigned IDS_JOB_EXCEPTION = 51104;
+inline constexpr unsigned IDS_NO_SERVER_ROWS = 51120;
+inline constexpr unsigned IDS_SERVER_LINE_DROPPED = 51121;
+inline constexpr unsigned IDS_LINE_NO_TAB = 51122;
+inline constexpr unsigned IDS_LINE_NO_NAME = 51123;
+inline constexpr unsigned IDS_LINE_SAME_NAME = 51124;
+inline constexpr unsigned IDS_LINE_NAME_HELD = 51125;
+inline constexpr unsigned IDS_LINE_HEADER_SERVER = 51126;
+inline constexpr unsigned IDS_MORE_LINES_DROPPED = 51127;
+inline constexpr unsigned IDS_ROW_EXCLUDED = 51128;
+inline constexpr unsigned IDS_LOG_FOLDER_UNUSABLE = 51129;
+inline constexpr unsigned IDS_STOPPED_BY_SIGNAL = 51130;
 inline constexpr unsigned IDS_NO_SUCH_DATE = 60101;
 inline constexpr unsigned IDS_TIME_PASSED = 60102;
 

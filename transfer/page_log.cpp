@@ -8,11 +8,17 @@
 #include <memory>
 #include <optional>
 
+#include <unistd.h>
+
 #include "platform/cp932.h"
 #include "platform/file_system.h"
 #include "platform/last_error.h"
+#include "platform/message_format.h"
+#include "platform/numbered_file_name.h"
+#include "platform/share_connections.h"
 #include "platform/string_table.h"
 #include "platform/system_helpers.h"
+#include "resources/resource_ids.h"
 
 namespace fs = plat::fs;
 namespace cp932 = plat::cp932;
@@ -160,15 +166,21 @@ void CPageLog::Clear() {
   m_lines.clear();
 }
 
-BOOL CPageLog::SaveToFile(const std::string& path) {
+std::string CPageLog::Text() const {
   std::lock_guard<std::mutex> guard(m_lock);
   std::string data;
   for (const std::string& line : m_lines) {
     data += line;
     data += "\r\n";
   }
-  // Held while writing, so that an automatic and a manual save never interleave.
-  return fs::WriteWholeFile(path, data) ? TRUE : FALSE;
+  return data;
+}
+
+BOOL CPageLog::SaveToFile(const std::string& path) {
+  // One save at a time, so that an automatic and a manual save never interleave.
+  std::lock_guard<std::mutex> saving(m_saveLock);
+  CLogFolder folder{std::string()};
+  return folder.WriteFile(path, Text()) ? TRUE : FALSE;
 }
 
 BOOL CPageLog::LoadFromFile(const std::string& path) {
@@ -220,6 +232,127 @@ std::string CPageLog::AutoSavePath() const {
   bool endsWithSeparator = IsLastChar(folder, "/") == 0 || (share && IsLastChar(folder, "\\") == 0);
   if (!endsWithSeparator) folder += share ? '\\' : '/';
   return folder + name + ".log";
+}
+
+namespace {
+// What is at a path now: nothing when there is no file; nullopt with the last error set when the
+// path cannot be looked at.
+std::optional<std::optional<fs::FindData>> FileNow(const std::string& path) {
+  fs::FindData found;
+  if (fs::GetFileInfo(path, found)) return std::optional<fs::FindData>(found);
+  const DWORD error = plat::GetLastError();
+  if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return std::optional<fs::FindData>();
+  return std::nullopt;
+}
+
+// The same file, unchanged since it was looked at first.
+bool SameFileState(const fs::FindData& a, const fs::FindData& b) {
+  return a.lastWriteTime == b.lastWriteTime && a.size == b.size && a.fileId == b.fileId;
+}
+}  // namespace
+
+std::optional<fs::FindData> CPageLog::AutoFileAtJobStart(CLogFolder& folder, const LogConnection& connect) const {
+  const std::string path = AutoSavePath();
+  if (path.empty() || !folder.Answers()) return std::nullopt;
+  const auto connection = connect ? connect(path) : nullptr;
+  const auto now = FileNow(path);
+  if (!now) {
+    folder.NoteFailure(plat::GetLastError());
+    return std::nullopt;
+  }
+  return *now;
+}
+
+bool CPageLog::SaveAfterJob(CLogFolder& folder, const std::optional<fs::FindData>& atStart, const LogConnection& connect,
+                            std::string& failure) {
+  std::string path = AutoSavePath();
+  if (path.empty()) {
+    failure = plat::FormatMessage(plat::LoadString(IDS_LOG_NAME_UNUSABLE), {GetServerName()});
+    return false;
+  }
+  std::lock_guard<std::mutex> saving(m_saveLock);
+  if (folder.Answers()) {
+    // The job has disconnected: the folder gets a connection for the write.
+    const auto connection = connect ? connect(path) : nullptr;
+    const auto now = FileNow(path);
+    if (!now) {
+      folder.NoteFailure(plat::GetLastError());
+    } else {
+      if (*now && !(atStart && SameFileState(**now, *atStart))) {
+        // Another run (another console) wrote the server's log while this job ran: this job's
+        // log takes a name of its own beside it.
+        path = fs::NumberedFreeName(path.substr(0, path.size() - 4), ".log");
+      }
+      if (folder.WriteFile(path, Text())) return true;
+    }
+  }
+  if (!folder.Answers()) plat::SetLastError(folder.GivenUpError());
+  failure = plat::FormatMessage(plat::LoadString(IDS_LOG_SAVE_FAILED), {path, ErrorReasonText(plat::GetLastError())});
+  return false;
+}
+
+// ---- The run's log folder ----
+
+bool CLogFolder::IsUnanswered(DWORD error) {
+  // The semaphore timeout, the wait timeout, the network and the host that cannot be reached.
+  constexpr DWORD kSemTimeout = 121, kWaitTimeout = 258, kNetworkUnreachable = 1231, kHostUnreachable = 1232;
+  switch (error) {
+    case ERROR_BAD_NETPATH:
+    case ERROR_UNEXP_NET_ERR:
+    case ERROR_NETNAME_DELETED:
+    case ERROR_TIMEOUT:
+    case kSemTimeout:
+    case kWaitTimeout:
+    case kNetworkUnreachable:
+    case kHostUnreachable: return true;
+    default: return false;
+  }
+}
+
+DWORD CLogFolder::GivenUpError() const {
+  std::lock_guard<std::mutex> guard(m_lock);
+  return m_givenUp;
+}
+
+void CLogFolder::NoteFailure(DWORD error) {
+  if (!IsUnanswered(error) || m_folder.empty()) return;
+  std::lock_guard<std::mutex> guard(m_lock);
+  if (m_givenUp == ERROR_SUCCESS) m_givenUp = error;
+}
+
+bool CLogFolder::Prepare(const std::optional<std::string>& password, const std::optional<std::string>& account) {
+  const std::string share = plat::shares::ShareOf(m_folder);
+  bool connected = false;
+  if (!share.empty()) {
+    DWORD rc = plat::shares::AddConnection(share, password, account);
+    // Another connection to the server with other credentials: the folder is made with those.
+    if (rc == ERROR_SESSION_CREDENTIAL_CONFLICT) rc = plat::shares::AddConnection(share, std::nullopt, std::nullopt);
+    connected = rc == ERROR_SUCCESS;
+    if (IsUnanswered(rc)) {
+      std::lock_guard<std::mutex> guard(m_lock);
+      m_givenUp = rc;
+      return plat::Fail(rc);
+    }
+  }
+  const bool made = CreateDirectoryTree(m_folder) != FALSE;
+  const DWORD error = made ? ERROR_SUCCESS : plat::GetLastError();
+  if (connected) plat::shares::CancelConnection(share);
+  if (made) return true;
+  std::lock_guard<std::mutex> guard(m_lock);
+  m_givenUp = error == ERROR_SUCCESS ? ERROR_PATH_NOT_FOUND : error;
+  return plat::Fail(m_givenUp);
+}
+
+bool CLogFolder::WriteFile(const std::string& path, const std::string& bytes) {
+  if (const DWORD error = GivenUpError(); error != ERROR_SUCCESS) return plat::Fail(error);
+  // The temporary file sits beside the log, under the log's name with a mark of this process.
+  const std::string temporary = path + ".~" + std::to_string(::getpid()) + ".tmp";
+  if (fs::WriteWholeFile(temporary, bytes) && fs::MoveFile(temporary, path, true)) return true;
+  const DWORD error = plat::GetLastError();
+  NoteFailure(error);
+  // A server that no longer answers is not asked again; its agent removes what it began.
+  if (!IsUnanswered(error)) fs::DeleteFile(temporary);
+  return plat::Fail(error);
 }
 
 BOOL CPageLog::AutoSave() {

@@ -8,7 +8,6 @@
 #include "platform/dialog_texts.h"
 #include "platform/last_error.h"
 #include "platform/message_format.h"
-#include "platform/numbered_file_name.h"
 #include "platform/path_text.h"
 #include "platform/share_connections.h"
 #include "platform/share_path.h"
@@ -50,18 +49,6 @@ std::int64_t ParseBytes(const std::string& text) { return std::strtoll(text.c_st
 // What the job reads of the share's disk page.
 std::string DiskFreeShortText(const CPageDisk& page) { return page.GetFreeShort(); }
 std::string DiskTotalShortText(const CPageDisk& page) { return page.GetTotalShort(); }
-
-// What is at a path now; nothing when there is no file there (or no path).
-std::optional<fs::FindData> LogFileNow(const std::string& path) {
-  fs::FindData found;
-  if (path.empty() || !fs::GetFileInfo(path, found)) return std::nullopt;
-  return found;
-}
-
-// The same file, unchanged since it was looked at first.
-bool SameFileState(const fs::FindData& a, const fs::FindData& b) {
-  return a.lastWriteTime == b.lastWriteTime && a.size == b.size && a.fileId == b.fileId;
-}
 
 // Keeps the thread's last error across calls that may change it.
 class LastErrorKeeper {
@@ -229,6 +216,8 @@ BOOL CServerItem::Run(CConfigDest* pProfile) {
   report(IDS_SIZE, m_nBytes);
   report(IDS_ELAPSED_SECONDS, m_nMilliseconds / 1000);
 
+  // The row's end is taken before its log is saved: a slow log folder is not the server's time.
+  if (CanNotify()) m_pOwnerView->OnServerEnded(m_nRow);
   if (pProfile && pProfile->GetLogAutoSave() && m_pPageLog) SaveLogAfterRun();
   m_pProfile = nullptr;
   return result;
@@ -262,25 +251,18 @@ std::unique_ptr<plat::shares::ConnectionForWrite> CServerItem::LogFolderConnecti
   return std::make_unique<plat::shares::ConnectionForWrite>(path, password, account);
 }
 
+std::shared_ptr<CLogFolder> CServerItem::RunLogFolder() const {
+  // The run's folder, shared with the other jobs of the run; a job without one has its own.
+  const CEngineContext context = m_pOwnerView ? m_pOwnerView->GetEngineContext() : CEngineContext{};
+  if (context.logFolder && context.logFolder->Path() == m_pPageLog->GetLogFolder()) return context.logFolder;
+  return std::make_shared<CLogFolder>(m_pPageLog->GetLogFolder());
+}
+
 void CServerItem::SaveLogAfterRun() {
-  const std::string folder = m_pPageLog->GetLogFolder();
-  if (folder.empty()) return;
+  if (m_pPageLog->GetLogFolder().empty()) return;
   std::string text;
-  std::string path = m_pPageLog->AutoSavePath();
-  if (path.empty()) {
-    text = Format1(IDS_LOG_NAME_UNUSABLE, GetName());
-  } else {
-    // The job has disconnected: the folder gets a connection for the write.
-    const auto connection = LogFolderConnection(path);
-    const std::optional<fs::FindData> now = LogFileNow(path);
-    if (now && !(m_logAtStart && SameFileState(*now, *m_logAtStart))) {
-      // Another run (another console) wrote the server's log while this job ran: this job's
-      // log takes a name of its own beside it.
-      path = fs::NumberedFreeName(path.substr(0, path.size() - 4), ".log");
-    }
-    if (m_pPageLog->SaveToFile(path)) return;
-    text = plat::FormatMessage(plat::LoadString(IDS_LOG_SAVE_FAILED), {path, LastErrorText()});
-  }
+  const auto connect = [this](const std::string& path) { return LogFolderConnection(path); };
+  if (m_pPageLog->SaveAfterJob(*RunLogFolder(), m_logAtStart, connect, text)) return;
   NotifyDetail(text);
   if (CanNotify()) m_pOwnerView->OnServerLogFailed(m_nRow, text);
 }
@@ -307,9 +289,8 @@ BOOL CServerItem::TransferAll() {
   m_logAtStart.reset();
   if (profile->GetLogAutoSave()) {
     // What this job's log may replace at its end: the file as it is now.
-    const std::string logPath = m_pPageLog->AutoSavePath();
-    const auto connection = logPath.empty() ? nullptr : LogFolderConnection(logPath);
-    m_logAtStart = LogFileNow(logPath);
+    const auto connect = [this](const std::string& path) { return LogFolderConnection(path); };
+    m_logAtStart = m_pPageLog->AutoFileAtJobStart(*RunLogFolder(), connect);
   }
   if (StopRequested()) return FALSE;
 

@@ -25,6 +25,7 @@ class ConnectionForWrite;
 }
 class CConfig;
 class CConfigDest;
+class CLogFolder;
 class CPageLog;
 class ITransferObserver;
 
@@ -179,6 +180,8 @@ class CServerItem : public CItemDlg, public ITransferJob {
   // another run has written "<server>.log" since this job started, the log goes to the first
   // free "<server>_2.log", "<server>_3.log"... instead, as the run log does.
   void SaveLogAfterRun();
+  // The run's log folder (from the run's context), or one of the job's own.
+  std::shared_ptr<CLogFolder> RunLogFolder() const;
   // A connection for a log path's share (none for a local path).
   std::unique_ptr<plat::shares::ConnectionForWrite> LogFolderConnection(const std::string& path) const;
   // The received-catalog step after a copy.

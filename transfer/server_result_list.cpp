@@ -225,6 +225,7 @@ void CServerResultList::MarkStarted(int row) {
   }
   SetCell(row, COL_START, FormatTime(Now()));
   SetCell(row, COL_END, std::string());
+  rows_[row].ended = false;
   SetCell(row, COL_STATUS, std::string());
   for (int c = COL_FREE; c < kColumnCount; ++c) SetCell(row, c, std::string());
 }
@@ -237,7 +238,15 @@ void CServerResultList::MarkFinished(int row) {
   const bool failed = status == plat::LoadString(IDS_ERROR) || status == plat::LoadString(IDS_CONNECT_ERROR) ||
                       LeadingInteger(rows_[row].cells[COL_FAILED]) > 0;
   SetImage(row, failed ? ICON_ERROR : ICON_DONE);
+  if (!rows_[row].ended) SetCell(row, COL_END, FormatTime(Now()));
+  rows_[row].ended = false;
+}
+
+void CServerResultList::MarkEnded(int row) {
+  std::lock_guard<std::recursive_mutex> lock(lock_);
+  if (!ValidRow(row)) return;
   SetCell(row, COL_END, FormatTime(Now()));
+  rows_[row].ended = true;
 }
 
 bool CServerResultList::IsRowDone(int row, bool connectOnly) const {
@@ -342,7 +351,7 @@ std::string CServerResultList::CellForDisplay(const std::string& text) {
   return cut < text.size() ? text.substr(0, cut) + "..." : text;
 }
 
-std::string CServerResultList::FormatRunLog() const {
+std::string CServerResultList::FormatRunLog(const std::vector<RunLogLine>& more) const {
   std::string out;
   auto addLine = [&out](const std::function<std::string(int)>& field) {
     std::string line;
@@ -356,6 +365,11 @@ std::string CServerResultList::FormatRunLog() const {
   addLine([](int c) { return plat::LoadString(kColumns[c].titleId); });
   std::lock_guard<std::recursive_mutex> lock(lock_);
   for (const Row& row : rows_) addLine([&row](int c) { return row.cells[c]; });
+  for (const RunLogLine& line : more) {
+    addLine([&line](int c) {
+      return c == COL_NAME ? line.name : c == COL_STATUS ? line.status : c == COL_SITUATION ? line.situation : "";
+    });
+  }
   return out;
 }
 

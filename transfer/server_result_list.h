@@ -107,6 +107,9 @@ class CServerResultList {
   virtual void SetFolders(int row, const std::string& source, const std::string& destination);
   virtual void SetDiskSpace(int row, const std::string& freeText, const std::string& totalText);
   virtual void MarkFinished(int row);
+  // The row's job has done its work: its end time, which MarkFinished then keeps (what follows,
+  // the server's log saved, is not the server's time).
+  void MarkEnded(int row);
   // The row ended done (connected, when the run only connects) without a failed file.
   bool IsRowDone(int row, bool connectOnly) const;
   virtual void MarkStarted(int row);
@@ -144,8 +147,15 @@ class CServerResultList {
   int GetSortDirection() const { return sortDirection_; }
   int GetProfileItemCount() const { return entryCount_; }
 
-  // The run log's text as SaveToFile writes it.
-  std::string FormatRunLog() const;
+  // A line of the run log that is no row: a server of the server list that has none (its line
+  // was not read), after the rows, with its name, status and situation.
+  struct RunLogLine {
+    std::string name;
+    std::string status;
+    std::string situation;
+  };
+  // The run log's text as SaveToFile writes it, and the lines after the rows.
+  std::string FormatRunLog(const std::vector<RunLogLine>& more = {}) const;
 
   // The window showing the list, the parent of its message box (may be null).
   void SetView(IServerResultListView* view) { view_ = view; }
@@ -170,6 +180,7 @@ class CServerResultList {
     CServerItem* entry = nullptr;
     int image = ICON_IDLE;
     bool changed = false;  // since the last flush of a run
+    bool ended = false;    // the job's end is in the end column (MarkEnded)
     std::string cells[kColumnCount];
   };
   bool ValidRow(int row) const { return row >= 0 && row < GetRowCount(); }

@@ -25,6 +25,8 @@ class ITransferObserver {
   // A worker, before and after a server's job.
   virtual void OnServerStarted(int row) = 0;
   virtual void OnServerFinished(int row) = 0;
+  // A server's job has done its work; what follows (its log saved) is not the server's time.
+  virtual void OnServerEnded(int row) {}
 
   // A server's job, on its worker, while the server's lock is held: take no server lock here.
   virtual void OnServerStatusId(int row, UINT stringId) = 0;

@@ -1,5 +1,6 @@
 #include "console/run_control.h"
 
+#include <signal.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -743,3 +744,39 @@ TEST_F(RunControlTest, SetUpFlags) {
 }
 
 }  // namespace
+
+// A stop signal (SIGTERM, SIGINT, SIGHUP): a run in progress stops as by Stop but without the
+// question, its end closes the console, and the result is a failure (the work was not done); an
+// idle console closes at once and keeps its result.
+TEST_F(RunControlTest, AStopSignalStopsTheRunWithoutAQuestionAndCloses) {
+  view.answer = IDNO;  // a question would have kept the run going
+  view.duringQuestion = [] { FAIL() << "a stop signal asks nothing"; };
+  view.StartTransfer();
+  view.OnStopSignal(SIGTERM);
+  EXPECT_TRUE(view.IsStopping());
+  EXPECT_TRUE(view.poolCancelled);
+  EXPECT_TRUE(view.IsExitWhenDone());
+  view.FinishStage();
+  dispatcher.RunPending();
+  EXPECT_FALSE(view.IsRunning());
+  EXPECT_EQ(view.events, (std::vector<std::string>{"transfer", "cancel", "close"}));
+  EXPECT_TRUE(view.HasRunFailed());
+}
+
+TEST_F(RunControlTest, AStopSignalClosesAnIdleConsoleAndDropsAnArmedStart) {
+  view.OnStopSignal(SIGTERM);
+  dispatcher.RunPending();
+  EXPECT_EQ(view.events, std::vector<std::string>{"close"});
+  EXPECT_FALSE(view.HasRunFailed());
+
+  plat::gui::QueueUiDispatcher d;
+  CServerResultList l;
+  FakeView armed(l, d);
+  armed.SetStartTime(armed.now + 600);
+  armed.OnRunRequest(1, 0);
+  armed.OnStopSignal(SIGHUP);
+  d.RunPending();
+  EXPECT_EQ(armed.GetStartTimer(), 0);
+  EXPECT_EQ(armed.events, std::vector<std::string>{"close"});
+  EXPECT_TRUE(armed.HasRunFailed());
+}

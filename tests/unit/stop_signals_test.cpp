@@ -1,0 +1,62 @@
+// SIGTERM, SIGINT and SIGHUP reach the console as a stop request outside the signal handler; a
+// second signal ends the process at once with 3; the previous handlers come back afterwards.
+#include "console/stop_signals.h"
+
+#include <signal.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+namespace {
+using namespace std::chrono_literals;
+
+bool WaitFor(const std::atomic<int>& value) {
+  for (int i = 0; i < 200 && value == 0; ++i) std::this_thread::sleep_for(10ms);
+  return value != 0;
+}
+
+TEST(StopSignals, EachSignalIsHandedOverOnceAndThePreviousHandlersComeBack) {
+  for (int signo : {SIGTERM, SIGINT, SIGHUP}) {
+    struct sigaction before {};
+    sigaction(signo, nullptr, &before);
+    std::atomic<int> got{0};
+    {
+      CStopSignals signals([&](int s) { got = s; });
+      ASSERT_TRUE(signals.IsInstalled());
+      raise(signo);
+      ASSERT_TRUE(WaitFor(got));
+      EXPECT_EQ(got, signo);
+    }
+    struct sigaction after {};
+    sigaction(signo, nullptr, &after);
+    EXPECT_EQ(after.sa_handler, before.sa_handler);
+  }
+}
+
+TEST(StopSignals, ADetachedWatcherTakesTheFirstSignalAndIgnoresIt) {
+  std::atomic<int> got{0};
+  CStopSignals signals([&](int s) { got = s; });
+  signals.Detach();
+  raise(SIGTERM);
+  std::this_thread::sleep_for(100ms);
+  EXPECT_EQ(got, 0);
+}
+
+TEST(StopSignalsDeathTest, ASecondSignalEndsTheProcessWith3) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        CStopSignals signals([](int) {});
+        raise(SIGTERM);
+        raise(SIGTERM);
+        std::this_thread::sleep_for(2s);
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(CStopSignals::kSecondSignalExitCode), "");
+}
+
+}  // namespace
