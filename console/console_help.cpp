@@ -24,17 +24,27 @@ void EnsureZipFileSystem() {
   added = true;
 }
 
-// The help frame, its pages shown with line breaks between Japanese characters.
+// The help frame, its pages shown with line breaks between Japanese characters, opened beside
+// the window it was asked from (where the window manager would put it anywhere).
 class HelpController : public wxHtmlHelpController {
  public:
-  using wxHtmlHelpController::wxHtmlHelpController;
+  explicit HelpController(wxWindow* owner) : wxHtmlHelpController(wxHF_DEFAULT_STYLE), m_owner(owner) {}
 
  protected:
   wxHtmlHelpFrame* CreateHelpFrame(wxHtmlHelpData* data) override {
     wxHtmlHelpFrame* frame = wxHtmlHelpController::CreateHelpFrame(data);
     BreakHelpLines(*frame->GetHelpWindow()->GetHtmlWindow());
+    wxWindow* owner = m_owner ? wxGetTopLevelParent(m_owner) : nullptr;
+    if (owner && owner->IsShown()) {
+      const wxRect rect = owner->GetScreenRect();
+      frame->SetSize(plat::gui::BesideOwner(frame->GetSize(), rect, plat::gui::WorkAreaFor(rect)));
+    }
+    m_owner = nullptr;  // asked for this frame only; the window may go before the help does
     return frame;
   }
+
+ private:
+  wxWindow* m_owner;
 };
 }  // namespace
 
@@ -77,7 +87,7 @@ bool CConsoleHelp::Show(wxWindow* parent) {
   bool opened = false;
   if (utf8 && wxFileName::FileExists(wxString::FromUTF8(*utf8))) {
     // No owner window: the help stays when the console is hidden.
-    m_controller = std::make_unique<HelpController>(wxHF_DEFAULT_STYLE);
+    m_controller = std::make_unique<HelpController>(parent);
     m_controller->SetTitleFormat(wxString::FromUTF8(plat::LoadStringUtf8(IDS_HELP_CAPTION)) + " - %s");
     opened = m_controller->AddBook(wxFileName(wxString::FromUTF8(*utf8)), false) && m_controller->DisplayContents();
   }

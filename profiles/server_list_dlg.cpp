@@ -1,6 +1,7 @@
 #include "profiles/server_list_dlg.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "platform/cp932.h"
 #include "platform/dialog_texts.h"
@@ -16,6 +17,19 @@ constexpr int kRowIcon = 0;
 
 std::string AddCaption() {
   return plat::cp932::FromUtf8(plat::DialogText(IDD_SERVER_LIST, IDT_CAPTION)).value_or(std::string());
+}
+
+// A share name typed as a full path, "\\server\share": its server and its share (an empty share for
+// "\\server" or "\\server\"); nothing for a share name alone.
+struct SharePath {
+  std::string server;
+  std::string share;
+};
+std::optional<SharePath> SplitSharePath(const std::string& text) {
+  if (text.size() < 2 || text[0] != '\\' || text[1] != '\\') return std::nullopt;
+  const std::size_t end = plat::cp932::Find(text, '\\', 2);
+  if (end == std::string::npos) return SharePath{text.substr(2), ""};
+  return SharePath{text.substr(2, end - 2), text.substr(end + 1)};
 }
 
 void CopyServer(const CServerItem& from, CServerItem& to) {
@@ -114,6 +128,7 @@ BOOL CServerListDlg::DoDataExchange(BOOL bSaveAndValidate) {
     if (!Fields().GetText(b.id, *b.text)) return m_bCheck ? Fail(b.id, plat::LoadString(IDS_BAD_CHARACTERS)) : TRUE;
   }
   if (!m_bCheck) return TRUE;
+  if (!TakeApartSharePath()) return FALSE;
   if (m_strShareName.empty()) return Fail(IDC_SHARE_NAME, plat::LoadString(IDS_NO_SHARE));
   if (!CheckLine(IDC_SHARE_NAME, m_strShareName) || !CheckLine(IDC_SRVLIST_ACCOUNT, m_strAccount)) return FALSE;
   if (m_strPassword != m_strPasswordConfirm) return Fail(IDC_SRVLIST_PASSWORD, plat::LoadString(IDS_PASSWORD_MISMATCH));
@@ -124,6 +139,33 @@ BOOL CServerListDlg::DoDataExchange(BOOL bSaveAndValidate) {
     if (server_list::IsSkippedName(m_strServerName))
       return Fail(IDC_SRVLIST_SERVER_NAME, plat::LoadString(IDS_HASH_SERVER_NAME));
   }
+  return TRUE;
+}
+
+// A full path typed as the share name gives its share to the share-name field; its server goes
+// into an empty server-name field, and must be the server's (every selected one's for Apply).
+BOOL CServerListDlg::TakeApartSharePath() {
+  const std::optional<SharePath> split = SplitSharePath(m_strShareName);
+  if (!split) return TRUE;
+  const SharePath& path = *split;
+  if (path.server.empty()) return Fail(IDC_SHARE_NAME, plat::LoadString(IDS_NO_SERVER_NAME));
+  std::vector<std::string> servers;
+  if (m_bApply) {
+    for (int row = m_ctlServers.GetNextSelected(-1); row >= 0; row = m_ctlServers.GetNextSelected(row))
+      servers.push_back(m_ctlServers.GetItemText(row, 0));
+  } else if (!m_strServerName.empty()) {
+    servers.push_back(m_strServerName);
+  }
+  for (const std::string& server : servers) {
+    if (!plat::cp932::EqualsNoCase(server, path.server))
+      return Fail(IDC_SHARE_NAME, plat::FormatMessage(plat::LoadString(IDS_SHARE_OF_OTHER_SERVER), {path.server, server}));
+  }
+  if (!m_bApply && m_strServerName.empty()) {
+    m_strServerName = path.server;
+    Fields().SetText(IDC_SRVLIST_SERVER_NAME, m_strServerName);
+  }
+  m_strShareName = path.share;
+  Fields().SetText(IDC_SHARE_NAME, m_strShareName);
   return TRUE;
 }
 

@@ -59,6 +59,7 @@ class CServerListDlg : public CDialogModel {
   BOOL DoDataExchange(BOOL bSaveAndValidate);
   BOOL Fail(int id, const std::string& text);
   BOOL CheckLine(int id, const std::string& text);
+  BOOL TakeApartSharePath();
   void SetRow(int row, CServerItem* pServer);
   int InsertRow(CServerItem* pServer);
   std::string ShareOf(const CServerItem* pServer) const;

@@ -75,6 +75,8 @@ void CServerListDlgWindow::CreateControls(wxDialog& dialog) {
 
 void CServerListDlgWindow::OnInitDone(wxDialog& dlg) {
   if (!m_list.IsAddMode()) dlg.Layout();
+  // A person types the share first (then one server name after another), not into the list.
+  if (wxWindow* share = dlg.FindWindow(IDC_SHARE_NAME)) share->SetFocus();
 }
 
 void CServerListDlgWindow::OnClosed() { m_list.GetServerList().Detach(); }

@@ -224,6 +224,7 @@ inline constexpr unsigned IDS_HELP_CAPTION = 316;
 inline constexpr unsigned IDS_BAD_CHARACTERS = 50001;
 inline constexpr unsigned IDS_INT_RANGE = 50110;
 inline constexpr unsigned IDS_HASH_SERVER_NAME = 50130;
+inline constexpr unsigned IDS_SHARE_OF_OTHER_SERVER = 50147;
 inline constexpr unsigned IDS_BAD_NAME = 50170;
 inline constexpr unsigned IDS_BAD_VALUE = 50171;
 inline constexpr unsigned IDS_LOG_NAME_UNUSABLE = 50180;

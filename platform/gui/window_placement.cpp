@@ -22,6 +22,14 @@ wxRect KeepInside(const wxRect& rect, const wxRect& area) {
   return inside;
 }
 
+wxRect BesideOwner(const wxSize& size, const wxRect& owner, const wxRect& area) {
+  const int roomRight = area.GetRight() - owner.GetRight();
+  const int roomLeft = owner.x - area.x;
+  const bool right = roomRight >= size.x || (roomLeft < size.x && roomRight >= roomLeft);
+  const int x = right ? owner.GetRight() + 1 : owner.x - size.x;
+  return KeepInside(wxRect(wxPoint(x, owner.y), size), area);
+}
+
 void KeepOnScreen(wxTopLevelWindow* window) {
   if (window == nullptr || window->IsMaximized() || window->IsFullScreen()) return;
   const wxRect rect = window->GetRect();  // the frame the window manager draws included, once known
@@ -35,12 +43,23 @@ void KeepOnScreen(wxTopLevelWindow* window) {
     window->SetSize(inside);
 }
 
+void CentreOverShownOwner(wxTopLevelWindow* window) {
+  wxWindow* parent = window ? window->GetParent() : nullptr;
+  if (parent == nullptr || parent->IsShownOnScreen()) return;
+  wxWindow* owner = wxGetTopLevelParent(parent);
+  if (owner == nullptr || owner == window || !owner->IsShownOnScreen()) return;
+  const wxRect over = owner->GetScreenRect();
+  const wxSize size = window->GetSize();
+  window->Move(over.x + (over.width - size.x) / 2, over.y + (over.height - size.y) / 2);
+}
+
 namespace {
 // Puts each modal dialog on the screen before it shows, and again whenever it grows while shown
 // (a sheet fits its pages once the toolkit knows their sizes).
 class OnScreenHook : public wxModalDialogHook {
  protected:
   int Enter(wxDialog* dialog) override {
+    CentreOverShownOwner(dialog);
     KeepOnScreen(dialog);
     dialog->Bind(wxEVT_SIZE, &OnScreenHook::OnSize, this);
     return wxID_NONE;

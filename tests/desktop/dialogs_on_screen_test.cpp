@@ -18,6 +18,7 @@
 #include "tests/support/desktop_input.h"
 #include "tests/support/desktop_pixels.h"
 #include "tests/support/dialog_script.h"
+#include "tests/support/ribbon_clicks.h"
 
 namespace {
 
@@ -47,23 +48,7 @@ class DialogsOnScreenTest : public testenv::ConsoleFrameTest {
  protected:
   DialogsOnScreenTest() : ConsoleFrameTest(IDOK) {}
   static wxRect Area() { return wxDisplay(0u).GetClientArea(); }
-  bool ClickButton(int id) {
-    CMyRibbonBar* ribbon = frame->GetRibbon();
-    const CMyRibbonBar::Button* button = ribbon->FindButton(id);
-    if (button == nullptr) return false;
-    // The button's tab first.
-    wxWindow* page = button->bar;
-    while (page && !dynamic_cast<wxRibbonPage*>(page)) page = page->GetParent();
-    for (std::size_t tab = 0; tab < ribbon->GetPageCount(); ++tab) {
-      if (ribbon->GetPage(static_cast<int>(tab)) != page) continue;
-      const wxRect r = ribbon->GetTabRect(tab);
-      if (!desktop::ClickAt(ribbon, r.GetPosition() + wxPoint(r.width / 2, r.height / 2))) return false;
-      if (!desktop::WaitUntil([&] { return page->IsShownOnScreen(); })) return false;
-      desktop::Settle();
-    }
-    const wxRect r = button->bar->GetItemRect(id);
-    return desktop::ClickAt(button->bar, r.GetPosition() + wxPoint(r.width / 2, r.height / 2));
-  }
+  bool ClickButton(int id) { return desktop::ClickRibbonButton(frame->GetRibbon(), id); }
   // Opens the dialog of a ribbon button and records where it shows.
   void ExpectDialogOnScreen(int command, const std::string& where) {
     SCOPED_TRACE(where + ", command " + std::to_string(command));

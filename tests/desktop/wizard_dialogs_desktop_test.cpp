@@ -1,0 +1,116 @@
+// The dialogs the console-setup wizard's pages open as they come up (サーバーの追加, 共通ﾃﾞｨﾚｸﾄﾘ情報,
+// 転送するファイル) and their questions (更に設定を追加しますか？) open centred over the wizard, not
+// where the page, not shown yet, would put them; each is closed by the Escape key.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <wx/app.h>
+#include <wx/combobox.h>
+#include <wx/dialog.h>
+#include <wx/radiobut.h>
+
+#include "console/console_app.h"
+#include "console/copy_console_wnd.h"
+#include "platform/gui/message_box.h"
+#include "tests/support/desktop_input.h"
+#include "tests/support/desktop_pixels.h"
+#include "tests/support/dialog_script.h"
+#include "tests/support/test_env.h"
+#include "tests/support/window_context.h"
+#include "wizards/wiz_page.h"
+#include "wizards/wiz_srv_sheet.h"
+
+namespace {
+
+struct Opened {
+  std::string caption;
+  wxRect rect;
+  wxRect wizard;
+};
+
+std::string Describe(const wxRect& r) {
+  return std::to_string(r.x) + "," + std::to_string(r.y) + " " + std::to_string(r.width) + "x" +
+         std::to_string(r.height);
+}
+
+TEST(WizardDialogsOnTheDesktop, DialogsAndQuestionsOfThePagesOpenOverTheWizard) {
+  ASSERT_TRUE(EnsureConsoleAppStarted());
+  const std::string dir = testenv::MakeTempDir("wizard_dialogs");
+  auto* backdrop = new testenv::Backdrop;
+  auto view = std::make_unique<CCopyConsoleWnd>(WindowContext());
+  view->SetCommandsEnabled(TRUE);
+  ASSERT_TRUE(view->CreateWnd(backdrop, wxRect(0, 0, 600, 300), "KORV", 1000));
+  // The questions are the console's own boxes, shown.
+  auto previous = plat::gui::SetMessageBoxHook(nullptr);
+
+  auto wizard = std::make_unique<CWizSrvSheet>(IDS_CONSOLE_WIZARD, backdrop);  // goes before the view
+  CWizSrvSheet& sheet = *wizard;
+  sheet.SetServerMode(true);
+  sheet.BuildPages(view.get(), &view->ServerPage(), &view->GeneralPage(), &view->TransferPage(), &view->DatabasePage());
+
+  std::vector<Opened> opened;
+  auto closeByEscape = [&](wxDialog* d) {
+    desktop::WaitUntil([d] { return d->IsShownOnScreen(); });
+    desktop::Activate(d);
+    desktop::Settle();
+    opened.push_back({std::string(d->GetTitle().utf8_str()), d->GetScreenRect(), sheet.GetWindow()->GetScreenRect()});
+    desktop::SaveScreen("desktop_wizard_dialog_" + std::to_string(opened.size()) + ".png");
+    desktop::Keys({"Escape"});
+  };
+  testenv::DialogScript dialogs({[](wxDialog*) {}});  // the wizard itself
+  for (int i = 0; i < 12; ++i) dialogs.Add(closeByEscape);
+
+  wxTheApp->CallAfter([&] {
+    wxDialog* window = sheet.GetWindow();
+    desktop::WaitUntil([window] { return window->IsShownOnScreen() && window->IsActive(); });
+    // Away from the screen's corner, where a dialog put at the corner would still be near it.
+    window->Move(300, 250);
+    desktop::WaitUntil([window] { return window->GetScreenPosition().x >= 250; });
+    // Each page that chooses a profile is given a new one.
+    const char* files[] = {"night.vrj", "servers.txt", "general.ini", "transfer.ini"};
+    std::size_t chosen = 0;
+    for (int step = 0; step < 10 && sheet.GetActivePage(); ++step) {
+      if (sheet.GetActivePage()->GetTemplateId() == IDD_TRANSFER_PAGE) break;
+      wxWindow* page = sheet.GetActivePage()->GetWindow();
+      auto* combo = dynamic_cast<wxComboBox*>(page->FindWindow(IDC_WIZ_PROFILE));
+      if (combo && chosen < std::size(files)) {
+        // A new profile (the transfer profile's: one that sends, with its file list).
+        const int choice = page->FindWindow(IDC_CHOICE_SEND) ? IDC_CHOICE_SEND : IDC_NEW;
+        if (auto* radio = dynamic_cast<wxRadioButton*>(page->FindWindow(choice))) {
+          radio->SetValue(true);
+          wxCommandEvent e(wxEVT_RADIOBUTTON, choice);
+          e.SetEventObject(radio);
+          radio->ProcessWindowEvent(e);
+        }
+        combo->SetValue(wxString::FromUTF8(dir + "/" + files[chosen++]));
+      }
+      sheet.PressButton(PSBTN_NEXT);
+    }
+    sheet.PressButton(PSBTN_CANCEL);
+  });
+  sheet.DoModal();
+  plat::gui::SetMessageBoxHook(previous);
+
+  std::vector<std::string> captions;
+  for (const Opened& o : opened) {
+    captions.push_back(o.caption);
+    const wxPoint off = o.rect.GetPosition() + o.rect.GetSize() / 2 - (o.wizard.GetPosition() + o.wizard.GetSize() / 2);
+    EXPECT_LE(std::abs(off.x) + std::abs(off.y), 40)
+        << o.caption << " at " << Describe(o.rect) << ", the wizard at " << Describe(o.wizard);
+  }
+  for (const char* expected : {"サーバーの追加", "共通ﾃﾞｨﾚｸﾄﾘ情報", "転送するファイル"})
+    EXPECT_NE(std::find(captions.begin(), captions.end(), expected), captions.end()) << expected;
+  EXPECT_GE(opened.size(), 4u) << "the question after the transfer entry";
+  for (const std::string& c : captions) std::fprintf(stderr, "opened: %s\n", c.c_str());
+  wizard.reset();
+  view.reset();
+  backdrop->Destroy();
+}
+}  // namespace
