@@ -21,6 +21,7 @@
 #include "console/profile_windows.h"
 #include "platform/cp932.h"
 #include "platform/gui/message_box.h"
+#include "platform/gui/label_mnemonics.h"
 #include "platform/gui/window_placement.h"
 #include "platform/private_profile.h"
 #include "platform/string_table.h"
@@ -186,6 +187,7 @@ CConsoleApp::~CConsoleApp() {
 BOOL CConsoleApp::InitInstance() {
   m_bRunning = true;
   plat::gui::KeepDialogsOnScreen();
+  plat::gui::LetLabelsFocusTheirFields();
   const std::string libraryPathUtf8 = consoleapp::LibraryPathUtf8();
   std::string moduleDirUtf8;
   if (const std::size_t slash = libraryPathUtf8.rfind('/'); slash != std::string::npos)

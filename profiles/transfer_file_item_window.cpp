@@ -17,6 +17,7 @@
 
 namespace {
 const int kConditionRadios[] = {IDC_COPY_ALWAYS, IDC_COPY_IF_EXISTS, IDC_COPY_IF_MISSING};
+constexpr int kGroupMargin = 6;  // between a group's frame and its controls
 const char* const kPatterns[] = {"catalog.*", "*.vr?", "*.vrn", "*.vrs", "*.vrc", "*.wbt", "*.ini", "*.exe", "*.dll"};
 
 wxString Text(int control) { return wxString::FromUTF8(plat::DialogText(IDD_TRANSFER_FILE_ITEM, control)); }
@@ -61,8 +62,9 @@ void CTransferFileItemWindow::CreateFields(wxDialog* dlg, wxSizer* body) {
   body->Add(new wxCheckBox(dlg, IDC_ENTRY_DETAILS, Text(IDC_ENTRY_DETAILS)), 0, wxTOP, 6);
 
   m_pDetails = new wxBoxSizer(wxVERTICAL);
-  auto* files = new wxStaticBoxSizer(wxVERTICAL, dlg, Text(IDT_FILES_GROUP));
-  wxWindow* fbox = files->GetStaticBox();
+  auto* filesGroup = new wxStaticBoxSizer(wxVERTICAL, dlg, Text(IDT_FILES_GROUP));
+  wxWindow* fbox = filesGroup->GetStaticBox();
+  auto* files = new wxBoxSizer(wxVERTICAL);  // the group's controls, clear of its frame
   files->Add(new wxRadioButton(fbox, IDC_ALL_FILES, Text(IDC_ALL_FILES), wxDefaultPosition,
                                wxDefaultSize, wxRB_GROUP));
   auto* patternRow = new wxBoxSizer(wxHORIZONTAL);
@@ -76,10 +78,12 @@ void CTransferFileItemWindow::CreateFields(wxDialog* dlg, wxSizer* body) {
   patternRow->Add(new wxButton(fbox, IDC_BROWSE_FILE, Text(IDC_BROWSE_FILE)), 0, wxLEFT, 4);
   files->Add(patternRow, 0, wxEXPAND | wxTOP, 2);
   files->Add(new wxStaticText(fbox, wxID_ANY, Text(IDT_NOTE)), 0, wxTOP, 4);
-  m_pDetails->Add(files, 0, wxEXPAND | wxTOP, 4);
+  filesGroup->Add(files, 0, wxEXPAND | wxALL, kGroupMargin);
+  m_pDetails->Add(filesGroup, 0, wxEXPAND | wxTOP, 4);
 
-  auto* cond = new wxStaticBoxSizer(wxVERTICAL, dlg, Text(IDT_CONDITION_GROUP));
-  wxWindow* cbox = cond->GetStaticBox();
+  auto* condGroup = new wxStaticBoxSizer(wxVERTICAL, dlg, Text(IDT_CONDITION_GROUP));
+  wxWindow* cbox = condGroup->GetStaticBox();
+  auto* cond = new wxBoxSizer(wxVERTICAL);
   cond->Add(new wxRadioButton(cbox, IDC_COPY_ALWAYS, Text(IDC_COPY_ALWAYS), wxDefaultPosition, wxDefaultSize,
                               wxRB_GROUP));
   cond->Add(new wxRadioButton(cbox, IDC_COPY_IF_EXISTS, Text(IDC_COPY_IF_EXISTS)));
@@ -91,7 +95,8 @@ void CTransferFileItemWindow::CreateFields(wxDialog* dlg, wxSizer* body) {
   cond->Add(new wxCheckBox(cbox, IDC_SKIP_IF_NEWER, Text(IDC_SKIP_IF_NEWER)), 0, wxTOP, 4);
   cond->Add(new wxCheckBox(cbox, IDC_SKIP_IF_SAME, Text(IDC_SKIP_IF_SAME)));
   cond->Add(new wxCheckBox(cbox, IDC_OVERWRITE_READONLY, Text(IDC_OVERWRITE_READONLY)));
-  m_pDetails->Add(cond, 0, wxEXPAND | wxTOP, 4);
+  condGroup->Add(cond, 0, wxEXPAND | wxALL, kGroupMargin);
+  m_pDetails->Add(condGroup, 0, wxEXPAND | wxTOP, 4);
   body->Add(m_pDetails, 0, wxEXPAND);
 
   dlg->Bind(wxEVT_RADIOBUTTON, [this](wxCommandEvent&) { m_entry.OnPatternRadio(true); }, IDC_ALL_FILES);

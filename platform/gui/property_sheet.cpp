@@ -247,6 +247,16 @@ void PropertySheet::BuildFrame() {
         }
       });
     });
+    // Ctrl+Tab and Ctrl+Shift+Tab change pages, as Ctrl+PgDn and Ctrl+PgUp do (the toolkit
+    // would move the focus out of the page instead).
+    dlg->Bind(wxEVT_CHAR_HOOK, [this](wxKeyEvent& e) {
+      const int modifiers = e.GetModifiers();
+      if (e.GetKeyCode() != WXK_TAB || (modifiers != wxMOD_CONTROL && modifiers != (wxMOD_CONTROL | wxMOD_SHIFT))) {
+        e.Skip();
+        return;
+      }
+      if (m_frame && m_frame->notebook->GetPageCount() > 1) m_frame->notebook->AdvanceSelection(!e.ShiftDown());
+    });
     f.notebook->Bind(wxEVT_NOTEBOOK_PAGE_CHANGED, [this](wxBookCtrlEvent& e) {
       Frame& fr = *m_frame;
       if (e.GetEventObject() != fr.notebook || fr.selecting || e.GetSelection() == fr.active) return;
@@ -344,7 +354,8 @@ void PropertySheet::ShowPage(int index) {
   }
   f.active = index;
   UpdateCaption();
-  if (f.dialog->IsShown()) page->m_window->SetFocus();
+  // The arrows on the tab row leave the focus there; a page chosen otherwise takes it.
+  if (f.dialog->IsShown() && !(f.notebook && wxWindow::FindFocus() == f.notebook)) page->m_window->SetFocus();
 }
 
 void PropertySheet::FitPages() {

@@ -208,6 +208,62 @@ TEST_F(ServerListDlgTest, ApplyGivesEverySelectedRowItsOwnServerName) {
   dlg.OnCancel();
 }
 
+// A full path typed as the share name: its server fills an empty server name or must be the
+// server's (every selected row's for Apply); its share is what the field keeps.
+TEST_F(ServerListDlgTest, AFullPathAsShareNameIsTakenApartOrRefused) {
+  struct Case {
+    const char* name;
+    const char* share;
+    const char* row;     // the added row, "" when refused
+    const char* field;   // the share field afterwards
+  };
+  const Case cases[] = {
+      {"", "\\\\127.0.0.90\\data", "127.0.0.90|\\\\127.0.0.90\\data|u", "data"},
+      {"srv", "\\\\SRV\\pub\\sub", "srv|\\\\srv\\pub\\sub|u", "pub\\sub"},
+      {"S92", "\\\\127.0.0.93\\data", "", "\\\\127.0.0.93\\data"},
+      {"S94", "\\\\S94", "", ""},
+      {"S95", "\\\\\\data", "", "\\\\\\data"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.share);
+    Dlg dlg{context_};
+    dlg.OnInitDialog();
+    ui_.messages.clear();
+    Fill(dlg, c.name, c.share);
+    dlg.OnAdd();
+    if (*c.row) {
+      EXPECT_TRUE(ui_.messages.empty());
+      ASSERT_EQ(dlg.GetServerList().GetItemCount(), 1);
+      EXPECT_EQ(Row(dlg, 0), c.row);
+    } else {
+      EXPECT_EQ(dlg.GetServerList().GetItemCount(), 0);
+      EXPECT_EQ(ui_.messages.size(), 1u);
+    }
+    EXPECT_EQ(dlg.Fields().GetText(IDC_SHARE_NAME), c.field);
+    dlg.OnCancel();
+  }
+  // Apply: a path of the selected rows' server is taken, one of another server refused.
+  Dlg dlg{context_};
+  dlg.OnInitDialog();
+  for (const char* name : {"S1", "S2"}) {
+    Fill(dlg, name, "OLD");
+    dlg.OnAdd();
+  }
+  dlg.GetServerList().SetItemSelected(0, true);
+  ui_.messages.clear();
+  Fill(dlg, "", "\\\\s1\\PUB");
+  dlg.OnApply();
+  EXPECT_TRUE(ui_.messages.empty());
+  EXPECT_EQ(Row(dlg, 0), "S1|\\\\S1\\PUB|u");
+  dlg.GetServerList().SetItemSelected(1, true);
+  Fill(dlg, "", "\\\\S1\\NEW");
+  dlg.OnApply();
+  EXPECT_EQ(ui_.messages.size(), 1u);
+  EXPECT_EQ(Row(dlg, 0), "S1|\\\\S1\\PUB|u");
+  EXPECT_EQ(Row(dlg, 1), "S2|\\\\S2\\OLD|u");
+  dlg.OnCancel();
+}
+
 TEST_F(ServerListDlgTest, DeleteAndEditSelectedRows) {
   Dlg dlg{context_};
   dlg.OnInitDialog();

@@ -1,0 +1,140 @@
+// Keys of pages and sheets under a window manager, pressed as a person does: a label's letter
+// moves the focus to its field (the scheduling wizard's 開始日(&D) and 開始時刻(&T)); Ctrl+Tab and
+// Ctrl+Shift+Tab change a property sheet's pages, and the arrows on its tab row leave the focus
+// there.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include <wx/app.h>
+#include <wx/dialog.h>
+#include <wx/notebook.h>
+#include <wx/stattext.h>
+
+#include "console/console_app.h"
+#include "platform/gui/message_box.h"
+#include "platform/gui/property_sheet.h"
+#include "profiles/config_dest.h"
+#include "profiles/config_page_window.h"
+#include "profiles/settings_page_window.h"
+#include "tests/support/desktop_input.h"
+#include "tests/support/desktop_pixels.h"
+#include "tests/support/test_env.h"
+#include "tests/support/window_context.h"
+#include "wizards/wiz_sht_task.h"
+
+namespace {
+
+// The shown label with the text under root.
+wxWindow* FindLabel(wxWindow* root, const char* utf8) {
+  for (wxWindow* child : root->GetChildren()) {
+    if (dynamic_cast<wxStaticText*>(child) && child->IsShown() && child->GetLabel() == wxString::FromUTF8(utf8))
+      return child;
+    if (wxWindow* found = FindLabel(child, utf8)) return found;
+  }
+  return nullptr;
+}
+
+bool IsIn(wxWindow* window, wxWindow* within) {
+  for (; window != nullptr; window = window->GetParent())
+    if (window == within) return true;
+  return false;
+}
+
+class SheetKeysTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(EnsureConsoleAppStarted());
+    backdrop = new testenv::Backdrop;
+    previous = plat::gui::SetMessageBoxHook([](wxWindow*, const std::string&, const std::string&, long style) {
+      return (style & MB_TYPEMASK) == MB_YESNO ? IDNO : IDOK;
+    });
+  }
+  void TearDown() override {
+    plat::gui::SetMessageBoxHook(previous);
+    backdrop->Destroy();
+  }
+  testenv::Backdrop* backdrop = nullptr;
+  plat::gui::MessageBoxHook previous;
+};
+
+TEST_F(SheetKeysTest, ALabelsLetterMovesTheFocusToItsField) {
+  CWizShtTask sheet(253, backdrop);
+  bool checked = false;
+  wxTheApp->CallAfter([&] {
+    wxDialog* window = sheet.GetWindow();
+    desktop::WaitUntil([window] { return window->IsShownOnScreen() && window->IsActive(); });
+    // The daily page: 開始日 and 開始時刻 above their fields.
+    for (int index = 0; index < sheet.GetPageCount(); ++index) {
+      if (sheet.GetPage(index)->GetTemplateId() != IDD_WIZ_TASK_DAY) continue;
+      sheet.SetActivePage(index);
+    }
+    ASSERT_EQ(sheet.GetActivePage()->GetTemplateId(), static_cast<unsigned>(IDD_WIZ_TASK_DAY));
+    wxWindow* page = sheet.GetActivePage()->GetWindow();
+    desktop::Settle();
+    ASSERT_TRUE(desktop::Activate(window));
+    wxWindow* date = page->FindWindow(IDC_DAY_BEGIN);
+    wxWindow* time = page->FindWindow(IDC_DAY_START);
+    ASSERT_TRUE(date && time);
+    ASSERT_NE(FindLabel(page, "開始日(&D):"), nullptr);
+    ASSERT_NE(FindLabel(page, "開始時刻(&T):"), nullptr);
+    for (const auto& [key, field] : {std::pair{"alt+t", time}, std::pair{"alt+d", date}, std::pair{"alt+t", time}}) {
+      ASSERT_TRUE(desktop::Keys({key}));
+      EXPECT_TRUE(desktop::WaitUntil([field] { return IsIn(wxWindow::FindFocus(), field); }, 3000))
+          << key << ": the focus is on " << (wxWindow::FindFocus() ? wxWindow::FindFocus()->GetId() : 0);
+    }
+    desktop::SaveScreen("desktop_label_letter.png");
+    checked = true;
+    sheet.PressButton(PSBTN_CANCEL);
+  });
+  sheet.DoModal();
+  EXPECT_TRUE(checked);
+}
+
+TEST_F(SheetKeysTest, CtrlTabChangesPagesAndTheArrowsKeepTheFocusOnTheTabs) {
+  CConfigDest transfer{WindowContext()};
+  plat::gui::PropertySheet sheet(74, backdrop);
+  sheet.SetPropertiesTitle(true);
+  sheet.AddPage(&PageOf(transfer));
+  AddSettingsPages(sheet, transfer);
+  ASSERT_EQ(sheet.GetPageCount(), 3);
+  bool checked = false;
+  wxTheApp->CallAfter([&] {
+    wxDialog* window = sheet.GetWindow();
+    desktop::WaitUntil([window] { return window->IsShownOnScreen() && window->IsActive(); });
+    ASSERT_TRUE(desktop::Activate(window));
+    desktop::Settle();
+    wxNotebook* tabs = nullptr;
+    for (wxWindow* child : window->GetChildren())
+      if (auto* notebook = dynamic_cast<wxNotebook*>(child)) tabs = notebook;
+    ASSERT_NE(tabs, nullptr);
+    struct Step {
+      const char* key;
+      int page;
+    };
+    for (const Step& step : {Step{"ctrl+Tab", 1}, Step{"ctrl+Tab", 2}, Step{"ctrl+Tab", 0}, Step{"ctrl+shift+Tab", 2},
+                             Step{"ctrl+shift+Tab", 1}}) {
+      ASSERT_TRUE(desktop::Keys({step.key}));
+      EXPECT_TRUE(desktop::WaitUntil([&] { return sheet.GetActiveIndex() == step.page; }, 3000))
+          << step.key << " to page " << step.page << ": page " << sheet.GetActiveIndex();
+      desktop::Settle();
+    }
+    // The tab row: a click on the shown page's tab, then the arrows.
+    ASSERT_TRUE(testenv::ClickTab(tabs, 1));
+    ASSERT_TRUE(desktop::WaitUntil([tabs] { return wxWindow::FindFocus() == tabs; }, 3000));
+    for (const Step& step : {Step{"Right", 2}, Step{"Left", 1}, Step{"Left", 0}}) {
+      ASSERT_TRUE(desktop::Keys({step.key}));
+      EXPECT_TRUE(desktop::WaitUntil([&] { return sheet.GetActiveIndex() == step.page; }, 3000))
+          << step.key << " to page " << step.page << ": page " << sheet.GetActiveIndex();
+      desktop::Settle();
+      EXPECT_EQ(wxWindow::FindFocus(), tabs) << step.key << ": the focus left the tab row";
+    }
+    desktop::SaveScreen("desktop_sheet_tabs.png");
+    checked = true;
+    sheet.PressButton(PSBTN_CANCEL);
+  });
+  sheet.DoModal();
+  EXPECT_TRUE(checked);
+  while (sheet.GetPageCount() > 0) sheet.RemovePage(sheet.GetPageCount() - 1);
+}
+}  // namespace
