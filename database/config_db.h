@@ -121,9 +121,9 @@ class CConfigDB : public CConfig, public IKeyStatSource {
   // Before a run: true when the run makes no table or no other data source of the catalog uses
   // its output folder; else false with the page's message (ERROR_BUSY).
   virtual bool CheckOutputFolderFree(std::string& message);
-  // Before a run: true when the run makes no table, or its table name is one the data source can
-  // serve and its data source name one ODBC accepts; else false with the reason
-  // (ERROR_INVALID_NAME).
+  // Before a run: true when the run registers no table (no table, no table or data source name),
+  // or its table name is one the data source can serve and its data source name one ODBC
+  // accepts; else false with the reason (ERROR_INVALID_NAME).
   virtual bool CheckTableNames(std::string& message);
   // One occurrence of a key with a value.
   virtual void AddKeyValue(const std::string& key, const std::string& value);

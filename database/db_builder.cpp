@@ -232,9 +232,8 @@ void CDBBuilder::NoteReading(const CCatalogFile& file, const CCatalogFile::ReadO
   for (int i = 0; i < record->GetSize(); ++i) {
     const CCatalogEntry* entry = record->GetEntry(i);
     const std::string& value = entry->GetValue();
-    if (entry->GetItemIndex() < 0 || std::all_of(value.begin(), value.end(), [](char c) { return c >= 0 && c < 0x80; }) ||
-        plat::cp932::ToUtf8(value))
-      continue;
+    const bool ascii = std::all_of(value.begin(), value.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    if (entry->GetItemIndex() < 0 || ascii || plat::cp932::ToUtf8(value)) continue;
     AddWarning(plat::FormatMessage(plat::LoadString(IDS_VALUE_NOT_CP932), {path, entry->GetKey()}));
   }
 }

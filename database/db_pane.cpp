@@ -197,18 +197,21 @@ CDBTabView::CDBTabView(wxWindow* parent, int id)
   m_listItems = new CDBItemList(this, this, IDC_VIEW_PANE);
   m_listRecords = new CDBRecordList(this, this, IDC_VIEW_PANE);
   m_listRecords->Hide();
-  AddPage(m_listItems, ItemsTabText(), true);
+  AddPage(m_listItems, plat::gui::ToWx(plat::LoadString(IDS_TAB_ITEMS)), true);
   (void)kTabStrip;
 }
 
-wxString CDBTabView::ItemsTabText() const {
-  const std::string title = plat::LoadString(IDS_TAB_ITEMS);
-  return plat::gui::ToWx(m_strRunOutcome.empty() ? title : title + " : " + m_strRunOutcome);
-}
-
 void CDBTabView::SetRunOutcome(const std::string& headline) {
+  if (headline == m_strRunOutcome) return;
   m_strRunOutcome = headline;
-  if (GetPageCount() > 0) SetPageText(0, ItemsTabText());
+  // The title of the statistics list's first column carries it: GTK keeps a tab's width when its
+  // text changes, so a tab's title would be cut.
+  const std::string title = plat::LoadString(IDS_COL_ITEM_NAME);
+  wxListItem column;
+  column.SetMask(wxLIST_MASK_TEXT);
+  column.SetText(plat::gui::ToWx(headline.empty() ? title : title + " : " + headline));
+  m_listItems->SetColumn(0, column);
+  m_listItems->Refresh();  // the header too
 }
 
 CDBTabView::~CDBTabView() {
@@ -233,7 +236,7 @@ void CDBTabView::OnItemRightClick() {
 bool CDBTabView::Rebuild() {
   while (GetPageCount() > 0) RemovePage(GetPageCount() - 1);
   m_listItems->FillItems();
-  AddPage(m_listItems, ItemsTabText(), true);
+  AddPage(m_listItems, plat::gui::ToWx(plat::LoadString(IDS_TAB_ITEMS)), true);
   if (m_listRecords->RebuildColumns()) {
     m_listRecords->Show();  // GTK shows no tab for a hidden page
     AddPage(m_listRecords, plat::gui::ToWx(plat::LoadString(IDS_TAB_RECORDS)), false);

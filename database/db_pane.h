@@ -107,7 +107,8 @@ class CDBTabView : public wxNotebook {
   virtual void EndRun();
   virtual void BeginRun(int found);
   virtual void SetProfile(CConfigDB* profile);
-  // How the last run ended when it failed, shown beside the "統計" tab's title ("" clears it).
+  // How the last run ended when it failed, shown in the statistics list's first column title
+  // ("" clears it).
   void SetRunOutcome(const std::string& headline);
   const std::string& GetRunOutcome() const { return m_strRunOutcome; }
 
@@ -121,5 +122,4 @@ class CDBTabView : public wxNotebook {
   CConfigDB* m_pProfile = nullptr;
   CDBItemList* m_listItems;
   std::string m_strRunOutcome;
-  wxString ItemsTabText() const;
 };

@@ -38,12 +38,11 @@ bool CConfigDB::CheckOutputFolderFree(std::string& message) {
 }
 
 bool CConfigDB::CheckTableNames(std::string& message) {
-  if (!IsCreateDatabase()) return true;
-  if (!CPageDBConfig::CheckTableName(GetTableName(), message) || !CDBDs::CheckName(GetDSN(), message)) {
-    plat::SetLastError(ERROR_INVALID_NAME);
-    return false;
-  }
-  return true;
+  // Without a data source name the table file is written and registered nowhere.
+  if (!IsCreateDatabase() || GetDSN().empty() || GetTableName().empty()) return true;
+  if (CPageDBConfig::CheckTableName(GetTableName(), message) && CDBDs::CheckName(GetDSN(), message)) return true;
+  plat::SetLastError(ERROR_INVALID_NAME);
+  return false;
 }
 
 BOOL CConfigDB::OpenOutputFile() {

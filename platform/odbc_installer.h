@@ -42,7 +42,7 @@ struct DataSourceInfo {
   std::string driver;
   std::string description;
   bool system = false;
-  std::string entryName;  // the odbc.ini section as it stands ("": name in UTF-8)
+  std::string entryName = {};  // the odbc.ini section as it stands ("": name in UTF-8)
 };
 // The user data sources, then the system ones (SQLDataSources; the description from odbc.ini).
 std::vector<DataSourceInfo> ListDataSources();

@@ -445,7 +445,8 @@ bool BuildDatabase(const std::string& folder, const std::string& extensions, con
     // Schema.ini names tables in code page 932; the database names them in UTF-8.
     const std::string utf8Name = file.filename().string();
     std::optional<std::string> table = plat::cp932::FromUtf8(utf8Name);
-    if (!table || !HasExtension(*table, wanted)) continue;
+    // Schema.ini is the driver's own file, never a table.
+    if (!table || !HasExtension(*table, wanted) || plat::cp932::EqualsNoCase(*table, "Schema.ini")) continue;
     if (!AddTable(db, *table, utf8Name, file, schema, error)) return false;
   }
   if (!db.Exec("COMMIT")) {

@@ -1,6 +1,6 @@
 // A database run that fails in a console on screen: once the run has ended the console shows why
-// in a message box and the pane's "統計" tab says that it failed; a console that closes at the end
-// shows no box, and the next run that succeeds clears the tab.
+// in a message box and the pane's statistics list says that it failed; a console that closes at
+// the end shows no box, and the next run that succeeds clears the word.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -10,6 +10,7 @@
 
 #include <wx/app.h>
 #include <wx/frame.h>
+#include <wx/listctrl.h>
 
 #include "console/command_ids.h"
 #include "console/console_app.h"
@@ -78,7 +79,13 @@ class DatabaseFailedRunGuiTest : public ::testing::Test {
     }
     for (int i = 0; i < 20; ++i) wxTheApp->Yield(true);
   }
-  std::string TabText() { return console->GetDatabasePane()->GetPageText(0).utf8_string(); }
+  // The title of the statistics list's first column.
+  std::string ItemTitle() {
+    wxListItem column;
+    column.SetMask(wxLIST_MASK_TEXT);
+    console->GetDatabasePane()->Items().GetColumn(0, column);
+    return column.GetText().utf8_string();
+  }
 
   std::string root;
   wxFrame* host = nullptr;
@@ -98,13 +105,13 @@ TEST_F(DatabaseFailedRunGuiTest, TheWindowShowsWhyTheRunFailed) {
   EXPECT_EQ(boxes[0], failed + " " +
                           plat::FormatMessage(plat::LoadString(IDS_FOLDER_NOT_SEARCHED),
                                               {root + "/missing", reason}));
-  EXPECT_EQ(TabText(), plat::cp932::ToUtf8Lossy(plat::LoadString(IDS_TAB_ITEMS) + " : " + failed));
+  EXPECT_EQ(ItemTitle(), plat::cp932::ToUtf8Lossy(plat::LoadString(IDS_COL_ITEM_NAME) + " : " + failed));
 
   // A console that closes at the end tells standard error only; the pane still says it.
   view->SetExitWhenDone();
   RunToItsEnd();
   EXPECT_EQ(boxes.size(), 1u);
-  EXPECT_EQ(TabText(), plat::cp932::ToUtf8Lossy(plat::LoadString(IDS_TAB_ITEMS) + " : " + failed));
+  EXPECT_EQ(ItemTitle(), plat::cp932::ToUtf8Lossy(plat::LoadString(IDS_COL_ITEM_NAME) + " : " + failed));
 }
 
 TEST_F(DatabaseFailedRunGuiTest, ARunThatSucceedsClearsTheFailure) {
@@ -114,6 +121,6 @@ TEST_F(DatabaseFailedRunGuiTest, ARunThatSucceedsClearsTheFailure) {
   testenv::WriteFileBytes(root + "/missing/srv1/catalog.ini", "[C]\r\nName=host1\r\n");
   RunToItsEnd();
   EXPECT_EQ(boxes.size(), 1u);
-  EXPECT_EQ(TabText(), plat::cp932::ToUtf8Lossy(plat::LoadString(IDS_TAB_ITEMS)));
+  EXPECT_EQ(ItemTitle(), plat::cp932::ToUtf8Lossy(plat::LoadString(IDS_COL_ITEM_NAME)));
 }
 }  // namespace

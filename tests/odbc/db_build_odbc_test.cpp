@@ -152,9 +152,10 @@ TEST_F(DatabaseRunOdbcTest, StoppedRunLeavesTableAndCatalogAsTheyWere) {
 }
 
 TEST_F(DatabaseRunOdbcTest, FailedRegistrationIsReportedAndLeavesNoDataSourceKey) {
-  db.ConfigPage().SetDSN("Bad[Name]");  // a name ODBC refuses
+  db.ConfigPage().SetDSN("Bad[Name]");  // a name ODBC refuses: the run refuses it before it writes
   EXPECT_FALSE(RunAndRegister());
-  EXPECT_EQ(plat::GetLastError(), static_cast<DWORD>(ERROR_INVALID_NAME));
+  EXPECT_EQ(builder.GetRunError(), static_cast<DWORD>(ERROR_INVALID_NAME));
+  EXPECT_FALSE(fs::exists(root + "/out/catalog.tab"));
   CDBSys catalog;
   catalog.LoadAll();
   EXPECT_EQ(catalog.GetChildCount(), 0);
@@ -214,7 +215,7 @@ TEST_F(DatabaseRunOdbcTest, FailedRegistrationLeavesEverythingAsItWas) {
   } cases[] = {
       // odbc.ini cannot be written (immutable, which holds for root too).
       {"odbc.ini read-only", VARNEL_SQLITE3_ODBC_DRIVER, VARNEL_ODBC_SETUP_LIB, ERROR_CANNOT_MAKE,
-       "cannot write the data source to odbc.ini", true},
+       "cannot write the data source InvRun to odbc.ini", true},
       // The installer cannot hand the request to the setup library.
       {"setup library missing", VARNEL_SQLITE3_ODBC_DRIVER, "/nonexistent/libsetup.so", ERROR_CANNOT_MAKE, ""},
       // The data source is added but cannot be opened.

@@ -3,6 +3,7 @@
 // run under ThreadSanitizer).
 #include "database/db_builder.h"
 
+#include <algorithm>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -64,6 +65,12 @@ class RecordingObserver : public IDBBuilderObserver {
   std::mutex mutex;
   std::vector<std::string> calls;
 };
+
+// A message as the builder keeps it: on one line, without trailing blanks.
+std::string OneLine(std::string text) {
+  std::replace(text.begin(), text.end(), '\n', ' ');
+  return text.erase(text.find_last_not_of(' ') + 1);
+}
 
 class DBBuilderTest : public ::testing::Test {
  protected:
@@ -134,9 +141,9 @@ TEST_F(DBBuilderTest, MissingFolderAndUnreadableFiles) {
   EXPECT_THAT(observer.Calls(), ElementsAre("starting", "found 0", "counting", "found 0"));
   EXPECT_FALSE(fs::exists(root + "/out/catalog.tab"));
   // The failure names the folder.
-  EXPECT_THAT(builder.GetRunNotes(), ElementsAre(plat::FormatMessage(
+  EXPECT_THAT(builder.GetRunNotes(), ElementsAre(OneLine(plat::FormatMessage(
                                          plat::LoadString(IDS_FOLDER_NOT_SEARCHED),
-                                         {in, FormatSystemError(ERROR_PATH_NOT_FOUND)})));
+                                         {in, FormatSystemError(ERROR_PATH_NOT_FOUND)}))));
 
   // A file without "[" gives no record and no "finished"; the run still completes.
   fs::create_directories(in + "/s1");
@@ -197,9 +204,9 @@ TEST_F(DBBuilderTest, InventoryPassedOverIsToldAndTheRunGoesOn) {
             "UniqueKey\tName\r\n" + plat::cp932::ToUpper(in) + "/GOOD\tgood\r\n");
   const std::string prefix = in + "/";
   EXPECT_THAT(builder.GetRunNotes(),
-              ElementsAre(plat::FormatMessage(plat::LoadString(51081), {prefix + "a?b", FormatSystemError(ERROR_INVALID_NAME)}),
-                          plat::FormatMessage(plat::LoadString(51081),
-                                              {prefix + "bad?", FormatSystemError(ERROR_NO_UNICODE_TRANSLATION)}),
+              ElementsAre(OneLine(plat::FormatMessage(plat::LoadString(51081), {prefix + "a?b", FormatSystemError(ERROR_INVALID_NAME)})),
+                          OneLine(plat::FormatMessage(plat::LoadString(51081),
+                                              {prefix + "bad?", FormatSystemError(ERROR_NO_UNICODE_TRANSLATION)})),
                           plat::FormatMessage(plat::LoadString(51080), {prefix + "big/catalog.ini", std::int64_t{64}})));
 }
 
@@ -220,7 +227,7 @@ TEST_F(DBBuilderTest, AnOutputFolderAnotherDataSourceUsesIsRefusedBeforeAnything
     Run();
     EXPECT_FALSE(builder.IsDone()) << folder;
     EXPECT_EQ(builder.GetRunError(), static_cast<DWORD>(ERROR_BUSY));
-    EXPECT_THAT(builder.GetRunNotes(), ElementsAre(plat::FormatMessage(plat::LoadString(207), {std::string("Other")})));
+    EXPECT_THAT(builder.GetRunNotes(), ElementsAre(OneLine(plat::FormatMessage(plat::LoadString(207), {std::string("Other")}))));
     EXPECT_EQ(ReadFileBytes(root + "/out/catalog.tab"), "the other table\r\n");
   }
   // The data source's own folder is its own to write.
