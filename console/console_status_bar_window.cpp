@@ -29,11 +29,21 @@ class CConsoleStatusBar::Window : public wxStatusBar {
 
   void PlaceGauge() {
     wxRect rect;
-    if (m_pGauge && GetFieldRect(PART_PROGRESS, rect)) m_pGauge->SetSize(rect);
+    if (m_pGauge && GetFieldRect(PART_PROGRESS, rect) && !rect.IsEmpty()) m_pGauge->SetSize(rect);
   }
 
  protected:
+  // A bar narrower than its fixed parts (as it is laid out while the frame is made, hidden or
+  // minimised) gives its first part a negative width: such a part is neither refreshed nor
+  // drawn, since the toolkit refuses a negative rectangle (and says so on the standard error).
+  void DoUpdateStatusText(int field) override {
+    wxRect rect;
+    if (GetFieldRect(field, rect) && rect.IsEmpty()) return;
+    wxStatusBar::DoUpdateStatusText(field);
+  }
+
   void DrawFieldText(wxDC& dc, const wxRect& rc, int i, int textHeight) override {
+    if (rc.IsEmpty()) return;
     int x = rc.x + 2;
     const int entry = m_model.GetPartIcon(i);
     if (entry >= 0 && entry < kAppIconCount && theApp.m_aIcons[entry].hIconSmall.IsOk()) {

@@ -231,7 +231,9 @@ TEST_F(DatabaseConsoleRunTest, EveryInventoryFileIsReadOrTold) {
     EXPECT_EQ(RunConsole(TaskFile(root + "/in"), out), c.exit) << out;
     if (c.told == 51083) {
       const DWORD error = c.bytes == "link" ? ERROR_FILE_NOT_FOUND : ERROR_ACCESS_DENIED;
-      EXPECT_THAT(out, HasSubstr(Text(51083, {file, FormatSystemError(error)})));
+      std::string reason = FormatSystemError(error);
+      reason.erase(reason.find_last_not_of(' ') + 1);  // the standard error keeps no trailing blanks
+      EXPECT_THAT(out, HasSubstr(Text(51083, {file, reason})));
     } else if (c.told == 51086) {
       EXPECT_THAT(out, HasSubstr(Text(51086, {file, std::string("Name")})));
     } else if (c.told != 0) {
