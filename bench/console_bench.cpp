@@ -3,7 +3,7 @@
 // of its own on loopback addresses that neither the share tests nor transfer_bench use.
 //
 //   console_bench [--small] [--rows=N] [--only=wide,concurrency,many,distance,database]
-//                 [--servers=A,B,C,D] [--relays=A,...,H]
+//                 [--servers=A,B,C,D] [--relays=A,...,H] [--connections=N]
 //
 //   wide         16 rows of 200 x 4 KiB on 16 shares, 16 at once, against 16 parallel smbclient mput
 //   concurrency  4 rows of the same tree one at a time against 4 at once
@@ -15,7 +15,8 @@
 //                without any window
 // --small makes the trees and the row count smaller (a quick check of the benchmark itself).
 // The servers run on 127.0.0.24-27 and the relays on 127.0.0.80-87 unless --servers and --relays
-// name others (a second benchmark beside this one).
+// name others (a second benchmark beside this one). --connections sets the consoles' [Network]
+// ConnectionsPerServer.
 //
 // It prints, besides the times, the user-interface thread's share of the console's CPU time (the
 // process's own and its agents') for every console run. Without a display it starts itself again
@@ -280,6 +281,7 @@ std::string WriteDatabaseTask(const std::string& folder, const std::string& in, 
 struct Options {
   bool small = false;
   int manyRows = 10000;
+  int connections = 0;  // [Network] ConnectionsPerServer of the consoles' vidiv.ini; 0: the default
   std::set<std::string> only;
   bool Wants(const std::string& part) const { return only.empty() || only.count(part) != 0; }
 };
@@ -287,7 +289,7 @@ struct Options {
 int Usage(const char* self) {
   std::fprintf(stderr,
                "usage: %s [--small] [--rows=N] [--only=wide,concurrency,many,distance,database]\n"
-               "          [--servers=A,B,C,D] [--relays=A,...,H]\n"
+               "          [--servers=A,B,C,D] [--relays=A,...,H] [--connections=N]\n"
                "  --small  trees of 50 files, 500 rows of one file, 2,000 inventory files\n",
                self);
   return 2;
@@ -312,6 +314,9 @@ int Main(int argc, char** argv) {
           return Usage(argv[0]);
         o.only.insert(part);
       }
+    } else if (a.rfind("--connections=", 0) == 0) {
+      o.connections = std::atoi(a.c_str() + 14);
+      if (o.connections < 1) return Usage(argv[0]);
     } else if (TakeAddresses(a, "servers", g_servers) || TakeAddresses(a, "relays", g_relays)) {
     } else {
       return Usage(argv[0]);
@@ -337,6 +342,11 @@ int Main(int argc, char** argv) {
 
   Cleanup cleanup;
   IsolateHome(cleanup);
+  if (o.connections > 0) {
+    plat::WritePrivateProfileString("Network", "ConnectionsPerServer", std::to_string(o.connections).c_str(),
+                                    "vidiv.ini");
+    std::printf("connections per server: %d\n", o.connections);
+  }
   {
     std::ifstream load("/proc/loadavg");
     std::string line;

@@ -18,7 +18,7 @@ class EndWaiter : public ITransferObserver {
     cv_.notify_all();
   }
   void OnServerStarted(int) override {}
-  void OnServerFinished(int) override {}
+  void OnServerFinished(int, const CTransferOutcome&) override {}
   void OnServerStatusId(int row, UINT id) override {
     std::lock_guard<std::mutex> g(m_);
     status_[row] = id;

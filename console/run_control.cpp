@@ -477,6 +477,10 @@ void CRunControl::OnPoolStarted() {
     const int entries = GetTransferEntryCount();
     m_nRunMode = TransferRunMode();
     m_nRunRows = m_list.GetRowCount();
+    {
+      std::lock_guard<std::mutex> outcomes(m_outcomeLock);
+      m_rowOutcomes.assign(static_cast<std::size_t>(m_nRunRows), CTransferOutcome{});
+    }
     if (m_pStatusBar) {
       m_pStatusBar->SetProfileItemCount(entries);
       m_pStatusBar->SetMode(m_nRunRows, m_nRunMode);
@@ -512,18 +516,20 @@ void CRunControl::OnServerStarted(int row) {
 
 void CRunControl::OnServerEnded(int row) { m_list.MarkEnded(row); }
 
-void CRunControl::OnServerFinished(int row) {
-  m_list.MarkFinished(row);
+void CRunControl::OnServerFinished(int row, const CTransferOutcome& outcome) {
+  {
+    std::lock_guard<std::mutex> lock(m_outcomeLock);
+    if (row >= 0 && static_cast<std::size_t>(row) < m_rowOutcomes.size())
+      m_rowOutcomes[static_cast<std::size_t>(row)] = outcome;
+  }
+  m_list.MarkFinished(row, outcome);
   ++m_nFinished;
   --m_nActive;
   RequestRefresh(true);
 }
 
 void CRunControl::OnServerStatusId(int row, UINT stringId) { m_list.SetStatusId(row, static_cast<int>(stringId)); }
-void CRunControl::OnServerStatus(int row, const std::string& text) { m_list.SetStatus(row, text); }
-void CRunControl::OnServerSituationId(int row, int id) { m_list.SetSituationId(row, id); }
 void CRunControl::OnServerSituation(int row, const std::string& text) { m_list.SetSituation(row, text); }
-void CRunControl::OnServerDetailId(int row, int id) { m_list.SetDetailId(row, id); }
 void CRunControl::OnServerDetail(int row, const std::string& text) { m_list.SetDetail(row, text); }
 void CRunControl::OnServerDiskSpace(int row, const std::string& freeText, const std::string& totalText) {
   m_list.SetDiskSpace(row, freeText, totalText);

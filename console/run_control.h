@@ -122,7 +122,7 @@ class CRunControl {
   void OnPoolStarted();
   void OnPoolFinished();
   void OnServerStarted(int row);
-  void OnServerFinished(int row);
+  void OnServerFinished(int row, const CTransferOutcome& outcome);
   void OnServerEnded(int row);
   void OnServerStatusId(int row, UINT stringId);
   void OnServerSituation(int row, const std::string& text);
@@ -132,10 +132,6 @@ class CRunControl {
   void OnServerTotals(int row, std::int64_t bytes, std::int64_t milliseconds, int copied);
   void OnServerFailed(int row, int failed);
   void OnServerSkipped(int row, int skipped);
-  // Reports without a caller in the jobs.
-  void OnServerStatus(int row, const std::string& text);
-  void OnServerSituationId(int row, int id);
-  void OnServerDetailId(int row, int id);
 
   // What the pool and the server jobs are given as their observer.
   ITransferObserver& Observer() { return m_observer; }
@@ -297,8 +293,9 @@ class CRunControl {
   static std::string JoinLines(const std::vector<std::string>& texts);
   // The start of a run: outside an automatic chain the failures of earlier runs are forgotten.
   void BeginRunOutcome();
-  // The end of a transfer run: true when a row did not end done or a file failed; in an
-  // automatic run each such row is told on the standard error.
+  // The end of a transfer run: true when a row's outcome is not done (connected, for a run that
+  // only connects) or holds a failed file; in an automatic run each such row is told on the
+  // standard error.
   bool CheckFinishedRows();
   // The server list's lines that named no server the run could reach, on the standard error at
   // the start of a transfer run.
@@ -342,7 +339,7 @@ class CRunControl {
     void OnPoolStarted() override { m_rc.OnPoolStarted(); }
     void OnPoolFinished() override { m_rc.OnPoolFinished(); }
     void OnServerStarted(int row) override { m_rc.OnServerStarted(row); }
-    void OnServerFinished(int row) override { m_rc.OnServerFinished(row); }
+    void OnServerFinished(int row, const CTransferOutcome& o) override { m_rc.OnServerFinished(row, o); }
     void OnServerEnded(int row) override { m_rc.OnServerEnded(row); }
     void OnServerStatusId(int row, UINT id) override { m_rc.OnServerStatusId(row, id); }
     void OnServerSituation(int row, const std::string& t) override { m_rc.OnServerSituation(row, t); }
@@ -419,5 +416,8 @@ class CRunControl {
   std::atomic<int> m_nFound{-1};
   int m_nRunMode = 0;      // mode of the transfer run in progress
   int m_nRunRows = 0;      // rows of that run
+  // How each row's job of the transfer run ended, as the pool reported it (kNotRun until then).
+  mutable std::mutex m_outcomeLock;
+  std::vector<CTransferOutcome> m_rowOutcomes;
   unsigned m_nRunSerial = 0;  // counts runs, so a late answer to Stop's question finds its run gone
 };

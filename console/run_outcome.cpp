@@ -102,16 +102,23 @@ void CRunControl::BeginRunOutcome() {
 
 bool CRunControl::CheckFinishedRows() {
   if (m_bStopping && !m_bStoppedBySignal) return false;  // the user stopped the run
+  std::vector<CTransferOutcome> outcomes;
+  {
+    std::lock_guard<std::mutex> lock(m_outcomeLock);
+    outcomes = m_rowOutcomes;
+  }
   bool failed = false;
   for (int row = 0; row < m_list.GetRowCount(); ++row) {
-    if (m_list.IsRowDone(row, m_nRunMode == MODE_CONNECT)) continue;
+    const CTransferOutcome outcome =
+        static_cast<std::size_t>(row) < outcomes.size() ? outcomes[static_cast<std::size_t>(row)] : CTransferOutcome{};
+    if (outcome.Succeeded(m_nRunMode == MODE_CONNECT)) continue;
     failed = true;
     if (!(m_dwRunFlags & RUN_AUTO)) continue;
-    const std::string failedFiles = m_list.GetCellText(row, CServerResultList::COL_FAILED);
-    TellStandardError(plat::FormatMessage(plat::LoadString(IDS_SERVER_NOT_DONE),
-                                          {m_list.GetCellText(row, CServerResultList::COL_NAME),
-                                           m_list.GetCellText(row, CServerResultList::COL_STATUS),
-                                           failedFiles.empty() ? std::string("0") : failedFiles}));
+    const UINT status = CTransferOutcome::StatusIdOf(outcome.state);
+    TellStandardError(plat::FormatMessage(
+        plat::LoadString(IDS_SERVER_NOT_DONE),
+        {m_list.GetCellText(row, CServerResultList::COL_NAME), status ? plat::LoadString(status) : std::string(),
+         plat::FormatMessage("%1!d!", {static_cast<std::int64_t>(outcome.failed)})}));
   }
   return failed;
 }

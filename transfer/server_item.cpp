@@ -21,6 +21,7 @@
 #include "transfer/page_log.h"
 #include "transfer/received_catalog.h"
 #include "transfer/server_info_query.h"
+#include "transfer/server_transfer_run.h"
 #include "transfer/transfer_observer.h"
 
 namespace fs = plat::fs;
@@ -104,7 +105,20 @@ BOOL CServerItem::IsOwnerRunning() const { return m_pOwnerView && m_pOwnerView->
 bool CServerItem::CanNotify() const { return m_pOwnerView && m_nRow != -1; }
 
 void CServerItem::NotifyStatusId(UINT stringId) {
+  const CTransferOutcome::State state = CTransferOutcome::StateOfStatus(stringId);
+  if (state != CTransferOutcome::State::kNotRun) m_state = state;
   if (CanNotify()) m_pOwnerView->OnServerStatusId(m_nRow, stringId);
+}
+
+CTransferOutcome CServerItem::GetOutcome() const {
+  CTransferOutcome outcome;
+  outcome.state = m_state;
+  outcome.copied = m_nCopied;
+  outcome.skipped = m_nSkipped;
+  outcome.failed = m_nFailed;
+  outcome.bytes = m_nBytes;
+  outcome.milliseconds = m_nMilliseconds;
+  return outcome;
 }
 void CServerItem::NotifySituation(const std::string& text) {
   if (CanNotify()) m_pOwnerView->OnServerSituation(m_nRow, text);
@@ -169,10 +183,13 @@ bool CServerItem::StopRequested() {
 
 void CServerItem::FailStep(const char* event, const std::string& subject, UINT situationId, const std::string& path) {
   const std::string detail = LastErrorText();
-  NotifyDetail(detail);
-  LogEvent(LOG_ERROR, event, subject, detail);
-  NotifyStatusId(IDS_ERROR);
-  NotifySituation(Format1(situationId, path));
+  // After what the copies handed over before it report.
+  RecordInOrder([this, event, subject, situationId, path, detail] {
+    NotifyDetail(detail);
+    LogEvent(LOG_ERROR, event, subject, detail);
+    NotifyStatusId(IDS_ERROR);
+    NotifySituation(Format1(situationId, path));
+  });
 }
 
 // The job met an exception: the server's log says what it was and where, and the row ends as an
@@ -192,11 +209,11 @@ BOOL CServerItem::Run(CConfigDest* pProfile) {
   LogEvent(LOG_NOTICE, "STARTED", GetName(), std::string());
   m_nCopied = m_nFailed = m_nSkipped = 0;
   m_nMilliseconds = m_nBytes = 0;
-  m_knownFolders.clear();
-  m_madeFolders.clear();
-  m_freshFolders.clear();
+  m_state = CTransferOutcome::State::kNotRun;
+  m_pRun = std::make_unique<CServerTransferRun>();
 
   const BOOL result = TransferAll();
+  m_pRun.reset();
 
   // A stop request that came after the last stop check must not reach the next run.
   m_bCancel = 0;
@@ -311,14 +328,9 @@ BOOL CServerItem::TransferAll() {
 
   // The job's copies run on several connections of the server; every one of them is recorded
   // before the job goes on past its entries.
-  m_pCopies = std::make_unique<fs::CopyQueue>();
   struct CopiesEnd {
     CServerItem* self;
-    ~CopiesEnd() {
-      self->SettleCopies();
-      self->m_pCopies.reset();
-      self->m_pending.clear();
-    }
+    ~CopiesEnd() { self->SettleCopies(); }
   } copiesEnd{this};
 
   NotifyStatusId(IDS_CONNECTED);
@@ -330,7 +342,7 @@ BOOL CServerItem::TransferAll() {
   try {
     const bool send = IsSending();
     for (int i = 0; i < profile->GetItemCount(); ++i) {
-      if (StopRequested()) {
+      if (StopCheck()) {
         result = FALSE;
         break;
       }
@@ -346,12 +358,13 @@ BOOL CServerItem::TransferAll() {
       }
       const copy_rules::EntryFolders folders =
           copy_rules::BuildEntryFolders(send, GetShare(), GetName(), sourceDir, entry->GetTargetDir());
-      m_visitedFolders.clear();
-      m_caseFolder.clear();
+      m_pRun->BeginEntry();
       result = CopyDirectory(folders.source, folders.destination, entry->GetSubdirectories(),
                              entry->GetFilePattern(), entry->GetFlags());
       if (!result) break;
     }
+    // The row's end: the only wait for the copies in flight.
+    if (!SettleCopies()) result = FALSE;
   } catch (const std::exception& e) {
     FailOnException(e.what(), GetShare());
     return FALSE;
@@ -406,61 +419,52 @@ bool CServerItem::FileFailed(const char* event, const std::string& subject, UINT
 
 bool CServerItem::FileFailed(const char* event, const std::string& subject, UINT situationId, const std::string& path,
                              const std::string& detail) {
-  NotifyDetail(detail);
-  LogEvent(LOG_ERROR, event, subject, detail);
-  NotifySituation(Format1(situationId, path));
-  NotifyFailed(++m_nFailed);
   CConfigDest* profile = m_pProfile;
-  if (profile && profile->ContinueOnError()) return true;
-  NotifyStatusId(IDS_ERROR);
-  return false;
+  const bool goOn = profile && profile->ContinueOnError();
+  RecordInOrder([this, event, subject, situationId, path, detail, goOn] {
+    NotifyDetail(detail);
+    LogEvent(LOG_ERROR, event, subject, detail);
+    NotifySituation(Format1(situationId, path));
+    NotifyFailed(++m_nFailed);
+    if (!goOn) {
+      NotifyStatusId(IDS_ERROR);
+      m_pRun->EndWalk();
+    }
+  });
+  return goOn;
 }
-
-namespace {
-// The key of a folder in the run's known folders, and of its parent: a share ignores case, a
-// local folder (a receive's destination) does not.
-std::string FolderKey(const std::string& folder) {
-  std::string key = folder;
-  while (key.size() > 1 && plat::path::EndsWithSeparator(key)) key.pop_back();
-  return plat::fs::IsSharePath(key) ? plat::cp932::ToUpper(key) : key;
-}
-std::string ParentKey(const std::string& folder) {
-  const std::string key = FolderKey(folder);
-  const std::size_t sep = plat::path::LastSeparator(key);
-  return sep == std::string::npos ? std::string() : key.substr(0, sep);
-}
-}  // namespace
 
 bool CServerItem::MakeDestinationFolder(const std::string& folder) {
-  const std::string key = FolderKey(folder);
-  if (m_knownFolders.count(key)) return true;
+  const std::string key = CServerTransferRun::FolderKey(folder);
+  if (m_pRun->IsKnown(key)) return true;
   // Most often the parent is there: one request makes the folder; else the tree is walked.
   if (fs::CreateDirectory(folder)) {
-    m_madeFolders.insert(key);
-    m_freshFolders.insert(key);
+    m_pRun->MarkMade(key);
   } else if (!CreateDirectoryTree(folder)) {
     FailStep("MKDIR", folder, IDS_CANNOT_MAKE, folder);
     return false;
   }
-  m_knownFolders.insert(key);
+  m_pRun->MarkKnown(key);
   return true;
 }
 
 BOOL CServerItem::CopyDirectory(const std::string& source, const std::string& destination, BOOL bSubdirectories,
                                 const std::string& pattern, int flags) {
-  NotifyStatusId(IDS_TRANSFERRING);
+  return WalkFolder(source, destination, bSubdirectories, pattern, flags, std::string());
+}
+
+BOOL CServerItem::WalkFolder(const std::string& source, const std::string& destination, BOOL bSubdirectories,
+                             const std::string& pattern, int flags, const std::string& caseFolder) {
+  // The walk does not wait for the copies of the folders before it: what it reports comes
+  // after what they report.
+  RecordInOrder([this] { NotifyStatusId(IDS_TRANSFERRING); });
   if (StopCheck()) return FALSE;
-  NotifyFolders(source, destination);
+  RecordInOrder([this, source, destination] { NotifyFolders(source, destination); });
 
   const std::string S = WithSeparator(source);
   const std::string D = WithSeparator(destination);
   std::string destinationFile;
   bool destinationMade = false;  // this walk has made or found the destination folder
-  // Copies handed over by this walk are recorded before it returns, whichever way it returns.
-  struct Settle {
-    CServerItem* self;
-    ~Settle() { self->SettleCopies(); }
-  } settle{this};
   std::optional<DestinationListing> listing;  // made at the first file
   // The names this walk has handed over, upper-case: a second name that differs only in case
   // would land on the same file.
@@ -480,7 +484,7 @@ BOOL CServerItem::CopyDirectory(const std::string& source, const std::string& de
         const std::string sourceFile = S + found.name;
         destinationFile = D + found.name;
         if (found.attributes & fs::FILE_ATTRIBUTE_DIRECTORY) {
-          if (!m_caseFolder.empty()) continue;  // nothing is made for a folder that is not sent
+          if (!caseFolder.empty()) continue;  // nothing is made for a folder that is not sent
           if (!destinationMade && !MakeDestinationFolder(destination)) return FALSE;
           destinationMade = true;
         } else if (fs::IsCopyTemporaryName(found.name)) {
@@ -488,8 +492,8 @@ BOOL CServerItem::CopyDirectory(const std::string& source, const std::string& de
           RecordInOrder([this, sourceFile] {
             LogEvent(LOG_NOTICE, "TEMPFILE", sourceFile, plat::LoadString(IDS_TEMPORARY_NOT_DATA));
           });
-        } else if (!m_caseFolder.empty()) {
-          if (!CaseCollision(sourceFile, destinationFile, m_caseFolder)) return FALSE;
+        } else if (!caseFolder.empty()) {
+          if (!CaseCollision(sourceFile, destinationFile, caseFolder)) return FALSE;
         } else {
           if (!listing) {
             listing = ListDestination(destination);
@@ -505,8 +509,7 @@ BOOL CServerItem::CopyDirectory(const std::string& source, const std::string& de
         }
       } while (found_listing->Next(found));
     }
-    if (!SettleCopies()) return FALSE;
-    if (!ReportRefused(refused, S, D, false)) return FALSE;
+    if (m_pRun->WalkEnds() || !ReportRefused(refused, S, D, false)) return FALSE;
 
     if (bSubdirectories) {
       refused.clear();
@@ -524,23 +527,24 @@ BOOL CServerItem::CopyDirectory(const std::string& source, const std::string& de
       do {
         if (StopCheck()) return FALSE;
         // This folder, as its "." entry names it, is not walked again below itself.
-        if (found.name == "." && found.fileId != 0) m_visitedFolders.insert(found.fileId);
+        if (found.name == "." && found.fileId != 0) m_pRun->Visit(found.fileId);
         if (!(found.attributes & fs::FILE_ATTRIBUTE_DIRECTORY) || found.name.empty() || found.name[0] == '.') continue;
         destinationFile = D + found.name;
         // A folder this walk has been in already (a link back up the tree) is not walked again.
-        if (found.fileId != 0 && !m_visitedFolders.insert(found.fileId).second) {
-          LogEvent(LOG_NOTICE, "LOOP", S + found.name, plat::LoadString(IDS_FOLDER_VISITED));
+        if (found.fileId != 0 && !m_pRun->Visit(found.fileId)) {
+          RecordInOrder([this, looped = S + found.name] {
+            LogEvent(LOG_NOTICE, "LOOP", looped, plat::LoadString(IDS_FOLDER_VISITED));
+          });
           continue;
         }
-        std::string caseFolder = m_caseFolder;
-        if (send && caseFolder.empty()) {
+        // Below a folder that is not sent, nothing is; else a second name of a sent folder is not.
+        std::string belowCaseFolder = caseFolder;
+        if (send && belowCaseFolder.empty()) {
           const auto first = sentFolders.emplace(plat::cp932::ToUpper(found.name), found.name);
-          if (!first.second) caseFolder = first.first->second;
+          if (!first.second) belowCaseFolder = first.first->second;
         }
-        std::swap(m_caseFolder, caseFolder);
-        const BOOL walked = CopyDirectory(S + found.name, D + found.name, bSubdirectories, pattern, flags);
-        std::swap(m_caseFolder, caseFolder);
-        if (!walked) return FALSE;
+        if (!WalkFolder(S + found.name, D + found.name, bSubdirectories, pattern, flags, belowCaseFolder))
+          return FALSE;
       } while (subfolders->Next(found));
     }
   } catch (const std::exception& e) {
@@ -565,10 +569,14 @@ bool CServerItem::ReportRefused(const std::vector<fs::RefusedName>& refused, con
 
 CServerItem::DestinationListing CServerItem::ListDestination(const std::string& destinationFolder) {
   DestinationListing out;
-  const std::string key = FolderKey(destinationFolder);
+  const std::string key = CServerTransferRun::FolderKey(destinationFolder);
+  // A folder that copies of this run are going into is listed once they have ended: the listing
+  // shows them (later entries' rules see them), and no copy's temporary file is taken for a
+  // leftover.
+  if (m_pRun->HasCopiesInto(key)) SettleCopies();
   // A folder this run has just made is empty, and so is a new one in a folder it made.
-  if (m_freshFolders.erase(key) ||
-      (!m_knownFolders.count(key) && m_madeFolders.count(ParentKey(destinationFolder)))) {
+  if (m_pRun->TakeFresh(key) ||
+      (!m_pRun->IsKnown(key) && m_pRun->IsMade(CServerTransferRun::ParentKey(destinationFolder)))) {
     out.known = true;
     return out;
   }
@@ -582,7 +590,7 @@ CServerItem::DestinationListing CServerItem::ListDestination(const std::string& 
     return out;
   }
   out.known = true;
-  m_knownFolders.insert(key);
+  m_pRun->MarkKnown(key);
   const std::string folder = WithSeparator(destinationFolder);
   do {
     if (d.name == "." || d.name == "..") continue;
@@ -590,7 +598,7 @@ CServerItem::DestinationListing CServerItem::ListDestination(const std::string& 
       // An old file stepped aside ("~vto...") may be the only copy of its data: it stays.
       if (d.name[3] != 'o' && d.name[3] != 'O') out.temporaries.push_back(folder + d.name);
     } else {
-      if (d.attributes & fs::FILE_ATTRIBUTE_DIRECTORY) m_knownFolders.insert(FolderKey(folder + d.name));
+      if (d.attributes & fs::FILE_ATTRIBUTE_DIRECTORY) m_pRun->MarkKnown(CServerTransferRun::FolderKey(folder + d.name));
       out.files.emplace(plat::cp932::ToUpper(d.name), d);
     }
   } while (listing->Next(d));
@@ -607,9 +615,9 @@ bool CServerItem::CaseCollision(const std::string& source, const std::string& de
                                 const std::string& firstName) {
   RecordInOrder([this, source, destination, firstName] {
     const std::string detail = Format1(IDS_CASE_COLLISION, firstName);
-    if (!FileFailed("COPY", source, IDS_CANNOT_COPY, destination, detail)) m_bWalkEnds = true;
+    FileFailed("COPY", source, IDS_CANNOT_COPY, destination, detail);
   });
-  return !m_bWalkEnds;
+  return !m_pRun->WalkEnds();
 }
 
 bool CServerItem::HandleFile(const std::string& sourceFile, const std::string& listedDestinationFile,
@@ -663,39 +671,27 @@ bool CServerItem::HandleFile(const std::string& sourceFile, const std::string& l
   if (skip) return true;
   DWORD attributes = targetExists ? target.attributes : listedAttributes;
   if (decision.clearAttributes) {
-    // The lines of the copies before it come first.
-    if (!SettleCopies()) return false;
     if (fs::SetFileAttributes(destinationFile, fs::FILE_ATTRIBUTE_NORMAL)) {
-      LogEvent(LOG_INFO, "CHANGED", destinationFile, std::string());
+      // After the lines of the copies before it.
+      RecordInOrder([this, destinationFile] { LogEvent(LOG_INFO, "CHANGED", destinationFile, std::string()); });
       attributes = fs::FILE_ATTRIBUTE_NORMAL;
     } else {
       return FileFailed("CHANGE", destinationFile, IDS_CANNOT_CHANGE_ATTRIBUTES, destinationFile);
     }
   }
-  if (!destinationMade) {
-    if (!SettleCopies() || !MakeDestinationFolder(destinationFolder)) return false;
-  }
+  if (!destinationMade && !MakeDestinationFolder(destinationFolder)) return false;
   destinationMade = true;
   return SubmitCopy(sourceFile, destinationFile, sourceData, state, attributes);
 }
 
-BOOL CServerItem::CopyOneFile(const std::string& source, const std::string& destination,
-                              const fs::FindData& sourceData) {
-  return SubmitCopy(source, destination, sourceData, fs::DestinationState::kUnknown, 0) ? TRUE : FALSE;
-}
-
 bool CServerItem::SubmitCopy(const std::string& source, const std::string& destination, const fs::FindData& sourceData,
                              fs::DestinationState state, DWORD destinationAttributes) {
-  if (m_bWalkEnds) return false;
-  m_freshFolders.erase(ParentKey(destination));  // no longer empty
-  if (!m_pCopies) m_pCopies = std::make_unique<fs::CopyQueue>();
-  m_pending.push_back({true, [this, source, destination, sourceData](const fs::CopyQueue::Outcome* outcome) {
-                         if (!RecordCopy(source, destination, sourceData, *outcome)) m_bWalkEnds = true;
-                       }});
-  std::vector<fs::CopyQueue::Outcome> ready;
-  m_pCopies->Submit(m_nNextCopy++, source, destination, state, destinationAttributes, ready);
-  RecordOutcomes(ready);
-  return !m_bWalkEnds;
+  if (m_pRun->WalkEnds()) return false;
+  m_pRun->SubmitCopy(source, destination, state, destinationAttributes,
+                     [this, source, destination, sourceData](const fs::CopyQueue::Outcome& outcome) {
+                       if (!RecordCopy(source, destination, sourceData, outcome)) m_pRun->EndWalk();
+                     });
+  return !m_pRun->WalkEnds();
 }
 
 bool CServerItem::RecordCopy(const std::string& source, const std::string& destination, const fs::FindData& sourceData,
@@ -727,46 +723,21 @@ bool CServerItem::RecordCopy(const std::string& source, const std::string& desti
 }
 
 void CServerItem::RecordInOrder(std::function<void()> record) {
-  if (m_pending.empty()) {
+  if (m_pRun)
+    m_pRun->RecordInOrder(std::move(record));
+  else
     record();
-    return;
-  }
-  m_pending.push_back({false, [record = std::move(record)](const fs::CopyQueue::Outcome*) { record(); }});
-}
-
-void CServerItem::RecordOutcomes(std::vector<fs::CopyQueue::Outcome>& ready) {
-  auto runLeading = [this] {
-    while (!m_pending.empty() && !m_pending.front().copy) {
-      PendingRecord next = std::move(m_pending.front());
-      m_pending.pop_front();
-      next.record(nullptr);
-    }
-  };
-  for (const fs::CopyQueue::Outcome& outcome : ready) {
-    runLeading();
-    if (m_pending.empty()) break;
-    PendingRecord next = std::move(m_pending.front());
-    m_pending.pop_front();
-    next.record(&outcome);
-  }
-  ready.clear();
-  runLeading();
 }
 
 bool CServerItem::SettleCopies() {
-  if (m_pCopies) {
-    std::vector<fs::CopyQueue::Outcome> ready;
-    m_pCopies->Finish(ready);
-    RecordOutcomes(ready);
-  }
-  const bool ok = !m_bWalkEnds;
-  m_bWalkEnds = false;
-  return ok;
+  if (!m_pRun) return true;
+  m_pRun->Settle();
+  return !m_pRun->WalkEnds();
 }
 
 bool CServerItem::StopCheck() {
   if (m_bCancel) SettleCopies();
-  return StopRequested();
+  return StopRequested() || (m_pRun && m_pRun->WalkEnds());
 }
 
 void CServerItem::DescrambleIfCatalog(const std::string& destinationFile) {

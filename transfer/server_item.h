@@ -1,15 +1,14 @@
 #pragma once
 // One target file server of the server list and, at the same time, the job that carries a
 // transfer profile out against it: connect to its share, copy every entry of the profile to or
-// from it, keep counters, log typed events and report progress to the view's row. Like every
-// profile entry it is also its own edit dialog (1019), built on demand.
+// from it, keep counters, log typed events, report progress to the view's row and its outcome
+// to the pool. The state of a job's walk lives in a CServerTransferRun made for the job. Like
+// every profile entry it is also its own edit dialog (1019), built on demand.
 #include <atomic>
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <unordered_map>
-#include <unordered_set>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -27,6 +26,7 @@ class CConfig;
 class CConfigDest;
 class CLogFolder;
 class CPageLog;
+class CServerTransferRun;
 class ITransferObserver;
 
 class CServerItem : public CItemDlg, public ITransferJob {
@@ -65,6 +65,8 @@ class CServerItem : public CItemDlg, public ITransferJob {
   void SetCancel(int cancel) override;
   // The job (a pool worker): 1 when every entry was transferred, 0 on failure or stop.
   BOOL Run(CConfigDest* pProfile) override;
+  // How the last job ended: the state of its last status and its counts.
+  CTransferOutcome GetOutcome() const override;
   virtual std::string GetShare() const;
   virtual BOOL Disconnect();
   virtual BOOL Connect();
@@ -81,8 +83,6 @@ class CServerItem : public CItemDlg, public ITransferJob {
                              const plat::fs::FindData& target);
   virtual void NotifyFailed(int failed);
   virtual void NotifySkipped(int skipped);
-  virtual BOOL CopyOneFile(const std::string& source, const std::string& destination,
-                           const plat::fs::FindData& sourceData);
   virtual void NotifyFolders(const std::string& source, const std::string& destination);
   virtual void NotifyTotals(std::int64_t bytes, std::int64_t milliseconds, int copied);
   virtual void NotifyStatusId(UINT stringId);
@@ -151,6 +151,10 @@ class CServerItem : public CItemDlg, public ITransferJob {
   // A listed file whose name, or whose sent folder's name, differs only in case from one this
   // walk has handed over (firstName): a failed copy. False when the profile stops on errors.
   bool CaseCollision(const std::string& source, const std::string& destination, const std::string& firstName);
+  // CopyDirectory's walk of one folder; caseFolder: the first name of a sent folder whose name
+  // this folder, or one above it, repeats in another case (each file below is then a failed copy).
+  BOOL WalkFolder(const std::string& source, const std::string& destination, BOOL bSubdirectories,
+                  const std::string& pattern, int flags, const std::string& caseFolder);
   // The flag rules and the copy of one listed file; false ends the walk. The destination
   // folder is made unless destinationMade says this walk has made or found it already.
   bool HandleFile(const std::string& sourceFile, const std::string& destinationFile,
@@ -165,15 +169,16 @@ class CServerItem : public CItemDlg, public ITransferJob {
                   const plat::fs::CopyQueue::Outcome& outcome);
   // Runs record now, or after the copies handed over before it have been recorded.
   void RecordInOrder(std::function<void()> record);
-  void RecordOutcomes(std::vector<plat::fs::CopyQueue::Outcome>& ready);
   // Waits for the copies in flight (a stop request ends them at once) and records them; false
-  // when a recorded failure ends the walk.
+  // when a recorded failure ends the walk. Only the row's end (and a stop) waits so: the walk
+  // goes on to the next folders while a folder's copies are in flight.
   bool SettleCopies();
   // Listed names that cannot be copied (not representable, or unsafe), files or folders: each
   // a failed copy; false when the profile stops on errors.
   bool ReportRefused(const std::vector<plat::fs::RefusedName>& refused, const std::string& S, const std::string& D,
                      bool folders);
-  // The stop check of a walk: copies in flight are settled first.
+  // The stop check of a walk: copies in flight are settled first; true also when a recorded
+  // failure ends the walk.
   bool StopCheck();
   // Step 9 of a job: the log saved into the profile's log folder, over a connection made for
   // the write when the folder is on a share; a log that cannot be saved is reported. When
@@ -214,28 +219,12 @@ class CServerItem : public CItemDlg, public ITransferJob {
   int m_nCopied = 0;
   int m_nSkipped = 0;
   std::atomic<int> m_bCancel{0};
+  // The state of the job's last status (worker thread).
+  CTransferOutcome::State m_state = CTransferOutcome::State::kNotRun;
   std::atomic<bool> m_bConnected{false};
   std::atomic<bool> m_bPasswordUnusable{false};
-  // The job's copies in flight (worker thread only), and what is to be recorded after each.
-  struct PendingRecord {
-    bool copy = false;  // waits for the next outcome
-    std::function<void(const plat::fs::CopyQueue::Outcome*)> record;
-  };
-  std::unique_ptr<plat::fs::CopyQueue> m_pCopies;
-  std::deque<PendingRecord> m_pending;
-  std::uint64_t m_nNextCopy = 0;
-  // A recorded copy failure ends the walk (stop on errors).
-  bool m_bWalkEnds = false;
-  // While a send walks a source folder whose name differs only in case from one sent before it
-  // into the same destination folder: that first folder's name. Each file below is then a
-  // failed copy (worker thread only).
-  std::string m_caseFolder;
+  // The walk's state while a job runs (worker thread only).
+  std::unique_ptr<CServerTransferRun> m_pRun;
   // The server's log file as the job found it at its start (automatic save only).
   std::optional<plat::fs::FindData> m_logAtStart;
-  // File ids of the source folders the current entry's walk has been in (worker thread only).
-  std::unordered_set<std::uint64_t> m_visitedFolders;
-  // Destination folders this run has listed or made (m_madeFolders: made, so holding only what
-  // the run put there; m_freshFolders: made and not yet listed, so empty), upper-case without a
-  // trailing separator: the server is not asked again.
-  std::unordered_set<std::string> m_knownFolders, m_madeFolders, m_freshFolders;
 };

@@ -230,14 +230,12 @@ void CServerResultList::MarkStarted(int row) {
   for (int c = COL_FREE; c < kColumnCount; ++c) SetCell(row, c, std::string());
 }
 
-void CServerResultList::MarkFinished(int row) {
+void CServerResultList::MarkFinished(int row, const CTransferOutcome& outcome) {
   std::lock_guard<std::recursive_mutex> lock(lock_);
   if (!ValidRow(row)) return;
-  // An error status or a failed file marks the row as failed.
-  const std::string& status = rows_[row].cells[COL_STATUS];
-  const bool failed = status == plat::LoadString(IDS_ERROR) || status == plat::LoadString(IDS_CONNECT_ERROR) ||
-                      LeadingInteger(rows_[row].cells[COL_FAILED]) > 0;
-  SetImage(row, failed ? ICON_ERROR : ICON_DONE);
+  if (const UINT status = CTransferOutcome::StatusIdOf(outcome.state)) SetCell(row, COL_STATUS, plat::LoadString(status));
+  // An error state or a failed file marks the row as failed.
+  SetImage(row, outcome.ShowsFailure() ? ICON_ERROR : ICON_DONE);
   if (!rows_[row].ended) SetCell(row, COL_END, FormatTime(Now()));
   rows_[row].ended = false;
 }
@@ -247,14 +245,6 @@ void CServerResultList::MarkEnded(int row) {
   if (!ValidRow(row)) return;
   SetCell(row, COL_END, FormatTime(Now()));
   rows_[row].ended = true;
-}
-
-bool CServerResultList::IsRowDone(int row, bool connectOnly) const {
-  std::lock_guard<std::recursive_mutex> lock(lock_);
-  if (!ValidRow(row)) return false;
-  const std::string& status = rows_[row].cells[COL_STATUS];
-  const bool done = status == plat::LoadString(IDS_DONE) || (connectOnly && status == plat::LoadString(IDS_CONNECTED));
-  return done && LeadingInteger(rows_[row].cells[COL_FAILED]) == 0;
 }
 
 // ---- Sorting ----

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/win_types.h"
+#include "transfer/transfer_outcome.h"
 
 class CServerItem;
 
@@ -106,12 +107,12 @@ class CServerResultList {
   virtual void SetTotals(int row, DWORD bytes, DWORD milliseconds, int copied);
   virtual void SetFolders(int row, const std::string& source, const std::string& destination);
   virtual void SetDiskSpace(int row, const std::string& freeText, const std::string& totalText);
-  virtual void MarkFinished(int row);
+  // The end of a row's job: the end time, the status text of its outcome's state and the
+  // picture of a row that went well or not.
+  virtual void MarkFinished(int row, const CTransferOutcome& outcome);
   // The row's job has done its work: its end time, which MarkFinished then keeps (what follows,
   // the server's log saved, is not the server's time).
   void MarkEnded(int row);
-  // The row ended done (connected, when the run only connects) without a failed file.
-  bool IsRowDone(int row, bool connectOnly) const;
   virtual void MarkStarted(int row);
   // Negative, 0 or positive; ascending order for a positive result.
   virtual int CompareRows(int column, const CServerItem* a, const CServerItem* b) const;

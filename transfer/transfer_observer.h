@@ -7,6 +7,7 @@
 
 #include "platform/win_types.h"
 #include "transfer/engine_context.h"
+#include "transfer/transfer_outcome.h"
 
 class ITransferObserver {
  public:
@@ -22,9 +23,9 @@ class ITransferObserver {
   // Once per run, by the last worker, with no lock held. Hands the end of the run to the
   // user-interface thread and returns; does no window work here.
   virtual void OnPoolFinished() = 0;
-  // A worker, before and after a server's job.
+  // A worker, before a server's job, and after it with how it ended.
   virtual void OnServerStarted(int row) = 0;
-  virtual void OnServerFinished(int row) = 0;
+  virtual void OnServerFinished(int row, const CTransferOutcome& outcome) = 0;
   // A server's job has done its work; what follows (its log saved) is not the server's time.
   virtual void OnServerEnded(int row) {}
 

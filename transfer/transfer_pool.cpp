@@ -33,6 +33,7 @@ BOOL CTransferPool::Prepare(const std::vector<ITransferJob*>& rows, CConfigDest*
   m_slots.assign(static_cast<std::size_t>(workers), nullptr);
   m_queue.clear();
   m_nQueueHead = 0;
+  m_outcomes.assign(rows.size(), CTransferOutcome{});
   for (std::size_t row = 0; row < rows.size(); ++row) {
     if (!rows[row]) continue;
     rows[row]->SetRow(static_cast<int>(row));
@@ -115,14 +116,22 @@ DWORD CTransferPool::WorkerLoop() {
     }
     const int row = job->GetRow();
     if (m_pObserver) m_pObserver->OnServerStarted(row);
+    CTransferOutcome outcome;
     try {
       job->Run(m_pProfile);
+      outcome = job->GetOutcome();
     } catch (const std::exception& e) {
       ReportThrowingJob(row, e.what());
+      outcome.state = CTransferOutcome::State::kError;
     } catch (...) {
       ReportThrowingJob(row, "unknown exception");
+      outcome.state = CTransferOutcome::State::kError;
     }
-    if (m_pObserver) m_pObserver->OnServerFinished(row);
+    {
+      std::lock_guard<std::recursive_mutex> guard(m_lock);
+      if (row >= 0 && static_cast<std::size_t>(row) < m_outcomes.size()) m_outcomes[static_cast<std::size_t>(row)] = outcome;
+    }
+    if (m_pObserver) m_pObserver->OnServerFinished(row, outcome);
     std::lock_guard<std::recursive_mutex> guard(m_lock);
     m_slots[slot] = nullptr;
     job = m_bCancel ? nullptr : TakeNext(slot);
@@ -158,6 +167,12 @@ void CTransferPool::JoinFinishedThreads() {
       t.join();
   }
   m_threads.clear();
+}
+
+CTransferOutcome CTransferPool::GetOutcome(int row) const {
+  std::lock_guard<std::recursive_mutex> guard(m_lock);
+  if (row < 0 || static_cast<std::size_t>(row) >= m_outcomes.size()) return {};
+  return m_outcomes[static_cast<std::size_t>(row)];
 }
 
 bool CTransferPool::IsIdle() const {

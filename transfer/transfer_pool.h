@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/win_types.h"
+#include "transfer/transfer_outcome.h"
 
 class CConfigDest;
 class ITransferObserver;
@@ -23,6 +24,8 @@ class ITransferJob {
   virtual void SetCancel(int cancel) = 0;
   // The server's job with the transfer profile; non-zero when every entry was transferred.
   virtual BOOL Run(CConfigDest* profile) = 0;
+  // How the last job ended: its state and its counts.
+  virtual CTransferOutcome GetOutcome() const = 0;
 };
 
 class CTransferPool {
@@ -50,6 +53,9 @@ class CTransferPool {
   // A job that threw: its row ends as an error that names the exception.
   void ReportThrowingJob(int row, const std::string& what);
 
+  // How the job of a row of the last run ended (kNotRun for a row whose job did not run).
+  CTransferOutcome GetOutcome(int row) const;
+
   // Inspection.
   bool IsIdle() const;
   int GetWorkerCount() const;
@@ -72,6 +78,7 @@ class CTransferPool {
   std::vector<ITransferJob*> m_queue;  // head at m_nQueueHead
   std::size_t m_nQueueHead = 0;
   std::vector<ITransferJob*> m_slots;
+  std::vector<CTransferOutcome> m_outcomes;  // by row
   mutable std::recursive_mutex m_lock;
   int m_nRunning = 0;
   int m_nWorkers = 1;

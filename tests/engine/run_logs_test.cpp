@@ -179,11 +179,11 @@ TEST(RunLogRows, ARowsEndIsTakenBeforeItsLogIsSaved) {
   now += 5;
   list.MarkEnded(0);
   now += 60;  // the log's wait
-  list.MarkFinished(0);
+  list.MarkFinished(0, {});
   EXPECT_EQ(list.GetCellText(0, CServerResultList::COL_END), CServerResultList::FormatTime(1700000005));
   // A job that never said it ended is finished at the time of its end.
   list.MarkStarted(0);
-  list.MarkFinished(0);
+  list.MarkFinished(0, {});
   EXPECT_EQ(list.GetCellText(0, CServerResultList::COL_END), CServerResultList::FormatTime(now));
 }
 

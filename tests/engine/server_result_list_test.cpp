@@ -9,6 +9,7 @@
 
 #include "platform/cp932.h"
 #include "platform/string_table.h"
+#include "resources/resource_ids.h"
 #include "tests/support/test_env.h"
 
 namespace {
@@ -87,18 +88,31 @@ TEST_F(ServerResultListTest, MarkStartedAndFinished) {
   EXPECT_EQ(list.GetCellText(row, CServerResultList::COL_DETAIL), "");
   EXPECT_EQ(list.GetCellText(row, CServerResultList::COL_FREE), "");
   EXPECT_EQ(list.GetCellText(row, CServerResultList::COL_SHARE), "\\\\a\\s");
-  list.MarkFinished(row);
+  CTransferOutcome done;
+  done.state = CTransferOutcome::State::kDone;
+  list.MarkFinished(row, done);
   EXPECT_EQ(list.GetRowImage(row), CServerResultList::ICON_DONE);
   EXPECT_EQ(list.GetCellText(row, 2), CServerResultList::FormatTime(1700000000));
-  // A finished row with an error status or a failed file shows the error picture.
+  EXPECT_EQ(list.GetCellText(row, CServerResultList::COL_STATUS), plat::LoadString(IDS_DONE));
+  // A finished row whose outcome is an error or holds a failed file shows the error picture and
+  // the outcome's status, whatever its cells said before.
   list.MarkStarted(row);
-  list.SetStatusId(row, 56);
-  list.MarkFinished(row);
+  list.SetStatusId(row, IDS_DONE);
+  CTransferOutcome connectError;
+  connectError.state = CTransferOutcome::State::kConnectError;
+  list.MarkFinished(row, connectError);
   EXPECT_EQ(list.GetRowImage(row), CServerResultList::ICON_ERROR);
+  EXPECT_EQ(list.GetCellText(row, CServerResultList::COL_STATUS), plat::LoadString(IDS_CONNECT_ERROR));
+  list.MarkStarted(row);
+  CTransferOutcome failedFile = done;
+  failedFile.failed = 2;
+  list.MarkFinished(row, failedFile);
+  EXPECT_EQ(list.GetRowImage(row), CServerResultList::ICON_ERROR);
+  // A failed-count text is no outcome: the picture follows the outcome alone.
   list.MarkStarted(row);
   list.SetFailed(row, 2);
-  list.MarkFinished(row);
-  EXPECT_EQ(list.GetRowImage(row), CServerResultList::ICON_ERROR);
+  list.MarkFinished(row, done);
+  EXPECT_EQ(list.GetRowImage(row), CServerResultList::ICON_DONE);
   // A report for a row that does not exist changes nothing.
   list.SetStatus(5, "y");
   list.MarkStarted(-1);
@@ -239,7 +253,7 @@ TEST_F(ServerResultListTest, ChangesDuringARunReachTheWindowAtTheFlush) {
   EXPECT_EQ(list.GetCellText(2, CServerResultList::COL_DETAIL), "b");
   EXPECT_EQ(list.FlushChangedRows(), 2);
   EXPECT_EQ(list.FlushChangedRows(), 0);
-  list.MarkFinished(2);
+  list.MarkFinished(2, {});
   list.EndBusy();  // the last changes of the run
   EXPECT_EQ(view.told, (std::vector<std::string>{"updated 0 2", "updated 2"}));
   list.SetView(nullptr);
@@ -268,7 +282,9 @@ TEST(ServerResultListLog, RunLogByteForByte) {
   list.SetTotals(r0, 1000000, 2000, 3);
   list.SetSkipped(r0, 1);
   list.SetFailed(r0, 0);
-  list.MarkFinished(r0);
+  CTransferOutcome done;
+  done.state = CTransferOutcome::State::kDone;
+  list.MarkFinished(r0, done);
   const int r1 = list.AppendRow(Entry(1), "srv2");
   list.SetServerRow(r1, "srv2", "\\\\h\\s");
   list.SetDetail(r1, std::string(270, 'e'));

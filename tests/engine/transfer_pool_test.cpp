@@ -29,7 +29,11 @@ class RecordingObserver : public ITransferObserver {
     cv_.notify_all();
   }
   void OnServerStarted(int row) override { Add("started " + std::to_string(row)); }
-  void OnServerFinished(int row) override { Add("finished " + std::to_string(row)); }
+  void OnServerFinished(int row, const CTransferOutcome& outcome) override {
+    Add("finished " + std::to_string(row));
+    std::lock_guard<std::mutex> g(m_);
+    outcome_[row] = outcome;
+  }
   void OnServerStatusId(int row, UINT id) override {
     std::lock_guard<std::mutex> g(m_);
     status_[row] = id;
@@ -46,6 +50,10 @@ class RecordingObserver : public ITransferObserver {
   std::string Detail(int row) {
     std::lock_guard<std::mutex> g(m_);
     return detail_[row];
+  }
+  CTransferOutcome Outcome(int row) {
+    std::lock_guard<std::mutex> g(m_);
+    return outcome_[row];
   }
   void OnServerDiskSpace(int, const std::string&, const std::string&) override {}
   void OnServerFolders(int, const std::string&, const std::string&) override {}
@@ -76,6 +84,7 @@ class RecordingObserver : public ITransferObserver {
   std::vector<std::string> events_;
   std::map<int, UINT> status_;
   std::map<int, std::string> detail_;
+  std::map<int, CTransferOutcome> outcome_;
   int finished_ = 0;
 };
 
@@ -124,6 +133,12 @@ class FakeJob : public ITransferJob {
     // A stop request is honoured and cleared by the job.
     stopped = cancel_.exchange(0) != 0;
     return stopped ? FALSE : TRUE;
+  }
+  CTransferOutcome GetOutcome() const override {
+    CTransferOutcome o;
+    o.state = stopped ? CTransferOutcome::State::kCancelled : CTransferOutcome::State::kDone;
+    o.copied = row_ + 1;
+    return o;
   }
 
   Gate* gate = nullptr;
@@ -209,6 +224,7 @@ TEST(TransferPoolTest, StopReachesRunningServersOnlyAndQueuedOnesNeverStart) {
     EXPECT_EQ(s.jobs[i].runs, ran ? 1 : 0);
     EXPECT_EQ(s.jobs[i].cancelRequests, ran ? 1 : 0);
     EXPECT_EQ(s.jobs[i].stopped, ran);
+    EXPECT_EQ(pool.GetOutcome(i).state, ran ? CTransferOutcome::State::kCancelled : CTransferOutcome::State::kNotRun);
   }
   EXPECT_EQ(obs.FinishedCount(), 1);
   EXPECT_EQ(obs.Events().size(), 6u);  // pool start, two servers started and finished, pool end
@@ -286,6 +302,16 @@ TEST(TransferPoolTest, AThrowingJobFailsItsRowAndTheRestStillRun) {
     EXPECT_EQ(obs.Status(0), IDS_ERROR);
     EXPECT_NE(obs.Detail(0).find("job failed"), std::string::npos);
     EXPECT_EQ(obs.Status(1), 0u);
+    // Each job's outcome, as it reported it (a job that threw as an error), reaches the
+    // observer and stays with the pool.
+    EXPECT_EQ(obs.Outcome(0).state, CTransferOutcome::State::kError);
+    EXPECT_EQ(pool.GetOutcome(0).state, CTransferOutcome::State::kError);
+    for (int r = 1; r < 4; ++r) {
+      EXPECT_EQ(obs.Outcome(r).state, CTransferOutcome::State::kDone);
+      EXPECT_EQ(obs.Outcome(r).copied, r + 1);
+      EXPECT_EQ(pool.GetOutcome(r).copied, r + 1);
+    }
+    EXPECT_EQ(pool.GetOutcome(4).state, CTransferOutcome::State::kNotRun);  // no such row
   }
 }
 

@@ -42,7 +42,7 @@ class Rows : public ITransferObserver {
   void OnPoolStarted() override {}
   void OnPoolFinished() override { Set([&] { poolDone = true; }); }
   void OnServerStarted(int) override {}
-  void OnServerFinished(int row) override { Set([&] { finished[row] = true; }); }
+  void OnServerFinished(int row, const CTransferOutcome&) override { Set([&] { finished[row] = true; }); }
   void OnServerStatusId(int row, UINT id) override { Set([&] { status[row] = id; }); }
   void OnServerSituation(int, const std::string&) override {}
   void OnServerDetail(int row, const std::string& text) override { Set([&] { detail[row] = text; }); }

@@ -130,14 +130,15 @@ TEST_F(InterruptedCopyTest, AKilledAgentsTemporaryFileIsRemoved) {
 }
 
 // The agents of a server die between two files (killed, as a fault would end them): the next
-// file goes to a fresh agent and is copied.
+// file goes to a fresh agent and is copied. Both entries go into one folder, which the second
+// lists only once the first one's copy has ended (and been recorded: the agents are killed then).
 TEST_F(InterruptedCopyTest, AgentsThatDieBetweenFilesAreReplaced) {
   std::filesystem::create_directories(src + "/one");
   std::filesystem::create_directories(src + "/two");
   testenv::WriteFileBytes(src + "/one/a.txt", "first");
   testenv::WriteFileBytes(src + "/two/b.txt", "second");
   jobtest::AddEntry(profile, src + "/one", folder + "\\one");
-  jobtest::AddEntry(profile, src + "/two", folder + "\\two");
+  jobtest::AddEntry(profile, src + "/two", folder + "\\one");
   Server(kServer2);
   view.onCall = [&](const std::string& call) {
     if (call != "totals 5 1") return;
@@ -149,7 +150,7 @@ TEST_F(InterruptedCopyTest, AgentsThatDieBetweenFilesAreReplaced) {
   EXPECT_EQ(server.Run(&profile), 1) << ::testing::PrintToString(jobtest::LogEvents(server, true));
   EXPECT_EQ(server.GetCopiedCount(), 2);
   EXPECT_EQ(server.GetFailedCount(), 0);
-  EXPECT_EQ(testenv::ReadFileBytes(backing + "/two/b.txt"), "second");
+  EXPECT_EQ(testenv::ReadFileBytes(backing + "/one/b.txt"), "second");
 }
 
 // The seconds of a job are the wall time of its copying, however many copies ran at once.

@@ -15,6 +15,7 @@
 #include "platform/file_system.h"
 #include "platform/last_error.h"
 #include "platform/message_format.h"
+#include "platform/private_profile.h"
 #include "platform/share_connections.h"
 #include "platform/string_table.h"
 #include "tests/support/samba_fixture.h"
@@ -328,10 +329,15 @@ TEST_F(ServerItemSmbTest, StopDuringAWalkThenASecondRun) {
   LocalFile(src + "/b.txt", "b");
   AddEntry(profile, src, folder + "\\one");
   AddEntry(profile, src, folder + "\\two");
+  // One copy at a time: the first copy is recorded (and the stop requested) while the walk hands
+  // over the second, before it goes on to the second entry. The walk does not wait for its
+  // copies between folders, so with more at once the stop may come after the next entry began.
+  ASSERT_TRUE(plat::WritePrivateProfileString("Network", "ConnectionsPerServer", "1", "vidiv.ini"));
   view.onCall = [&](const std::string& call) {
     if (call == "totals 1 1") server.SetCancel(1);
   };
   EXPECT_EQ(server.Run(&profile), 0);
+  ASSERT_TRUE(plat::WritePrivateProfileString("Network", "ConnectionsPerServer", nullptr, "vidiv.ini"));
   // The copies in flight when the stop came finish; nothing of the second entry is tried.
   EXPECT_GE(server.GetCopiedCount(), 1);
   EXPECT_TRUE(view.Has("status 58"));

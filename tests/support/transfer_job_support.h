@@ -28,7 +28,7 @@ class Recorder : public ITransferObserver {
   void OnPoolStarted() override { Add("pool-started"); }
   void OnPoolFinished() override { Add("pool-finished"); }
   void OnServerStarted(int row) override { Add("started " + std::to_string(row)); }
-  void OnServerFinished(int row) override { Add("finished " + std::to_string(row)); }
+  void OnServerFinished(int row, const CTransferOutcome&) override { Add("finished " + std::to_string(row)); }
   void OnServerStatusId(int, UINT id) override { Add("status " + std::to_string(id)); }
   void OnServerSituation(int, const std::string& t) override { Add("situation " + t); }
   void OnServerDetail(int, const std::string&) override { Add("detail"); }

@@ -456,6 +456,12 @@ class ReportingJob : public ITransferJob {
     observer.OnServerDetail(row, status);
     return TRUE;
   }
+  CTransferOutcome GetOutcome() const override {
+    CTransferOutcome o;
+    o.state = CTransferOutcome::State::kDone;
+    o.copied = 3;
+    return o;
+  }
   ITransferObserver& observer;
   std::string status;
   int row = -1;
@@ -540,12 +546,12 @@ TEST_F(RunControlTest, TheLastServerLeavesTheFullCountInTheTip) {
   view.StartTransfer();
   for (int r = 0; r < 3; ++r) {
     view.OnServerStarted(r);
-    view.OnServerFinished(r);
+    view.OnServerFinished(r, {});
   }
   EXPECT_EQ(view.GetTrayTip(), Cp932("ファイルの送信中...(3/3)"));
   // While stopping the tip keeps the stopping text.
   view.OnStop();
-  view.OnServerFinished(0);
+  view.OnServerFinished(0, {});
   EXPECT_EQ(view.GetTrayTip(), Cp932("処理を停止中..."));
 }
 
@@ -605,9 +611,10 @@ TEST_F(RunControlTest, OpenDocumentReadsTheConsoleSection) {
   EXPECT_EQ(view.opened.size(), 3u);
 }
 
-// The console's result: a transfer run fails when a row did not end done (or, connecting only,
-// connected) or a file failed; a run the user stopped does not; in an automatic chain a failed
-// stage stays failed whatever the next stage does.
+// The console's result: a transfer run fails when a row's job did not end done (or, connecting
+// only, connected) or a file failed; a run the user stopped does not; in an automatic chain a
+// failed stage stays failed whatever the next stage does. Only the jobs' outcomes count: every
+// row's texts say done without a failed file.
 TEST(RunOutcome, ARowNotDoneOrAFailedFileFailsTheRun) {
   struct Row {
     UINT status;  // 0: no status
@@ -650,12 +657,18 @@ TEST(RunOutcome, ARowNotDoneOrAFailedFileFailsTheRun) {
     }
     ASSERT_EQ(v.stage, 1);
     for (std::size_t r = 0; r < c.rows.size(); ++r) {
-      if (c.rows[r].status) l.SetStatusId(static_cast<int>(r), static_cast<int>(c.rows[r].status));
-      l.SetFailed(static_cast<int>(r), c.rows[r].failed);
+      l.SetStatusId(static_cast<int>(r), IDS_DONE);
+      l.SetFailed(static_cast<int>(r), 0);
+      CTransferOutcome outcome;
+      outcome.state = CTransferOutcome::StateOfStatus(c.rows[r].status);
+      outcome.failed = c.rows[r].failed;
+      if (c.rows[r].status) v.OnServerFinished(static_cast<int>(r), outcome);
     }
     DriveToIdle(d, v, c.stop ? 1 : 0);
     EXPECT_EQ(v.HasRunFailed(), c.failed);
-    if (c.database) EXPECT_EQ(v.events, (std::vector<std::string>{"transfer", "database", "close"}));
+    if (c.database) {
+      EXPECT_EQ(v.events, (std::vector<std::string>{"transfer", "database", "close"}));
+    }
   }
 }
 
