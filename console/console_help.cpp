@@ -5,6 +5,7 @@
 #include <wx/html/helpctrl.h>
 #include <wx/html/helpfrm.h>
 #include <wx/html/helpwnd.h>
+#include <wx/treectrl.h>
 
 #include "console/console_app.h"
 #include "console/help_line_breaks.h"
@@ -93,6 +94,9 @@ bool CConsoleHelp::Show(wxWindow* parent) {
   }
   if (opened) {
     if (wxFrame* frame = GetWindow()) FitOnScreen(*frame);
+    // The book's pages in view at once, not behind its one closed root entry.
+    if (auto* frame = dynamic_cast<wxHtmlHelpFrame*>(GetWindow()))
+      if (wxTreeCtrl* tree = frame->GetHelpWindow()->GetTreeCtrl()) tree->ExpandAll();
   }
   if (!opened) {
     m_controller.reset();

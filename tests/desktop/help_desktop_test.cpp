@@ -88,13 +88,12 @@ TEST_F(HelpDesktopTest, ContentsAndIndexNameThePagesAndOpenThem) {
          wxHtmlHelpWindow* window = helpFrame->GetHelpWindow();
          wxTreeCtrl* tree = window->GetTreeCtrl();
          ASSERT_NE(tree, nullptr);
-         tree->ExpandAll();
-         desktop::Settle();
          std::vector<std::string> names;
          wxTreeItemId schedule;
          wxTreeItemIdValue cookie;
          const wxTreeItemId book = tree->GetFirstChild(tree->GetRootItem(), cookie);
          ASSERT_TRUE(book.IsOk());
+         EXPECT_TRUE(tree->IsExpanded(book)) << "the book's pages are hidden behind its closed entry";
          wxTreeItemIdValue pageCookie;
          for (wxTreeItemId item = tree->GetFirstChild(book, pageCookie); item.IsOk();
               item = tree->GetNextChild(book, pageCookie)) {
