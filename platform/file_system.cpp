@@ -3,6 +3,7 @@
 #include "platform/file_system.h"
 
 #include <algorithm>
+#include <chrono>
 #include <mutex>
 #include <thread>
 #include <atomic>
@@ -209,22 +210,52 @@ std::string Join(Backend& b, const std::string& folder, const std::string& name)
   return folder + b.Separator() + name;
 }
 
-// Creates the temporary file named after target beside it and leaves it open for writing; a
-// leftover of an interrupted copy to the same target is removed first.
+// Creates the temporary file for target beside it and leaves it open for writing: the name
+// hashed from target's, or one of its own when that is taken. Another copy to the same name
+// may be writing it (two rows on one share), so it is never removed here; a leftover of an
+// interrupted copy goes with the next listing of the folder.
 struct SiblingTemp {
   std::string path;
   std::unique_ptr<Stream> stream;
 };
 SiblingTemp CreateSiblingTemp(Backend& b, const std::string& target) {
-  const std::string candidate = detail::TemporaryNameFor(b, target);
-  for (int attempt = 0; attempt < 2; ++attempt) {
+  std::string candidate = detail::TemporaryNameFor(b, target);
+  for (int attempt = 0; attempt < 8; ++attempt) {
     if (auto s = b.Open(candidate, OpenMode::CreateNew)) return {candidate, std::move(s)};
-    if (attempt > 0 || (GetLastError() != ERROR_FILE_EXISTS && GetLastError() != ERROR_ALREADY_EXISTS)) return {};
-    b.SetAttributes(candidate, FILE_ATTRIBUTE_NORMAL);
-    if (!b.RemoveFile(candidate)) return {};
+    if (GetLastError() != ERROR_FILE_EXISTS && GetLastError() != ERROR_ALREADY_EXISTS) return {};
+    candidate = Join(b, ParentOf(target), "~vt" + RandomHex(8) + ".tmp");
   }
   return {};
 }
+
+// Waits out a file that another copy or reader holds for a moment (two rows writing one name on
+// one share): a step is run again while it fails with the file in use, for up to kInUseMs in
+// all, then fails with ERROR_SHARING_VIOLATION. The wait counts as progress of the copy.
+class InUseWait {
+ public:
+  static constexpr int kInUseMs = 10000;
+  InUseWait(const detail::CopyOptions& options, std::uint64_t moved)
+      : options_(options), moved_(moved), until_(std::chrono::steady_clock::now() + std::chrono::milliseconds(kInUseMs)) {}
+  template <class Step>
+  BOOL Retry(Step step) {
+    for (;;) {
+      if (step()) return TRUE;
+      const DWORD code = GetLastError();
+      if (code != ERROR_SHARING_VIOLATION && code != ERROR_LOCK_VIOLATION) return FALSE;
+      if (std::chrono::steady_clock::now() >= until_) return Fail(ERROR_SHARING_VIOLATION);
+      if (options_.stopped && options_.stopped()) return Fail(ERROR_CANCELLED);
+      if (options_.progress) options_.progress(moved_);
+      std::this_thread::sleep_for(std::chrono::milliseconds(pauseMs_));
+      pauseMs_ = std::min(pauseMs_ * 2, 200);
+    }
+  }
+
+ private:
+  const detail::CopyOptions& options_;
+  std::uint64_t moved_;
+  std::chrono::steady_clock::time_point until_;
+  int pauseMs_ = 5;
+};
 
 // Windows refuses to replace a read-only file, and a hidden or system one unless the new file
 // carries the same attribute.
@@ -238,13 +269,14 @@ BOOL CheckReplaceable(const FindData& existing, DWORD newAttributes) {
 
 // Copies all bytes from an open source to an open destination through a buffer of up to
 // 1 MiB (kept by the caller between copies when it gives one): larger buffers made a share
-// agent's memory grow without making copies faster.
-BOOL Pump(detail::Stream& in, detail::Stream& out, std::uint64_t size, const detail::CopyOptions& options) {
+// agent's memory grow without making copies faster. moved: the bytes copied.
+BOOL Pump(detail::Stream& in, detail::Stream& out, std::uint64_t size, const detail::CopyOptions& options,
+          std::uint64_t& moved) {
   std::vector<char> own;
   std::vector<char>& buffer = options.buffer ? *options.buffer : own;
   const std::size_t want = static_cast<std::size_t>(std::clamp<std::uint64_t>(size + 1, 64 * 1024, 1u << 20));
   if (buffer.size() < want) buffer.resize(want);
-  std::uint64_t moved = 0;
+  moved = 0;
   for (;;) {
     if (options.stopped && options.stopped()) return Fail(ERROR_CANCELLED);
     long long got = in.Read(buffer.data(), buffer.size());
@@ -254,6 +286,18 @@ BOOL Pump(detail::Stream& in, detail::Stream& out, std::uint64_t size, const det
     moved += static_cast<std::uint64_t>(got);
     if (options.progress) options.progress(moved);
   }
+}
+
+// A copy is whole only when it moved what its source held as the copy began, and the source
+// still has that size and write time now (it was not cut, grown or rewritten meanwhile):
+// ERROR_FILE_INVALID otherwise.
+BOOL SourceUnchanged(Backend& src, const std::string& from, detail::Stream& in, const FindData& before,
+                     std::uint64_t moved) {
+  if (moved != before.size) return Fail(ERROR_FILE_INVALID);
+  FindData now;
+  if (!in.Info(now.size, now.lastWriteTime) && !src.Stat(from, now)) return FALSE;
+  if (now.size != before.size || now.lastWriteTime != before.lastWriteTime) return Fail(ERROR_FILE_INVALID);
+  return TRUE;
 }
 
 // Keeps the first failure's code while cleaning up.
@@ -279,7 +323,12 @@ std::string TemporaryNameFor(Backend& b, const std::string& path) {
   return Join(b, folder, tail);
 }
 
-BOOL CopyWith(const std::string& from, const std::string& requested, bool failIfExists, const CopyOptions& options) {
+namespace {
+
+// One try of CopyWith; tempLost: the temporary file vanished before it took the destination's
+// place.
+BOOL CopyAttempt(const std::string& from, const std::string& requested, bool failIfExists,
+                 const CopyOptions& options, bool& tempLost) {
   std::string to = requested;  // the destination as its folder spells it, once looked up
   Backend& src = BackendFor(from);
   Backend& dst = BackendFor(to);
@@ -301,7 +350,7 @@ BOOL CopyWith(const std::string& from, const std::string& requested, bool failIf
     case DestinationState::kUnknown: {
       FindData existing;
       // A missing folder is told from a missing file when the temporary file cannot be made.
-      if (dst.Lookup(to, existing)) {
+      if (InUseWait(options, 0).Retry([&] { return dst.Lookup(to, existing); })) {
         std::string name;
         const std::string folder = ParentOf(to, &name);
         if (existing.name != name && !existing.name.empty()) to = Join(dst, folder, existing.name);
@@ -334,9 +383,10 @@ BOOL CopyWith(const std::string& from, const std::string& requested, bool failIf
   };
   auto in = src.Open(from, OpenMode::Read);
   if (!in) return fail();
+  std::uint64_t moved = 0;
   {
     std::unique_ptr<Stream> out = std::move(created.stream);
-    BOOL pumped = Pump(*in, *out, source.size, options);
+    const BOOL pumped = Pump(*in, *out, source.size, options, moved) && SourceUnchanged(src, from, *in, source, moved);
     if (!pumped) {
       ErrorKeeper keep;
       out->Close();
@@ -348,12 +398,21 @@ BOOL CopyWith(const std::string& from, const std::string& requested, bool failIf
     if (!out->Close()) return fail();
   }
   in->Close();
-  if (!dst.SetWriteTimeOfNew(temp, source.lastWriteTime)) return fail();
+  auto lost = [&]() -> BOOL {
+    tempLost = GetLastError() == ERROR_FILE_NOT_FOUND;
+    return fail();
+  };
+  if (!dst.SetWriteTimeOfNew(temp, source.lastWriteTime)) return lost();
   if (newAttributes & kept) {
     attributesSet = true;
-    if (!dst.SetAttributes(temp, newAttributes)) return fail();
+    if (!dst.SetAttributes(temp, newAttributes)) return lost();
   }
-  if (!dst.Rename(temp, to, false)) {
+  // The temporary file takes the destination's place. Another copy to the same name may hold,
+  // move aside or replace the destination meanwhile: each round starts from what is there now.
+  InUseWait wait(options, moved);
+  for (int round = 0;; ++round) {
+    if (wait.Retry([&] { return dst.Rename(temp, to, false); })) break;
+    if (GetLastError() == ERROR_FILE_NOT_FOUND) return lost();
     // The destination exists (or appeared since the caller looked): it is replaced only when
     // it may be, checked now, just before it is moved aside.
     if (GetLastError() != ERROR_ALREADY_EXISTS && GetLastError() != ERROR_FILE_EXISTS) return fail();
@@ -361,12 +420,34 @@ BOOL CopyWith(const std::string& from, const std::string& requested, bool failIf
       SetLastError(ERROR_FILE_EXISTS);
       return fail();
     }
+    if (round == 8) {
+      SetLastError(ERROR_SHARING_VIOLATION);
+      return fail();
+    }
     FindData existing;
-    if (!dst.Stat(to, existing) || !CheckReplaceable(existing, newAttributes)) return fail();
-    if (!dst.Rename(temp, to, true)) return fail();
+    if (!wait.Retry([&] { return dst.Stat(to, existing); })) {
+      if (GetLastError() == ERROR_FILE_NOT_FOUND) continue;  // taken away meanwhile: the name is free
+      return fail();
+    }
+    if (!CheckReplaceable(existing, newAttributes)) return fail();
+    if (wait.Retry([&] { return dst.Rename(temp, to, true); })) break;
+    if (GetLastError() == ERROR_FILE_NOT_FOUND) return lost();
+    if (GetLastError() != ERROR_ALREADY_EXISTS) return fail();
   }
   leave();
   return TRUE;
+}
+
+}  // namespace
+
+BOOL CopyWith(const std::string& from, const std::string& to, bool failIfExists, const CopyOptions& options) {
+  // A temporary file that vanished before it took the destination's place was taken away as a
+  // leftover by a job that listed the folder meanwhile: the copy starts again.
+  for (int attempt = 0;; ++attempt) {
+    bool tempLost = false;
+    const BOOL ok = CopyAttempt(from, to, failIfExists, options, tempLost);
+    if (ok || !tempLost || attempt == 2 || (options.stopped && options.stopped())) return ok;
+  }
 }
 
 }  // namespace detail

@@ -25,6 +25,9 @@ class Stream {
   virtual BOOL Write(const char* data, std::size_t size) = 0;
   // Flushes and closes; FALSE with the last error set when that fails.
   virtual BOOL Close() = 0;
+  // The open file's size and last-write time as they are now; false when the stream cannot
+  // tell (the caller then asks by path).
+  virtual bool Info(std::uint64_t& /*size*/, std::uint64_t& /*lastWriteTime*/) { return false; }
 };
 
 // CreatePrivate: as CreateNew, readable by this user only (temporary files in a shared folder).

@@ -135,6 +135,13 @@ class FdStream : public Stream {
     if (fd >= 0 && ::close(fd) != 0) return FailWithErrno();
     return TRUE;
   }
+  bool Info(std::uint64_t& size, std::uint64_t& lastWriteTime) override {
+    struct stat st;
+    if (fd_ < 0 || fstat(fd_, &st) != 0) return false;
+    size = static_cast<std::uint64_t>(st.st_size);
+    lastWriteTime = FileTimeFromUnix(st.st_mtim.tv_sec, st.st_mtim.tv_nsec);
+    return true;
+  }
 
  private:
   int fd_;

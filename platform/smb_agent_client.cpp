@@ -487,7 +487,7 @@ std::unique_ptr<Agent> Agent::Start(const SharePath& share, const Credentials& c
   connect.U8(static_cast<std::uint8_t>(wire::Op::Connect)).Str(shareText);
   std::string reply;
   if (!agent->Send(hello.Frame() + connect.Frame()) ||
-      !agent->WaitResult(reply, settings.connectMs, ERROR_BAD_NETPATH)) {
+      !agent->WaitResult(reply, settings.connectMs, ERROR_TIMEOUT)) {
     result = agent->dead() ? agent->lostReason() : GetLastError();
     if (result == ERROR_UNEXP_NET_ERR || result == ERROR_NETNAME_DELETED) result = ERROR_BAD_NETPATH;
     return nullptr;

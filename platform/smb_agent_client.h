@@ -36,8 +36,8 @@ AgentSettings CurrentAgentSettings();
 class Agent {
  public:
   // Starts an agent for share's server and logs on to share within the connect deadline.
-  // nullptr with result set to the logon's code otherwise (a hung or silent server gives
-  // ERROR_BAD_NETPATH, a stop ERROR_CANCELLED).
+  // nullptr with result set to the logon's code otherwise (a server that does not answer within
+  // the deadline gives ERROR_TIMEOUT, a stop ERROR_CANCELLED).
   static std::unique_ptr<Agent> Start(const SharePath& share, const Credentials& credentials, DWORD& result);
   ~Agent();
   Agent(const Agent&) = delete;

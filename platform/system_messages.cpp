@@ -60,6 +60,7 @@ const Message kMessages[] = {
 {ERROR_FILENAME_EXCED_RANGE, "ファイル名または拡張子が長すぎます。"},
 {ERROR_FILE_TOO_LARGE, "ファイル サイズが制限値を超えているため、操作を完了できませんでした。"},
 {ERROR_MORE_DATA, "データがさらにあります。"},
+{ERROR_FILE_INVALID, "コピー中にコピー元のファイルが変更されました。"},
 {ERROR_NO_UNICODE_TRANSLATION, "ターゲットのマルチバイト コード ページにユニコード文字のマッピングが存在しません。"},
 {ERROR_CANT_RESOLVE_FILENAME, "ファイルの名前を解決できませんでした。"},
 {ERROR_SESSION_CREDENTIAL_CONFLICT, "同じユーザーによる、サーバーまたは共有リソースへの複数のユーザー名での複数の接続は許可されません。サーバーまたは共有リソースへの以前の接続をすべて切断してから、再試行してください。"},
@@ -72,7 +73,7 @@ const Message kMessages[] = {
 {ERROR_NO_SUCH_USER, "指定されたユーザーは存在しません。"},
 {ERROR_BAD_USERNAME, "指定されたユーザー名は無効です。"},
 {ERROR_NOT_CONNECTED, "このネットワーク接続は存在しません。"},
-{ERROR_TIMEOUT, "タイムアウト期間が経過したため、この操作は終了しました。"},
+{ERROR_TIMEOUT, "サーバーが時間内に応答しなかったため、この操作は終了しました。"},
 {ERROR_DECRYPTION_FAILED, "保存されたパスワードをこのユーザーで復号できません。パスワードを入力し直してください。"},
 // clang-format on
 };

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "platform/cp932.h"
 #include "platform/last_error.h"
@@ -59,6 +60,9 @@ bool IsUnreachable(int err) {
   }
 }
 
+// A server that cannot be reached: one that did not answer in time, or none there.
+DWORD UnreachableCode(int err) { return err == ETIMEDOUT ? ERROR_TIMEOUT : ERROR_BAD_NETPATH; }
+
 bool IsConnectionLost(int err) {
   switch (err) {
     case EIO:
@@ -73,6 +77,22 @@ bool IsConnectionLost(int err) {
   }
 }
 
+// Converters held open while the process lives, so that their modules stay loaded for the
+// client's own descriptors; closed as the process ends.
+class HeldConverters {
+ public:
+  void Open(const char* to, const char* from) {
+    const iconv_t cd = iconv_open(to, from);
+    if (cd != reinterpret_cast<iconv_t>(-1)) held_.push_back(cd);
+  }
+  ~HeldConverters() {
+    for (iconv_t cd : held_) iconv_close(cd);
+  }
+
+ private:
+  std::vector<iconv_t> held_;
+};
+
 // Loads now, in the launcher, what each connection would otherwise load on its first use (and
 // every forked agent again): the code page 932 converters, the character set modules the client
 // converts names with, the client's security modules, and the name service set-up (the client
@@ -81,9 +101,9 @@ void LoadModulesOnce() {
   getpwuid(getuid());
   cp932::ToUtf8("a");
   cp932::FromUtf8("a");
-  // Held open for good, so that the modules stay loaded for the client's own descriptors.
-  iconv_open("UTF-16LE", "UTF-8");
-  iconv_open("CP850", "UTF-8");
+  static HeldConverters held;
+  held.Open("UTF-16LE", "UTF-8");
+  held.Open("CP850", "UTF-8");
   using Init = std::uint32_t (*)();
   if (auto init = reinterpret_cast<Init>(dlsym(RTLD_DEFAULT, "gensec_init"))) init();
 }
@@ -126,7 +146,7 @@ void MarkConnected() { TheState().connected = true; }
 
 DWORD ErrorFromSmbErrno(int err) {
   if (TheState().connected && IsConnectionLost(err)) return ERROR_NETNAME_DELETED;
-  if (IsUnreachable(err)) return ERROR_BAD_NETPATH;
+  if (IsUnreachable(err)) return UnreachableCode(err);
   // On a share a broken transfer is a network error; everything else maps as for local files.
   switch (err) {
     case EIO:
@@ -159,13 +179,14 @@ DWORD CheckShare(const std::string& share) {
     return ERROR_SUCCESS;
   }
   const int err = errno;
-  if (IsUnreachable(err)) return ERROR_BAD_NETPATH;
+  if (IsUnreachable(err)) return UnreachableCode(err);
   // Listing the server's shares tells a refused logon from a share that is missing or closed.
   errno = 0;
   SMBCFILE* list = smbc_getFunctionOpendir(ctx)(ctx, serverUrl.c_str());
   const int probe = errno;
   if (list) smbc_getFunctionClosedir(ctx)(ctx, list);
-  if (!list && (IsUnreachable(probe) || probe == EINVAL || probe == ENOENT)) return ERROR_BAD_NETPATH;
+  if (!list && IsUnreachable(probe)) return UnreachableCode(probe);
+  if (!list && (probe == EINVAL || probe == ENOENT)) return ERROR_BAD_NETPATH;
   if (err == EACCES || err == EPERM) {
     if (!list && (probe == EACCES || probe == EPERM)) return ERROR_LOGON_FAILURE;
     return ERROR_ACCESS_DENIED;

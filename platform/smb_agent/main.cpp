@@ -47,6 +47,12 @@ bool ConsoleGone() {
   return ::poll(&p, 1, 0) > 0 && (p.revents & (POLLRDHUP | POLLHUP | POLLERR)) != 0;
 }
 
+// A stop that waits while the destination of a copy is being replaced.
+bool TermPending() {
+  sigset_t pending;
+  return sigpending(&pending) == 0 && sigismember(&pending, SIGTERM) == 1;
+}
+
 // SIGTERM waits while the destination of a copy is being replaced.
 void BlockTerm(bool block) {
   sigset_t set;
@@ -157,7 +163,8 @@ void Handle(wire::Reader& r) {
       };
       // Without its console the copy stops and its temporary file is removed before the agent
       // ends (the launcher kills its agents only after a grace).
-      options.stopped = [&gone] { return gone || (gone = ConsoleGone()); };
+      // A stop held off while the destination is replaced ends a wait for it to be free.
+      options.stopped = [&gone] { return gone || (gone = ConsoleGone()) || TermPending(); };
       options.enterCritical = [] { BlockTerm(true); };
       options.leaveCritical = [] { BlockTerm(false); };
       Send(Outcome(fs::detail::CopyWith(from, to, failIfExists, options)));

@@ -57,6 +57,14 @@ BOOL FailMissing(const Target& t, int err) {
   return Fail(t.path.parts.size() == 1 ? ERROR_FILE_NOT_FOUND : ERROR_PATH_NOT_FOUND);
 }
 
+// A file that another client is removing or replacing keeps its name until every handle on it
+// is closed; meanwhile the server refuses to open or rename it with a status the client reports
+// as EINVAL: the file is in use.
+BOOL FailInUse(const Target& t, int err) {
+  if (err == EINVAL && !t.path.parts.empty()) return Fail(ERROR_SHARING_VIOLATION);
+  return FailMissing(t, err);
+}
+
 DWORD AttributesFromMode(mode_t mode) {
   if (S_ISDIR(mode)) return FILE_ATTRIBUTE_DIRECTORY;
   DWORD a = 0;
@@ -140,6 +148,15 @@ class SmbStream : public Stream {
     if (f && smbc_getFunctionClose(ctx_)(ctx_, f) != 0) return FailSmb(errno);
     return TRUE;
   }
+  // Asks the server (one request).
+  bool Info(std::uint64_t& size, std::uint64_t& lastWriteTime) override {
+    struct stat st;
+    errno = 0;
+    if (!file_ || smbc_getFunctionFstat(ctx_)(ctx_, file_, &st) != 0) return false;
+    size = static_cast<std::uint64_t>(st.st_size);
+    lastWriteTime = FileTimeFromUnix(st.st_mtim.tv_sec, st.st_mtim.tv_nsec);
+    return true;
+  }
 
  private:
   SMBCCTX* ctx_;
@@ -215,7 +232,7 @@ class SmbFs : public Backend {
     struct stat st;
     if (!StatUrl(t.ctx, t.url, st)) {
       if (!tellMissingFolder && errno == ENOENT && !t.path.parts.empty()) return Fail(ERROR_FILE_NOT_FOUND);
-      return FailMissing(t, errno);
+      return FailInUse(t, errno);
     }
     out = FindData{};
     out.attributes = AttributesFromMode(st.st_mode);
@@ -284,35 +301,47 @@ class SmbFs : public Backend {
     return FailMissing(t, err);
   }
 
+  // replace: the old file steps aside under a temporary name (the server will not rename over a
+  // file), the new one takes its place and the old one goes; it comes back if the new one
+  // cannot take its place. ERROR_ALREADY_EXISTS when another file took the name meanwhile.
   BOOL Rename(const std::string& from, const std::string& to, bool replace) override {
     Target a;
     smb::SharePath toPath;
     std::string toUrl;
     if (!smb::ParseSharePath(to, toPath) || !smb::BuildUrl(toPath, toUrl)) return FALSE;
     if (!Resolve(from, a)) return FALSE;
-    auto rename = smbc_getFunctionRename(a.ctx);
-    errno = 0;
-    if (rename(a.ctx, a.url.c_str(), a.ctx, toUrl.c_str()) == 0) return a.Done();
-    int err = errno;
-    if (err != EEXIST) return FailMissing(a, err);
+    auto rename = [&a](const std::string& x, const std::string& y) {
+      errno = 0;
+      return smbc_getFunctionRename(a.ctx)(a.ctx, x.c_str(), a.ctx, y.c_str()) == 0 ? 0 : errno;
+    };
+    const int err = rename(a.url, toUrl);
+    if (err == 0) return a.Done();
+    if (err != EEXIST) return FailInUse(a, err);
     a.Done();
     if (!replace) return Fail(ERROR_ALREADY_EXISTS);
-    // The server will not rename over a file: the old file steps aside under a temporary name
-    // and comes back if the new one cannot take its place.
     smb::SharePath asidePath = toPath;
     asidePath.parts.back() = "~vto" + RandomHex(8) + ".tmp";
     std::string aside;
     if (!smb::BuildUrl(asidePath, aside)) return FALSE;
-    errno = 0;
-    if (rename(a.ctx, toUrl.c_str(), a.ctx, aside.c_str()) != 0) return FailSmb(errno);
-    errno = 0;
-    if (rename(a.ctx, a.url.c_str(), a.ctx, toUrl.c_str()) != 0) {
-      int moveErr = errno;
-      rename(a.ctx, aside.c_str(), a.ctx, toUrl.c_str());
-      return FailMissing(a, moveErr);
+    const int asideErr = rename(toUrl, aside);
+    if (asideErr == ENOENT) {
+      // Another copy took the old file away meanwhile: the name is free, unless a third took it.
+      const int again = rename(a.url, toUrl);
+      if (again == 0) return TRUE;
+      return again == EEXIST ? Fail(ERROR_ALREADY_EXISTS) : FailInUse(a, again);
     }
-    smbc_getFunctionUnlink(a.ctx)(a.ctx, aside.c_str());
-    return TRUE;
+    if (asideErr != 0) return FailInUse(a, asideErr);
+    const int moveErr = rename(a.url, toUrl);
+    if (moveErr == 0) {
+      smbc_getFunctionUnlink(a.ctx)(a.ctx, aside.c_str());
+      return TRUE;
+    }
+    const int backErr = rename(aside, toUrl);
+    if (backErr == EEXIST && moveErr == EEXIST) {
+      // Another copy's file took the place: the old one is no longer needed.
+      smbc_getFunctionUnlink(a.ctx)(a.ctx, aside.c_str());
+    }
+    return moveErr == EEXIST ? Fail(ERROR_ALREADY_EXISTS) : FailInUse(a, moveErr);
   }
 
   std::unique_ptr<Stream> Open(const std::string& path, OpenMode mode) override {

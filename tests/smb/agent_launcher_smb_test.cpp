@@ -87,7 +87,7 @@ TEST(AgentLauncher, ADeadlineOrAStopEndsOnlyThatConnectionsAgent) {
 
   // The logon on the silent server passes its deadline.
   EXPECT_FALSE(StartAgent(kSilent, rc));
-  EXPECT_EQ(rc, ERROR_BAD_NETPATH);
+  EXPECT_EQ(rc, ERROR_TIMEOUT);
 
   // A stop during the next one ends it at once.
   std::atomic<int> stop{0};

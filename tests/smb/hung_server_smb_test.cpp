@@ -167,7 +167,7 @@ TEST_F(HungServerTest, SilentServersDoNotHoldUpTheOthersAndStopEndsTheirLogon) {
   EXPECT_EQ(rows.Read([&] { return rows.status[1]; }), 58u);
 }
 
-TEST_F(HungServerTest, ALogonPastItsDeadlineFailsWithANetworkError) {
+TEST_F(HungServerTest, ALogonPastItsDeadlineFailsWithATimeout) {
   testrelay::TcpRelay silent(kSilent, "");
   if (!silent.ok()) GTEST_SKIP() << "cannot listen on " << kSilent << ":445 (needs root)";
   Network("ConnectTimeout", 2);
@@ -177,7 +177,7 @@ TEST_F(HungServerTest, ALogonPastItsDeadlineFailsWithANetworkError) {
   Start(1);
   ASSERT_TRUE(rows.WaitFor([&] { return rows.poolDone; }));
   EXPECT_EQ(rows.Read([&] { return rows.status[0]; }), 56u);  // 接続エラー
-  EXPECT_EQ(rows.Read([&] { return rows.detail[0]; }), FormatSystemError(ERROR_BAD_NETPATH));
+  EXPECT_EQ(rows.Read([&] { return rows.detail[0]; }), FormatSystemError(ERROR_TIMEOUT));
   EXPECT_EQ(plat::smb::RunningAgents(), 0);
 }
 

@@ -20,6 +20,8 @@ TEST(SystemMessagesTest, KnownTexts) {
       {ERROR_BAD_NETPATH, "ネットワーク パスが見つかりません。"},
       {ERROR_LOGON_FAILURE, "ユーザー名またはパスワードが正しくありません。"},
       {ERROR_NOT_CONNECTED, "このネットワーク接続は存在しません。"},
+      {ERROR_TIMEOUT, "サーバーが時間内に応答しなかったため、この操作は終了しました。"},
+      {ERROR_FILE_INVALID, "コピー中にコピー元のファイルが変更されました。"},
   };
   for (const Case& c : cases) {
     std::string text = plat::SystemMessageText(c.code);
@@ -44,7 +46,7 @@ TEST(SystemMessagesTest, EveryPlatformCodeHasAText) {
       ERROR_SESSION_CREDENTIAL_CONFLICT, ERROR_CANCELLED, ERROR_CONNECTION_REFUSED,
       ERROR_LOGON_FAILURE, ERROR_ACCOUNT_RESTRICTION, ERROR_INVALID_LOGON_HOURS,
       ERROR_ACCOUNT_DISABLED, ERROR_NO_SUCH_USER, ERROR_BAD_USERNAME, ERROR_NOT_CONNECTED,
-      ERROR_TIMEOUT, NERR_UseNotFound,
+      ERROR_TIMEOUT, ERROR_FILE_INVALID, NERR_UseNotFound,
   };
   std::set<std::string> seen;
   for (DWORD code : codes) {
