@@ -7,11 +7,13 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include <wx/button.h>
+#include <wx/combobox.h>
 #include <wx/dialog.h>
 #include <wx/frame.h>
 #include <wx/listctrl.h>
@@ -140,21 +142,67 @@ class ViewsDesktopTest : public testenv::ConsoleFrameTest {
 // holds its profiles as before and closes without asking to save one.
 TEST_F(ViewsDesktopTest, ACancelledSetupWizardLeavesNothingToSave) {
   std::vector<std::string> pages;  // the titles of the wizard's pages it went through
+  const std::string dir = testenv::MakeTempDir("views-wizard");
+  bool entryAdded = false;
   testenv::DialogScript dialogs({[&](wxDialog* wizard) {
     ASSERT_TRUE(desktop::WaitUntil([&] { return wizard->IsShownOnScreen() && wizard->IsActive(); }, kLongWaitMs));
-    // Next through the task file, server, general and transfer pages (new profiles each), past
-    // the transfer page's own choice, to the first of the transfer profile's pages.
-    for (int step = 0; step < 5; ++step) {
+    // The control of the page on show: pages met before stay in the dialog.
+    auto shown = [wizard](int id) {
+      wxWindow* found = nullptr;
+      std::function<void(wxWindow*)> walk = [&](wxWindow* w) {
+        if (w->GetId() == id && w->IsShownOnScreen()) found = w;
+        for (wxWindow* child : w->GetChildren())
+          if (child->IsShown()) walk(child);
+      };
+      walk(wizard);
+      return found;
+    };
+    // Next through the task file, server, general and transfer pages, each a new profile whose
+    // file name is typed, past the transfer page's own choice (send), through the transfer
+    // profile's settings pages.
+    int pastChoice = -1;  // pages gone through after the transfer page's choice
+    for (int step = 0; step < 12; ++step) {
       desktop::Settle();
       pages.push_back(Utf8(wizard->GetTitle()));
       desktop::SaveScreen("views_wizard_" + std::to_string(step) + ".png");
-      wxWindow* next = wizard->FindWindow(ID_WIZNEXT);
-      if (next == nullptr || !next->IsEnabled()) break;
+      const bool transferChoice = shown(IDC_CHOICE_SEND) != nullptr;
+      // The transfer profile's first settings page: the number of servers at once, 3 typed over
+      // the 5 that its box holds (and has selected) as the page opens.
+      if (pastChoice == 1) {
+        ASSERT_TRUE(desktop::Keys({"3"}));
+        desktop::Settle();
+        desktop::SaveScreen("views_wizard_typed.png");
+      }
+      if (auto* name = dynamic_cast<wxComboBox*>(shown(IDC_WIZ_PROFILE)); name && name->GetValue().empty()) {
+        for (int attempt = 0; attempt < 3 && name->GetValue().empty(); ++attempt) {
+          desktop::ClickAt(name, wxPoint(20, name->GetClientSize().y / 2));
+          desktop::WaitUntil([&] { return name->HasFocus() || wxWindow::FindFocus() == name; }, 3000);
+          desktop::RunProgram({"xdotool", "type", "--delay", "10", dir + "/p" + std::to_string(step) + ".ini"});
+          desktop::WaitUntil([&] { return !name->GetValue().empty(); }, 3000);
+        }
+      }
+      // The transfer profile's entry list: an entry is added (as its 追加 dialog adds one), then
+      // the wizard is cancelled.
+      if (shown(IDC_ITEM_ADD) != nullptr && pastChoice >= 0) {
+        auto* entry = new CTransferFileItem();
+        entry->SetName(dir);
+        entry->SetValue("\\in");
+        entry->SetFilePattern("*.*");
+        Console().TransferPage().AddItem(entry);
+        Console().TransferPage().SetModifiedFlag(true);
+        entryAdded = true;
+        break;
+      }
       const wxString before = wizard->GetTitle();
-      ASSERT_TRUE(ClickDialogButton(wizard, ID_WIZNEXT));
-      desktop::WaitUntil([&] { return wizard->GetTitle() != before; }, 5000);
+      if (!ClickDialogButton(wizard, ID_WIZNEXT)) break;
+      desktop::WaitUntil([&] { return wizard->GetTitle() != before; }, 2000);
+      if (transferChoice) pastChoice = 0;
+      if (pastChoice >= 0 && ++pastChoice > 5) break;
     }
-    ASSERT_TRUE(ClickDialogButton(wizard, wxID_CANCEL));
+    desktop::Settle();
+    desktop::SaveScreen("views_wizard_cancelled_on.png");
+    pages.push_back(Utf8(wizard->GetTitle()));
+    if (!ClickDialogButton(wizard, wxID_CANCEL)) wizard->EndModal(wxID_CANCEL);
   }});
   bool modified = true;
   Run({[&] { WaitForConsole(); },
@@ -166,7 +214,9 @@ TEST_F(ViewsDesktopTest, ACancelledSetupWizardLeavesNothingToSave) {
                     Console().TransferPage().IsModified();
          frame->PostClose();
        }});
-  EXPECT_GE(pages.size(), 4u);
+  EXPECT_GE(pages.size(), 6u);
+  EXPECT_TRUE(entryAdded) << (boxes.empty() ? std::string() : boxes.back());
+  for (const std::string& page : pages) std::printf("wizard page: %s\n", page.c_str());
   EXPECT_FALSE(modified);
   EXPECT_FALSE(AskedToSave());
   EXPECT_TRUE(Console().TransferPage().GetProfilePath().empty());
