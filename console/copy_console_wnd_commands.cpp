@@ -2,10 +2,8 @@
 // list styles, band and status bar, the console switch, wizards and scheduling, help and the
 // viewer. The database console's commands are in copy_console_wnd_db_commands.cpp.
 #include <algorithm>
-#include <iterator>
 #include <mutex>
 #include <string>
-#include <vector>
 
 #include <wx/frame.h>
 
@@ -261,21 +259,21 @@ void CCopyConsoleWnd::OnTransferWizard() {
   // general profile without a file: their unsaved changes are offered for saving first.
   if (!ServerPage().SaveModified() || !TransferPage().SaveModified()) return;
   if (!hadGeneral && !GeneralPage().SaveModified()) return;
-  CConfig* const pages[] = {&ServerPage(), &GeneralPage(), &TransferPage()};
-  std::vector<std::string> before;
-  for (CConfig* page : pages) before.push_back(page->GetProfilePath());
+  const std::string general = GeneralPage().GetProfilePath();
   ServerPage().ResetProfile();
   m_wndStatusBar.UpdateServerCount();
   m_wndStatusBar.SetConcurrencyText(plat::FormatMessage("%1!d!", {std::int64_t{TransferPage().GetThreadCount()}}));
   FillServerList();
   const int result = dialogs.RunServerWizard(DialogParent(), ServerPage(), GeneralPage(), TransferPage(), DatabasePage());
   if (result == IDCANCEL) {
-    // Nothing of a cancelled wizard stays: each page holds again the profile it had before (read
-    // from its file), or none, and has nothing to save.
-    for (std::size_t i = 0; i < std::size(pages); ++i) {
-      if (before[i].empty() || !pages[i]->OpenProfile(before[i])) pages[i]->ResetProfile();
-      pages[i]->SetModifiedFlag(false);
-    }
+    // Nothing of a cancelled wizard stays to be saved: the server and transfer pages are empty,
+    // the general page holds its file's profile as it was before (read again) or none.
+    ServerPage().ResetProfile();
+    TransferPage().ResetProfile();
+    if (!hadGeneral || !GeneralPage().OpenProfile(general)) GeneralPage().ResetProfile();
+    for (CConfig* page : {static_cast<CConfig*>(&ServerPage()), static_cast<CConfig*>(&GeneralPage()),
+                          static_cast<CConfig*>(&TransferPage())})
+      page->SetModifiedFlag(false);
   }
   ResetServerCounts();
   FillServerList();
