@@ -3,6 +3,7 @@
 // viewer. The database console's commands are in copy_console_wnd_db_commands.cpp.
 #include <algorithm>
 #include <mutex>
+#include <string>
 
 #include <wx/frame.h>
 
@@ -258,15 +259,21 @@ void CCopyConsoleWnd::OnTransferWizard() {
   // general profile without a file: their unsaved changes are offered for saving first.
   if (!ServerPage().SaveModified() || !TransferPage().SaveModified()) return;
   if (!hadGeneral && !GeneralPage().SaveModified()) return;
+  const std::string general = GeneralPage().GetProfilePath();
   ServerPage().ResetProfile();
   m_wndStatusBar.UpdateServerCount();
   m_wndStatusBar.SetConcurrencyText(plat::FormatMessage("%1!d!", {std::int64_t{TransferPage().GetThreadCount()}}));
   FillServerList();
   const int result = dialogs.RunServerWizard(DialogParent(), ServerPage(), GeneralPage(), TransferPage(), DatabasePage());
   if (result == IDCANCEL) {
+    // Nothing of a cancelled wizard stays to be saved: the server and transfer pages are empty,
+    // the general page holds its file's profile as it was before (read again) or none.
     ServerPage().ResetProfile();
     TransferPage().ResetProfile();
-    if (!hadGeneral) GeneralPage().ResetProfile();
+    if (!hadGeneral || !GeneralPage().OpenProfile(general)) GeneralPage().ResetProfile();
+    for (CConfig* page : {static_cast<CConfig*>(&ServerPage()), static_cast<CConfig*>(&GeneralPage()),
+                          static_cast<CConfig*>(&TransferPage())})
+      page->SetModifiedFlag(false);
   }
   ResetServerCounts();
   FillServerList();

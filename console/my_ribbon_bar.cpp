@@ -6,6 +6,7 @@
 
 #include "console/command_ids.h"
 #include "console/ribbon_layout.h"
+#include "console/ribbon_theme.h"
 #include "console/ribbon_tip.h"
 
 namespace {
@@ -24,6 +25,13 @@ CMyRibbonBar::CMyRibbonBar(wxWindow* parent, wxWindowID id)
     HideTip();
   });
   m_tipTimer.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { ShowTip(); });
+  Bind(wxEVT_MOTION, &CMyRibbonBar::OnTabRowPointer, this);
+  Bind(wxEVT_ENTER_WINDOW, &CMyRibbonBar::OnTabRowPointer, this);
+  Bind(wxEVT_LEAVE_WINDOW, [this](wxMouseEvent& e) {
+    e.Skip();
+    if (m_bLogoTip) HideTip();
+  });
+  Bind(wxEVT_LEFT_UP, &CMyRibbonBar::OnTabRowClick, this);
 }
 
 CMyRibbonBar::~CMyRibbonBar() {
@@ -199,7 +207,47 @@ void CMyRibbonBar::OnBarPointer(wxRibbonButtonBar* bar, const wxPoint& at) {
   if (under != 0) m_tipTimer.StartOnce(kTipDelayMs);
 }
 
+wxRect CMyRibbonBar::GetLogoRect() const {
+  const auto* theme = dynamic_cast<const CConsoleRibbonTheme*>(const_cast<CMyRibbonBar*>(this)->GetArtProvider());
+  return theme != nullptr ? theme->LogoRect(wxRect(0, 0, GetClientSize().x, m_tab_height)) : wxRect();
+}
+
+void CMyRibbonBar::OnTabRowPointer(wxMouseEvent& event) {
+  event.Skip();
+  const bool over = GetLogoRect().Contains(event.GetPosition());
+  SetCursor(over ? wxCursor(wxCURSOR_HAND) : wxNullCursor);
+  if (over == m_bLogoTip) return;
+  HideTip();
+  m_bLogoTip = over;
+  if (over) {
+    m_nTipCommand = kLogoCommand;
+    m_tipTimer.StartOnce(kTipDelayMs);
+  }
+}
+
+// The picture gives its command as the version button does: through that button's bar.
+void CMyRibbonBar::OnTabRowClick(wxMouseEvent& event) {
+  event.Skip();
+  if (!GetLogoRect().Contains(event.GetPosition())) return;
+  HideTip();
+  const Button* about = FindButton(kLogoCommand);
+  if (about == nullptr) return;
+  wxRibbonButtonBarEvent click(wxEVT_RIBBONBUTTONBAR_CLICKED, kLogoCommand, about->bar);
+  click.SetEventObject(about->bar);
+  about->bar->GetEventHandler()->ProcessEvent(click);
+}
+
 void CMyRibbonBar::ShowTip() {
+  if (m_bLogoTip) {
+    const Button* about = FindButton(kLogoCommand);
+    if (about == nullptr || !IsShownOnScreen()) return;
+    if (m_pTip == nullptr) m_pTip = new CRibbonTip(this);
+    // Below the ribbon, its right edge under the picture's.
+    const wxRect logo = GetLogoRect();
+    const wxPoint at(ClientToScreen(logo.GetBottomRight()).x + 1 - CRibbonTip::kMaxWidth, GetScreenRect().GetBottom() + 2);
+    m_pTip->ShowAt(at, TipTitle(kLogoCommand, about->caption), about->tip);
+    return;
+  }
   const Button* b = FindButton(m_nTipCommand);
   if (b == nullptr || !b->bar->IsShownOnScreen()) return;
   if (m_pTip == nullptr) m_pTip = new CRibbonTip(this);
@@ -212,6 +260,7 @@ void CMyRibbonBar::ShowTip() {
 void CMyRibbonBar::HideTip() {
   m_tipTimer.Stop();
   m_nTipCommand = 0;
+  m_bLogoTip = false;
   if (m_pTip != nullptr && m_pTip->IsShown()) m_pTip->Hide();
 }
 

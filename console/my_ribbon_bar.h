@@ -3,7 +3,9 @@
 // collapsed one). Its buttons are found by command id. The keyboard reaches the buttons of the
 // shown tab: while the bar holds the keyboard focus, one of them carries the focus mark (drawn
 // by the theme); the frame's Tab moves the mark, its Enter and Space press that button. A pointer
-// that rests on a button shows the button's tooltip below the ribbon.
+// that rests on a button shows the button's tooltip below the ribbon. The picture at the right end
+// of the tab row is the version button: it has the tooltip of バージョン and a click on it gives
+// the same command.
 #include <map>
 #include <string>
 #include <vector>
@@ -11,6 +13,8 @@
 #include <wx/ribbon/bar.h>
 #include <wx/ribbon/buttonbar.h>
 #include <wx/timer.h>
+
+#include "resources/resource_ids.h"
 
 class CRibbonTip;
 
@@ -68,6 +72,11 @@ class CMyRibbonBar : public wxRibbonBar {
   // The keyboard reaches the bar through the frame's Tab only, never by the view's navigation.
   bool AcceptsFocusFromKeyboard() const override { return false; }
 
+  // Where the picture at the right end of the tab row lies (empty when there is none).
+  wxRect GetLogoRect() const;
+  // The command a click on the picture gives.
+  static constexpr int kLogoCommand = ID_APP_ABOUT;
+
   // The tooltip on the screen (null when none is shown) and the command whose button it tells of.
   const CRibbonTip* GetShownTip() const;
   int TipCommand() const { return m_nTipCommand; }
@@ -85,6 +94,10 @@ class CMyRibbonBar : public wxRibbonBar {
   // Tooltips: the pointer over a bar's buttons, the tip shown after a rest, and taken away.
   void WatchForTips(wxRibbonButtonBar* bar);
   void OnBarPointer(wxRibbonButtonBar* bar, const wxPoint& at);
+  // The pointer over the tab row, and a click there: the picture's tooltip and its command.
+  void OnTabRowPointer(wxMouseEvent& event);
+  void OnTabRowClick(wxMouseEvent& event);
+  bool m_bLogoTip = false;  // the tip shown or about to show is the picture's
   void ShowTip();
   void HideTip();
 

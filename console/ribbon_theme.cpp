@@ -274,8 +274,13 @@ wxRibbonArtProvider* CConsoleRibbonTheme::Clone() const { return new CConsoleRib
 
 void CConsoleRibbonTheme::DrawTabCtrlBackground(wxDC& dc, wxWindow* wnd, const wxRect& rect) {
   CRibbonTheme::DrawTabCtrlBackground(dc, wnd, rect);
-  if (!m_logo.IsOk()) return;
-  const int x = rect.x + rect.width - static_cast<int>(m_logo.GetScaledWidth()) - 4;
-  const int y = rect.y + std::max(0, static_cast<int>((rect.height - m_logo.GetScaledHeight()) / 2));
-  dc.DrawBitmap(m_logo, x, y, true);
+  const wxRect logo = LogoRect(rect);
+  if (!logo.IsEmpty()) dc.DrawBitmap(m_logo, logo.x, logo.y, true);
+}
+
+wxRect CConsoleRibbonTheme::LogoRect(const wxRect& tabRow) const {
+  if (!m_logo.IsOk()) return {};
+  const int width = static_cast<int>(m_logo.GetScaledWidth());
+  const int height = static_cast<int>(m_logo.GetScaledHeight());
+  return {tabRow.x + tabRow.width - width - 4, tabRow.y + std::max(0, (tabRow.height - height) / 2), width, height};
 }

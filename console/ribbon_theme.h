@@ -97,6 +97,8 @@ class CConsoleRibbonTheme : public CRibbonTheme {
   CConsoleRibbonTheme(const CRibbonStyle& style, const wxBitmap& logo);
   wxRibbonArtProvider* Clone() const override;
   void DrawTabCtrlBackground(wxDC& dc, wxWindow* wnd, const wxRect& rect) override;
+  // Where the picture lies in the tab row (empty without one).
+  wxRect LogoRect(const wxRect& tabRow) const;
 
  private:
   wxBitmap m_logo;

@@ -18,6 +18,7 @@ namespace {
 constexpr int kIconKey = 5;      // 1009
 constexpr int kIconRecord = 24;  // 1064
 constexpr int kTabStrip = 22;
+constexpr long kRecordsFittedAsRead = 100;
 
 using dbwin::AppImage;
 
@@ -51,6 +52,7 @@ CDBItemList::CDBItemList(CDBTabView* owner, wxWindow* parent, int id)
     const wxString title = plat::gui::ToWx(plat::LoadString(c.text));
     InsertColumn(n++, title, c.right ? wxLIST_FORMAT_RIGHT : wxLIST_FORMAT_LEFT, plat::gui::ColumnWidth(this, c.width, title));
   }
+  plat::gui::KeepColumnsFitted(this);
   Bind(wxEVT_LIST_COL_CLICK, [this](wxListEvent& e) { SortBy(e.GetColumn()); });
   Bind(wxEVT_LIST_ITEM_ACTIVATED, [this](wxListEvent&) {
     if (m_pOwner) m_pOwner->OnItemDoubleClick();
@@ -91,6 +93,7 @@ bool CDBItemList::FillItems() {
     SetItemPtrData(row, reinterpret_cast<wxUIntPtr>(key));
     SetItemRow(static_cast<int>(row), key);
   }
+  plat::gui::FitColumnsToRows(this);
   return true;
 }
 
@@ -120,6 +123,7 @@ void CDBItemList::ApplyStats(const StatCells& stats) {
 
 void CDBItemList::EndRun() {
   if (m_pProfile) ApplyStats(CurrentStats(*m_pProfile));
+  plat::gui::FitColumnsToRows(this);
   m_bRunning = false;
 }
 
@@ -153,6 +157,7 @@ void CDBItemList::SortBy(int column) {
 CDBRecordList::CDBRecordList(CDBTabView* owner, wxWindow* parent, int id)
     : wxListCtrl(parent, id, wxDefaultPosition, wxDefaultSize, wxLC_REPORT | wxBORDER_SUNKEN), m_pOwner(owner) {
   if (wxImageList* images = dbwin::AppSmallImages()) SetImageList(images, wxIMAGE_LIST_SMALL);
+  plat::gui::KeepColumnsFitted(this);
 }
 
 bool CDBRecordList::RebuildColumns() {
@@ -185,9 +190,15 @@ void CDBRecordList::AddRecord(const RecordCells& cells) {
   const long row = InsertItem(GetItemCount(), wxEmptyString, AppImage(m_pProfile->Context(), kIconRecord));
   // A key that occurs twice in a file shows its last value.
   for (const auto& [column, value] : cells) {
-    if (column < GetColumnCount()) SetItem(row, column, plat::gui::ToWx(value));
+    if (column >= GetColumnCount()) continue;
+    const wxString text = plat::gui::ToWx(value);
+    SetItem(row, column, text);
+    // The first records widen their columns as they come; the rest at the end of the run.
+    if (row < kRecordsFittedAsRead) plat::gui::FitColumnToCell(this, column, text, column == 0 ? plat::gui::RowIconWidth(this) : 0);
   }
 }
+
+void CDBRecordList::EndRun() { plat::gui::FitColumnsToRows(this); }
 
 // ---- The tab view ----
 

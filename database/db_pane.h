@@ -77,7 +77,8 @@ class CDBRecordList : public wxListCtrl {
   // A row for a file with report values (none for no cells).
   virtual void AddRecord(const RecordCells& cells);
   virtual void OnFileFinished() {}
-  virtual void EndRun() {}
+  // The columns widened to the records within the free space.
+  virtual void EndRun();
   virtual void SetProfile(CConfigDB* profile) { m_pProfile = profile; }
   virtual void BeginRun(int /*found*/) { DeleteAllItems(); }
   static RecordCells CellsOf(const CCatalogRecord& record);

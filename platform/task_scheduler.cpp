@@ -296,6 +296,7 @@ class StoreTask : public ITask, public std::enable_shared_from_this<StoreTask> {
       m_job->display = JobDisplay::Virtual;
     }
     CrontabLock lock;  // the job file and the crontab line change together
+    if (!lock.ok()) return lock.Failure();
     std::wstring wide;
     WideFromUtf8(m_file, &wide);
     const std::string existing = FindJobFile(m_storeDir, wide);
@@ -306,12 +307,17 @@ class StoreTask : public ITask, public std::enable_shared_from_this<StoreTask> {
     struct stat st{};
     if (lstat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
       return HRESULT_FROM_WIN32(m_isNew ? ERROR_FILE_EXISTS : ERROR_ACCESS_DENIED);
+    JobData before;
+    const bool hadFile = !m_isNew && SUCCEEDED(LoadJobFile(m_storeDir, m_file, &before));
     if (!detail::AtomicWriteFile(path, SerializeJob(*m_job), 0600)) return HRESULT_FROM_WIN32(GetLastError());
     chmod(path.c_str(), 0600);
     HRESULT hr = InstallTaskRunnerLine(m_storeDir);
     if (FAILED(hr)) {
-      // Nothing half done: a new work item that cannot run is not kept.
-      if (m_isNew) unlink(path.c_str());
+      // Nothing half done: a new work item that cannot run is not kept, a changed one is put back.
+      if (hadFile)
+        detail::AtomicWriteFile(path, SerializeJob(before), 0600);
+      else
+        unlink(path.c_str());
       return hr;
     }
     m_isNew = false;
@@ -389,6 +395,7 @@ class StoreScheduler : public ITaskScheduler {
     const std::wstring file = FileNameOf(name);
     if (!IsSafeFileName(file)) return HRESULT_FROM_WIN32(ERROR_INVALID_NAME);
     CrontabLock lock;
+    if (!lock.ok()) return lock.Failure();
     const std::string found = FindJobFile(m_storeDir, file);
     if (found.empty()) return HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND);
     if (unlink((m_storeDir + "/" + found).c_str()) != 0) return HRESULT_FROM_WIN32(ErrorFromErrno(errno));

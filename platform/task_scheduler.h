@@ -36,6 +36,9 @@ inline constexpr HRESULT SCHED_E_ACCOUNT_INFORMATION_NOT_SET = static_cast<HRESU
 inline constexpr HRESULT SCHED_E_ACCOUNT_NAME_NOT_FOUND = static_cast<HRESULT>(0x80041310u);
 inline constexpr HRESULT SCHED_E_UNKNOWN_OBJECT_VERSION = static_cast<HRESULT>(0x80041313u);
 inline constexpr HRESULT SCHED_E_SERVICE_NOT_RUNNING = static_cast<HRESULT>(0x80041315u);
+// A change of the task store found it in use: another process kept the crontab's lock for the
+// whole wait; nothing was changed.
+inline constexpr HRESULT kTaskStoreBusy = HRESULT_FROM_WIN32(ERROR_SHARING_VIOLATION);
 
 // Work item flags.
 enum : DWORD {

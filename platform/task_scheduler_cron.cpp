@@ -10,9 +10,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <mutex>
+#include <thread>
 #include <sstream>
 
 extern char** environ;
@@ -24,7 +27,7 @@ std::string g_runner;
 std::string g_crontab = "crontab";
 
 // Process-wide state of the crontab lock.
-std::recursive_mutex g_lockMutex;
+std::recursive_timed_mutex g_lockMutex;
 int g_lockDepth = 0;
 int g_lockFd = -1;
 
@@ -110,8 +113,12 @@ void SetCrontabProgram(const std::string& path) {
   g_crontab = path.empty() ? "crontab" : path;
 }
 
-CrontabLock::CrontabLock() {
-  g_lockMutex.lock();
+CrontabLock::CrontabLock(int waitMs) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(waitMs, 0));
+  if (!g_lockMutex.try_lock_until(deadline)) {
+    m_busy = true;
+    return;
+  }
   if (g_lockDepth > 0) {
     ++g_lockDepth;
     m_ok = true;
@@ -129,11 +136,17 @@ CrontabLock::CrontabLock() {
     ::close(fd);
     fd = -1;
   }
-  while (fd >= 0 && flock(fd, LOCK_EX) != 0) {
-    if (errno != EINTR) {
-      ::close(fd);
-      fd = -1;
+  // Another process may hold the lock for as long as it likes: the caller's thread (the window's)
+  // waits only so long, then reports the store as in use.
+  while (fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    if (errno == EINTR) continue;
+    if (errno == EWOULDBLOCK && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      continue;
     }
+    m_busy = errno == EWOULDBLOCK;
+    ::close(fd);
+    fd = -1;
   }
   if (fd < 0) {
     g_lockMutex.unlock();
@@ -143,6 +156,8 @@ CrontabLock::CrontabLock() {
   g_lockDepth = 1;
   m_ok = true;
 }
+
+HRESULT CrontabLock::Failure() const { return m_busy ? kTaskStoreBusy : SCHED_E_SERVICE_NOT_RUNNING; }
 
 CrontabLock::~CrontabLock() {
   if (!m_ok) return;
@@ -299,7 +314,7 @@ HRESULT InstallTaskRunnerLine(const std::string& storeDir) {
   const std::string line = TaskRunnerCronLine(runner, storeDir);
   if (line.empty()) return SCHED_E_SERVICE_NOT_INSTALLED;
   CrontabLock lock;
-  if (!lock.ok()) return SCHED_E_SERVICE_NOT_RUNNING;
+  if (!lock.ok()) return lock.Failure();
   std::string table;
   bool exists = false;
   if (!ReadCrontab(&table, &exists)) return SCHED_E_SERVICE_NOT_RUNNING;
@@ -310,7 +325,7 @@ HRESULT InstallTaskRunnerLine(const std::string& storeDir) {
 
 HRESULT RemoveTaskRunnerLine(const std::string& storeDir) {
   CrontabLock lock;
-  if (!lock.ok()) return SCHED_E_SERVICE_NOT_RUNNING;
+  if (!lock.ok()) return lock.Failure();
   std::string table;
   bool exists = false;
   if (!ReadCrontab(&table, &exists)) return SCHED_E_SERVICE_NOT_RUNNING;

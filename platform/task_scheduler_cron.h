@@ -20,18 +20,26 @@ void SetCrontabProgram(const std::string& path);
 // database, not HOME), ".local/state/varnel/crontab.lock"; "" when the account has no home.
 std::string CrontabLockPath();
 
+// How long a change of the task store waits for the crontab's lock that another process holds.
+inline constexpr int kCrontabLockWaitMs = 5000;
+
 // Holds the per-user lock that serialises changes of the crontab between processes (and
-// reentrant within one process). ok() is false when the lock file cannot be used.
+// reentrant within one process), waiting for it at most waitMs. ok() is false when the lock file
+// cannot be used or another holder kept it for the whole wait (busy()).
 class CrontabLock {
  public:
-  CrontabLock();
+  explicit CrontabLock(int waitMs = kCrontabLockWaitMs);
   ~CrontabLock();
   CrontabLock(const CrontabLock&) = delete;
   CrontabLock& operator=(const CrontabLock&) = delete;
   bool ok() const { return m_ok; }
+  bool busy() const { return m_busy; }
+  // What a change that could not take the lock returns: the store in use, or no usable lock.
+  HRESULT Failure() const;
 
  private:
   bool m_ok = false;
+  bool m_busy = false;
 };
 
 // The whole table (crontab -l); "" with exists false when the user has none. False when the
@@ -48,7 +56,7 @@ std::string ReplaceRunnerLine(const std::string& table, const std::string& store
 
 // Puts the runner's line for storeDir into the crontab unless it is there already.
 // SCHED_E_SERVICE_NOT_INSTALLED when the runner program is missing, SCHED_E_SERVICE_NOT_RUNNING
-// when the crontab cannot be read or written.
+// when the crontab cannot be read or written, kTaskStoreBusy when another process holds its lock.
 HRESULT InstallTaskRunnerLine(const std::string& storeDir);
 // Takes the runner's line(s) for storeDir out of the crontab.
 HRESULT RemoveTaskRunnerLine(const std::string& storeDir);

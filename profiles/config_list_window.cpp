@@ -32,10 +32,14 @@ class CWxListControl : public IListControl {
   void DeleteAllColumns() override { m_pCtrl->DeleteAllColumns(); }
   int GetColumnCount() const override { return m_pCtrl->GetColumnCount(); }
   void InsertRow(int row, const std::string& text, int image) override {
-    m_pCtrl->InsertItem(row, plat::gui::ToWx(text), image);
+    const wxString value = plat::gui::ToWx(text);
+    m_pCtrl->InsertItem(row, value, image);
+    if (m_nUpdating == 0) plat::gui::FitColumnToCell(m_pCtrl, 0, value, plat::gui::RowIconWidth(m_pCtrl));
   }
   void SetCell(int row, int col, const std::string& text) override {
-    m_pCtrl->SetItem(row, col, plat::gui::ToWx(text));
+    const wxString value = plat::gui::ToWx(text);
+    m_pCtrl->SetItem(row, col, value);
+    if (m_nUpdating == 0) plat::gui::FitColumnToCell(m_pCtrl, col, value);
   }
   void DeleteRow(int row) override { m_pCtrl->DeleteItem(row); }
   void DeleteAllRows() override { m_pCtrl->DeleteAllItems(); }
@@ -49,11 +53,18 @@ class CWxListControl : public IListControl {
     m_pCtrl->EnsureVisible(row);
     m_pCtrl->SetFocus();
   }
-  void BeginUpdate() override { m_pCtrl->Freeze(); }
-  void EndUpdate() override { m_pCtrl->Thaw(); }
+  void BeginUpdate() override {
+    ++m_nUpdating;
+    m_pCtrl->Freeze();
+  }
+  void EndUpdate() override {
+    m_pCtrl->Thaw();
+    if (--m_nUpdating == 0) plat::gui::FitColumnsToRows(m_pCtrl);
+  }
 
  private:
   wxListCtrl* m_pCtrl;
+  int m_nUpdating = 0;  // rows are being put in: the columns are fitted once at the end
 };
 }  // namespace
 
@@ -64,6 +75,7 @@ void AttachList(CConfigListCtrl& rows, wxListCtrl* control, wxImageList* images)
   }
   control->SetImageList(images, wxIMAGE_LIST_SMALL);  // shared list, not owned by the control
   rows.Attach(std::make_unique<CWxListControl>(control));
+  plat::gui::KeepColumnsFitted(control);
 }
 
 wxListCtrl* ListCtrlOf(const CConfigListCtrl& rows) {

@@ -237,6 +237,7 @@ inline constexpr unsigned IDS_TASK_USER_ONLY = 51010;
 inline constexpr unsigned IDS_CRON_UNAVAILABLE = 51011;
 inline constexpr unsigned IDS_START_PASSED = 51012;
 inline constexpr unsigned IDS_TASK_NAME_REFUSED = 51013;
+inline constexpr unsigned IDS_TASK_STORE_BUSY = 51014;
 inline constexpr unsigned IDS_DSN_CHARS_REFUSED = 51020;
 inline constexpr unsigned IDS_DATABASE_FAILED = 51030;
 inline constexpr unsigned IDS_TABLE_NAME_REFUSED = 51040;

@@ -4,6 +4,7 @@
 
 #include <wx/imaglist.h>
 
+#include "platform/gui/list_columns.h"
 #include "platform/gui/message_box.h"
 #include "platform/gui/wx_text.h"
 #include "platform/string_table.h"
@@ -17,19 +18,17 @@ CServerResultListWnd::CServerResultListWnd(wxWindow* parent, wxWindowID id, CSer
   if (m_images.large) SetImageList(m_images.large, wxIMAGE_LIST_NORMAL);
   // The columns in display order, without the hidden share column (a column of width 0 still
   // draws a mark in every row and can be dragged open).
-  // Each column at least as wide as its title and a usual value in the list's font: a name of
-  // ordinary length with its icon, a whole "mm/dd hh:mm:ss".
-  const int pad = FromDIP(16);
   for (int windowColumn = 0; ListColumn(windowColumn) >= 0; ++windowColumn) {
     const int column = ListColumn(windowColumn);
     const CServerResultList::ColumnInfo& info = CServerResultList::kColumns[column];
     const wxString title = plat::gui::ToWx(plat::LoadString(info.titleId));
-    int width = std::max(info.width, GetTextExtent(title).x + pad);
-    if (column == CServerResultList::COL_NAME) width = std::max(width, GetTextExtent("FILESERVER-SALES01").x + pad + 20);
-    if (column == CServerResultList::COL_START || column == CServerResultList::COL_END)
-      width = std::max(width, GetTextExtent("00/00 00:00:00").x + pad);
-    InsertColumn(windowColumn, title, info.rightAligned ? wxLIST_FORMAT_RIGHT : wxLIST_FORMAT_LEFT, width);
+    InsertColumn(windowColumn, title, info.rightAligned ? wxLIST_FORMAT_RIGHT : wxLIST_FORMAT_LEFT,
+                 UsualWidth(column, info.width, title));
   }
+  Bind(wxEVT_SIZE, [this](wxSizeEvent& e) {
+    e.Skip();
+    CallAfter([this] { FitColumnsToRows(0, m_list.GetRowCount()); });
+  });
   Bind(wxEVT_LIST_COL_CLICK, &CServerResultListWnd::OnColumnClick, this);
   Bind(wxEVT_LIST_ITEM_ACTIVATED, &CServerResultListWnd::OnActivated, this);
   Bind(wxEVT_LIST_ITEM_RIGHT_CLICK, &CServerResultListWnd::OnRightClick, this);
@@ -44,6 +43,55 @@ CServerResultListWnd::~CServerResultListWnd() {
 void CServerResultListWnd::OnSortRefused() {
   plat::gui::MessageBox(this, plat::LoadString(IDS_SORT_REFUSED), plat::LoadString(IDS_TRANSFER_CONSOLE),
                         MB_OK | MB_ICONINFORMATION);
+}
+
+// Each column at least as wide as its title and a usual value in the list's font: a name of
+// ordinary length with its icon, a whole "mm/dd hh:mm:ss", the longest state, a size of 32 bits.
+int CServerResultListWnd::UsualWidth(int column, int width, const wxString& title) const {
+  const int icon = plat::gui::RowIconWidth(this);
+  switch (column) {
+    case CServerResultList::COL_NAME:
+      return plat::gui::ColumnWidth(this, width, title, "FILESERVER-SALES01", icon);
+    case CServerResultList::COL_START:
+    case CServerResultList::COL_END:
+      return plat::gui::ColumnWidth(this, width, title, "00/00 00:00:00");
+    case CServerResultList::COL_STATUS: {
+      for (unsigned id : {IDS_STATUS_CONNECTING, IDS_DONE, IDS_ERROR, IDS_TRANSFERRING, IDS_CONNECT_ERROR,
+                          IDS_CONNECTED, IDS_CANCELLED})
+        width = plat::gui::ColumnWidth(this, width, title, plat::gui::ToWx(plat::LoadString(id)));
+      return width;
+    }
+    case CServerResultList::COL_FREE:
+    case CServerResultList::COL_TOTAL:
+      return plat::gui::ColumnWidth(this, width, title, "999,999 MB");
+    case CServerResultList::COL_SIZE:
+      return plat::gui::ColumnWidth(this, width, title, "4294967295");
+    case CServerResultList::COL_COPIED:
+    case CServerResultList::COL_SKIPPED:
+    case CServerResultList::COL_FAILED:
+    case CServerResultList::COL_SECONDS:
+      return plat::gui::ColumnWidth(this, width, title, "999999");
+    default:
+      return plat::gui::ColumnWidth(this, width, title);
+  }
+}
+
+// Rows first..last-1 (a thousand at most) widen the report's columns to their cells, as far as the
+// free space on the right allows.
+void CServerResultListWnd::FitColumnsToRows(int first, int last) {
+  if (!InReportView()) return;
+  const int icon = plat::gui::RowIconWidth(this);
+  std::vector<int> wanted(static_cast<std::size_t>(GetColumnCount()), 0);
+  last = std::min({last, m_list.GetRowCount(), first + kRowsMeasured});
+  for (int row = std::max(first, 0); row < last; ++row) {
+    for (int c = 0; c < GetColumnCount(); ++c) {
+      const wxString text = OnGetItemText(row, c);
+      if (!text.empty())
+        wanted[static_cast<std::size_t>(c)] =
+            std::max(wanted[static_cast<std::size_t>(c)], plat::gui::CellWidth(this, text, c == 0 ? icon : 0));
+    }
+  }
+  plat::gui::WidenWithinFreeSpace(this, wanted);
 }
 
 int CServerResultListWnd::ImagePos(int iconEntry) const {
@@ -71,7 +119,9 @@ void CServerResultListWnd::ApplyStyle() {
   const int rows = m_list.GetRowCount();
   const bool filled = m_style != STYLE_REPORT && rows <= kMaxFilledRows;
   long mode = wxLC_REPORT | wxLC_VIRTUAL;
-  if (filled) mode = m_style == STYLE_LARGE_ICON ? wxLC_ICON : m_style == STYLE_SMALL_ICON ? wxLC_SMALL_ICON : wxLC_LIST;
+  // The toolkit's small-icon mode puts the picture above the name, as its icon mode does: small
+  // icons are shown in its list mode, the 16x16 picture beside the name.
+  if (filled) mode = m_style == STYLE_LARGE_ICON ? wxLC_ICON : wxLC_LIST;
   const long modeMask = wxLC_MASK_TYPE | wxLC_MASK_ALIGN | wxLC_VIRTUAL;
   const std::vector<int> selected = GetSelectedRows();
   Freeze();
@@ -161,7 +211,10 @@ void CServerResultListWnd::OnRowsUpdated(const std::vector<int>& rows) {
     if (first < 0) first = row;
     last = row;
   }
-  if (first >= 0) RefreshItems(first, last);
+  if (first >= 0) {
+    RefreshItems(first, last);
+    FitColumnsToRows(static_cast<int>(first), static_cast<int>(last) + 1);
+  }
 }
 
 void CServerResultListWnd::OnRowsChanged() {
@@ -170,6 +223,7 @@ void CServerResultListWnd::OnRowsChanged() {
     return;
   }
   SetItemCount(m_list.GetRowCount());
+  FitColumnsToRows(0, m_list.GetRowCount());
   Refresh();
 }
 

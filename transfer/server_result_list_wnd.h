@@ -35,7 +35,7 @@ class CServerResultListWnd : public wxListCtrl, public IServerResultListView {
   // filled list of that size would cost the memory and the time the virtual one saves.
   static constexpr int kMaxFilledRows = 2000;
   // Shows the rows in the style: 32x32 pictures with the name below, 16x16 ones with the name
-  // beside, names in columns, or the report with every column.
+  // beside (small icons and list alike, in columns), or the report with every column.
   void SetListStyle(Style style);
   Style GetListStyle() const { return m_style; }
   // Whether the window holds the rows itself (a non-report style within the bound).
@@ -61,6 +61,11 @@ class CServerResultListWnd : public wxListCtrl, public IServerResultListView {
 
  private:
   int ImagePos(int iconEntry) const;
+  // A column's width at creation: its own, widened to its title and a usual value.
+  int UsualWidth(int column, int width, const wxString& title) const;
+  // Rows measured at most when the columns are fitted to them.
+  static constexpr int kRowsMeasured = 1000;
+  void FitColumnsToRows(int first, int last);
   // Puts the window in the form the style and the number of rows call for and shows the rows.
   void ApplyStyle();
   void PlaceTitleRow();

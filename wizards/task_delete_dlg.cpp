@@ -151,8 +151,11 @@ bool CTaskDeleteDlg::DeleteSelected(std::string& error) {
   CWaitCursor wait;
   for (int row : SelectedRows()) {
     if (row < 0 || row >= static_cast<int>(m_rowNames.size())) continue;
-    if (!m_pScheduler || FAILED(m_pScheduler->Delete(AnsiToWide(m_rowNames[row] + ".job")))) {
+    const HRESULT hr = m_pScheduler ? m_pScheduler->Delete(AnsiToWide(m_rowNames[row] + ".job")) : E_POINTER;
+    if (FAILED(hr)) {
       error = StepFailure(IDS_TASK_DELETE_FAILED, "Delete");
+      const std::string hint = TaskFailureHint(hr);
+      if (!hint.empty()) error += "\r\n" + hint;
       return false;
     }
   }

@@ -204,3 +204,13 @@ CWaitCursor::CWaitCursor() {
 CWaitCursor::~CWaitCursor() {
   if (m_shown) wxEndBusyCursor();
 }
+
+std::string TaskFailureHint(HRESULT hr) {
+  if (hr == SCHED_E_ACCOUNT_NAME_NOT_FOUND) {
+    auto user = plat::cp932::FromUtf8(plat::CurrentUserName());
+    return plat::FormatMessage(plat::LoadString(IDS_TASK_USER_ONLY), {user ? *user : std::string("?")});
+  }
+  if (hr == SCHED_E_SERVICE_NOT_RUNNING || hr == SCHED_E_SERVICE_NOT_INSTALLED) return plat::LoadString(IDS_CRON_UNAVAILABLE);
+  if (hr == kTaskStoreBusy) return plat::LoadString(IDS_TASK_STORE_BUSY);
+  return {};
+}

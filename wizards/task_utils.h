@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/task_scheduler.h"
 #include "platform/task_trigger.h"
 
 class wxItemContainer;
@@ -43,6 +44,10 @@ bool RunCommandAndWait(const std::string& commandLine);
 // One command-line token in double quotes that the console splits back into exactly text: a
 // double quote inside is written as "'"'" (closing, a quoted quote, reopening).
 std::string QuoteArgument(const std::string& text);
+
+// Extra lines of a scheduler failure for what the user can mend or wait out (another account, no
+// crontab, the task store in use); "" for the others.
+std::string TaskFailureHint(HRESULT hr);
 
 // Shows the wait cursor while it lives (nothing without a running window system).
 class CWaitCursor {

@@ -18,15 +18,6 @@ std::wstring Limit(std::wstring s, std::size_t max) {
   return s;
 }
 
-// Extra lines for the failures the user can mend (another account, no crontab).
-std::string FailureHint(HRESULT hr) {
-  if (hr == SCHED_E_ACCOUNT_NAME_NOT_FOUND) {
-    auto user = plat::cp932::FromUtf8(plat::CurrentUserName());
-    return plat::FormatMessage(plat::LoadString(IDS_TASK_USER_ONLY), {user ? *user : std::string("?")});
-  }
-  if (hr == SCHED_E_SERVICE_NOT_RUNNING || hr == SCHED_E_SERVICE_NOT_INSTALLED) return plat::LoadString(IDS_CRON_UNAVAILABLE);
-  return {};
-}
 }  // namespace
 
 CWizShtTask::CWizShtTask(unsigned captionId, wxWindow* parent, unsigned startPage)
@@ -103,7 +94,7 @@ bool CWizShtTask::RegisterTask(std::string& error) {
   ReleaseTask();
   auto fail = [&](const char* step, HRESULT hr) {
     error = plat::FormatMessage(plat::LoadString(IDS_TASK_ERROR_STEP), {base, std::string(step)});
-    const std::string hint = FailureHint(hr);
+    const std::string hint = TaskFailureHint(hr);
     if (!hint.empty()) error += "\r\n" + hint;
     return false;
   };

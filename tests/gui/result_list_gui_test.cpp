@@ -215,7 +215,8 @@ TEST_F(ResultListWndTest, EachStyleHasItsOwnFormAndFollowsTheRun) {
     const char* shot;
   } cases[] = {
       {CServerResultListWnd::STYLE_LARGE_ICON, wxLC_ICON, "result_list_large_icons.png"},
-      {CServerResultListWnd::STYLE_SMALL_ICON, wxLC_SMALL_ICON, "result_list_small_icons.png"},
+      // The toolkit's own small-icon mode stacks picture and name: small icons are its list mode.
+      {CServerResultListWnd::STYLE_SMALL_ICON, wxLC_LIST, "result_list_small_icons.png"},
       {CServerResultListWnd::STYLE_LIST, wxLC_LIST, "result_list_list.png"},
       {CServerResultListWnd::STYLE_REPORT, wxLC_REPORT | wxLC_VIRTUAL, "result_list_details.png"},
   };
@@ -256,7 +257,7 @@ TEST_F(ResultListWndTest, EachStyleHasItsOwnFormAndFollowsTheRun) {
   EXPECT_EQ(wnd->GetListStyle(), CServerResultListWnd::STYLE_SMALL_ICON);
   list.DeleteAllRows();
   list.AppendRow(nullptr, "one");
-  EXPECT_TRUE(wnd->HasFlag(wxLC_SMALL_ICON));
+  EXPECT_TRUE(wnd->HasFlag(wxLC_LIST));
   EXPECT_EQ(wnd->GetItemCount(), 1);
 }
 
