@@ -182,6 +182,11 @@ bool CServerItem::StopRequested() {
 }
 
 void CServerItem::FailStep(const char* event, const std::string& subject, UINT situationId, const std::string& path) {
+  // A step that a stop cut off is the stop, logged as such, not a failed step.
+  if (plat::GetLastError() == ERROR_CANCELLED && m_bCancel) {
+    RecordInOrder([this] { StopRequested(); });
+    return;
+  }
   const std::string detail = LastErrorText();
   // After what the copies handed over before it report.
   RecordInOrder([this, event, subject, situationId, path, detail] {
@@ -214,6 +219,8 @@ BOOL CServerItem::Run(CConfigDest* pProfile) {
 
   const BOOL result = TransferAll();
   m_pRun.reset();
+  // A walk that a stop cut short between its checks still says it was stopped.
+  if (!result && m_bCancel) StopRequested();
 
   // A stop request that came after the last stop check must not reach the next run.
   m_bCancel = 0;

@@ -249,7 +249,8 @@ TEST_F(UnattendedRunEdges, SigtermMidCopyStopsTheRunWritesItsLogsAndEndsWith3) {
     const std::string runLog = plat::cp932::ToUtf8Lossy(testenv::ReadFileBytes(logs.runLogs[0]));
     EXPECT_NE(runLog.find("S1\t"), std::string::npos) << runLog;
   }
-  EXPECT_NE(testenv::ReadFileBytes(d.logs() + "/S1.log").find("CANCELLED"), std::string::npos);
+  const std::string s1Log = plat::cp932::ToUtf8Lossy(testenv::ReadFileBytes(d.logs() + "/S1.log"));
+  EXPECT_NE(s1Log.find("CANCELLED"), std::string::npos) << s1Log;
   for (const auto& entry : fs::recursive_directory_iterator(BackingDir(kServer1) + "/" + d.targetDir))
     EXPECT_EQ(entry.path().filename().string().rfind("~vt", 0), std::string::npos) << entry.path();
 }
