@@ -138,6 +138,19 @@ const std::string& ChangedText() {
   return text;
 }
 
+// What a run whose big.bin was cut mid-copy leaves: exit 3 naming S1, S1's log giving the
+// reason and no COPIED line for it, the older copy kept under its name in folder, no
+// temporary file there.
+void ExpectCutCopyFailed(const UnattendedRun& run, const std::string& s1Log, const std::string& folder) {
+  EXPECT_EQ(run.code, 3) << run.said;
+  EXPECT_NE(run.said.find("S1"), std::string::npos) << run.said;
+  const std::string log = Utf8(s1Log);
+  EXPECT_TRUE(LineWith(log, "big.bin", ChangedText())) << log;
+  EXPECT_FALSE(LineWith(log, "COPIED", "big.bin")) << log;
+  EXPECT_EQ(testenv::ReadFileBytes(folder + "/big.bin"), "older copy");
+  EXPECT_TRUE(TemporaryFiles(folder).empty()) << ::testing::PrintToString(TemporaryFiles(folder));
+}
+
 // Send: the local source is cut to 1,000 bytes while its data is on the way. The copy fails
 // with its reason, the older file on the share stays, no temporary file is left, the other
 // files arrive and the run ends with 3.
@@ -161,14 +174,8 @@ TEST(CopyEdges, ASourceCutWhileItIsSentFailsItsCopyAndKeepsTheOlderFileOnTheShar
   relay.Thaw();
   run.Wait();
 
-  EXPECT_EQ(run.code, 3) << run.said;
-  EXPECT_NE(run.said.find("S1"), std::string::npos) << run.said;
-  const std::string log = Utf8(d.log("S1"));
-  EXPECT_TRUE(LineWith(log, "big.bin", ChangedText())) << log;
-  EXPECT_FALSE(LineWith(log, "COPIED", "big.bin")) << log;
-  EXPECT_EQ(testenv::ReadFileBytes(arrived + "/big.bin"), "older copy");
+  ExpectCutCopyFailed(run, d.log("S1"), arrived);
   EXPECT_EQ(testenv::ReadFileBytes(arrived + "/readme.txt"), testenv::ReadFileBytes(d.folder + "/source/readme.txt"));
-  EXPECT_TRUE(TemporaryFiles(arrived).empty()) << ::testing::PrintToString(TemporaryFiles(arrived));
   fs::remove_all(arrived);
 }
 
@@ -199,14 +206,8 @@ TEST(CopyEdges, AServerFileCutWhileItIsReceivedFailsItsCopyAndKeepsTheOlderLocal
   relay.Thaw();
   run.Wait();
 
-  EXPECT_EQ(run.code, 3) << run.said;
-  EXPECT_NE(run.said.find("S1"), std::string::npos) << run.said;
-  const std::string log = Utf8(d.log("S1"));
-  EXPECT_TRUE(LineWith(log, "big.bin", ChangedText())) << log;
-  EXPECT_FALSE(LineWith(log, "COPIED", "big.bin")) << log;
-  EXPECT_EQ(testenv::ReadFileBytes(landed + "/big.bin"), "older copy");
+  ExpectCutCopyFailed(run, d.log("S1"), landed);
   EXPECT_EQ(testenv::ReadFileBytes(landed + "/small.txt"), "small\r\n");
-  EXPECT_TRUE(TemporaryFiles(landed).empty()) << ::testing::PrintToString(TemporaryFiles(landed));
   fs::remove_all(onShare);
 }
 
