@@ -67,13 +67,15 @@ class CopyQueue::Impl {
       return;
     }
     item.to = to;
+    item.mark = detail::CopyRunMark();
     smb::wire::Writer request;
     request.U8(static_cast<std::uint8_t>(smb::wire::Op::Copy))
         .Str(from)
         .Str(to)
         .U8(0)
         .U8(static_cast<std::uint8_t>(destination))
-        .U32(attributes);
+        .U32(attributes)
+        .Str(item.mark);
     // An agent that is found gone when the request goes out (it died between files) is
     // replaced once.
     for (int attempt = 0;; ++attempt) {
@@ -136,6 +138,7 @@ class CopyQueue::Impl {
     bool done = false;
     Clock::time_point started;
     std::string to;
+    std::string mark;  // of the temporary file's first name
     Outcome outcome;
   };
 
@@ -165,23 +168,22 @@ class CopyQueue::Impl {
     } else {
       item.outcome.busyMilliseconds = busyMs_ + sinceBusy;
     }
-    if (agentEnded) leftovers_.push_back(item.to);
+    if (agentEnded) leftovers_.push_back(detail::TemporaryNameFor(detail::BackendFor(item.to), item.to, item.mark));
   }
 
   // Removes the temporary files of copies whose agents were stopped or died before they could
-  // (over a fresh agent, whatever a stop says). A server that does not answer keeps them until
-  // a later copy to the same name replaces them or a job sending there removes them.
+  // (over a fresh agent, whatever a stop says). A server that does not answer keeps them until a
+  // job of a later run sending there removes them.
   void RemoveLeftovers() {
     if (leftovers_.empty()) return;
-    std::vector<std::string> paths;
-    paths.swap(leftovers_);
+    std::vector<std::string> temporaries;
+    temporaries.swap(leftovers_);
     const DWORD keep = GetLastError();
     const InterruptScope unstoppable(nullptr);
-    for (const std::string& to : paths) {
-      const bool share = IsSharePath(to);
+    for (const std::string& temp : temporaries) {
+      const bool share = IsSharePath(temp);
       if (share && unanswered_) continue;
-      detail::Backend& b = detail::BackendFor(to);
-      const std::string temp = detail::TemporaryNameFor(b, to);
+      detail::Backend& b = detail::BackendFor(temp);
       for (int attempt = 0;; ++attempt) {
         if (b.RemoveFile(temp)) break;
         const DWORD e = GetLastError();
@@ -261,7 +263,7 @@ class CopyQueue::Impl {
   // start of the current one.
   std::int64_t busyMs_ = 0;
   Clock::time_point busySince_;
-  std::vector<std::string> leftovers_;  // destinations whose temporary file may be left
+  std::vector<std::string> leftovers_;  // temporary files that may be left
   bool unanswered_ = false;             // a removal found the server not answering
 };
 

@@ -2,14 +2,16 @@
 // listings with the "." and ".." entries, copying through a temporary file, temporary names.
 #include "platform/file_system.h"
 
+#include <unistd.h>
+
 #include <algorithm>
-#include <chrono>
-#include <mutex>
-#include <thread>
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <memory>
+#include <mutex>
 #include <random>
+#include <thread>
 #include <vector>
 
 #include "platform/cp932.h"
@@ -79,6 +81,22 @@ std::string RandomHex(int digits) {
 
 namespace {
 std::atomic<Backend*> g_smbBackend{nullptr};
+// Four hexadecimal digits from FNV-1a of text (ASCII letters folded when asked).
+std::string Hex4Of(std::string_view text, bool foldCase) {
+  std::uint32_t hash = 2166136261u;
+  for (const char c : text) {
+    const bool lower = foldCase && c >= 'a' && c <= 'z';
+    hash ^= static_cast<unsigned char>(lower ? c - 'a' + 'A' : c);
+    hash *= 16777619u;
+  }
+  char digits[8];
+  std::snprintf(digits, sizeof digits, "%04x", static_cast<unsigned>((hash ^ (hash >> 16)) & 0xFFFFu));
+  return digits;
+}
+
+// The mark of the copies of the run in progress (one at a time in a console).
+std::mutex g_runMarkMutex;
+std::string g_runMark;  // four lower-case hexadecimal digits once a run has begun or a copy named one
 }  // namespace
 
 Backend& SmbBackend() {
@@ -89,6 +107,12 @@ Backend& SmbBackend() {
 void SetSmbBackend(Backend* backend) { g_smbBackend = backend; }
 
 Backend& BackendFor(const std::string& path) { return IsSharePath(path) ? SmbBackend() : LocalBackend(); }
+
+std::string CopyRunMark() {
+  std::lock_guard<std::mutex> lock(g_runMarkMutex);
+  if (g_runMark.empty()) g_runMark = RandomHex(4);
+  return g_runMark;
+}
 
 }  // namespace detail
 
@@ -218,12 +242,14 @@ struct SiblingTemp {
   std::string path;
   std::unique_ptr<Stream> stream;
 };
-SiblingTemp CreateSiblingTemp(Backend& b, const std::string& target) {
-  std::string candidate = detail::TemporaryNameFor(b, target);
+SiblingTemp CreateSiblingTemp(Backend& b, const std::string& target, const std::string& mark) {
+  std::string candidate = detail::TemporaryNameFor(b, target, mark);
   for (int attempt = 0; attempt < 8; ++attempt) {
     if (auto s = b.Open(candidate, OpenMode::CreateNew)) return {candidate, std::move(s)};
-    if (GetLastError() != ERROR_FILE_EXISTS && GetLastError() != ERROR_ALREADY_EXISTS) return {};
-    candidate = Join(b, ParentOf(target), "~vt" + RandomHex(8) + ".tmp");
+    // A name that another copy holds or is removing is as taken as one that exists.
+    const DWORD e = GetLastError();
+    if (e != ERROR_FILE_EXISTS && e != ERROR_ALREADY_EXISTS && e != ERROR_SHARING_VIOLATION) return {};
+    candidate = Join(b, ParentOf(target), "~vt" + mark + RandomHex(4) + ".tmp");
   }
   return {};
 }
@@ -310,17 +336,10 @@ struct ErrorKeeper {
 
 namespace detail {
 
-std::string TemporaryNameFor(Backend& b, const std::string& path) {
+std::string TemporaryNameFor(Backend& b, const std::string& path, const std::string& mark) {
   std::string name;
   const std::string folder = ParentOf(path, &name);
-  std::uint32_t hash = 2166136261u;  // FNV-1a of the name, ASCII letters folded
-  for (char c : name) {
-    hash ^= static_cast<unsigned char>(FoldAscii(c));
-    hash *= 16777619u;
-  }
-  char tail[24];
-  std::snprintf(tail, sizeof tail, "~vt%08x.tmp", static_cast<unsigned>(hash));
-  return Join(b, folder, tail);
+  return Join(b, folder, "~vt" + mark + Hex4Of(name, true) + ".tmp");
 }
 
 namespace {
@@ -364,7 +383,8 @@ BOOL CopyAttempt(const std::string& from, const std::string& requested, bool fai
   }
 
   // The data goes into the new temporary file through the handle that made it.
-  SiblingTemp created = CreateSiblingTemp(dst, to);
+  SiblingTemp created =
+      CreateSiblingTemp(dst, to, options.temporaryMark.empty() ? CopyRunMark() : options.temporaryMark);
   const std::string& temp = created.path;
   if (temp.empty()) return FALSE;
   bool critical = false;
@@ -565,6 +585,23 @@ std::unique_ptr<FindHandle> FindFirst(const std::string& pattern, FindData& firs
   first = items.front();
   SetLastError(ERROR_SUCCESS);
   return std::make_unique<ListFindHandle>(std::move(items));
+}
+
+void BeginCopyRun() {
+  std::lock_guard<std::mutex> lock(detail::g_runMarkMutex);
+  const std::string previous = detail::g_runMark;
+  do {
+    detail::g_runMark = RandomHex(4);
+  } while (detail::g_runMark == previous);
+}
+
+bool IsCopyTemporaryOfThisRun(std::string_view name) {
+  if (!IsCopyTemporaryName(name) || name.size() != 15) return false;
+  const std::string mark = detail::CopyRunMark();
+  for (std::size_t i = 0; i < mark.size(); ++i) {
+    if (FoldAscii(name[3 + i]) != FoldAscii(mark[i])) return false;
+  }
+  return true;
 }
 
 bool IsCopyTemporaryName(std::string_view name) {

@@ -84,6 +84,12 @@ BOOL MoveFile(const std::string& from, const std::string& to, bool replace);
 // True for the name of a temporary file that a copy makes beside its destination: "~vt" or
 // "~vto", eight hexadecimal digits, ".tmp" (ignoring case). Such a file is never data.
 bool IsCopyTemporaryName(std::string_view name);
+// A run's copies name their temporary files "~vt", the run's mark (four hexadecimal digits),
+// four digits, ".tmp". BeginCopyRun gives the copies from now on a new mark. A temporary file of
+// this run's mark may be another row's copy in flight, so it is no leftover to remove; one of
+// an earlier run or another console is.
+void BeginCopyRun();
+bool IsCopyTemporaryOfThisRun(std::string_view name);
 // What a caller knows of a copy's destination from a listing it made: kMissing and kPresent
 // spare the copy its own look-up (a file that appeared meanwhile is still checked before it is
 // replaced).

@@ -43,6 +43,7 @@ struct CopyOptions {
   std::function<bool()> stopped;  // true: the copy ends before its next chunk (ERROR_CANCELLED)
   std::function<void()> enterCritical, leaveCritical;
   std::vector<char>* buffer = nullptr;
+  std::string temporaryMark;  // the run's mark for the temporary name; empty: this process's
 };
 
 class Backend {
@@ -104,9 +105,11 @@ Backend& BackendFor(const std::string& path);
 
 // The shared copy: a temporary file beside the destination, named after it, then renamed over it.
 BOOL CopyWith(const std::string& from, const std::string& to, bool failIfExists, const CopyOptions& options);
-// "~vt<hash of the name>.tmp" beside path: the same for every copy to one destination, so a
-// copy replaces what an interrupted one left.
-std::string TemporaryNameFor(Backend& b, const std::string& path);
+// "~vt<run's mark><hash of the name>.tmp" beside path: the first name every copy of one run to
+// one destination tries, so the console can remove what a copy of an agent that died left.
+std::string TemporaryNameFor(Backend& b, const std::string& path, const std::string& mark);
+// The mark of the run in progress in this process (see BeginCopyRun).
+std::string CopyRunMark();
 
 // Shared helpers.
 // 100-ns units since 1601 from a POSIX time and back.

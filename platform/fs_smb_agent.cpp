@@ -190,7 +190,8 @@ class AgentFs : public Backend {
         .Str(to)
         .U8(failIfExists ? 1 : 0)
         .U8(static_cast<std::uint8_t>(options.destination))
-        .U32(options.destinationAttributes);
+        .U32(options.destinationAttributes)
+        .Str(options.temporaryMark.empty() ? CopyRunMark() : options.temporaryMark);
   }
 
  private:

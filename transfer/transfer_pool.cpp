@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "platform/file_system.h"
 #include "platform/message_format.h"
 #include "platform/string_table.h"
 #include "resources/resource_ids.h"
@@ -55,6 +56,8 @@ BOOL CTransferPool::Start(ITransferObserver* observer) {
   }
   // Every worker of the previous run has counted down; wait for their threads to return.
   JoinFinishedThreads();
+  // What the copies of earlier runs left is a leftover to this one's jobs.
+  plat::fs::BeginCopyRun();
   for (std::size_t i = 0; i < workers; ++i) {
     try {
       LaunchWorker([this] {

@@ -150,6 +150,7 @@ void Handle(wire::Reader& r) {
       fs::detail::CopyOptions options;
       options.destination = static_cast<fs::DestinationState>(r.U8());
       options.destinationAttributes = r.U32();
+      options.temporaryMark = r.Str();
       options.buffer = &g_copyBuffer;
       auto last = std::chrono::steady_clock::now();
       bool gone = false;

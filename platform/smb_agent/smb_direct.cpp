@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <sys/time.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
@@ -173,6 +174,25 @@ FindData ListedData(const libsmb_file_info& info, const struct stat& st, const c
   return d;
 }
 
+// Removes an old file that stepped aside, and makes sure it went. Another client may still hold
+// it open for a moment (it looked the file up, or libsmbclient's own rename marked it for
+// removal under its old name before it moved): the server then refuses, or only marks it, and a
+// file marked under its old name survives its last close. So it is removed again until a lookup
+// finds it gone, for up to two seconds.
+void RemoveAside(SMBCCTX* ctx, const std::string& aside) {
+  for (int waited = 0;; waited += 50) {
+    errno = 0;
+    const int removed = smbc_getFunctionUnlink(ctx)(ctx, aside.c_str());
+    const int err = errno;
+    if (removed != 0 && err != EBUSY && err != EINVAL && err != EACCES) return;
+    struct stat st;
+    errno = 0;
+    if (smbc_getFunctionStat(ctx)(ctx, aside.c_str(), &st) != 0 && errno == ENOENT) return;
+    if (waited >= 2000) return;
+    usleep(50 * 1000);
+  }
+}
+
 class SmbFs : public Backend {
  public:
   BOOL List(const std::string& folder, std::vector<FindData>& out, std::vector<RefusedName>* refused,
@@ -301,9 +321,11 @@ class SmbFs : public Backend {
     return FailMissing(t, err);
   }
 
-  // replace: the old file steps aside under a temporary name (the server will not rename over a
-  // file), the new one takes its place and the old one goes; it comes back if the new one
-  // cannot take its place. ERROR_ALREADY_EXISTS when another file took the name meanwhile.
+  // The server will not rename over a file; libsmbclient removes an existing target itself and
+  // renames again, and reports EEXIST only when that target cannot go (read-only, or held open
+  // by another client). replace: then the old file steps aside under a temporary name, the new
+  // one takes its place and the old one goes; it comes back if the new one cannot take its
+  // place. ERROR_ALREADY_EXISTS when another file took the name meanwhile.
   BOOL Rename(const std::string& from, const std::string& to, bool replace) override {
     Target a;
     smb::SharePath toPath;
@@ -333,13 +355,13 @@ class SmbFs : public Backend {
     if (asideErr != 0) return FailInUse(a, asideErr);
     const int moveErr = rename(a.url, toUrl);
     if (moveErr == 0) {
-      smbc_getFunctionUnlink(a.ctx)(a.ctx, aside.c_str());
+      RemoveAside(a.ctx, aside);
       return TRUE;
     }
     const int backErr = rename(aside, toUrl);
     if (backErr == EEXIST && moveErr == EEXIST) {
       // Another copy's file took the place: the old one is no longer needed.
-      smbc_getFunctionUnlink(a.ctx)(a.ctx, aside.c_str());
+      RemoveAside(a.ctx, aside);
     }
     return moveErr == EEXIST ? Fail(ERROR_ALREADY_EXISTS) : FailInUse(a, moveErr);
   }

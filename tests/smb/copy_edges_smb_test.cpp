@@ -212,10 +212,9 @@ TEST(CopyEdges, AServerFileCutWhileItIsReceivedFailsItsCopyAndKeepsTheOlderLocal
 }
 
 // Many rows naming one share (several names of one server) send the same files at once: every
-// row ends done, the files are whole and no temporary file is left.
-// Disabled: about one run in three still ends with one row "完了 (失敗 1)"; its cause is not
-// found yet (the failing row's log is printed when it fails).
-TEST(CopyEdges, DISABLED_RowsWritingTheSameFilesOnOneShareAtOnceAllSucceed) {
+// row ends done, the files are whole and no temporary file is left. Each row lists a folder once
+// and removes what copies left there; another row's temporary file is not among that.
+TEST(CopyEdges, RowsWritingTheSameFilesOnOneShareAtOnceAllSucceed) {
   std::vector<std::string> servers;
   for (int i = 1; i <= 16; ++i) servers.push_back("S" + std::to_string(i) + "=" + Unc(kServer1));
   const Demo d = MakeDemo("one_share", servers);

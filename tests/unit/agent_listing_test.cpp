@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <string>
 #include <vector>
 
@@ -152,6 +153,33 @@ TEST(CopyTemporaryName, OnlyTheNamesCopiesMake) {
       {"a.tmp", false},
   };
   for (const Case& c : cases) EXPECT_EQ(fs::IsCopyTemporaryName(c.name), c.ours) << c.name;
+}
+
+// A run's temporary names carry its mark: another row of the run leaves them alone, a later run
+// takes them for leftovers.
+TEST(CopyTemporaryName, ARunKnowsItsOwnCopiesTemporaryFiles) {
+  fs::BeginCopyRun();
+  const std::string mark = fs::detail::CopyRunMark();
+  auto nameOf = [&](const std::string& path) {
+    const std::string full = fs::detail::TemporaryNameFor(fs::detail::LocalBackend(), path, mark);
+    return full.substr(full.rfind('/') + 1);
+  };
+  const std::string mine = nameOf("/tmp/d/File.txt");
+  EXPECT_EQ(mine.substr(0, 7), "~vt" + mark);
+  EXPECT_TRUE(fs::IsCopyTemporaryName(mine)) << mine;
+  EXPECT_TRUE(fs::IsCopyTemporaryOfThisRun(mine)) << mine;
+  // One name for one destination, whatever the case of its ASCII letters; another for another.
+  EXPECT_EQ(nameOf("/tmp/d/FILE.TXT"), mine);
+  EXPECT_NE(nameOf("/tmp/d/File2.txt"), mine);
+  std::string upper = mine;
+  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  EXPECT_TRUE(fs::IsCopyTemporaryOfThisRun(upper)) << upper;
+  for (const char* other : {"~vto89abcdef.tmp", "a.tmp", "~vt0123abcd.tmp.txt"}) {
+    EXPECT_FALSE(fs::IsCopyTemporaryOfThisRun(other)) << other;
+  }
+  fs::BeginCopyRun();
+  EXPECT_NE(fs::detail::CopyRunMark(), mark);
+  EXPECT_FALSE(fs::IsCopyTemporaryOfThisRun(mine)) << mine;
 }
 
 }  // namespace
