@@ -27,7 +27,9 @@ namespace plat::smb {
 struct AgentSettings {
   int connectMs = 10000;  // starting an agent and logging on
   int dataMs = 30000;     // a request that moves no byte for this long has hung
-  int perServer = 4;      // agents of one job for its copies
+  // Agents of one job for its copies: six keep a distant server's tree (30 ms each way) at about
+  // 0.6 of one smbclient's time, where four took 0.8.
+  int perServer = 6;
 };
 // The settings as the file holds them now; read again only when the file has changed (an
 // agent's start looks at the file's stamp; its requests use what it started with).
