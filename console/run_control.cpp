@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <optional>
 
@@ -12,6 +13,7 @@
 #include "database/catalog_registration.h"
 #include "platform/cp932.h"
 #include "platform/file_system.h"
+#include "platform/gui/display_loss.h"
 #include "platform/gui/message_box.h"
 #include "platform/gui/ui_dispatcher.h"
 #include "platform/message_format.h"
@@ -68,6 +70,7 @@ void CRunControl::OnViewCreated() {
     m_stopSignals = std::make_unique<CStopSignals>([this](int signo) {
       m_dispatcher.Post([this, signo] { OnStopSignal(signo); });
     });
+    plat::gui::EndOnDisplayLoss([this] { return OnDisplayLost(); });
   }
   // A stage whose profiles could not all be read does not run on what was left of them.
   if (HasServerProfile() && !m_bTransferInputFailed) m_dwRunFlags |= RUN_STAGE_TRANSFER;
@@ -99,7 +102,11 @@ void CRunControl::OnViewClosing() {
 // ---- Run request and start timers ----
 
 void CRunControl::PostRunRequest(int w, int l) {
-  m_dispatcher.Post([this, w, l] { OnRunRequest(w, l); });
+  if (w == 1) ++m_nRunsRequested;
+  m_dispatcher.Post([this, w, l] {
+    if (w == 1) --m_nRunsRequested;
+    OnRunRequest(w, l);
+  });
 }
 
 int CRunControl::TransferRunMode() const {
@@ -317,11 +324,23 @@ std::shared_ptr<CLogFolder> CRunControl::CurrentLogFolder() const {
   return m_logFolder;
 }
 
+bool CRunControl::IsWorkUnfinished() const {
+  return m_bRunning || m_nStartTimer != 0 || m_nRunsRequested > 0 ||
+         ((m_dwRunFlags & RUN_AUTO) && (m_dwRunFlags & (RUN_STAGE_TRANSFER | RUN_STAGE_DATABASE)));
+}
+
+int CRunControl::OnDisplayLost() {
+  const char* display = std::getenv("DISPLAY");
+  const bool cutShort = IsWorkUnfinished();
+  TellStandardError(plat::FormatMessage(plat::LoadString(cutShort ? IDS_DISPLAY_LOST_MID_RUN : IDS_DISPLAY_LOST),
+                                        {display ? display : ""}));
+  return cutShort || HasRunFailed() ? 3 : 2;
+}
+
 void CRunControl::OnStopSignal(int signo) {
   if (m_bSignalled) return;  // a second signal ends the process in the handler
   m_bSignalled = true;
-  const bool cutShort = m_bRunning || m_nStartTimer != 0 ||
-                        ((m_dwRunFlags & RUN_AUTO) && (m_dwRunFlags & (RUN_STAGE_TRANSFER | RUN_STAGE_DATABASE)));
+  const bool cutShort = IsWorkUnfinished();
   if (cutShort) {
     m_bStoppedBySignal = true;
     TellStandardError(plat::FormatMessage(plat::LoadString(IDS_STOPPED_BY_SIGNAL), {CStopSignals::Name(signo)}));

@@ -91,6 +91,11 @@ class CRunControl {
   // without a question, and the console closes after its logs are written, with 3 when a run or
   // a stage of an automatic run was cut short; an idle console closes at once.
   void OnStopSignal(int signo);
+  // The X server went away (platform/gui/display_loss): tells so on standard error; the exit
+  // code, 3 when a run or a stage still to come was cut off or a run failed, else 2.
+  int OnDisplayLost();
+  // A run is in progress, armed, requested or still to come as a stage of an automatic run.
+  bool IsWorkUnfinished() const;
 
   // ---- Run control ----
   virtual void PostRunRequest(int w, int l);
@@ -381,6 +386,7 @@ class CRunControl {
   std::atomic<bool> m_bLastRunFailed{false};
   // A stop signal cut a run (or a pending stage) short.
   std::atomic<bool> m_bStoppedBySignal{false};
+  std::atomic<int> m_nRunsRequested{0};  // run requests posted and not yet handled
   bool m_bSignalled = false;
   std::unique_ptr<CStopSignals> m_stopSignals;
   // The log folder of the run in progress.

@@ -1,7 +1,7 @@
 // The edges of an unattended run ("ostrel2 -p task -a -e -h") through the real launcher against
 // the test Samba servers: a server list without a usable line, lines the reader drops, a stop
-// signal in the middle of a copy, a log folder that does not exist yet and one on a server that
-// never answers. Each case checks the exit code, what the standard error names and what the log
+// signal in the middle of a copy, a display that goes away in the middle of one, a log folder
+// that does not exist yet and one on a server that never answers. Each case checks the exit code, what the standard error names and what the log
 // folder holds.
 #include <fcntl.h>
 #include <signal.h>
@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <regex>
@@ -79,9 +80,17 @@ struct Console {
   pid_t pid = -1;
   std::string errors;
 
-  // Starts the launcher on the task unattended, on the test's display.
-  static Console Start(const std::string& task) {
+  // Starts the launcher on the task unattended, on the test's display or the one given.
+  static Console Start(const std::string& task, const std::string& display = "") {
     Console c;
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e) {
+      if (display.empty() || std::string(*e).rfind("DISPLAY=", 0) != 0) env.push_back(*e);
+    }
+    if (!display.empty()) env.push_back("DISPLAY=" + display);
+    std::vector<char*> envp;
+    for (std::string& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
     c.errors = testenv::MakeTempDir("run-edges-err") + "/stderr.txt";
     std::vector<std::string> args = {Bin("ostrel2"), "-p", task, "-a", "-e", "-h"};
     std::vector<char*> argv;
@@ -91,7 +100,7 @@ struct Console {
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 2, c.errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    if (posix_spawn(&c.pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) c.pid = -1;
+    if (posix_spawn(&c.pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) c.pid = -1;
     posix_spawn_file_actions_destroy(&actions);
     return c;
   }
@@ -253,6 +262,80 @@ TEST_F(UnattendedRunEdges, SigtermMidCopyStopsTheRunWritesItsLogsAndEndsWith3) {
   EXPECT_NE(s1Log.find("CANCELLED"), std::string::npos) << s1Log;
   for (const auto& entry : fs::recursive_directory_iterator(BackingDir(kServer1) + "/" + d.targetDir))
     EXPECT_EQ(entry.path().filename().string().rfind("~vt", 0), std::string::npos) << entry.path();
+}
+
+// A virtual display of the test's own, on a free display number.
+class OwnDisplay {
+ public:
+  OwnDisplay() {
+    int fds[2];
+    if (pipe(fds) != 0) return;
+    std::string fd = std::to_string(fds[1]);
+    std::vector<std::string> args = {"Xvfb", "-displayfd", fd, "-screen", "0", "1024x768x24", "-nolisten", "tcp"};
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addclose(&actions, fds[0]);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    if (posix_spawnp(&pid_, "Xvfb", &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[1]);
+    char number[16] = {};
+    const ssize_t n = pid_ > 0 ? read(fds[0], number, sizeof number - 1) : -1;
+    close(fds[0]);
+    if (n > 0) name_ = ":" + std::string(number, number + strcspn(number, "\n"));
+  }
+  ~OwnDisplay() { End(); }
+  const std::string& name() const { return name_; }
+  // Ends the X server as a shut-down does.
+  void End() {
+    if (pid_ <= 0) return;
+    kill(pid_, SIGTERM);
+    waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+  }
+
+ private:
+  pid_t pid_ = -1;
+  std::string name_;
+};
+
+// The X server goes away while a copy is in flight (a shut-down ends it with the console, or a
+// scheduled run's virtual display is killed): the console does not end silently with 1, it says
+// why and ends with 3; its agents remove the temporary file.
+TEST_F(UnattendedRunEdges, ALostDisplayMidCopyIsToldAndEndsWith3) {
+  testrelay::TcpRelay relay(kPausingRelay, kServer1);
+  if (!relay.ok()) GTEST_SKIP() << "cannot listen on " << kPausingRelay << ":445 (needs root)";
+  OwnDisplay display;
+  ASSERT_FALSE(display.name().empty());
+  const Demo d = Make({"S1=" + Unc(kPausingRelay)});
+  testenv::WriteFileBytes(d.folder + "/source/big.bin", std::string(32u << 20, 'b'));
+  relay.FreezeAfter(4u << 20);
+  Console console = Console::Start(d.task(), display.name());
+  ASSERT_GT(console.pid, 0);
+  const auto deadline = Clock::now() + std::chrono::seconds(60);
+  while (relay.ClientBytes() < (4u << 20) && Clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  ASSERT_GE(relay.ClientBytes(), 4u << 20) << console.Said();
+
+  display.End();
+  relay.Thaw();
+  const int code = console.Wait(std::chrono::seconds(60));
+  const std::string said = console.Said();
+  EXPECT_EQ(code, 3) << said;
+  EXPECT_NE(said.find("ディスプレイ " + display.name() + " との接続が切れたため、実行を中止して"), std::string::npos)
+      << display.name() << "\n" << said;
+  const std::string target = BackingDir(kServer1) + "/" + d.targetDir;
+  bool temporaryLeft = true;
+  for (int i = 0; i < 100 && temporaryLeft; ++i) {  // the agents notice their console is gone
+    temporaryLeft = false;
+    for (const auto& entry : fs::recursive_directory_iterator(target))
+      temporaryLeft = temporaryLeft || entry.path().filename().string().rfind("~vt", 0) == 0;
+    if (temporaryLeft) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  EXPECT_FALSE(temporaryLeft);
 }
 
 // A log folder that does not exist yet is made, with its parents, before the first log.
