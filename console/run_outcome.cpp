@@ -40,7 +40,14 @@ int CRunControl::OpenDocument(const char* taskFile) {
   m_strTaskFile = taskFile;
   plat::IniFile task;
   if (!task.LoadTextFile(m_strTaskFile)) {
-    ReportInputFailure(IDS_TASK_FILE_UNREADABLE, m_strTaskFile, plat::GetLastError());
+    const DWORD error = plat::GetLastError();
+    // A bare name is looked for in the settings folder: the message names where.
+    std::string shown = m_strTaskFile;
+    if (shown.find_first_of("/\\") == std::string::npos) {
+      const std::string folder = plat::SettingsDir();
+      shown = plat::cp932::FromUtf8(folder).value_or(folder) + "/" + shown;
+    }
+    ReportInputFailure(IDS_TASK_FILE_UNREADABLE, shown, error);
     m_bTransferInputFailed = m_bDatabaseInputFailed = true;
     return 1;
   }

@@ -15,6 +15,7 @@
 
 #include "platform/cp932.h"
 #include "platform/private_profile.h"
+#include "platform/settings_paths.h"
 #include "profiles/transfer_profile_io.h"
 #include "tests/support/run_program.h"
 #include "tests/support/samba_fixture.h"
@@ -123,6 +124,15 @@ TEST(ConsoleExitCode, EveryFailureOfAnUnattendedRunEndsWith3) {
     EXPECT_NE(said.find(expected), std::string::npos) << said;
     for (const char* server : {kServer1, kServer2}) fs::remove_all(BackingDir(server) + "/" + d.targetDir);
   }
+}
+
+// A task file named without a folder is looked for in the settings folder; when it is not there,
+// the message names where it was looked for.
+TEST(ConsoleExitCode, ABareTaskFileNameThatIsNotThereNamesTheFolderLookedIn) {
+  const std::string name = "varnel-missing-" + std::to_string(getpid()) + ".vrj";
+  std::string said;
+  EXPECT_EQ(RunUnattended(name, said), 3) << said;
+  EXPECT_NE(said.find(plat::SettingsDir() + "/" + name + " を読み込めません"), std::string::npos) << said;
 }
 
 }  // namespace
