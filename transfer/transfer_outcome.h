@@ -1,7 +1,7 @@
 #pragma once
 // How a server's job ended, as data: its state and its counts. The job reports it when it
-// returns, the pool keeps it per row, the run control decides the console's result and the
-// lines of an unattended run from it, and the result list shows it (the row's image and the
+// returns, the pool hands it to the observer with the row's end, the run control keeps it per
+// row and decides the console's result and the lines of an unattended run from it, and the result list shows it (the row's image and the
 // status text of its state). Nothing is read back from the texts of a row.
 #include <cstdint>
 

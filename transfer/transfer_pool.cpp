@@ -34,7 +34,6 @@ BOOL CTransferPool::Prepare(const std::vector<ITransferJob*>& rows, CConfigDest*
   m_slots.assign(static_cast<std::size_t>(workers), nullptr);
   m_queue.clear();
   m_nQueueHead = 0;
-  m_outcomes.assign(rows.size(), CTransferOutcome{});
   for (std::size_t row = 0; row < rows.size(); ++row) {
     if (!rows[row]) continue;
     rows[row]->SetRow(static_cast<int>(row));
@@ -130,10 +129,6 @@ DWORD CTransferPool::WorkerLoop() {
       ReportThrowingJob(row, "unknown exception");
       outcome.state = CTransferOutcome::State::kError;
     }
-    {
-      std::lock_guard<std::recursive_mutex> guard(m_lock);
-      if (row >= 0 && static_cast<std::size_t>(row) < m_outcomes.size()) m_outcomes[static_cast<std::size_t>(row)] = outcome;
-    }
     if (m_pObserver) m_pObserver->OnServerFinished(row, outcome);
     std::lock_guard<std::recursive_mutex> guard(m_lock);
     m_slots[slot] = nullptr;
@@ -170,12 +165,6 @@ void CTransferPool::JoinFinishedThreads() {
       t.join();
   }
   m_threads.clear();
-}
-
-CTransferOutcome CTransferPool::GetOutcome(int row) const {
-  std::lock_guard<std::recursive_mutex> guard(m_lock);
-  if (row < 0 || static_cast<std::size_t>(row) >= m_outcomes.size()) return {};
-  return m_outcomes[static_cast<std::size_t>(row)];
 }
 
 bool CTransferPool::IsIdle() const {

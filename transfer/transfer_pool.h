@@ -53,9 +53,6 @@ class CTransferPool {
   // A job that threw: its row ends as an error that names the exception.
   void ReportThrowingJob(int row, const std::string& what);
 
-  // How the job of a row of the last run ended (kNotRun for a row whose job did not run).
-  CTransferOutcome GetOutcome(int row) const;
-
   // Inspection.
   bool IsIdle() const;
   int GetWorkerCount() const;
@@ -78,7 +75,6 @@ class CTransferPool {
   std::vector<ITransferJob*> m_queue;  // head at m_nQueueHead
   std::size_t m_nQueueHead = 0;
   std::vector<ITransferJob*> m_slots;
-  std::vector<CTransferOutcome> m_outcomes;  // by row
   mutable std::recursive_mutex m_lock;
   int m_nRunning = 0;
   int m_nWorkers = 1;

@@ -224,7 +224,7 @@ TEST(TransferPoolTest, StopReachesRunningServersOnlyAndQueuedOnesNeverStart) {
     EXPECT_EQ(s.jobs[i].runs, ran ? 1 : 0);
     EXPECT_EQ(s.jobs[i].cancelRequests, ran ? 1 : 0);
     EXPECT_EQ(s.jobs[i].stopped, ran);
-    EXPECT_EQ(pool.GetOutcome(i).state, ran ? CTransferOutcome::State::kCancelled : CTransferOutcome::State::kNotRun);
+    EXPECT_EQ(obs.Outcome(i).state, ran ? CTransferOutcome::State::kCancelled : CTransferOutcome::State::kNotRun);
   }
   EXPECT_EQ(obs.FinishedCount(), 1);
   EXPECT_EQ(obs.Events().size(), 6u);  // pool start, two servers started and finished, pool end
@@ -303,15 +303,13 @@ TEST(TransferPoolTest, AThrowingJobFailsItsRowAndTheRestStillRun) {
     EXPECT_NE(obs.Detail(0).find("job failed"), std::string::npos);
     EXPECT_EQ(obs.Status(1), 0u);
     // Each job's outcome, as it reported it (a job that threw as an error), reaches the
-    // observer and stays with the pool.
+    // observer, which keeps it for the run.
     EXPECT_EQ(obs.Outcome(0).state, CTransferOutcome::State::kError);
-    EXPECT_EQ(pool.GetOutcome(0).state, CTransferOutcome::State::kError);
     for (int r = 1; r < 4; ++r) {
       EXPECT_EQ(obs.Outcome(r).state, CTransferOutcome::State::kDone);
       EXPECT_EQ(obs.Outcome(r).copied, r + 1);
-      EXPECT_EQ(pool.GetOutcome(r).copied, r + 1);
     }
-    EXPECT_EQ(pool.GetOutcome(4).state, CTransferOutcome::State::kNotRun);  // no such row
+    EXPECT_EQ(obs.Outcome(4).state, CTransferOutcome::State::kNotRun);  // no such row
   }
 }
 
