@@ -81,19 +81,6 @@ std::string RandomHex(int digits) {
 
 namespace {
 std::atomic<Backend*> g_smbBackend{nullptr};
-// Four hexadecimal digits from FNV-1a of text (ASCII letters folded when asked).
-std::string Hex4Of(std::string_view text, bool foldCase) {
-  std::uint32_t hash = 2166136261u;
-  for (const char c : text) {
-    const bool lower = foldCase && c >= 'a' && c <= 'z';
-    hash ^= static_cast<unsigned char>(lower ? c - 'a' + 'A' : c);
-    hash *= 16777619u;
-  }
-  char digits[8];
-  std::snprintf(digits, sizeof digits, "%04x", static_cast<unsigned>((hash ^ (hash >> 16)) & 0xFFFFu));
-  return digits;
-}
-
 // The mark of the copies of the run in progress (one at a time in a console).
 std::mutex g_runMarkMutex;
 std::string g_runMark;  // four lower-case hexadecimal digits once a run has begun or a copy named one
@@ -336,10 +323,26 @@ struct ErrorKeeper {
 
 namespace detail {
 
+namespace {
+
+// Four hexadecimal digits from FNV-1a of a name, ASCII letters folded.
+std::string Hex4OfName(std::string_view name) {
+  std::uint32_t hash = 2166136261u;
+  for (const char c : name) {
+    hash ^= static_cast<unsigned char>(FoldAscii(c));
+    hash *= 16777619u;
+  }
+  char digits[8];
+  std::snprintf(digits, sizeof digits, "%04x", static_cast<unsigned>((hash ^ (hash >> 16)) & 0xFFFFu));
+  return digits;
+}
+
+}  // namespace
+
 std::string TemporaryNameFor(Backend& b, const std::string& path, const std::string& mark) {
   std::string name;
   const std::string folder = ParentOf(path, &name);
-  return Join(b, folder, "~vt" + mark + Hex4Of(name, true) + ".tmp");
+  return Join(b, folder, "~vt" + mark + Hex4OfName(name) + ".tmp");
 }
 
 namespace {
