@@ -17,6 +17,7 @@
 #include "platform/private_profile.h"
 #include "platform/settings_paths.h"
 #include "profiles/transfer_profile_io.h"
+#include "tests/support/demo_task.h"
 #include "tests/support/run_program.h"
 #include "tests/support/samba_fixture.h"
 #include "tests/support/test_env.h"
@@ -29,24 +30,6 @@ using testenv::ProgramIo;
 using testenv::RunProgram;
 
 using testenv::Bin;
-
-struct Demo {
-  std::string folder;
-  std::string targetDir;  // on both servers
-  std::string task() const { return folder + "/demo.vrj"; }
-  std::string transfer() const { return folder + "/profiles/transfer.ini"; }
-};
-
-Demo MakeDemo(const std::vector<std::string>& servers) {
-  static int runs = 0;
-  Demo d;
-  d.targetDir = "exit_code_" + std::to_string(getpid()) + "_" + std::to_string(++runs);
-  d.folder = testenv::MakeTempDir("exit-code");
-  std::vector<std::string> args = {Bin("varnel-demo-files"), "--target=\\" + d.targetDir, d.folder, kUser};
-  args.insert(args.end(), servers.begin(), servers.end());
-  EXPECT_EQ(RunProgram(args, ProgramIo::Input(std::string(kPassword) + "\n")), 0);
-  return d;
-}
 
 // Runs the task unattended; the exit code, and what the run said on its standard error.
 int RunUnattended(const std::string& task, std::string& said) {
@@ -113,7 +96,7 @@ TEST(ConsoleExitCode, EveryFailureOfAnUnattendedRunEndsWith3) {
     SCOPED_TRACE(c.name);
     std::vector<std::string> servers = {"S1=" + Unc(kServer1), "S2=" + Unc(kServer2)};
     if (c.unreachableServer) servers.push_back(unreachable);
-    const Demo d = MakeDemo(servers);
+    const Demo d = MakeDemo("exit_code", servers);
     c.prepare(d);
     std::string said;
     EXPECT_EQ(RunUnattended(d.task(), said), c.code) << said;

@@ -23,6 +23,7 @@
 #include "platform/share_connections.h"
 #include "platform/system_messages.h"
 #include "profiles/transfer_profile_io.h"
+#include "tests/support/demo_task.h"
 #include "tests/support/run_program.h"
 #include "tests/support/samba_fixture.h"
 #include "tests/support/tcp_relay.h"
@@ -41,24 +42,6 @@ constexpr const char* kReceiveRelay = "127.0.0.47";  // relays to kServer1
 constexpr const char* kSilent = "127.0.0.48";        // accepts and never answers
 
 std::string Utf8(const std::string& cp932) { return plat::cp932::ToUtf8Lossy(cp932); }
-
-// The demo's files for the given servers ("NAME=\\server\share"), sending to targetDir.
-struct Demo {
-  std::string folder, targetDir;
-  std::string task() const { return folder + "/demo.vrj"; }
-  std::string transfer() const { return folder + "/profiles/transfer.ini"; }
-  std::string log(const char* server) const { return testenv::ReadFileBytes(folder + "/logs/" + server + ".log"); }
-};
-
-Demo MakeDemo(const std::string& name, const std::vector<std::string>& servers) {
-  Demo d;
-  d.targetDir = name + "_" + std::to_string(getpid());
-  d.folder = testenv::MakeTempDir(name);
-  std::vector<std::string> args = {Bin("varnel-demo-files"), "--target=\\" + d.targetDir, d.folder, kUser};
-  args.insert(args.end(), servers.begin(), servers.end());
-  EXPECT_EQ(RunProgram(args, ProgramIo::Input(std::string(kPassword) + "\n")), 0);
-  return d;
-}
 
 void EditProfile(const Demo& d, const std::function<void(plat::IniFile&)>& edit) {
   plat::IniFile ini;

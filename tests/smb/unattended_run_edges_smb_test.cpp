@@ -25,6 +25,7 @@
 #include "platform/cp932.h"
 #include "platform/private_profile.h"
 #include "profiles/transfer_profile_io.h"
+#include "tests/support/demo_task.h"
 #include "tests/support/run_program.h"
 #include "tests/support/samba_fixture.h"
 #include "tests/support/tcp_relay.h"
@@ -41,26 +42,6 @@ using testenv::Bin;
 
 constexpr const char* kPausingRelay = "127.0.0.50";  // relays to kServer1 until frozen
 constexpr const char* kSilentLogServer = "127.0.0.51";  // accepts and never answers
-
-struct Demo {
-  std::string folder;
-  std::string targetDir;  // on every server
-  std::string task() const { return folder + "/demo.vrj"; }
-  std::string transfer() const { return folder + "/profiles/transfer.ini"; }
-  std::string servers() const { return folder + "/profiles/servers.txt"; }
-  std::string logs() const { return folder + "/logs"; }
-};
-
-Demo MakeDemo(const std::vector<std::string>& servers) {
-  static int runs = 0;
-  Demo d;
-  d.targetDir = "run_edges_" + std::to_string(getpid()) + "_" + std::to_string(++runs);
-  d.folder = testenv::MakeTempDir("run-edges");
-  std::vector<std::string> args = {Bin("varnel-demo-files"), "--target=\\" + d.targetDir, d.folder, kUser};
-  args.insert(args.end(), servers.begin(), servers.end());
-  EXPECT_EQ(testenv::RunProgram(args, testenv::ProgramIo::Input(std::string(kPassword) + "\n")), 0);
-  return d;
-}
 
 void SetLogFolder(const Demo& d, const std::string& folder) {
   plat::IniFile ini;
@@ -168,7 +149,7 @@ class UnattendedRunEdges : public ::testing::Test {
     plat::WritePrivateProfileString("Network", nullptr, nullptr, "vidiv.ini");
   }
   Demo Make(const std::vector<std::string>& servers) {
-    Demo d = MakeDemo(servers);
+    Demo d = MakeDemo("run_edges", servers);
     targets.push_back(d.targetDir);
     return d;
   }
