@@ -98,7 +98,7 @@ TEST_F(InterruptedCopyTest, AStopInTheMiddleOfACopy) {
   EXPECT_EQ(result, 0);
   EXPECT_TRUE(view.Has("status 58"));
   const std::vector<std::string> lines = jobtest::LogEvents(server, true);
-  EXPECT_THAT(lines, Contains("COPY " + src + "/a-big.bin " + FormatSystemError(ERROR_CANCELLED)));
+  EXPECT_THAT(lines, Contains("COPY " + src + "/a-big.bin " + jobtest::LoggedError(ERROR_CANCELLED)));
   EXPECT_THAT(jobtest::LogEventNames(server), Contains("CANCELLED"));
   EXPECT_EQ(server.GetFailedCount(), 1);
   EXPECT_EQ(server.GetCopiedCount(), 0);
@@ -124,7 +124,7 @@ TEST_F(InterruptedCopyTest, AKilledAgentsTemporaryFileIsRemoved) {
 
   EXPECT_EQ(server.GetFailedCount(), 1);
   EXPECT_THAT(jobtest::LogEvents(server, true),
-              Contains("COPY " + src + "/big.bin " + FormatSystemError(ERROR_UNEXP_NET_ERR)));
+              Contains("COPY " + src + "/big.bin " + jobtest::LoggedError(ERROR_UNEXP_NET_ERR)));
   EXPECT_FALSE(std::filesystem::exists(backing + "/big.bin"));
   EXPECT_TRUE(Leftovers().empty()) << ::testing::PrintToString(Leftovers());
 }
