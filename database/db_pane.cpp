@@ -220,8 +220,11 @@ void CDBTabView::SetRunOutcome(const std::string& headline) {
   const std::string title = plat::LoadString(IDS_COL_ITEM_NAME);
   wxListItem column;
   column.SetMask(wxLIST_MASK_TEXT);
-  column.SetText(plat::gui::ToWx(headline.empty() ? title : title + " : " + headline));
+  const wxString text = plat::gui::ToWx(headline.empty() ? title : title + " : " + headline);
+  column.SetText(text);
   m_listItems->SetColumn(0, column);
+  // The headline is read whole: its column widens to it (within the list's free space).
+  plat::gui::FitColumnToCell(m_listItems, 0, text);
   m_listItems->Refresh();  // the header too
 }
 
@@ -309,4 +312,10 @@ void CDBTabView::OnFileFinished(const CDBItemList::StatCells* stats) {
 void CDBTabView::EndRun() {
   m_listItems->EndRun();
   m_listRecords->EndRun();
+  // The lists lay their rows out again at once, as a resize would: GTK does not redraw a list
+  // whose columns changed while its rows came in, until its next size event.
+  for (wxListCtrl* list : {static_cast<wxListCtrl*>(m_listItems), static_cast<wxListCtrl*>(m_listRecords)}) {
+    list->SendSizeEvent();
+    list->Refresh();
+  }
 }

@@ -1,0 +1,35 @@
+#include "console/run_notes_dlg.h"
+
+#include <wx/button.h>
+#include <wx/dialog.h>
+#include <wx/sizer.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+
+#include "platform/gui/wx_text.h"
+#include "platform/message_format.h"
+#include "platform/string_table.h"
+#include "resources/resource_ids.h"
+
+void ShowRunNotes(wxWindow* parent, const std::string& caption, const std::vector<std::string>& notes) {
+  wxDialog dialog(parent, wxID_ANY, plat::gui::ToWx(caption), wxDefaultPosition, wxDefaultSize,
+                  wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER);
+  dialog.SetName("run_notes");
+  auto* outer = new wxBoxSizer(wxVERTICAL);
+  const std::string headline =
+      plat::FormatMessage(plat::LoadString(IDS_DATABASE_RUN_NOTES), {static_cast<std::int64_t>(notes.size())});
+  outer->Add(new wxStaticText(&dialog, wxID_ANY, plat::gui::ToWx(headline)), 0, wxALL, 12);
+  wxString text;
+  for (const std::string& note : notes) text << plat::gui::ToWx(note) << '\n';
+  auto* lines = new wxTextCtrl(&dialog, wxID_ANY, text, wxDefaultPosition, dialog.FromDIP(wxSize(640, 240)),
+                               wxTE_MULTILINE | wxTE_READONLY);
+  lines->SetName("notes");
+  outer->Add(lines, 1, wxEXPAND | wxLEFT | wxRIGHT, 12);
+  auto* ok = new wxButton(&dialog, wxID_OK, "OK");
+  ok->SetDefault();
+  outer->Add(ok, 0, wxALIGN_RIGHT | wxALL, 12);
+  dialog.SetSizerAndFit(outer);
+  dialog.CentreOnParent();
+  ok->SetFocus();
+  dialog.ShowModal();
+}
