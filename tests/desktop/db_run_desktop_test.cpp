@@ -15,7 +15,6 @@
 #include "console/command_ids.h"
 #include "console/copy_console_wnd.h"
 #include "console/copy_frame.h"
-#include "console/my_ribbon_bar.h"
 #include "database/db_pane.h"
 #include "platform/odbc_installer.h"
 #include "platform/private_profile.h"
@@ -23,6 +22,7 @@
 #include "tests/support/console_steps.h"
 #include "tests/support/desktop_input.h"
 #include "tests/support/desktop_pixels.h"
+#include "tests/support/ribbon_clicks.h"
 #include "tests/support/test_env.h"
 
 namespace {
@@ -72,26 +72,6 @@ class DatabaseRunDesktopTest : public testenv::ConsoleFrameTest {
     std::filesystem::remove(std::getenv("ODBCINI"));
   }
   CCopyConsoleWnd& Console() { return dynamic_cast<CCopyConsoleWnd&>(frame->View()); }
-  CMyRibbonBar* Ribbon() { return frame->GetRibbon(); }
-  // Shows the ribbon tab that holds a command's button, by a click on the tab, and clicks it.
-  bool ClickCommand(int id) {
-    const CMyRibbonBar::Button* button = Ribbon()->FindButton(id);
-    if (button == nullptr) return false;
-    for (std::size_t tab = 0; tab < Ribbon()->GetPageCount(); ++tab) {
-      wxRibbonPage* page = Ribbon()->GetPage(static_cast<int>(tab));
-      bool holds = false;
-      for (const wxWindow* w = button->bar; w != nullptr; w = w->GetParent()) holds = holds || w == page;
-      if (!holds) continue;
-      const wxRect rect = Ribbon()->GetTabRect(tab);
-      if (!desktop::ClickAt(Ribbon(), rect.GetPosition() + wxPoint(rect.width / 2, rect.height / 2))) return false;
-      if (!desktop::WaitUntil([&] { return Ribbon()->GetActivePage() == static_cast<int>(tab) && page->IsShownOnScreen(); }))
-        return false;
-      desktop::Settle();
-      const wxRect r = button->bar->GetItemRect(id);
-      return desktop::ClickAt(button->bar, r.GetPosition() + wxPoint(r.width / 2, r.height / 2));
-    }
-    return false;
-  }
   static bool ClickButton(wxWindow* button) {
     return button != nullptr && desktop::ClickAt(button, wxPoint(button->GetClientSize().x / 2, button->GetClientSize().y / 2));
   }
@@ -106,7 +86,7 @@ TEST_F(DatabaseRunDesktopTest, ThePaneShowsAtOnceAndTheNotesCanBeRead) {
          ASSERT_TRUE(Console().DatabasePage().OpenProfile(root + "/db.ini"));
          Console().OnCommand(ID_CONSOLE_DATABASE);
          desktop::Settle();
-         ASSERT_TRUE(ClickCommand(ID_DB_CREATE));
+         ASSERT_TRUE(desktop::ClickRibbonButton(frame->GetRibbon(), ID_DB_CREATE));
        },
        [&] {
          // The start dialog: OK by a click.

@@ -377,7 +377,9 @@ TEST_F(DatabaseConsoleRunTest, EveryInventoryFileIsReadAsItsWriterMeantIt) {
     const std::string row = c.row.empty() ? "" : c.row + "\n";
     EXPECT_EQ(Query("InvConsole", "SELECT \"NAME\", \"MEMORY\"" + where), row);
     EXPECT_EQ(PyQuery("InvConsole", "SELECT \"NAME\", \"MEMORY\"" + where), row);
-    if (c.told.empty()) EXPECT_THAT(out, Not(HasSubstr(file))) << out;
+    if (c.told.empty()) {
+      EXPECT_THAT(out, Not(HasSubstr(file))) << out;
+    }
     for (const Told& told : c.told) {
       std::vector<plat::MessageArg> args{file};
       args.insert(args.end(), told.more.begin(), told.more.end());
@@ -439,7 +441,7 @@ TEST_F(DatabaseConsoleRunTest, TableNamesTheDataSourceServes) {
   }
   // The data source serves all three tables of its folder.
   EXPECT_EQ(Query("InvConsole", "SELECT COUNT(*) FROM \"inv.txt\" JOIN \"inv.csv\" USING (\"UNIQUEKEY\")"), "3\n");
-  for (const char* table : {"inventory", "inv.", "Schema.ini"}) {
+  for (const char* table : {"inventory", "inv.", ".tab", "Schema.ini"}) {
     SCOPED_TRACE(table);
     const std::string schema = ReadFileBytes(root + "/out/Schema.ini");
     EXPECT_EQ(RunConsole(TaskFile(root + "/in", "InvConsole", "", table), out), 3) << out;
