@@ -82,24 +82,26 @@ std::size_t DamagedAsCp932(std::string_view s) {
   return damaged;
 }
 
-// UTF-16 in the byte order given: its high bytes are zero where its low bytes are not, far more
-// often than the other way round (ASCII: "[", "=", line breaks), at least once in eight units,
-// and no surrogate stands alone.
+// UTF-16 in the byte order given: it holds a line break, its high bytes are zero where its low
+// bytes are not far more often than the other way round (ASCII: "[", "=", line breaks), at least
+// once in eight units, and no surrogate stands alone.
 bool IsUtf16(std::string_view s, bool bigEndian) {
   const std::size_t units = s.size() / 2;
   if (units == 0) return false;
   std::size_t zeroHigh = 0, zeroLow = 0;
+  bool lineBreak = false;
   bool pendingHigh = false;  // a high surrogate waits for its low one
   for (std::size_t i = 0; i + 1 < s.size(); i += 2) {
     const auto a = static_cast<unsigned char>(s[i]), b = static_cast<unsigned char>(s[i + 1]);
     const unsigned high = bigEndian ? a : b, low = bigEndian ? b : a;
     if (high == 0 && low != 0) ++zeroHigh;
+    if (high == 0 && (low == '\r' || low == '\n')) lineBreak = true;
     if (low == 0 && high != 0) ++zeroLow;
     const bool isHighSurrogate = high >= 0xD8 && high <= 0xDB, isLowSurrogate = high >= 0xDC && high <= 0xDF;
     if (isLowSurrogate != pendingHigh) return false;
     pendingHigh = isHighSurrogate;
   }
-  return !pendingHigh && zeroHigh > 2 * zeroLow && zeroHigh * 8 >= units;
+  return lineBreak && !pendingHigh && zeroHigh > 2 * zeroLow && zeroHigh * 8 >= units;
 }
 }  // namespace
 

@@ -60,6 +60,7 @@ TEST(InventoryEncodingTest, EachFileIsReadAsItsWriterMeantIt) {
       {"utf16le lone surrogate", Utf16(Inventory("x"), false) + "\x00\xD8"s + Utf16("=1\r\n", false), Encoding::Cp932},
       {"cp932 with zero bytes", "[C]\r\nName=ze\0ro\r\nMemory=21\r\n"s, Encoding::Cp932},
       {"cp932 with a zero line", "[C]\r\nName=z\r\n\0\0\r\nMemory=22\r\n"s, Encoding::Cp932},
+      {"text, a zero byte, a short file", "ab\0[A]\nk=\x93\x8C\x8B\x9E\n"s, Encoding::Cp932},
   };
   for (const auto& c : cases) EXPECT_EQ(inventory_encoding::Guess(c.bytes), c.expected) << c.what;
 }

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "database/db_config.h"
@@ -18,6 +19,7 @@
 #include "platform/registry.h"
 #include "platform/string_table.h"
 #include "platform/system_helpers.h"
+#include "resources/resource_ids.h"
 #include "tests/support/run_program.h"
 #include "tests/support/test_env.h"
 
@@ -199,7 +201,7 @@ TEST_F(DatabaseConsoleRunTest, EveryInventoryFileIsReadOrTold) {
   const std::string utf16le = "\xFF\xFE" + wide("[C]\r\nName=") + "\x0D\x54\xE4\x53\x4B\x5C" + wide("\r\nMemory=9\r\n");
   struct Case {
     const char* what;
-    std::string bytes;  // the file srv4/catalog.ini ("link" for a broken link, "mode 000" for no access)
+    std::string bytes;  // srv4/catalog.ini ("link": a broken link, "mode 000": no access, "fifo": a named pipe)
     int exit;
     unsigned told;       // the message id about the file, 0 for none
     std::string name;    // NAME of the file's row (Memory=9), "-" for no row
@@ -207,6 +209,7 @@ TEST_F(DatabaseConsoleRunTest, EveryInventoryFileIsReadOrTold) {
   } cases[] = {
       {"broken link", "link", 3, 51083, "-", ""},
       {"mode 000", "mode 000", 3, 51083, "-", ""},
+      {"named pipe", "fifo", 3, 51083, "-", ""},
       {"empty", "", 2, 51084, "-", ""},
       {"no inventory", "not an inventory file\r\n", 2, 51085, "-", ""},
       {"UTF-8 mark", "\xEF\xBB\xBF[C]\r\nName=" + nagoya + "\r\nMemory=9\r\n", 2, 0, nagoya, "名古%"},
@@ -220,6 +223,8 @@ TEST_F(DatabaseConsoleRunTest, EveryInventoryFileIsReadOrTold) {
     fs::create_directories(root + "/in/srv4");
     if (c.bytes == "link") {
       fs::create_symlink(root + "/nowhere.ini", file);
+    } else if (c.bytes == "fifo") {
+      ASSERT_EQ(::mkfifo(file.c_str(), 0644), 0);
     } else {
       WriteFileBytes(file, c.bytes);
       if (c.bytes == "mode 000") {
@@ -231,7 +236,7 @@ TEST_F(DatabaseConsoleRunTest, EveryInventoryFileIsReadOrTold) {
     EXPECT_EQ(RunConsole(TaskFile(root + "/in"), out), c.exit) << out;
     if (c.told == 51083) {
       const DWORD error = c.bytes == "link" ? ERROR_FILE_NOT_FOUND : ERROR_ACCESS_DENIED;
-      std::string reason = FormatSystemError(error);
+      std::string reason = c.bytes == "fifo" ? plat::LoadString(IDS_NOT_REGULAR_FILE) : FormatSystemError(error);
       reason.erase(reason.find_last_not_of(' ') + 1);  // the standard error keeps no trailing blanks
       EXPECT_THAT(out, HasSubstr(Text(51083, {file, reason})));
     } else if (c.told == 51086) {
