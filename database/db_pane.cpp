@@ -312,10 +312,4 @@ void CDBTabView::OnFileFinished(const CDBItemList::StatCells* stats) {
 void CDBTabView::EndRun() {
   m_listItems->EndRun();
   m_listRecords->EndRun();
-  // The lists lay their rows out again at once, as a resize would: GTK does not redraw a list
-  // whose columns changed while its rows came in, until its next size event.
-  for (wxListCtrl* list : {static_cast<wxListCtrl*>(m_listItems), static_cast<wxListCtrl*>(m_listRecords)}) {
-    list->SendSizeEvent();
-    list->Refresh();
-  }
 }
