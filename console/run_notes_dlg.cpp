@@ -6,18 +6,28 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include "platform/gui/message_box.h"
 #include "platform/gui/wx_text.h"
 #include "platform/message_format.h"
 #include "platform/string_table.h"
 #include "resources/resource_ids.h"
 
 void ShowRunNotes(wxWindow* parent, const std::string& caption, const std::vector<std::string>& notes) {
+  const std::string headline =
+      plat::FormatMessage(plat::LoadString(IDS_DATABASE_RUN_NOTES), {static_cast<std::int64_t>(notes.size())});
+  // Where message boxes go to a hook (tests), the notes go there as one box too.
+  plat::gui::MessageBoxHook hook = plat::gui::SetMessageBoxHook({});
+  plat::gui::SetMessageBoxHook(hook);
+  if (hook) {
+    std::string text = headline;
+    for (const std::string& note : notes) text += "\n" + note;
+    plat::gui::MessageBox(parent, text, caption, MB_OK | MB_ICONINFORMATION);
+    return;
+  }
   wxDialog dialog(parent, wxID_ANY, plat::gui::ToWx(caption), wxDefaultPosition, wxDefaultSize,
                   wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER);
   dialog.SetName("run_notes");
   auto* outer = new wxBoxSizer(wxVERTICAL);
-  const std::string headline =
-      plat::FormatMessage(plat::LoadString(IDS_DATABASE_RUN_NOTES), {static_cast<std::int64_t>(notes.size())});
   outer->Add(new wxStaticText(&dialog, wxID_ANY, plat::gui::ToWx(headline)), 0, wxALL, 12);
   wxString text;
   for (const std::string& note : notes) text << plat::gui::ToWx(note) << '\n';

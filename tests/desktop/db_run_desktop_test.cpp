@@ -20,6 +20,7 @@
 #include "console/copy_console_wnd.h"
 #include "console/copy_frame.h"
 #include "database/db_pane.h"
+#include "platform/gui/message_box.h"
 #include "platform/odbc_installer.h"
 #include "platform/private_profile.h"
 #include "resources/resource_ids.h"
@@ -93,6 +94,7 @@ class DatabaseRunDesktopTest : public testenv::ConsoleFrameTest {
 };
 
 TEST_F(DatabaseRunDesktopTest, ThePaneShowsAtOnceAndTheNotesCanBeRead) {
+  plat::gui::SetMessageBoxHook({});  // the notes window itself, on the screen
   std::string notes;
   double inked = 0.0;
   // Each tick acts on what shows now and returns at once: a wait inside a modal dialog's loop
