@@ -640,9 +640,10 @@ void CRunControl::OnDatabaseCreationFinished() {
   if (m_pDatabaseWizard) m_pDatabaseWizard->OnSearchEnd();
   OnRunFinished();
   // Told, but no failure: the run read everything it could.
-  for (const std::string& warning : GetDatabaseRunWarnings())
-    TellStandardError(warning);
+  const std::vector<std::string> warnings = GetDatabaseRunWarnings();
+  for (const std::string& warning : warnings) TellStandardError(warning);
   if (failed) ReportDatabaseFailure(completed, error, notes);
+  if (!warnings.empty() && !m_bStopping) OnDatabaseRunWarnings(warnings);
 }
 
 void CRunControl::ReportServerLogFailure(const std::string& text) {
