@@ -556,8 +556,18 @@ void PropertySheet::OnNextButton() {
 
 void PropertySheet::OnFinishButton() {
   PropertyPage* page = GetActivePage();
-  if (!page || !page->OnWizardFinish()) return;
-  EndDialog(ID_WIZFINISH);
+  if (!page) return;
+  if (page->OnWizardFinish()) {
+    EndDialog(ID_WIZFINISH);
+    return;
+  }
+  // Refused. The focus a page put on one of its fields stays there; otherwise it comes back to
+  // Finish (the refusal's message box took it), so that Return tries again.
+  if (!m_frame || GetActivePage() != page || !m_frame->finish->IsShown() || !m_frame->finish->IsEnabled()) return;
+  wxWindow* focus = wxWindow::FindFocus();
+  for (wxWindow* w = focus; w != nullptr; w = w->GetParent())
+    if (w == page->m_window && focus != page->m_window) return;
+  m_frame->finish->SetFocus();
 }
 
 }  // namespace plat::gui
