@@ -130,6 +130,34 @@ TEST_F(SheetKeysTest, ANumberBoxThatClampsSelectsItsWholeText) {
   EXPECT_EQ(to, 3) << "the whole text selected";
 }
 
+// A property sheet opens with the focus on its page's first control, where it shows (not on the
+// page's panel, where nothing does).
+TEST_F(SheetKeysTest, ASheetOpensWithTheFocusOnItsPagesFirstControl) {
+  CConfigDest transfer{WindowContext()};
+  plat::gui::PropertySheet sheet(74, backdrop);
+  sheet.SetPropertiesTitle(true);
+  sheet.AddPage(&PageOf(transfer));
+  AddSettingsPages(sheet, transfer);
+  std::string focusedClass;
+  bool inPage = false;
+  wxTheApp->CallAfter([&] {
+    wxDialog* window = sheet.GetWindow();
+    desktop::WaitUntil([window] { return window->IsShownOnScreen() && window->IsActive(); });
+    wxWindow* page = sheet.GetActivePage()->GetWindow();
+    desktop::WaitUntil([&] { return dynamic_cast<wxTextCtrl*>(wxWindow::FindFocus()) != nullptr; }, 3000);
+    desktop::Settle();
+    wxWindow* focus = wxWindow::FindFocus();
+    focusedClass = focus ? std::string(wxString(focus->GetClassInfo()->GetClassName()).utf8_str()) : "nothing";
+    inPage = focus != page && IsIn(focus, page);
+    desktop::SaveScreen("desktop_sheet_opened_focus.png");
+    sheet.PressButton(PSBTN_CANCEL);
+  });
+  sheet.DoModal();
+  while (sheet.GetPageCount() > 0) sheet.RemovePage(sheet.GetPageCount() - 1);
+  EXPECT_TRUE(inPage) << "the focus is on " << focusedClass;
+  EXPECT_EQ(focusedClass, "wxTextCtrl");
+}
+
 TEST_F(SheetKeysTest, CtrlTabChangesPagesAndTheArrowsKeepTheFocusOnTheTabs) {
   CConfigDest transfer{WindowContext()};
   plat::gui::PropertySheet sheet(74, backdrop);
