@@ -6,11 +6,13 @@
 
 #include <algorithm>
 #include <ctime>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include <wx/app.h>
 #include <wx/dialog.h>
+#include <wx/radiobut.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
@@ -41,10 +43,17 @@ void TypeInto(wxWindow* page, int id, const std::string& digits) {
   ASSERT_TRUE(desktop::WaitUntil([&] { return edit->GetValue() == wxString(digits); })) << edit->GetValue();
 }
 
-void ClickOn(wxWindow* parent, int id) {
+// Clicks a control until done() holds: a window that grows under the window manager may move it
+// between the reading of its place and the click.
+void ClickUntil(wxWindow* parent, int id, const std::function<bool()>& done) {
   wxWindow* w = parent->FindWindow(id);
   ASSERT_NE(w, nullptr) << id;
-  ASSERT_TRUE(desktop::ClickAt(w, wxPoint(std::min(10, w->GetClientSize().x / 2), w->GetClientSize().y / 2)));
+  for (int attempt = 0; attempt < 3 && !done(); ++attempt) {
+    desktop::Settle();
+    ASSERT_TRUE(desktop::ClickAt(w, wxPoint(std::min(10, w->GetClientSize().x / 2), w->GetClientSize().y / 2)));
+    desktop::WaitUntil(done, 2000);
+  }
+  ASSERT_TRUE(done()) << "the click on " << id << " did not take";
 }
 
 struct Case {
@@ -99,8 +108,8 @@ TEST(StartTimeByKeys, ThePastStartsAtOnceADayPastTheMonthsEndCountsOnAndRangesAr
 
   // Types a case's five fields on the page and presses Return.
   auto typeCase = [](wxDialog* sheet, const Case& c) {
-    ClickOn(sheet, IDC_DATE);
-    ASSERT_TRUE(desktop::WaitUntil([&] { return sheet->FindWindow(IDC_YEAR)->IsEnabled(); }));
+    auto* date = static_cast<wxRadioButton*>(sheet->FindWindow(IDC_DATE));
+    ClickUntil(sheet, IDC_DATE, [date] { return date->GetValue(); });
     TypeInto(sheet, IDC_YEAR, std::to_string(c.typed.year));
     TypeInto(sheet, IDC_MONTH, std::to_string(c.typed.month));
     TypeInto(sheet, IDC_DAY, std::to_string(c.typed.day));
@@ -110,14 +119,19 @@ TEST(StartTimeByKeys, ThePastStartsAtOnceADayPastTheMonthsEndCountsOnAndRangesAr
   };
 
   testenv::DialogScript script;
-  script.Add([&](wxDialog* d) {
+  // A step that stopped early still closes its window.
+  auto closing = [](std::function<void(wxDialog*)> step) {
+    return [step](wxDialog* d) {
+      step(d);
+      if (d->IsModal()) d->EndModal(wxID_CANCEL);
+    };
+  };
+  script.Add(closing([&](wxDialog* d) {
     ASSERT_TRUE(desktop::WaitUntil([d] { return d->IsShownOnScreen(); }));
     ASSERT_TRUE(desktop::Activate(d));
     threads = static_cast<wxTextCtrl*>(d->FindWindow(IDC_START_THREADS))->GetValue().ToStdString();
-    ClickOn(d, IDC_START_DETAILS);
-    ASSERT_TRUE(desktop::WaitUntil([d] { return d->FindWindow(IDC_AT_TIME)->IsShownOnScreen(); }));
-    ClickOn(d, IDC_AT_TIME);
-    ASSERT_TRUE(desktop::WaitUntil([d] { return d->FindWindow(IDC_CHOOSE_TIME)->IsEnabled(); }));
+    ClickUntil(d, IDC_START_DETAILS, [d] { return d->FindWindow(IDC_AT_TIME)->IsShownOnScreen(); });
+    ClickUntil(d, IDC_AT_TIME, [d] { return d->FindWindow(IDC_CHOOSE_TIME)->IsEnabled(); });
     desktop::SaveScreen("desktop_start_threads.png");
     for (std::size_t i = 0; i < taken.size(); ++i) {
       wxWindow* choose = d->FindWindow(IDC_CHOOSE_TIME);
@@ -127,10 +141,9 @@ TEST(StartTimeByKeys, ThePastStartsAtOnceADayPastTheMonthsEndCountsOnAndRangesAr
       shown.push_back(d->FindWindow(IDC_TIME_TEXT)->GetLabel().ToStdString());
       targets.push_back(target);
     }
-    testenv::Click(d, wxID_CANCEL);
-  });
+  }));
   for (std::size_t i = 0; i < taken.size(); ++i) {
-    script.Add([&, i](wxDialog* sheet) {
+    script.Add(closing([&, i](wxDialog* sheet) {
       ASSERT_TRUE(desktop::WaitUntil([sheet] { return sheet->IsShownOnScreen() && sheet->IsActive(); }));
       if (i == 0) {
         for (const Case& c : refused) {
@@ -146,9 +159,8 @@ TEST(StartTimeByKeys, ThePastStartsAtOnceADayPastTheMonthsEndCountsOnAndRangesAr
       desktop::SaveScreen("desktop_start_time_" + std::to_string(i) + ".png");
       // Taken: the sheet closes; refused: a message, and it is closed here.
       const std::size_t before = boxes.size();
-      if (!desktop::WaitUntil([&] { return !sheet->IsModal() || boxes.size() > before; }) || sheet->IsModal())
-        sheet->EndModal(wxID_CANCEL);
-    });
+      desktop::WaitUntil([&] { return !sheet->IsModal() || boxes.size() > before; });
+    }));
   }
   dlg.RunModal(2, &profile);
   plat::gui::SetMessageBoxHook(previous);

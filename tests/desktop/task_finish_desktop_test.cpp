@@ -114,8 +114,8 @@ TEST_F(TaskFinishTest, AOnceStartThatWentByIsRefusedAtFinishWithTheFocusOnItsTim
   const std::string date = DateTextAt(passed), time = TimeTextAt(passed);
   CWizShtTask sheet(253, backdrop);
   testenv::DialogScript dialogs({[](wxDialog*) {}});  // the wizard
-  AnswerBoxesWithReturn(dialogs, 1);
-  bool onOncePage = false, focusOnTime = false;
+  AnswerBoxesWithReturn(dialogs, 2);
+  bool onOncePage = false, focusOnTime = false, nextEnabled = false, nextAnswers = false;
   RunInWizard(sheet, [&] {
     wxDialog* window = sheet.GetWindow();
     ASSERT_TRUE(desktop::WaitUntil([window] { return window->IsShownOnScreen() && window->IsActive(); }));
@@ -127,14 +127,24 @@ TEST_F(TaskFinishTest, AOnceStartThatWentByIsRefusedAtFinishWithTheFocusOnItsTim
     ASSERT_TRUE(desktop::WaitUntil([&] { return dialogs.Opened() >= 2 && window->IsActive(); }));
     wxWindow* timeField = sheet.m_pgOnce.GetWindow() ? sheet.m_pgOnce.GetWindow()->FindWindow(IDC_ONCE_START) : nullptr;
     onOncePage = sheet.GetActivePage() == &sheet.m_pgOnce;
+    wxWindow* next = window->FindWindow(ID_WIZNEXT);
+    nextEnabled = next && next->IsShown() && next->IsEnabled();
     focusOnTime = timeField && desktop::WaitUntil([&] { return IsIn(wxWindow::FindFocus(), timeField); }, 3000);
     desktop::SaveScreen("desktop_task_finish_passed.png");
+    // 次へ takes a click: the page tells again that the time has gone by.
+    if (nextEnabled) {
+      ASSERT_TRUE(desktop::ClickAt(next, wxPoint(next->GetSize().x / 2, next->GetSize().y / 2)));
+      nextAnswers = desktop::WaitUntil([&] { return dialogs.Opened() >= 3 && window->IsActive(); });
+    }
   });
-  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_TRUE(nextAnswers);
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_EQ(boxes[1], boxes[0]);
   const std::string message = plat::FormatMessage(plat::LoadString(IDS_START_PASSED), {date, time});
   EXPECT_EQ(boxes[0], Squeezed(plat::cp932::ToUtf8Lossy(message)));
   EXPECT_TRUE(onOncePage);
   EXPECT_TRUE(focusOnTime);
+  EXPECT_TRUE(nextEnabled) << "次へ on the once page";
   EXPECT_FALSE(std::filesystem::exists(store + "/" + sheet.GetTaskName() + ".job")) << "registered";
 }
 
