@@ -62,16 +62,22 @@ class TaskFinishTest : public ::testing::Test {
     std::filesystem::remove_all(store);
   }
 
-  // The wizard's pages shown in turn up to the confirmation, the once page holding the start
+  // The wizard's pages shown in turn up to the account page, the once page holding the start
   // (a date and time as the page's fields take them).
-  static void ToConfirmation(CWizShtTask& sheet, const std::string& date, const std::string& time) {
+  static void ToAccount(CWizShtTask& sheet, const std::string& date, const std::string& time) {
     for (int index : {0, 1, 5}) sheet.SetActivePage(index);
     wxWindow* page = sheet.GetActivePage()->GetWindow();
     static_cast<wxTextCtrl*>(page->FindWindow(IDC_ONCE_START))->ChangeValue(wxString::FromUTF8(time));
     static_cast<wxComboCtrl*>(page->FindWindow(IDC_ONCE_BEGIN))->SetValue(wxString::FromUTF8(date));
     ASSERT_TRUE(sheet.m_pgOnce.UpdateData(true));
     sheet.m_pgOnce.MakeTrigger(sheet.m_trigger, sheet.m_strSummary);
-    for (int index : {6, 7}) sheet.SetActivePage(index);
+    sheet.SetActivePage(6);
+    ASSERT_EQ(sheet.GetActivePage(), &sheet.m_pgAccount);
+  }
+  // ... and on to the confirmation.
+  static void ToConfirmation(CWizShtTask& sheet, const std::string& date, const std::string& time) {
+    ToAccount(sheet, date, time);
+    sheet.SetActivePage(7);
     ASSERT_EQ(sheet.GetActivePage(), &sheet.m_pgFin);
   }
 
@@ -159,11 +165,16 @@ TEST_F(TaskFinishTest, AfterARefusalAtFinishReturnTriesAgain) {
   const int result = RunInWizard(sheet, [&] {
     wxDialog* window = sheet.GetWindow();
     ASSERT_TRUE(desktop::WaitUntil([window] { return window->IsShownOnScreen() && window->IsActive(); }));
-    ToConfirmation(sheet, DateTextAt(later), TimeTextAt(later));
+    // By the keyboard alone: Return on the account page (次へ), then Return on the confirmation (完了).
+    ToAccount(sheet, DateTextAt(later), TimeTextAt(later));
+    desktop::Settle();
+    ASSERT_TRUE(desktop::Activate(window));
+    ASSERT_TRUE(desktop::Keys({"Return"}));
+    ASSERT_TRUE(desktop::WaitUntil([&] { return sheet.GetActivePage() == &sheet.m_pgFin; }));
     desktop::Settle();
     wxButton* finish = FinishButton(sheet);
     ASSERT_NE(finish, nullptr);
-    ASSERT_TRUE(desktop::ClickAt(finish, wxPoint(finish->GetSize().x / 2, finish->GetSize().y / 2)));
+    ASSERT_TRUE(desktop::Keys({"Return"}));
     for (int attempt = 1; attempt <= 2; ++attempt) {
       ASSERT_TRUE(desktop::WaitUntil([&] { return dialogs.Opened() >= attempt + 1 && window->IsActive(); },
                                      plat::kCrontabLockWaitMs + 10000));
