@@ -46,7 +46,7 @@ constexpr int kLauncherMs = 10000;   // the launcher answers a request within th
 constexpr int kLauncherEndMs = 2000;  // the launcher ends within this once its input has ended
 constexpr int kServersPerThread = 4; // servers whose agents a thread keeps
 
-std::atomic<int> g_running{0};
+std::atomic<int> g_running{0}, g_peak{0};
 std::atomic<long long> g_started{0}, g_ended{0}, g_killed{0}, g_died{0};
 
 // The running agents by process id, with their server (for tests and benchmarks).
@@ -232,23 +232,40 @@ bool Interrupted() {
   return flag && flag->load() != 0;
 }
 
-// The process-wide bound on agents beyond the first one per thread and server.
+// Threads whose copies are running (BusyAgentsScope), and the holder of this thread's busy agents.
+std::atomic<int> g_copyingThreads{0};
+thread_local BusyAgents* t_busyAgents = nullptr;
+
+// The process-wide bound on agents beyond the first one per thread and server: twice the cores,
+// less what the running jobs' first agents already keep busy.
 class ExtraBudget {
  public:
   bool TryTake() {
     int now = used_.load();
-    const int limit = std::max(4, 2 * static_cast<int>(std::thread::hardware_concurrency()));
-    while (now < limit) {
+    while (now < Limit()) {
       if (used_.compare_exchange_weak(now, now + 1)) return true;
     }
     return false;
   }
   void Give() { used_.fetch_sub(1); }
+  // More tokens are out than the running jobs leave room for now.
+  bool Over() const { return used_.load() > Limit(); }
 
  private:
+  static int Limit() {
+    const int whole = std::max(4, 2 * static_cast<int>(std::thread::hardware_concurrency()));
+    return std::max(0, whole - g_copyingThreads.load());
+  }
   std::atomic<int> used_{0};
 };
 ExtraBudget g_budget;
+
+int AgentsOfServer(const std::string& key) {
+  std::lock_guard<std::mutex> lock(g_liveMutex);
+  int n = 0;
+  for (const auto& [pid, server] : g_live) n += ServerKey(server) == key ? 1 : 0;
+  return n;
+}
 
 struct Lane {
   std::unique_ptr<Agent> agent;
@@ -374,7 +391,9 @@ Agent::Agent(pid_t pid, int pidfd, int fd, std::string server, Credentials crede
       server_(std::move(server)),
       credentials_(std::move(credentials)),
       lastActivity_(Clock::now()) {
-  ++g_running;
+  const int running = ++g_running;
+  for (int peak = g_peak.load(); running > peak && !g_peak.compare_exchange_weak(peak, running);) {
+  }
   ++g_started;
   std::lock_guard<std::mutex> lock(g_liveMutex);
   g_live[pid_] = server_;
@@ -448,7 +467,7 @@ void Agent::Lose(DWORD why) {
   Stop(why);
 }
 
-std::unique_ptr<Agent> Agent::Start(const SharePath& share, const Credentials& credentials, DWORD& result) {
+std::unique_ptr<Agent> Agent::Begin(const SharePath& share, const Credentials& credentials, DWORD& result) {
   const AgentSettings settings = CurrentAgentSettings();
   auto serverUtf8 = cp932::ToUtf8(share.server);
   if (!serverUtf8) {
@@ -485,16 +504,31 @@ std::unique_ptr<Agent> Agent::Start(const SharePath& share, const Credentials& c
       .U32(static_cast<std::uint32_t>(settings.dataMs));
   wire::Writer connect;
   connect.U8(static_cast<std::uint8_t>(wire::Op::Connect)).Str(shareText);
+  if (!agent->Send(hello.Frame() + connect.Frame())) {
+    result = LogonFailure(*agent);
+    return nullptr;
+  }
+  agent->deadlineMs_ = settings.connectMs;
+  result = ERROR_SUCCESS;
+  return agent;
+}
+
+std::unique_ptr<Agent> Agent::Start(const SharePath& share, const Credentials& credentials, DWORD& result) {
+  std::unique_ptr<Agent> agent = Begin(share, credentials, result);
+  if (!agent) return nullptr;
   std::string reply;
-  if (!agent->Send(hello.Frame() + connect.Frame()) ||
-      !agent->WaitResult(reply, settings.connectMs, ERROR_TIMEOUT)) {
-    result = agent->dead() ? agent->lostReason() : GetLastError();
-    if (result == ERROR_UNEXP_NET_ERR || result == ERROR_NETNAME_DELETED) result = ERROR_BAD_NETPATH;
+  if (!agent->WaitResult(reply, agent->deadlineMs_, ERROR_TIMEOUT)) {
+    result = LogonFailure(*agent);
     return nullptr;
   }
   result = ResultCode(reply);
   if (result != ERROR_SUCCESS) return nullptr;
   return agent;
+}
+
+DWORD Agent::LogonFailure(const Agent& agent) {
+  const DWORD why = agent.dead() ? agent.lostReason() : GetLastError();
+  return why == ERROR_UNEXP_NET_ERR || why == ERROR_NETNAME_DELETED ? ERROR_BAD_NETPATH : why;
 }
 
 bool Agent::Send(const std::string& frame) {
@@ -575,37 +609,138 @@ bool Agent::Call(const std::string& frame, std::string& result) {
   return WaitResult(result, requestMs_, ERROR_NETNAME_DELETED);
 }
 
-Agent* AcquireAgent(const std::string& path, bool extra) {
-  SharePath share;
+BusyAgentsScope::BusyAgentsScope(BusyAgents* holder) : outer_(t_busyAgents) {
+  t_busyAgents = holder;
+  ++g_copyingThreads;
+}
+
+BusyAgentsScope::~BusyAgentsScope() {
+  --g_copyingThreads;
+  t_busyAgents = outer_;
+}
+
+namespace {
+// This thread's agents of path's server, pruned; false with the last error set for a path
+// that names no server.
+ServerAgents* AgentsFor(const std::string& path, SharePath& share, Credentials& want) {
   if (!ParseSharePath(path, share)) return nullptr;
   auto serverUtf8 = cp932::ToUtf8(share.server);
   if (!serverUtf8) {
     SetLastError(ERROR_INVALID_NAME);
     return nullptr;
   }
-  Credentials want;
   CredentialsFor(*serverUtf8, want);
   ServerAgents& sa = t_agents.For(ServerKey(*serverUtf8));
   Prune(sa, want);
-  for (Lane& l : sa.lanes) {
-    if (!l.agent->busy) return l.agent.get();
-  }
-  Lane lane;
-  if (extra && !sa.lanes.empty()) {
-    if (!g_budget.TryTake()) {
-      SetLastError(ERROR_BUSY);
-      return nullptr;
+  return &sa;
+}
+
+// An idle agent of the lanes; an idle further one is ended instead while the budget is over
+// its bound (more jobs run than when it started).
+Agent* IdleAgent(ServerAgents& sa) {
+  for (auto it = sa.lanes.begin(); it != sa.lanes.end();) {
+    if (it->agent->busy) {
+      ++it;
+    } else if (it->extra && g_budget.Over()) {
+      it = sa.lanes.erase(it);
+    } else {
+      return it->agent.get();
     }
-    lane.extra = true;
   }
+  return nullptr;
+}
+
+// A new agent kept in the lanes; waitForLogon false: it is busy while it logs on (PollLogon).
+Agent* AddLane(ServerAgents& sa, const SharePath& share, const Credentials& want, bool extra, bool waitForLogon) {
+  Lane lane;
+  lane.extra = extra;
   DWORD result = ERROR_SUCCESS;
-  lane.agent = Agent::Start(share, want, result);
+  lane.agent = waitForLogon ? Agent::Start(share, want, result) : Agent::Begin(share, want, result);
   if (!lane.agent) {
     SetLastError(result);
     return nullptr;
   }
+  lane.agent->busy = !waitForLogon;
   sa.lanes.push_back(std::move(lane));
   return sa.lanes.back().agent.get();
+}
+}  // namespace
+
+Agent* AcquireAgent(const std::string& path, Need need) {
+  SharePath share;
+  Credentials want;
+  for (;;) {
+    ServerAgents* sa = AgentsFor(path, share, want);
+    if (!sa) return nullptr;
+    if (Agent* idle = IdleAgent(*sa)) return idle;
+    if (sa->lanes.empty()) return AddLane(*sa, share, want, false, true);
+    if (need == Need::kCopy) {
+      SetLastError(ERROR_BUSY);
+      return nullptr;
+    }
+    // Every agent of the server is busy with this thread's copies or logons: the request takes
+    // the first to end.
+    if (t_busyAgents && t_busyAgents->WaitForOne()) continue;
+    // Nothing of this thread ends them (no holder): a further agent, within the budget if it can.
+    return AddLane(*sa, share, want, g_budget.TryTake(), true);
+  }
+}
+
+Agent* BeginExtraAgent(const std::string& path) {
+  SharePath share;
+  Credentials want;
+  ServerAgents* sa = AgentsFor(path, share, want);
+  if (!sa) return nullptr;
+  // Many jobs on one server share its answers: no more agents than one job may have.
+  if (AgentsOfServer(sa->key) >= CurrentAgentSettings().perServer || !g_budget.TryTake()) {
+    SetLastError(ERROR_BUSY);
+    return nullptr;
+  }
+  return AddLane(*sa, share, want, true, false);
+}
+
+Agent::Got PollLogon(Agent*& agent) {
+  std::string reply;
+  DWORD why = ERROR_SUCCESS;
+  switch (agent->Receive(reply)) {
+    case Agent::Got::Result:
+      why = ResultCode(reply);
+      if (why == ERROR_SUCCESS) {
+        agent->busy = false;
+        return Agent::Got::Result;
+      }
+      // The agent stands but its logon was refused: it ends at the end of its input.
+      agent->busy = false;
+      break;
+    case Agent::Got::Lost:
+      why = Agent::LogonFailure(*agent);
+      break;
+    case Agent::Got::Nothing:
+      if (Interrupted()) {
+        agent->Stop(ERROR_CANCELLED);
+        why = ERROR_CANCELLED;
+      } else if (agent->Overdue(Clock::now())) {
+        agent->Stop(ERROR_TIMEOUT);
+        why = ERROR_TIMEOUT;
+      } else {
+        return Agent::Got::Nothing;
+      }
+      break;
+  }
+  DropAgent(agent);
+  agent = nullptr;
+  SetLastError(why);
+  return Agent::Got::Lost;
+}
+
+void DropAgent(Agent* agent) {
+  for (ServerAgents& sa : t_agents.servers) {
+    for (auto it = sa.lanes.begin(); it != sa.lanes.end(); ++it) {
+      if (it->agent.get() != agent) continue;
+      sa.lanes.erase(it);
+      return;
+    }
+  }
 }
 
 DWORD CheckWithAgent(const SharePath& share, const Credentials& credentials) {
@@ -617,6 +752,15 @@ DWORD CheckWithAgent(const SharePath& share, const Credentials& credentials) {
   Prune(sa, credentials);
   Lane lane;
   lane.agent = std::move(agent);
+  // The checked agent takes the place of an idle first one; beside busy ones it is a further
+  // agent, kept only within the budget.
+  auto idle = std::find_if(sa.lanes.begin(), sa.lanes.end(), [](const Lane& l) { return !l.agent->busy && !l.extra; });
+  if (idle != sa.lanes.end()) {
+    sa.lanes.erase(idle);
+  } else if (!sa.lanes.empty()) {
+    if (!g_budget.TryTake()) return ERROR_SUCCESS;
+    lane.extra = true;
+  }
   sa.lanes.push_front(std::move(lane));
   return ERROR_SUCCESS;
 }
@@ -629,8 +773,10 @@ void CloseAgentsOf(const std::string& serverUtf8) {
 int RunningAgents() { return g_running.load(); }
 
 AgentCounts CountAgents() {
-  return AgentCounts{g_started.load(), g_ended.load(), g_killed.load(), g_died.load()};
+  return AgentCounts{g_started.load(), g_ended.load(), g_killed.load(), g_died.load(), g_peak.load()};
 }
+
+void ResetAgentPeak() { g_peak = g_running.load(); }
 
 std::vector<pid_t> AgentPidsOf(const std::string& serverUtf8) {
   const std::string key = ServerKey(serverUtf8);
