@@ -232,12 +232,14 @@ bool Interrupted() {
   return flag && flag->load() != 0;
 }
 
-// Threads whose copies are running (BusyAgentsScope), and the holder of this thread's busy agents.
-std::atomic<int> g_copyingThreads{0};
+// The first agents of each thread and server alive now, and the holder of this thread's busy
+// agents.
+std::atomic<int> g_firstAgents{0};
 thread_local BusyAgents* t_busyAgents = nullptr;
 
 // The process-wide bound on agents beyond the first one per thread and server: twice the cores,
-// less what the running jobs' first agents already keep busy.
+// less the first agents alive (so that the agents together are no more than twice the cores
+// unless the threads' first agents alone are more).
 class ExtraBudget {
  public:
   bool TryTake() {
@@ -254,7 +256,7 @@ class ExtraBudget {
  private:
   static int Limit() {
     const int whole = std::max(4, 2 * static_cast<int>(std::thread::hardware_concurrency()));
-    return std::max(0, whole - g_copyingThreads.load());
+    return std::max(0, whole - g_firstAgents.load());
   }
   std::atomic<int> used_{0};
 };
@@ -267,30 +269,48 @@ int AgentsOfServer(const std::string& key) {
   return n;
 }
 
+// One agent of a thread for a server: its first, or a further one holding a token of the budget.
 struct Lane {
+  enum class Kind { kNone, kFirst, kExtra };
   std::unique_ptr<Agent> agent;
-  bool extra = false;  // holds a token of the budget
-  ~Lane() {
-    agent.reset();
-    if (extra) g_budget.Give();
+  Kind kind = Kind::kNone;
+  explicit Lane(bool extra) : kind(extra ? Kind::kExtra : Kind::kFirst) {
+    if (kind == Kind::kFirst) ++g_firstAgents;
   }
-  Lane() = default;
-  Lane(Lane&& o) noexcept : agent(std::move(o.agent)), extra(o.extra) { o.extra = false; }
+  ~Lane() { Release(); }
+  Lane(Lane&& o) noexcept : agent(std::move(o.agent)), kind(o.kind) { o.kind = Kind::kNone; }
   Lane& operator=(Lane&& o) noexcept {
     if (this != &o) {
-      agent.reset();
-      if (extra) g_budget.Give();
+      Release();
       agent = std::move(o.agent);
-      extra = o.extra;
-      o.extra = false;
+      kind = o.kind;
+      o.kind = Kind::kNone;
     }
     return *this;
+  }
+  bool extra() const { return kind == Kind::kExtra; }
+
+ private:
+  void Release() {
+    agent.reset();
+    if (kind == Kind::kExtra) g_budget.Give();
+    if (kind == Kind::kFirst) --g_firstAgents;
+    kind = Kind::kNone;
   }
 };
 
 struct ServerAgents {
   std::string key;
   std::list<Lane> lanes;  // stable addresses: CopyQueue holds agents while they work
+  explicit ServerAgents(std::string k) : key(std::move(k)) {}
+  ServerAgents(ServerAgents&&) = default;
+  ServerAgents& operator=(ServerAgents&&) = default;
+  // The idle agents all see their input end before the first is waited for: they log off at
+  // once, not one after another (a distant server's logoff takes its round trips).
+  ~ServerAgents() {
+    for (Lane& l : lanes)
+      if (l.agent) l.agent->EndInput();
+  }
 };
 
 // This thread's agents, most recently used server first.
@@ -314,7 +334,7 @@ struct ThreadAgents {
         if (it == servers.begin()) break;
       }
     }
-    servers.push_front(ServerAgents{key, {}});
+    servers.emplace_front(key);
     return servers.front();
   }
 };
@@ -430,9 +450,15 @@ void Agent::Forget(Ending how) {
   --g_running;
 }
 
+void Agent::EndInput() {
+  if (busy || fd_ < 0) return;
+  ::close(fd_);
+  fd_ = -1;
+}
+
 void Agent::End() {
   if (pidfd_ < 0) return;
-  ::close(fd_);
+  if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
   if (WaitExit(kGraceMs)) {
     Forget(Ending::AtEndOfInput);
@@ -609,15 +635,8 @@ bool Agent::Call(const std::string& frame, std::string& result) {
   return WaitResult(result, requestMs_, ERROR_NETNAME_DELETED);
 }
 
-BusyAgentsScope::BusyAgentsScope(BusyAgents* holder) : outer_(t_busyAgents) {
-  t_busyAgents = holder;
-  ++g_copyingThreads;
-}
-
-BusyAgentsScope::~BusyAgentsScope() {
-  --g_copyingThreads;
-  t_busyAgents = outer_;
-}
+BusyAgentsScope::BusyAgentsScope(BusyAgents* holder) : outer_(t_busyAgents) { t_busyAgents = holder; }
+BusyAgentsScope::~BusyAgentsScope() { t_busyAgents = outer_; }
 
 namespace {
 // This thread's agents of path's server, pruned; false with the last error set for a path
@@ -641,7 +660,7 @@ Agent* IdleAgent(ServerAgents& sa) {
   for (auto it = sa.lanes.begin(); it != sa.lanes.end();) {
     if (it->agent->busy) {
       ++it;
-    } else if (it->extra && g_budget.Over()) {
+    } else if (it->extra() && g_budget.Over()) {
       it = sa.lanes.erase(it);
     } else {
       return it->agent.get();
@@ -652,8 +671,7 @@ Agent* IdleAgent(ServerAgents& sa) {
 
 // A new agent kept in the lanes; waitForLogon false: it is busy while it logs on (PollLogon).
 Agent* AddLane(ServerAgents& sa, const SharePath& share, const Credentials& want, bool extra, bool waitForLogon) {
-  Lane lane;
-  lane.extra = extra;
+  Lane lane(extra);
   DWORD result = ERROR_SUCCESS;
   lane.agent = waitForLogon ? Agent::Start(share, want, result) : Agent::Begin(share, want, result);
   if (!lane.agent) {
@@ -744,24 +762,23 @@ void DropAgent(Agent* agent) {
 }
 
 DWORD CheckWithAgent(const SharePath& share, const Credentials& credentials) {
-  DWORD result = ERROR_SUCCESS;
-  auto agent = Agent::Start(share, credentials, result);
-  if (!agent) return result;
   auto serverUtf8 = cp932::ToUtf8(share.server);
   ServerAgents& sa = t_agents.For(ServerKey(serverUtf8.value_or(share.server)));
   Prune(sa, credentials);
-  Lane lane;
-  lane.agent = std::move(agent);
   // The checked agent takes the place of an idle first one; beside busy ones it is a further
-  // agent, kept only within the budget.
-  auto idle = std::find_if(sa.lanes.begin(), sa.lanes.end(), [](const Lane& l) { return !l.agent->busy && !l.extra; });
-  if (idle != sa.lanes.end()) {
-    sa.lanes.erase(idle);
-  } else if (!sa.lanes.empty()) {
-    if (!g_budget.TryTake()) return ERROR_SUCCESS;
-    lane.extra = true;
-  }
-  sa.lanes.push_front(std::move(lane));
+  // agent, kept only within the budget. It counts from its start, as its logon takes a while.
+  auto idle = std::find_if(sa.lanes.begin(), sa.lanes.end(), [](const Lane& l) { return !l.agent->busy && !l.extra(); });
+  const bool beside = idle == sa.lanes.end() && !sa.lanes.empty();
+  const bool extra = beside && g_budget.TryTake();
+  std::optional<Lane> lane;
+  if (!beside || extra) lane.emplace(extra);
+  DWORD result = ERROR_SUCCESS;
+  auto agent = Agent::Start(share, credentials, result);
+  if (!agent) return result;
+  if (!lane) return ERROR_SUCCESS;
+  if (idle != sa.lanes.end()) sa.lanes.erase(idle);
+  lane->agent = std::move(agent);
+  sa.lanes.push_front(std::move(*lane));
   return ERROR_SUCCESS;
 }
 

@@ -62,6 +62,8 @@ class Agent {
   // Ends the agent: SIGTERM, which it holds off while a destination is being replaced, then
   // SIGKILL after a short grace. why becomes the failure of the request in flight.
   void Stop(DWORD why);
+  // An idle agent's connection ends: it logs off and ends by itself; the destructor waits for it.
+  void EndInput();
 
   int fd() const { return fd_; }
   pid_t pid() const { return pid_; }
@@ -96,10 +98,11 @@ class Agent {
 };
 
 // Agents for one server of one thread: the first needs nothing more; every further one holds a
-// token of the process's extra budget. The budget is at most twice the cores, less one for each
-// thread whose copies are running (BusyAgentsScope): when as many jobs run as the cores can
-// serve, none has more than its first agent; a job alone gets its ConnectionsPerServer. A
-// server that has ConnectionsPerServer agents of the process gets no further one.
+// token of the process's extra budget: twice the cores less the first agents alive. So the agents
+// together are no more than twice the cores, or than the threads' first agents when those alone
+// are more: as many jobs as the cores can serve get no further agent, a job alone gets its
+// ConnectionsPerServer. A server that has ConnectionsPerServer agents of the process gets no
+// further one.
 
 // Who holds this thread's busy agents (CopyQueue): WaitForOne waits until at least one of its
 // requests or logons has ended; false when it had none in flight.
@@ -110,8 +113,7 @@ class BusyAgents {
  protected:
   ~BusyAgents() = default;
 };
-// Makes holder this thread's BusyAgents while it lives (nesting restores the outer one), and
-// counts the thread among those whose copies are running.
+// Makes holder this thread's BusyAgents while it lives (nesting restores the outer one).
 class BusyAgentsScope {
  public:
   explicit BusyAgentsScope(BusyAgents* holder);
