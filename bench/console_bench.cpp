@@ -2,12 +2,14 @@
 // file, "-a" and "-e" (so its window is shown, runs the stage and closes), against Samba servers
 // of its own on loopback addresses that neither the share tests nor transfer_bench use.
 //
-//   console_bench [--small] [--rows=N] [--only=wide,concurrency,many,distance,database]
+//   console_bench [--small] [--rows=N] [--only=wide,concurrency,many,receive,distance,database]
 //                 [--servers=A,B,C,D] [--relays=A,...,H] [--connections=N]
 //
 //   wide         16 rows of 200 x 4 KiB on 16 shares, 16 at once, against 16 parallel smbclient mput
 //   concurrency  4 rows of the same tree one at a time against 4 at once
 //   many         10,000 rows of one small file each, 16 at once (--rows changes the count)
+//   receive      200 rows each fetching one 50 KiB file from one of the 16 shares, 16 at once,
+//                against smbclient get, 16 at once
 //   distance     300 files of up to 256 KiB in 30 folders up to 4 deep, through relays that hold
 //                each packet: to one share 30 ms away each way, then to 8 shares 10 ms and
 //                30 ms away, against smbclient mput to the same shares through the same relays
@@ -19,7 +21,8 @@
 // ConnectionsPerServer.
 //
 // It prints, besides the times, the user-interface thread's share of the console's CPU time (the
-// process's own and its agents') for every console run. Without a display it starts itself again
+// process's own and its agents') for every console run, and the most share agents it had alive
+// at once against their bound (one per thread and server plus twice the cores). Without a display it starts itself again
 // under xvfb-run. Needs root, like the share tests.
 #include <fcntl.h>
 #include <spawn.h>
@@ -28,6 +31,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -42,6 +46,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "bench/bench_support.h"
@@ -112,10 +117,71 @@ struct ConsoleRun {
   double processCpu = -1;  // the console's own threads
   double agentCpu = -1;    // its children (the share agents) that it waited for
   double uiCpu = -1;       // its user-interface (main) thread
+  int peakAgents = 0;      // share agents alive at once, at most
   double UiShare() const {
     const double total = processCpu + agentCpu;
     return uiCpu >= 0 && total > 0 ? uiCpu / total : -1;
   }
+};
+
+// The parent of a process, and whether it is a share agent or their launcher (-1 when gone).
+pid_t AgentParent(const std::string& pid) {
+  std::ifstream in("/proc/" + pid + "/stat");
+  std::string line;
+  if (!std::getline(in, line)) return -1;
+  const std::size_t open = line.find('('), close = line.rfind(')');
+  if (open == std::string::npos || close == std::string::npos) return -1;
+  // The name is cut to 15 characters.
+  if (line.compare(open + 1, close - open - 1, std::string("varnel-smb-agent").substr(0, 15)) != 0) return -1;
+  std::istringstream rest(line.substr(close + 2));
+  std::string state;
+  pid_t parent = -1;
+  rest >> state >> parent;
+  return parent;
+}
+
+// The share agents a console has alive now: the children of its launcher (the agent program
+// that is the console's own child).
+int CountConsoleAgents(pid_t console) {
+  std::error_code ec;
+  std::vector<std::pair<pid_t, pid_t>> agents;  // (pid, parent)
+  std::set<pid_t> launchers;
+  for (const auto& e : stdfs::directory_iterator("/proc", ec)) {
+    const std::string name = e.path().filename();
+    if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
+    const pid_t parent = AgentParent(name);
+    if (parent < 0) continue;
+    if (parent == console)
+      launchers.insert(std::atoi(name.c_str()));
+    else
+      agents.emplace_back(std::atoi(name.c_str()), parent);
+  }
+  int n = 0;
+  for (const auto& a : agents) n += launchers.count(a.second) ? 1 : 0;
+  return n;
+}
+
+// Watches a console's agents while it runs and keeps the most seen at once.
+class AgentPeak {
+ public:
+  explicit AgentPeak(pid_t console)
+      : thread_([this, console] {
+          while (!stop_) {
+            peak_ = std::max(peak_.load(), CountConsoleAgents(console));
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+          }
+        }) {}
+  ~AgentPeak() { Stop(); }
+  int Stop() {
+    stop_ = true;
+    if (thread_.joinable()) thread_.join();
+    return peak_;
+  }
+
+ private:
+  std::atomic<bool> stop_{false};
+  std::atomic<int> peak_{0};
+  std::thread thread_;
 };
 
 // Starts ostrel2 with the task file, "-a" and "-e", and waits for it; the CPU figures are read
@@ -125,6 +191,7 @@ ConsoleRun RunConsole(const std::string& task, const std::string& logPath) {
   const auto started = Clock::now();
   const pid_t pid = Spawn({std::string(VARNEL_BIN_DIR) + "/ostrel2", "-p", task, "-a", "-e"}, logPath);
   if (pid <= 0) return r;
+  AgentPeak peak(pid);
   siginfo_t info{};
   if (waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT) == 0) {
     r.seconds = Seconds(Clock::now() - started);
@@ -136,9 +203,18 @@ ConsoleRun RunConsole(const std::string& task, const std::string& logPath) {
     }
     if (ReadCpu(proc + "/task/" + std::to_string(pid) + "/stat", uiSelf, uiChildren)) r.uiCpu = uiSelf;
   }
+  r.peakAgents = peak.Stop();
   r.exitCode = Wait(pid);
   if (r.seconds == 0) r.seconds = Seconds(Clock::now() - started);
   return r;
+}
+
+// The bound on agents alive at once: one per thread and server (each row here has a server of
+// its own), plus the process's extra budget.
+void PrintAgentPeak(const char* what, const ConsoleRun& r, int threads) {
+  const int bound = threads + std::max(4, 2 * static_cast<int>(std::thread::hardware_concurrency()));
+  std::printf("  %s: agents alive at peak %d, bound %d: %s\n", what, r.peakAgents, bound,
+              Verdict(r.peakAgents <= bound));
 }
 
 void PrintCpu(const char* what, const ConsoleRun& r) {
@@ -191,7 +267,8 @@ std::string Cp932(const std::string& path) { return plat::cp932::FromUtf8(path).
 // A console task file that sends source to target on every row (row i on shares[i % size]) with
 // threads servers at once; the logs go to a folder of the task.
 std::string WriteTransferTask(const std::string& folder, const std::vector<Share>& shares, int rows,
-                              const std::string& source, const std::string& target, int threads) {
+                              const std::string& source, const std::string& target, int threads,
+                              int direction = transfer_profile::kSend) {
   stdfs::create_directories(folder + "/logs");
   std::vector<server_list::ServerRecord> servers;
   for (int i = 0; i < rows; ++i) {
@@ -202,8 +279,10 @@ std::string WriteTransferTask(const std::string& folder, const std::vector<Share
   if (!server_list::WriteFile(Cp932(serverList), servers)) throw std::runtime_error("cannot write " + serverList);
   ::chmod(serverList.c_str(), 0600);
   plat::IniFile transfer;
-  transfer_profile::WriteDirection(transfer, transfer_profile::kSend);
-  transfer_profile::WriteEntries(transfer, {{Cp932(source), target, "*.*", 1, 1}});
+  transfer_profile::WriteDirection(transfer, direction);
+  transfer_profile::WriteEntries(transfer, {{direction == transfer_profile::kSend ? Cp932(source) : source,
+                                             direction == transfer_profile::kSend ? target : Cp932(target), "*.*", 1,
+                                             1}});
   transfer_profile::WriteGeneric(transfer, {0, threads, 0});
   transfer_profile::WriteLog(transfer, {Cp932(folder + "/logs"), 1, 1, 1, 1, 1});
   if (!transfer.Save(Cp932(folder + "/transfer.ini"))) throw std::runtime_error("cannot write the transfer profile");
@@ -288,7 +367,7 @@ struct Options {
 
 int Usage(const char* self) {
   std::fprintf(stderr,
-               "usage: %s [--small] [--rows=N] [--only=wide,concurrency,many,distance,database]\n"
+               "usage: %s [--small] [--rows=N] [--only=wide,concurrency,many,receive,distance,database]\n"
                "          [--servers=A,B,C,D] [--relays=A,...,H] [--connections=N]\n"
                "  --small  trees of 50 files, 500 rows of one file, 2,000 inventory files\n",
                self);
@@ -310,7 +389,8 @@ int Main(int argc, char** argv) {
       std::stringstream parts(a.substr(7));
       std::string part;
       while (std::getline(parts, part, ',')) {
-        if (part != "wide" && part != "concurrency" && part != "many" && part != "distance" && part != "database")
+        if (part != "wide" && part != "concurrency" && part != "many" && part != "receive" && part != "distance" &&
+            part != "database")
           return Usage(argv[0]);
         o.only.insert(part);
       }
@@ -355,7 +435,8 @@ int Main(int argc, char** argv) {
   }
 
   const std::string work = testenv::MakeTempDir("console-bench");
-  const bool needShares = o.Wants("wide") || o.Wants("concurrency") || o.Wants("many") || o.Wants("distance");
+  const bool needShares =
+      o.Wants("wide") || o.Wants("concurrency") || o.Wants("many") || o.Wants("receive") || o.Wants("distance");
   std::string runFolder = "cbench-" + std::to_string(getpid());
   const std::vector<Share> sixteen = AllShares();
   if (needShares) {
@@ -419,7 +500,7 @@ int Main(int argc, char** argv) {
   // The console's fixed cost (start, window, the one-second start timer, the close a second
   // after the run): one row with nothing to send.
   double fixed = 0;
-  if (o.Wants("wide") || o.Wants("concurrency")) {
+  if (o.Wants("wide") || o.Wants("concurrency") || o.Wants("receive")) {
     const std::string empty = work + "/empty";
     stdfs::create_directories(empty);
     ConsoleRun r;
@@ -435,6 +516,7 @@ int Main(int argc, char** argv) {
       const double smb = RunSmbclient(sixteen, tree, runFolder, "smbclient", authFile, work);
       std::printf("console, 16 rows x %d x 4 KiB on 16 shares, 16 at once: %8.2f s\n", treeFiles, r.seconds);
       PrintCpu("16 rows", r);
+      PrintAgentPeak("16 rows", r, 16);
       if (smb > 0) {
         const double ratio = r.seconds / smb;
         std::printf("smbclient mput, 16 processes at once:                  %8.2f s\n", smb);
@@ -457,6 +539,8 @@ int Main(int argc, char** argv) {
       std::printf("console, 4 rows one at a time: %8.2f s; 4 at once: %8.2f s\n", one.seconds, all.seconds);
       PrintCpu("one at a time", one);
       PrintCpu("4 at once", all);
+      PrintAgentPeak("one at a time", one, 1);
+      PrintAgentPeak("4 at once", all, 4);
       const double ratio = one.seconds / all.seconds;
       std::printf("one at a time / 4 at once: %.2f    target at least 3: %s\n", ratio, Verdict(ratio >= 3));
       if (fixed > 0 && all.seconds > fixed)
@@ -491,8 +575,57 @@ int Main(int argc, char** argv) {
                     1000.0 * r.agentCpu / o.manyRows, r.agentCpu, 1000.0 * r.processCpu / o.manyRows);
       }
       PrintCpu("many rows", r);
+      PrintAgentPeak("many rows", r, 16);
       std::fflush(stdout);
     }
+  }
+
+  if (o.Wants("receive")) {
+    // Each share holds one file; row i fetches it from shares[i % 16] into a folder of its own.
+    const int rows = o.small ? 50 : 200;
+    const std::string remote = runFolder + "/recv";
+    for (const Share& s : sixteen) {
+      stdfs::create_directories(s.Backing() + "/" + remote);
+      WriteFile(s.Backing() + "/" + remote + "/one.bin", 50 << 10, 11);
+    }
+    const std::string leaf = "run" + std::to_string(++runs);
+    const std::string folder = work + "/" + leaf;
+    const std::string task = WriteTransferTask(folder, sixteen, rows, "\\" + runFolder + "\\recv", folder + "/in", 16,
+                                               transfer_profile::kReceive);
+    ConsoleRun r = RunConsole(task, folder + "/console.log");
+    const int received = CountFiles(folder + "/in");
+    if (r.exitCode != 2 || received != rows) {
+      std::fprintf(stderr, "receive: the console ended with %d, %d of %d files received; its output:\n", r.exitCode,
+                   received, rows);
+      ShowLog(folder + "/console.log");
+      ++failures;
+    } else {
+      std::vector<std::string> services;
+      for (int i = 0; i < rows; ++i) {
+        const Share& s = sixteen[static_cast<std::size_t>(i) % sixteen.size()];
+        services.push_back("//" + s.server + "/" + s.name);
+      }
+      const std::string gets = work + "/smbclient-gets";
+      const double smb = RunSmbclientsAtOnce(services, {"-A", authFile}, 16, [&](int i) {
+        const std::string into = gets + "/" + std::to_string(i);
+        stdfs::create_directories(into);
+        return "cd " + remote + "; lcd " + into + "; get one.bin";
+      }, work);
+      std::printf("console, %d rows each receiving one 50 KiB file, 16 at once: %8.2f s\n", rows, r.seconds);
+      PrintCpu("receive", r);
+      PrintAgentPeak("receive", r, 16);
+      if (smb > 0 && CountFiles(gets) == rows) {
+        const double ratio = r.seconds / smb;
+        std::printf("smbclient get, 16 at once:                                  %8.2f s\n", smb);
+        std::printf("console / smbclient: %.2f    target at most 0.6: %s\n", ratio, Verdict(ratio <= 0.6));
+        if (fixed > 0 && r.seconds > fixed)
+          std::printf("  without the console's fixed cost: %.2f\n", (r.seconds - fixed) / smb);
+      } else {
+        std::printf("smbclient failed\n");
+        ++failures;
+      }
+    }
+    std::fflush(stdout);
   }
 
   if (o.Wants("distance")) {
@@ -555,6 +688,7 @@ int Main(int argc, char** argv) {
       if (fixedRun.seconds > 0 && r.seconds > fixedRun.seconds)
         std::printf("  without the console's fixed cost (%.2f s at this distance): %.2f\n", fixedRun.seconds,
                     (r.seconds - fixedRun.seconds) / smb);
+      PrintAgentPeak(d.what, r, d.shares);
       std::fflush(stdout);
     }
   }
