@@ -101,13 +101,7 @@ class Launcher {
   // A new agent that serves connection (the agent's end of its socket pair).
   DWORD Fork(int connection, pid_t& pid, int& pidfd) {
     std::lock_guard<std::mutex> lock(m_);
-    // A forked copy of the process must not use its parent's launcher.
-    if (owner_ != getpid()) {
-      if (control_ >= 0) ::close(control_);
-      control_ = -1;
-      pid_ = -1;
-      owner_ = getpid();
-    }
+    TakeOver();
     DWORD result = ERROR_UNEXP_NET_ERR;
     for (int attempt = 0; attempt < 2; ++attempt) {
       if (control_ < 0) {
@@ -130,6 +124,13 @@ class Launcher {
     return result;
   }
 
+  // Started now, before the first agent is asked for.
+  void Prestart() {
+    std::lock_guard<std::mutex> lock(m_);
+    TakeOver();
+    if (control_ < 0) Start();
+  }
+
   pid_t Pid() {
     std::lock_guard<std::mutex> lock(m_);
     return owner_ == getpid() ? pid_ : -1;
@@ -150,6 +151,15 @@ class Launcher {
   }
 
  private:
+  // A forked copy of the process must not use its parent's launcher.
+  void TakeOver() {
+    if (owner_ == getpid()) return;
+    if (control_ >= 0) ::close(control_);
+    control_ = -1;
+    pid_ = -1;
+    owner_ = getpid();
+  }
+
   DWORD Start() {
     int sv[2];
     if (::socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, sv) != 0) return ErrorFromErrno(errno);
@@ -806,6 +816,8 @@ std::vector<pid_t> AgentPidsOf(const std::string& serverUtf8) {
 }
 
 pid_t AgentLauncherPid() { return g_launcher.Pid(); }
+
+void StartAgentLauncher() { g_launcher.Prestart(); }
 
 }  // namespace plat::smb
 

@@ -168,6 +168,10 @@ void ResetAgentPeak();
 // (-1 before the first agent); for tests and benchmarks.
 std::vector<pid_t> AgentPidsOf(const std::string& serverUtf8);
 pid_t AgentLauncherPid();
+// Starts the agents' launcher now if it is not running, without waiting for it: its set-up
+// (libsmbclient's loading and configuration) then goes on beside whatever the caller does before
+// the first share connection.
+void StartAgentLauncher();
 
 // The credentials of server's connection (platform/share_connections.cpp); false without one.
 bool CredentialsFor(const std::string& serverUtf8, Credentials& out);
