@@ -2,7 +2,8 @@
 // file, "-a" and "-e" (so its window is shown, runs the stage and closes), against Samba servers
 // of its own on loopback addresses that neither the share tests nor transfer_bench use.
 //
-//   console_bench [--small] [--rows=N] [--only=wide,concurrency,many,receive,distance,database]
+//   console_bench [--small] [--rows=N]
+//                 [--only=wide,concurrency,many,receive,fifty,oneshare,distance,database]
 //                 [--servers=A,B,C,D] [--relays=A,...,H] [--connections=N]
 //
 //   wide         16 rows of 200 x 4 KiB on 16 shares, 16 at once, against 16 parallel smbclient mput
@@ -10,6 +11,9 @@
 //   many         10,000 rows of one small file each, 16 at once (--rows changes the count)
 //   receive      200 rows each fetching one 50 KiB file from one of the 16 shares, 16 at once,
 //                against smbclient get, 16 at once
+//   fifty        50 rows of the wide tree on 50 shares, 16 at once, against smbclient mput 16 at once
+//   oneshare     50 rows of the wide tree on one share, 16 at once, all into one folder: every row
+//                must end done
 //   distance     300 files of up to 256 KiB in 30 folders up to 4 deep, through relays that hold
 //                each packet: to one share 30 ms away each way, then to 8 shares 10 ms and
 //                30 ms away, against smbclient mput to the same shares through the same relays
@@ -74,7 +78,8 @@ using namespace bench;
 std::vector<std::string> g_servers{"127.0.0.24", "127.0.0.25", "127.0.0.26", "127.0.0.27"};
 std::vector<std::string> g_relays{"127.0.0.80", "127.0.0.81", "127.0.0.82", "127.0.0.83",
                                   "127.0.0.84", "127.0.0.85", "127.0.0.86", "127.0.0.87"};
-const std::vector<std::string> kShareNames{"c1", "c2", "c3", "c4"};
+const std::vector<std::string> kShareNames{"c1", "c2", "c3", "c4",  "c5",  "c6", "c7",
+                                           "c8", "c9", "c10", "c11", "c12", "c13"};
 // The servers' folder: one of their own for other addresses (another run beside this one).
 std::string SambaDir() { return "/tmp/varnel-console-bench-samba-" + g_servers[0]; }
 
@@ -84,7 +89,7 @@ struct Share {
   std::string Backing() const { return sambatest::BackingDir(server, name); }
 };
 
-// The 16 shares, one of each server first.
+// The 52 shares, one of each server first (the first 16 are c1 to c4).
 std::vector<Share> AllShares() {
   std::vector<Share> out;
   for (const auto& name : kShareNames)
@@ -300,15 +305,22 @@ void ShowLog(const std::string& path) {
   for (int n = 0; n < 20 && std::getline(log, line); ++n) std::fprintf(stderr, "  %s\n", line.c_str());
 }
 
+// smbclient's commands that send tree to parent\leaf.
+std::string MputCommands(const std::string& tree, const std::string& parent, const std::string& leaf) {
+  return "mkdir " + parent + "; mkdir " + parent + "/" + leaf + "; cd " + parent + "/" + leaf + "; lcd " + tree +
+         "; recurse; prompt; mput *";
+}
+
+std::vector<std::string> Services(const std::vector<Share>& shares) {
+  std::vector<std::string> services;
+  for (const Share& s : shares) services.push_back("//" + s.server + "/" + s.name);
+  return services;
+}
+
 // smbclient, one process per share, all at once: tree to parent\leaf. Wall time, or negative.
 double RunSmbclient(const std::vector<Share>& shares, const std::string& tree, const std::string& parent,
                     const std::string& leaf, const std::string& authFile, const std::string& logDir) {
-  std::vector<std::string> services;
-  for (const Share& s : shares) services.push_back("//" + s.server + "/" + s.name);
-  return RunSmbclients(services, {"-A", authFile},
-                       "mkdir " + parent + "; mkdir " + parent + "/" + leaf + "; cd " + parent + "/" + leaf +
-                           "; lcd " + tree + "; recurse; prompt; mput *",
-                       logDir);
+  return RunSmbclients(Services(shares), {"-A", authFile}, MputCommands(tree, parent, leaf), logDir);
 }
 
 // ---- The database run ----
@@ -367,7 +379,8 @@ struct Options {
 
 int Usage(const char* self) {
   std::fprintf(stderr,
-               "usage: %s [--small] [--rows=N] [--only=wide,concurrency,many,receive,distance,database]\n"
+               "usage: %s [--small] [--rows=N]\n"
+               "          [--only=wide,concurrency,many,receive,fifty,oneshare,distance,database]\n"
                "          [--servers=A,B,C,D] [--relays=A,...,H] [--connections=N]\n"
                "  --small  trees of 50 files, 500 rows of one file, 2,000 inventory files\n",
                self);
@@ -389,8 +402,9 @@ int Main(int argc, char** argv) {
       std::stringstream parts(a.substr(7));
       std::string part;
       while (std::getline(parts, part, ',')) {
-        if (part != "wide" && part != "concurrency" && part != "many" && part != "receive" && part != "distance" &&
-            part != "database")
+        static const std::set<std::string> kParts{"wide",  "concurrency", "many",     "receive",
+                                                  "fifty", "oneshare",    "distance", "database"};
+        if (!kParts.count(part))
           return Usage(argv[0]);
         o.only.insert(part);
       }
@@ -435,10 +449,11 @@ int Main(int argc, char** argv) {
   }
 
   const std::string work = testenv::MakeTempDir("console-bench");
-  const bool needShares =
-      o.Wants("wide") || o.Wants("concurrency") || o.Wants("many") || o.Wants("receive") || o.Wants("distance");
+  const bool needShares = o.Wants("wide") || o.Wants("concurrency") || o.Wants("many") || o.Wants("receive") ||
+                          o.Wants("fifty") || o.Wants("oneshare") || o.Wants("distance");
   std::string runFolder = "cbench-" + std::to_string(getpid());
-  const std::vector<Share> sixteen = AllShares();
+  const std::vector<Share> all = AllShares();
+  const std::vector<Share> sixteen(all.begin(), all.begin() + 16);
   if (needShares) {
     const std::string harness = std::string(VARNEL_SOURCE_DIR) + "/tests/support/samba-test-servers.sh";
     const std::string harnessLog = work + "/harness.log";
@@ -456,7 +471,7 @@ int Main(int argc, char** argv) {
       return 1;
     }
     cleanup.Add([harness] { Run({harness, "stop"}, "/dev/null"); });
-    for (const Share& s : sixteen) {
+    for (const Share& s : all) {
       const std::string backing = s.Backing() + "/" + runFolder;
       cleanup.Add([backing] {
         std::error_code ec;
@@ -500,7 +515,7 @@ int Main(int argc, char** argv) {
   // The console's fixed cost (start, window, the one-second start timer, the close a second
   // after the run): one row with nothing to send.
   double fixed = 0;
-  if (o.Wants("wide") || o.Wants("concurrency") || o.Wants("receive")) {
+  if (o.Wants("wide") || o.Wants("concurrency") || o.Wants("receive") || o.Wants("fifty")) {
     const std::string empty = work + "/empty";
     stdfs::create_directories(empty);
     ConsoleRun r;
@@ -625,6 +640,41 @@ int Main(int argc, char** argv) {
         ++failures;
       }
     }
+    std::fflush(stdout);
+  }
+
+  if (o.Wants("fifty")) {
+    const std::vector<Share> fifty(all.begin(), all.begin() + 50);
+    ConsoleRun r;
+    if (consoleRun("50 rows on 50 shares", fifty, 50, tree, 16, treeFiles, r)) {
+      const std::string commands = MputCommands(tree, runFolder, "smbclient-fifty");
+      const double smb =
+          RunSmbclientsAtOnce(Services(fifty), {"-A", authFile}, 16, [&](int) { return commands; }, work);
+      std::printf("console, 50 rows x %d x 4 KiB on 50 shares, 16 at once: %8.2f s\n", treeFiles, r.seconds);
+      PrintCpu("50 rows", r);
+      PrintAgentPeak("50 rows", r, 16);
+      if (smb > 0) {
+        const double ratio = r.seconds / smb;
+        std::printf("smbclient mput, 16 at once:                         %8.2f s\n", smb);
+        std::printf("console / smbclient: %.2f    target at most 1.0: %s\n", ratio, Verdict(ratio <= 1.0));
+        if (fixed > 0 && r.seconds > fixed)
+          std::printf("  without the console's fixed cost: %.2f\n", (r.seconds - fixed) / smb);
+      } else {
+        std::printf("smbclient failed\n");
+        ++failures;
+      }
+    }
+    std::fflush(stdout);
+  }
+
+  if (o.Wants("oneshare")) {
+    // Every row sends the same tree into the same folder of one share.
+    ConsoleRun r;
+    const bool done = consoleRun("50 rows on one share", {sixteen[0]}, 50, tree, 16, treeFiles, r);
+    std::printf("console, 50 rows x %d x 4 KiB on one share, 16 at once: %8.2f s    every row done: %s\n", treeFiles,
+                r.seconds, Verdict(done));
+    PrintCpu("one share", r);
+    PrintAgentPeak("one share", r, 16);
     std::fflush(stdout);
   }
 
