@@ -3,7 +3,7 @@
 // of its own on loopback addresses that neither the share tests nor transfer_bench use.
 //
 //   console_bench [--small] [--rows=N]
-//                 [--only=wide,concurrency,many,receive,fifty,oneshare,distance,database]
+//                 [--only=wide,concurrency,many,receive,fifty,oneshare,mixed,distance,database]
 //                 [--servers=A,B,C,D] [--relays=A,...,H] [--connections=N]
 //
 //   wide         16 rows of 200 x 4 KiB on 16 shares, 16 at once, against 16 parallel smbclient mput
@@ -14,6 +14,8 @@
 //   fifty        50 rows of the wide tree on 50 shares, 16 at once, against smbclient mput 16 at once
 //   oneshare     50 rows of the wide tree on one share, 16 at once, all into one folder: every row
 //                must end done
+//   mixed        3,002 files of up to 256 KiB in 30 folders to 8 shares (two on each server), 8 at
+//                once, against 8 smbclient mput at once
 //   distance     300 files of up to 256 KiB in 30 folders up to 4 deep, through relays that hold
 //                each packet: to one share 30 ms away each way, then to 8 shares 10 ms and
 //                30 ms away, against smbclient mput to the same shares through the same relays
@@ -380,7 +382,7 @@ struct Options {
 int Usage(const char* self) {
   std::fprintf(stderr,
                "usage: %s [--small] [--rows=N]\n"
-               "          [--only=wide,concurrency,many,receive,fifty,oneshare,distance,database]\n"
+               "          [--only=wide,concurrency,many,receive,fifty,oneshare,mixed,distance,database]\n"
                "          [--servers=A,B,C,D] [--relays=A,...,H] [--connections=N]\n"
                "  --small  trees of 50 files, 500 rows of one file, 2,000 inventory files\n",
                self);
@@ -402,8 +404,8 @@ int Main(int argc, char** argv) {
       std::stringstream parts(a.substr(7));
       std::string part;
       while (std::getline(parts, part, ',')) {
-        static const std::set<std::string> kParts{"wide",  "concurrency", "many",     "receive",
-                                                  "fifty", "oneshare",    "distance", "database"};
+        static const std::set<std::string> kParts{"wide",     "concurrency", "many",     "receive", "fifty",
+                                                  "oneshare", "mixed",       "distance", "database"};
         if (!kParts.count(part))
           return Usage(argv[0]);
         o.only.insert(part);
@@ -450,7 +452,7 @@ int Main(int argc, char** argv) {
 
   const std::string work = testenv::MakeTempDir("console-bench");
   const bool needShares = o.Wants("wide") || o.Wants("concurrency") || o.Wants("many") || o.Wants("receive") ||
-                          o.Wants("fifty") || o.Wants("oneshare") || o.Wants("distance");
+                          o.Wants("fifty") || o.Wants("oneshare") || o.Wants("mixed") || o.Wants("distance");
   std::string runFolder = "cbench-" + std::to_string(getpid());
   const std::vector<Share> all = AllShares();
   const std::vector<Share> sixteen(all.begin(), all.begin() + 16);
@@ -515,7 +517,7 @@ int Main(int argc, char** argv) {
   // The console's fixed cost (start, window, the one-second start timer, the close a second
   // after the run): one row with nothing to send.
   double fixed = 0;
-  if (o.Wants("wide") || o.Wants("concurrency") || o.Wants("receive") || o.Wants("fifty")) {
+  if (o.Wants("wide") || o.Wants("concurrency") || o.Wants("receive") || o.Wants("fifty") || o.Wants("mixed")) {
     const std::string empty = work + "/empty";
     stdfs::create_directories(empty);
     ConsoleRun r;
@@ -675,6 +677,31 @@ int Main(int argc, char** argv) {
                 r.seconds, Verdict(done));
     PrintCpu("one share", r);
     PrintAgentPeak("one share", r, 16);
+    std::fflush(stdout);
+  }
+
+  if (o.Wants("mixed")) {
+    const int files = o.small ? 300 : 3002;
+    const std::string mixed = work + "/mixed";
+    MakeFolderTree(mixed, files);
+    const std::vector<Share> eight(sixteen.begin(), sixteen.begin() + 8);
+    ConsoleRun r;
+    if (consoleRun("mixed tree", eight, 8, mixed, 8, files, r)) {
+      const double smb = RunSmbclient(eight, mixed, runFolder, "smbclient-mixed", authFile, work);
+      std::printf("console, %d files in 30 folders to 8 shares, 8 at once: %8.2f s\n", files, r.seconds);
+      PrintCpu("mixed tree", r);
+      PrintAgentPeak("mixed tree", r, 8);
+      if (smb > 0) {
+        const double ratio = r.seconds / smb;
+        std::printf("smbclient mput, 8 at once:                          %8.2f s\n", smb);
+        std::printf("console / smbclient: %.2f    target at most 1.0: %s\n", ratio, Verdict(ratio <= 1.0));
+        if (fixed > 0 && r.seconds > fixed)
+          std::printf("  without the console's fixed cost: %.2f\n", (r.seconds - fixed) / smb);
+      } else {
+        std::printf("smbclient failed\n");
+        ++failures;
+      }
+    }
     std::fflush(stdout);
   }
 
