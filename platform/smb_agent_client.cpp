@@ -247,30 +247,36 @@ bool Interrupted() {
 std::atomic<int> g_firstAgents{0};
 thread_local BusyAgents* t_busyAgents = nullptr;
 
-// The process-wide bound on agents beyond the first one per thread and server: twice the cores,
-// less the first agents alive (so that the agents together are no more than twice the cores
-// unless the threads' first agents alone are more).
+// The process-wide bound on agents beyond the first one per thread and server: twice the cores.
+// A server that answers at once gets further agents only while the first agents alive leave room
+// in it (the agents together no more than twice the cores): its rows keep the cores busy, and
+// more connections only add logons. A distant server's rows wait on the network: they may take
+// the whole budget.
 class ExtraBudget {
  public:
-  bool TryTake() {
+  bool TryTake(bool distant) {
     int now = used_.load();
-    while (now < Limit()) {
+    while (now < Limit(distant)) {
       if (used_.compare_exchange_weak(now, now + 1)) return true;
     }
     return false;
   }
   void Give() { used_.fetch_sub(1); }
   // More tokens are out than the running jobs leave room for now.
-  bool Over() const { return used_.load() > Limit(); }
+  bool Over(bool distant) const { return used_.load() > Limit(distant); }
 
  private:
-  static int Limit() {
+  static int Limit(bool distant) {
     const int whole = std::max(4, 2 * static_cast<int>(std::thread::hardware_concurrency()));
-    return std::max(0, whole - g_firstAgents.load());
+    return distant ? whole : std::max(0, whole - g_firstAgents.load());
   }
   std::atomic<int> used_{0};
 };
 ExtraBudget g_budget;
+
+// A server whose quickest answer to a request took this long is distant (several milliseconds
+// each way); one on this machine or the next answers within a millisecond or two, even loaded.
+constexpr std::int64_t kDistantAnswerUs = 8000;
 
 int AgentsOfServer(const std::string& key) {
   std::lock_guard<std::mutex> lock(g_liveMutex);
@@ -284,16 +290,18 @@ struct Lane {
   enum class Kind { kNone, kFirst, kExtra };
   std::unique_ptr<Agent> agent;
   Kind kind = Kind::kNone;
-  explicit Lane(bool extra) : kind(extra ? Kind::kExtra : Kind::kFirst) {
+  bool distant = false;  // its token came from the distant servers' whole budget
+  explicit Lane(bool extra, bool forDistant = false) : kind(extra ? Kind::kExtra : Kind::kFirst), distant(forDistant) {
     if (kind == Kind::kFirst) ++g_firstAgents;
   }
   ~Lane() { Release(); }
-  Lane(Lane&& o) noexcept : agent(std::move(o.agent)), kind(o.kind) { o.kind = Kind::kNone; }
+  Lane(Lane&& o) noexcept : agent(std::move(o.agent)), kind(o.kind), distant(o.distant) { o.kind = Kind::kNone; }
   Lane& operator=(Lane&& o) noexcept {
     if (this != &o) {
       Release();
       agent = std::move(o.agent);
       kind = o.kind;
+      distant = o.distant;
       o.kind = Kind::kNone;
     }
     return *this;
@@ -641,8 +649,11 @@ bool Agent::WaitResult(std::string& result, int deadlineMs, DWORD overdueReason)
 }
 
 bool Agent::Call(const std::string& frame, std::string& result) {
-  if (!Send(frame)) return false;
-  return WaitResult(result, requestMs_, ERROR_NETNAME_DELETED);
+  const auto asked = Clock::now();
+  if (!Send(frame) || !WaitResult(result, requestMs_, ERROR_NETNAME_DELETED)) return false;
+  const std::int64_t us = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - asked).count();
+  if (quickestUs_ < 0 || us < quickestUs_) quickestUs_ = us;
+  return true;
 }
 
 BusyAgentsScope::BusyAgentsScope(BusyAgents* holder) : outer_(t_busyAgents) { t_busyAgents = holder; }
@@ -670,7 +681,7 @@ Agent* IdleAgent(ServerAgents& sa) {
   for (auto it = sa.lanes.begin(); it != sa.lanes.end();) {
     if (it->agent->busy) {
       ++it;
-    } else if (it->extra() && g_budget.Over()) {
+    } else if (it->extra() && g_budget.Over(it->distant)) {
       it = sa.lanes.erase(it);
     } else {
       return it->agent.get();
@@ -680,8 +691,9 @@ Agent* IdleAgent(ServerAgents& sa) {
 }
 
 // A new agent kept in the lanes; waitForLogon false: it is busy while it logs on (PollLogon).
-Agent* AddLane(ServerAgents& sa, const SharePath& share, const Credentials& want, bool extra, bool waitForLogon) {
-  Lane lane(extra);
+Agent* AddLane(ServerAgents& sa, const SharePath& share, const Credentials& want, bool extra, bool waitForLogon,
+               bool distant = false) {
+  Lane lane(extra, distant);
   DWORD result = ERROR_SUCCESS;
   lane.agent = waitForLogon ? Agent::Start(share, want, result) : Agent::Begin(share, want, result);
   if (!lane.agent) {
@@ -710,7 +722,7 @@ Agent* AcquireAgent(const std::string& path, Need need) {
     // the first to end.
     if (t_busyAgents && t_busyAgents->WaitForOne()) continue;
     // Nothing of this thread ends them (no holder): a further agent, within the budget if it can.
-    return AddLane(*sa, share, want, g_budget.TryTake(), true);
+    return AddLane(*sa, share, want, g_budget.TryTake(false), true);
   }
 }
 
@@ -720,11 +732,18 @@ Agent* BeginExtraAgent(const std::string& path) {
   ServerAgents* sa = AgentsFor(path, share, want);
   if (!sa) return nullptr;
   // Many jobs on one server share its answers: no more agents than one job may have.
-  if (AgentsOfServer(sa->key) >= CurrentAgentSettings().perServer || !g_budget.TryTake()) {
+  // The server's quickest answer so far tells whether its rows wait on the network.
+  std::int64_t quickest = -1;
+  for (const Lane& l : sa->lanes) {
+    const std::int64_t us = l.agent->QuickestAnswerUs();
+    if (us >= 0 && (quickest < 0 || us < quickest)) quickest = us;
+  }
+  const bool distant = quickest >= kDistantAnswerUs;
+  if (AgentsOfServer(sa->key) >= CurrentAgentSettings().perServer || !g_budget.TryTake(distant)) {
     SetLastError(ERROR_BUSY);
     return nullptr;
   }
-  return AddLane(*sa, share, want, true, false);
+  return AddLane(*sa, share, want, true, false, distant);
 }
 
 Agent::Got PollLogon(Agent*& agent) {
@@ -779,7 +798,7 @@ DWORD CheckWithAgent(const SharePath& share, const Credentials& credentials) {
   // agent, kept only within the budget. It counts from its start, as its logon takes a while.
   auto idle = std::find_if(sa.lanes.begin(), sa.lanes.end(), [](const Lane& l) { return !l.agent->busy && !l.extra(); });
   const bool beside = idle == sa.lanes.end() && !sa.lanes.empty();
-  const bool extra = beside && g_budget.TryTake();
+  const bool extra = beside && g_budget.TryTake(false);
   std::optional<Lane> lane;
   if (!beside || extra) lane.emplace(extra);
   DWORD result = ERROR_SUCCESS;

@@ -14,6 +14,7 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -70,6 +71,8 @@ class Agent {
   bool dead() const { return fd_ < 0; }
   DWORD lostReason() const { return lost_; }
   const Credentials& credentials() const { return credentials_; }
+  // The quickest of its requests (Call) from asking to answer, in microseconds; -1 before any.
+  std::int64_t QuickestAnswerUs() const { return quickestUs_; }
   bool busy = false;  // a request of CopyQueue, or the logon of a begun agent, is in flight
   // Why a logon that did not stand failed, as its caller is told.
   static DWORD LogonFailure(const Agent& agent);
@@ -95,14 +98,16 @@ class Agent {
   int deadlineMs_ = 0;
   int requestMs_ = AgentSettings{}.dataMs + 5000;  // a request's deadline, from the settings at start
   DWORD lost_ = ERROR_SUCCESS;
+  std::int64_t quickestUs_ = -1;
 };
 
 // Agents for one server of one thread: the first needs nothing more; every further one holds a
-// token of the process's extra budget: twice the cores less the first agents alive. So the agents
-// together are no more than twice the cores, or than the threads' first agents when those alone
-// are more: as many jobs as the cores can serve get no further agent, a job alone gets its
-// ConnectionsPerServer. A server that has ConnectionsPerServer agents of the process gets no
-// further one.
+// token of the process's extra budget of twice the cores. For a server that answers at once the
+// budget is less the first agents alive (the agents together no more than twice the cores, or
+// than the threads' first agents when those alone are more): as many jobs as the cores can serve
+// get no further agent, a job alone gets its ConnectionsPerServer. A distant server (its quickest
+// answer took 8 ms or more) may take the whole budget: its rows wait on the network. A server
+// that has ConnectionsPerServer agents of the process gets no further one.
 
 // Who holds this thread's busy agents (CopyQueue): WaitForOne waits until at least one of its
 // requests or logons has ended; false when it had none in flight.
