@@ -651,8 +651,13 @@ bool Agent::WaitResult(std::string& result, int deadlineMs, DWORD overdueReason)
 bool Agent::Call(const std::string& frame, std::string& result) {
   const auto asked = Clock::now();
   if (!Send(frame) || !WaitResult(result, requestMs_, ERROR_NETNAME_DELETED)) return false;
-  const std::int64_t us = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - asked).count();
-  if (quickestUs_ < 0 || us < quickestUs_) quickestUs_ = us;
+  // Only requests that always go to the server tell how far it is (the agent answers some, such
+  // as a volume's, from what it keeps).
+  const auto op = frame.size() > 4 ? static_cast<wire::Op>(frame[4]) : wire::Op::Hello;
+  if (op == wire::Op::List || op == wire::Op::MakeDirectory) {
+    const std::int64_t us = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - asked).count();
+    if (quickestUs_ < 0 || us < quickestUs_) quickestUs_ = us;
+  }
   return true;
 }
 

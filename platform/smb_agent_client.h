@@ -71,7 +71,8 @@ class Agent {
   bool dead() const { return fd_ < 0; }
   DWORD lostReason() const { return lost_; }
   const Credentials& credentials() const { return credentials_; }
-  // The quickest of its requests (Call) from asking to answer, in microseconds; -1 before any.
+  // The quickest of its listings and folders made (Call) from asking to answer, in microseconds;
+  // -1 before any.
   std::int64_t QuickestAnswerUs() const { return quickestUs_; }
   bool busy = false;  // a request of CopyQueue, or the logon of a begun agent, is in flight
   // Why a logon that did not stand failed, as its caller is told.
@@ -106,8 +107,8 @@ class Agent {
 // budget is less the first agents alive (the agents together no more than twice the cores, or
 // than the threads' first agents when those alone are more): as many jobs as the cores can serve
 // get no further agent, a job alone gets its ConnectionsPerServer. A distant server (its quickest
-// answer took 8 ms or more) may take the whole budget: its rows wait on the network. A server
-// that has ConnectionsPerServer agents of the process gets no further one.
+// listing or folder made took 8 ms or more) may take the whole budget: its rows wait on the
+// network. A server that has ConnectionsPerServer agents of the process gets no further one.
 
 // Who holds this thread's busy agents (CopyQueue): WaitForOne waits until at least one of its
 // requests or logons has ended; false when it had none in flight.
