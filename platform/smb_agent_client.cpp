@@ -274,9 +274,10 @@ class ExtraBudget {
 };
 ExtraBudget g_budget;
 
-// A server whose quickest answer to a request took this long is distant (several milliseconds
-// each way); one on this machine or the next answers within a millisecond or two, even loaded.
-constexpr std::int64_t kDistantAnswerUs = 8000;
+// A server whose quickest listing or folder made took this long is distant (several milliseconds
+// each way: those take two round trips or more); one on this machine or the next answers within a
+// few milliseconds even when the machine is loaded.
+constexpr std::int64_t kDistantAnswerUs = 15000;
 
 int AgentsOfServer(const std::string& key) {
   std::lock_guard<std::mutex> lock(g_liveMutex);

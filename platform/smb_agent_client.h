@@ -107,7 +107,7 @@ class Agent {
 // budget is less the first agents alive (the agents together no more than twice the cores, or
 // than the threads' first agents when those alone are more): as many jobs as the cores can serve
 // get no further agent, a job alone gets its ConnectionsPerServer. A distant server (its quickest
-// listing or folder made took 8 ms or more) may take the whole budget: its rows wait on the
+// listing or folder made took 15 ms or more) may take the whole budget: its rows wait on the
 // network. A server that has ConnectionsPerServer agents of the process gets no further one.
 
 // Who holds this thread's busy agents (CopyQueue): WaitForOne waits until at least one of its
