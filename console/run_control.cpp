@@ -20,6 +20,7 @@
 #include "platform/numbered_file_name.h"
 #include "platform/last_error.h"
 #include "platform/share_connections.h"
+#include "platform/smb_agent_client.h"
 #include "platform/string_table.h"
 #include "profiles/config_server.h"
 #include "resources/resource_ids.h"
@@ -128,6 +129,8 @@ int CRunControl::OnRunRequest(int w, int l) {
   } else {
     SetConsoleMode(0);
     pendingMode = TransferRunMode();
+    // The share agents' set-up goes on while the start waits for its tick.
+    plat::smb::StartAgentLauncher();
   }
   if (m_pStatusBar) {
     m_pStatusBar->SetRunMode(pendingMode);
