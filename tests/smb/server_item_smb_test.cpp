@@ -380,6 +380,14 @@ TEST_F(ServerItemSmbTest, TemporaryFilesOfInterruptedCopiesAreNoData) {
   ASSERT_EQ(sender.Run(&send), 1);
   EXPECT_EQ(ReadFileBytes(backing + "/b.txt"), "b");
   EXPECT_TRUE(std::filesystem::exists(backing + "/" + leftover));
+  // The share's listing tells when the file last changed, by which it becomes a leftover later.
+  ASSERT_EQ(plat::shares::AddConnection(Unc(kServer1), std::string(kPassword), std::string(kUser)), ERROR_SUCCESS);
+  fs::FindData listed;
+  ASSERT_TRUE(fs::FindFirst(unc + "\\" + leftover, listed)) << plat::GetLastError();
+  const std::uint64_t now = fs::FileTimeNow(), minute = 60ull * 10000000;
+  EXPECT_LT(listed.changeTime > now ? listed.changeTime - now : now - listed.changeTime, minute);
+  listed.changeTime -= (fs::kAbandonedTemporaryMinutes + 1) * minute;
+  EXPECT_TRUE(fs::IsAbandonedCopyTemporary(listed, now));
 }
 
 // Two names of one folder that differ only in case land on one file of the destination: the
