@@ -30,7 +30,7 @@ Writer& Writer::Str(std::string_view s) {
 }
 
 Writer& Writer::Find(const fs::FindData& d) {
-  return U32(d.attributes).U64(d.size).U64(d.lastWriteTime).Str(d.name).U64(d.fileId);
+  return U32(d.attributes).U64(d.size).U64(d.lastWriteTime).Str(d.name).U64(d.fileId).U64(d.changeTime);
 }
 
 std::string Writer::Frame() const {
@@ -87,6 +87,7 @@ fs::FindData Reader::Find() {
   d.lastWriteTime = U64();
   d.name = Str();
   d.fileId = U64();
+  d.changeTime = U64();
   return d;
 }
 

@@ -474,8 +474,8 @@ BOOL CopyAttempt(const std::string& from, const std::string& requested, bool fai
 }  // namespace
 
 BOOL CopyWith(const std::string& from, const std::string& to, bool failIfExists, const CopyOptions& options) {
-  // A temporary file that vanished before it took the destination's place was taken away as a
-  // leftover by a job that listed the folder meanwhile: the copy starts again.
+  // A temporary file that vanished before it took the destination's place was taken away (by
+  // hand, or as a leftover by a console whose clock runs far ahead): the copy starts again.
   for (int attempt = 0;; ++attempt) {
     bool tempLost = false;
     const BOOL ok = CopyAttempt(from, to, failIfExists, options, tempLost);
@@ -616,6 +616,19 @@ bool IsCopyTemporaryOfThisRun(std::string_view name) {
     if (FoldAscii(name[at + i]) != FoldAscii(mark[i])) return false;
   }
   return true;
+}
+
+bool IsAbandonedCopyTemporary(const FindData& d, std::uint64_t nowFileTime) {
+  if ((d.attributes & FILE_ATTRIBUTE_DIRECTORY) || !IsCopyTemporaryName(d.name) || IsCopyTemporaryOfThisRun(d.name))
+    return false;
+  constexpr std::uint64_t kAge = std::uint64_t(kAbandonedTemporaryMinutes) * 60 * 10000000;
+  return d.changeTime != 0 && d.changeTime <= nowFileTime && nowFileTime - d.changeTime >= kAge;
+}
+
+std::uint64_t FileTimeNow() {
+  const auto since = std::chrono::system_clock::now().time_since_epoch();
+  const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(since).count();
+  return detail::FileTimeFromUnix(ns / 1000000000, static_cast<long>(ns % 1000000000));
 }
 
 bool IsCopyTemporaryName(std::string_view name) {

@@ -36,6 +36,7 @@ struct FindData {
   std::uint64_t lastWriteTime = 0;
   std::string name;  // CP932
   std::uint64_t fileId = 0;  // the file's number on its volume, as the server tells it; 0 unknown
+  std::uint64_t changeTime = 0;  // last change of data or metadata (FILETIME); 0 unknown
 };
 
 // True for "\\server\share..." and "//server/share...".
@@ -92,6 +93,13 @@ bool IsCopyTemporaryName(std::string_view name);
 // an earlier run or another console is.
 void BeginCopyRun();
 bool IsCopyTemporaryOfThisRun(std::string_view name);
+// True for a temporary file of another run that is left over: untouched (by the server's change
+// time, against this machine's clock) for kAbandonedTemporaryMinutes. Another console's copy in
+// flight closes its temporary file before it sets its times and renames it, so an unopened file
+// of another run is not yet a leftover; each write and each step of the copy touches it.
+constexpr int kAbandonedTemporaryMinutes = 10;
+bool IsAbandonedCopyTemporary(const FindData& d, std::uint64_t nowFileTime);
+std::uint64_t FileTimeNow();
 // What a caller knows of a copy's destination from a listing it made: kMissing and kPresent
 // spare the copy its own look-up (a file that appeared meanwhile is still checked before it is
 // replaced).

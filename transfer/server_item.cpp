@@ -599,12 +599,13 @@ CServerItem::DestinationListing CServerItem::ListDestination(const std::string& 
   out.known = true;
   m_pRun->MarkKnown(key);
   const std::string folder = WithSeparator(destinationFolder);
+  const std::uint64_t now = fs::FileTimeNow();
   do {
     if (d.name == "." || d.name == "..") continue;
     if (!(d.attributes & fs::FILE_ATTRIBUTE_DIRECTORY) && fs::IsCopyTemporaryName(d.name)) {
-      // Another row of this run may be writing one of this run's, or replacing a file by it: they
-      // stay.
-      if (!fs::IsCopyTemporaryOfThisRun(d.name)) out.temporaries.push_back(folder + d.name);
+      // Another row of this run, or another console's run, may be writing one or replacing a file
+      // by it: only leftovers go.
+      if (fs::IsAbandonedCopyTemporary(d, now)) out.temporaries.push_back(folder + d.name);
     } else {
       if (d.attributes & fs::FILE_ATTRIBUTE_DIRECTORY) m_pRun->MarkKnown(CServerTransferRun::FolderKey(folder + d.name));
       out.files.emplace(plat::cp932::ToUpper(d.name), d);

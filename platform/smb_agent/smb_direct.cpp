@@ -178,6 +178,7 @@ FindData ListedData(const libsmb_file_info& info, const struct stat& st, const c
   d.size = (d.attributes & FILE_ATTRIBUTE_DIRECTORY) ? 0 : info.size;
   d.lastWriteTime = FileTimeFromUnix(info.mtime_ts.tv_sec, info.mtime_ts.tv_nsec);
   d.fileId = static_cast<std::uint64_t>(st.st_ino);
+  d.changeTime = FileTimeFromUnix(info.ctime_ts.tv_sec, info.ctime_ts.tv_nsec);
   return d;
 }
 
@@ -274,6 +275,7 @@ class SmbFs : public Backend {
     out.size = S_ISDIR(st.st_mode) ? 0 : static_cast<std::uint64_t>(st.st_size);
     out.lastWriteTime = FileTimeFromUnix(st.st_mtim.tv_sec, st.st_mtim.tv_nsec);
     out.fileId = static_cast<std::uint64_t>(st.st_ino);
+    out.changeTime = FileTimeFromUnix(st.st_ctim.tv_sec, st.st_ctim.tv_nsec);
     out.name = LastName(t);
     return t.Done();
   }

@@ -203,7 +203,8 @@ TEST_F(HungServerTest, AServerThatStopsMidCopyFailsOnlyItsRow) {
   EXPECT_EQ(rows.Read([&] { return rows.detail[0]; }), FormatSystemError(ERROR_NETNAME_DELETED));
   EXPECT_FALSE(std::filesystem::exists(frozenBacking + "/big.bin"));
 
-  // The next run, with the server answering again, replaces the leftover temporary file.
+  // The next run, with the server answering again, replaces the file; the temporary file left
+  // stays while it is fresh (it could be another console's copy in flight).
   relay.Thaw();
   usleep(1000 * 1000);  // the server closes what the broken connection held open
   items.pop_back();
@@ -214,7 +215,7 @@ TEST_F(HungServerTest, AServerThatStopsMidCopyFailsOnlyItsRow) {
   EXPECT_EQ(std::filesystem::file_size(frozenBacking + "/big.bin"), 24u << 20);
   int leftovers = 0;
   for (const auto& e : std::filesystem::directory_iterator(frozenBacking)) leftovers += e.path().extension() == ".tmp";
-  EXPECT_EQ(leftovers, 0);
+  EXPECT_EQ(leftovers, 1);
 }
 
 TEST_F(HungServerTest, AKilledAgentFailsOnlyItsServer) {

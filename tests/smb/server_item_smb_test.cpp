@@ -351,7 +351,8 @@ TEST_F(ServerItemSmbTest, StopDuringAWalkThenASecondRun) {
 }
 
 // What an interrupted copy left ("~vt<hash>.tmp") is never data: a receive leaves it on the
-// share and says so, a send to its folder removes it.
+// share and says so; a send to its folder leaves it while it is fresh (it may be another
+// console's copy in flight). Its removal once old is shown by IsAbandonedCopyTemporary's table.
 TEST_F(ServerItemSmbTest, TemporaryFilesOfInterruptedCopiesAreNoData) {
   const std::string leftover = "~vt0123abcd.tmp";
   ShareFile(folder + "\\a.txt", "a", kT0);
@@ -378,7 +379,15 @@ TEST_F(ServerItemSmbTest, TemporaryFilesOfInterruptedCopiesAreNoData) {
   AddEntry(send, src, folder);
   ASSERT_EQ(sender.Run(&send), 1);
   EXPECT_EQ(ReadFileBytes(backing + "/b.txt"), "b");
-  EXPECT_FALSE(std::filesystem::exists(backing + "/" + leftover));
+  EXPECT_TRUE(std::filesystem::exists(backing + "/" + leftover));
+  // The share's listing tells when the file last changed, by which it becomes a leftover later.
+  ASSERT_EQ(plat::shares::AddConnection(Unc(kServer1), std::string(kPassword), std::string(kUser)), ERROR_SUCCESS);
+  fs::FindData listed;
+  ASSERT_TRUE(fs::FindFirst(unc + "\\" + leftover, listed)) << plat::GetLastError();
+  const std::uint64_t now = fs::FileTimeNow(), minute = 60ull * 10000000;
+  EXPECT_LT(listed.changeTime > now ? listed.changeTime - now : now - listed.changeTime, minute);
+  listed.changeTime -= (fs::kAbandonedTemporaryMinutes + 1) * minute;
+  EXPECT_TRUE(fs::IsAbandonedCopyTemporary(listed, now));
 }
 
 // Two names of one folder that differ only in case land on one file of the destination: the

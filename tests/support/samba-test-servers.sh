@@ -31,6 +31,17 @@ listening() { (exec 3<>"/dev/tcp/$1/445") 2>/dev/null; }
 
 instance_dir() { echo "$BASE/srv-$1"; }
 
+# True when pid is alive and still runs the program named (smbd, samba-dcerpcd). A pid file
+# outlives its daemon when that ends by itself or is killed; pids come round again quickly on a
+# busy machine (pid_max may be 32768), and a pid of anything else (an X server, a test) must not
+# be signalled as root.
+is_daemon() {
+  local pid="$1" name="$2" exe
+  [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null || return 1
+  exe="$(as_root readlink "/proc/$pid/exe" 2>/dev/null)" || return 1
+  [ "$(basename "${exe% (deleted)}")" = "$name" ]
+}
+
 # Root writes configurations, pid files and the harness lock under $BASE, which by default sits
 # in the shared /tmp: a folder that another user made (or a link) could send those writes and
 # kills elsewhere, so only a folder of root's own is used.
@@ -43,16 +54,17 @@ own_base() {
 }
 
 stop_instance() {
-  local dir pidfile pid
+  local dir pidfile pid name
   dir="$(instance_dir "$1")"
   [ -d "$dir/pid" ] || return 0
   for pidfile in "$dir"/pid/*.pid; do
     [ -f "$pidfile" ] || continue
     pid="$(tr -dc '0-9' < "$pidfile")"
-    if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then
+    name="$(basename "$pidfile" .pid)"
+    if is_daemon "$pid" "$name"; then
       as_root kill "$pid" 2>/dev/null || true
-      for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-      kill -0 "$pid" 2>/dev/null && as_root kill -9 "$pid" 2>/dev/null || true
+      for _ in $(seq 50); do is_daemon "$pid" "$name" || break; sleep 0.1; done
+      is_daemon "$pid" "$name" && as_root kill -9 "$pid" 2>/dev/null || true
     fi
     rm -f "$pidfile"
   done
@@ -64,10 +76,10 @@ stop_system_smbd() {
   local pid
   [ -f /run/samba/smbd.pid ] || return 0
   pid="$(tr -dc '0-9' < /run/samba/smbd.pid)"
-  [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null || return 0
+  is_daemon "$pid" smbd || return 0
   echo "samba-test-servers: stopping the system smbd (pid $pid), it holds port 445 on all addresses" >&2
   if command -v service >/dev/null; then as_root service smbd stop >/dev/null 2>&1 || true; fi
-  if kill -0 "$pid" 2>/dev/null; then as_root kill "$pid" 2>/dev/null || true; sleep 1; fi
+  if is_daemon "$pid" smbd; then as_root kill "$pid" 2>/dev/null || true; sleep 1; fi
 }
 
 write_config() {
@@ -142,7 +154,7 @@ running() {
   for pidfile in "$dir"/pid/*.pid; do
     [ -f "$pidfile" ] || continue
     pid="$(tr -dc '0-9' < "$pidfile")"
-    [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null && listening "$1" && return 0
+    is_daemon "$pid" "$(basename "$pidfile" .pid)" && listening "$1" && return 0
   done
   return 1
 }

@@ -182,4 +182,37 @@ TEST(CopyTemporaryName, ARunKnowsItsOwnCopiesTemporaryFiles) {
   EXPECT_FALSE(fs::IsCopyTemporaryOfThisRun(mine)) << mine;
 }
 
+// Another run's temporary file is a leftover to remove only once it has been untouched for a
+// while: until then it may be another console's copy, closed and about to be renamed.
+TEST(CopyTemporaryName, OnlyAnotherRunsTemporaryFileUntouchedForLongIsALeftover) {
+  fs::BeginCopyRun();
+  const std::string own = "~vt" + fs::detail::CopyRunMark() + "0000.tmp";
+  const std::uint64_t now = fs::FileTimeNow();
+  const std::uint64_t minute = 60ull * 10000000;
+  const std::uint64_t limit = fs::kAbandonedTemporaryMinutes * minute;
+  struct Case {
+    std::string name;
+    std::uint64_t changed;
+    DWORD attributes;
+    bool leftover;
+  } cases[] = {
+      {"~vt0123abcd.tmp", now - limit - minute, 0, true},
+      {"~vto0123abcd.tmp", now - limit, 0, true},
+      {"~vt0123abcd.tmp", now - limit + minute, 0, false},  // touched lately: may be in flight
+      {"~vt0123abcd.tmp", now, 0, false},
+      {"~vt0123abcd.tmp", now + limit, 0, false},  // the server's clock ahead
+      {"~vt0123abcd.tmp", 0, 0, false},            // change time unknown
+      {own, now - limit - minute, 0, false},       // this run's: another row's copy
+      {"~vt0123abcd.tmp", now - limit - minute, fs::FILE_ATTRIBUTE_DIRECTORY, false},
+      {"notes.tmp", now - limit - minute, 0, false},
+  };
+  for (const Case& c : cases) {
+    fs::FindData d;
+    d.name = c.name;
+    d.changeTime = c.changed;
+    d.attributes = c.attributes;
+    EXPECT_EQ(fs::IsAbandonedCopyTemporary(d, now), c.leftover) << c.name << " " << (now - c.changed) / minute;
+  }
+}
+
 }  // namespace
