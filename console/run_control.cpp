@@ -517,11 +517,21 @@ void CRunControl::OnPoolFinished() {
   m_dispatcher.Post([this] {
     RefreshRunView();
     m_list.EndBusy();
+    MarkRowsNotStarted();
     if (CheckFinishedRows()) m_bLastRunFailed = true;
     if (CheckServerList()) m_bLastRunFailed = true;
     m_nRunMode = 0;
     OnRunFinished();
   });
+}
+
+// A stopped run's rows that never started say so (in the list and the run log).
+void CRunControl::MarkRowsNotStarted() {
+  std::lock_guard<std::mutex> lock(m_outcomeLock);
+  for (std::size_t row = 0; row < m_rowOutcomes.size(); ++row) {
+    if (m_rowOutcomes[row].state == CTransferOutcome::State::kNotRun)
+      m_list.SetStatusId(static_cast<int>(row), static_cast<int>(IDS_NOT_STARTED));
+  }
 }
 
 // The workers' reports go straight into the result list (its lock) and the counts; the view

@@ -295,6 +295,8 @@ class CRunControl {
   // A line on the standard error (the job log of a scheduled run): "ostrel2: " and the text.
   static void TellStandardError(const std::string& text);
   // Messages for one box, a line each.
+  // The standard-error line naming a row's failed files.
+  static std::string FailedFilesLine(const std::string& name, const CTransferOutcome& outcome);
   static std::string JoinLines(const std::vector<std::string>& texts);
   // The start of a run: outside an automatic chain the failures of earlier runs are forgotten.
   void BeginRunOutcome();
@@ -302,6 +304,7 @@ class CRunControl {
   // only connects) or holds a failed file; in an automatic run each such row is told on the
   // standard error.
   bool CheckFinishedRows();
+  void MarkRowsNotStarted();
   // The server list's lines that named no server the run could reach, on the standard error at
   // the start of a transfer run.
   void TellDroppedServerLines();

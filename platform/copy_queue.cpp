@@ -35,25 +35,24 @@ class CopyQueue::Impl {
  public:
   explicit Impl(int width) : width_(width > 0 ? width : smb::CurrentAgentSettings().perServer) {}
   ~Impl() {
-    std::vector<Outcome> ignored;
-    Finish(ignored);
+    Finish([](std::vector<Outcome>&) { return true; });
   }
 
   void Submit(std::uint64_t tag, const std::string& from, const std::string& to, DestinationState destination,
-              DWORD attributes, std::vector<Outcome>& ready) {
+              DWORD attributes, const ICopyQueue::Deliver& ready) {
     const std::string agentPath = AgentPathOf(from, to);
     Item item;
     item.outcome.tag = tag;
-    if (Interrupted()) {
-      // Nothing starts after a stop.
+    // Nothing starts after a stop, nor once the caller wants no further copy.
+    const auto notStarted = [&] {
       item.outcome.error = ERROR_CANCELLED;
       item.done = true;
       items_.push_back(std::move(item));
-      Deliver(ready);
-      return;
-    }
+      HandBack(ready);
+    };
+    if (Interrupted() || !HandBack(ready)) return notStarted();
     if (agentPath.empty()) {
-      Finish(ready);
+      if (!Finish(ready)) return notStarted();
       const auto started = Clock::now();
       item.outcome.started = true;
       item.outcome.ok = CopyFile(from, to, false, destination, attributes) != FALSE;
@@ -63,7 +62,7 @@ class CopyQueue::Impl {
       item.outcome.busyMilliseconds = busyMs_;
       item.done = true;
       items_.push_back(std::move(item));
-      Deliver(ready);
+      HandBack(ready);
       return;
     }
     item.to = to;
@@ -82,7 +81,7 @@ class CopyQueue::Impl {
       smb::Agent* agent = nullptr;
       for (;;) {
         Collect(false);
-        Deliver(ready);
+        if (!HandBack(ready)) return notStarted();
         const int inFlight = InFlight();
         if (inFlight < width_ && !(inFlight > 0 && extraRefused_)) {
           agent = smb::AcquireAgent(agentPath, inFlight > 0);
@@ -92,7 +91,7 @@ class CopyQueue::Impl {
             item.outcome.error = GetLastError();
             item.done = true;
             items_.push_back(std::move(item));
-            Deliver(ready);
+            HandBack(ready);
             return;
           }
           // No further agent for now (the process's bound, or the server refuses another
@@ -121,13 +120,15 @@ class CopyQueue::Impl {
       }
     }
     items_.push_back(std::move(item));
-    Deliver(ready);
+    HandBack(ready);
   }
 
-  void Finish(std::vector<Outcome>& ready) {
+  // deliver's answer.
+  bool Finish(const ICopyQueue::Deliver& ready) {
     while (InFlight() > 0) WaitAny();
-    Deliver(ready);
+    const bool wanted = HandBack(ready);
     RemoveLeftovers();
+    return wanted;
   }
 
   bool Empty() const { return items_.empty(); }
@@ -249,11 +250,14 @@ class CopyQueue::Impl {
     }
   }
 
-  void Deliver(std::vector<Outcome>& ready) {
+  // Hands the outcomes that are ready, in order, to the caller; its answer.
+  bool HandBack(const ICopyQueue::Deliver& deliver) {
+    std::vector<Outcome> ready;
     while (!items_.empty() && items_.front().done) {
       ready.push_back(items_.front().outcome);
       items_.pop_front();
     }
+    return deliver(ready);
   }
 
   const int width_;
@@ -270,10 +274,23 @@ class CopyQueue::Impl {
 CopyQueue::CopyQueue(int width) : impl_(std::make_unique<Impl>(width)) {}
 CopyQueue::~CopyQueue() = default;
 void CopyQueue::Submit(std::uint64_t tag, const std::string& from, const std::string& to, DestinationState destination,
-                       DWORD destinationAttributes, std::vector<Outcome>& ready) {
-  impl_->Submit(tag, from, to, destination, destinationAttributes, ready);
+                       DWORD destinationAttributes, const Deliver& deliver) {
+  impl_->Submit(tag, from, to, destination, destinationAttributes, deliver);
 }
-void CopyQueue::Finish(std::vector<Outcome>& ready) { impl_->Finish(ready); }
+void CopyQueue::Finish(const Deliver& deliver) { impl_->Finish(deliver); }
+namespace {
+ICopyQueue::Deliver AppendTo(std::vector<CopyOutcome>& ready) {
+  return [&ready](std::vector<CopyOutcome>& outcomes) {
+    ready.insert(ready.end(), outcomes.begin(), outcomes.end());
+    return true;
+  };
+}
+}  // namespace
+void CopyQueue::Submit(std::uint64_t tag, const std::string& from, const std::string& to, DestinationState destination,
+                       DWORD destinationAttributes, std::vector<Outcome>& ready) {
+  impl_->Submit(tag, from, to, destination, destinationAttributes, AppendTo(ready));
+}
+void CopyQueue::Finish(std::vector<Outcome>& ready) { impl_->Finish(AppendTo(ready)); }
 bool CopyQueue::Empty() const { return impl_->Empty(); }
 
 }  // namespace plat::fs
