@@ -70,7 +70,7 @@ void CRunControl::OnViewCreated() {
     m_stopSignals = std::make_unique<CStopSignals>([this](int signo) {
       m_dispatcher.Post([this, signo] { OnStopSignal(signo); });
     });
-    plat::gui::EndOnDisplayLoss([this] { return OnDisplayLost(); });
+    m_displayLoss = std::make_unique<plat::gui::DisplayLossScope>([this] { return OnDisplayLost(); });
   }
   // A stage whose profiles could not all be read does not run on what was left of them.
   if (HasServerProfile() && !m_bTransferInputFailed) m_dwRunFlags |= RUN_STAGE_TRANSFER;
@@ -93,6 +93,7 @@ void CRunControl::OnViewCreated() {
 
 void CRunControl::OnViewClosing() {
   if (m_stopSignals) m_stopSignals->Detach();
+  m_displayLoss.reset();
   if (m_nStartTimer) {
     KillStartTimerWindow(m_nStartTimer);
     m_nStartTimer = 0;
@@ -334,6 +335,15 @@ int CRunControl::OnDisplayLost() {
   const bool cutShort = IsWorkUnfinished();
   TellStandardError(plat::FormatMessage(plat::LoadString(cutShort ? IDS_DISPLAY_LOST_MID_RUN : IDS_DISPLAY_LOST),
                                         {display ? display : ""}));
+  // A transfer run ends as a stop by signal ends it, without a window: its jobs stop and save
+  // their logs, then the run log is written (files need no display).
+  if (m_bRunning && m_nRunMode != 0) {
+    CancelPool();
+    WaitForTransferWorkers();
+    MarkRowsNotStarted();
+    if (CheckFinishedRows()) m_bLastRunFailed = true;
+    SaveRunLog();
+  }
   return cutShort || HasRunFailed() ? 3 : 2;
 }
 

@@ -31,6 +31,7 @@ class CConfigServer;
 class CLogFolder;
 class CStopSignals;
 namespace plat::gui {
+class DisplayLossScope;
 class IUiDispatcher;
 }
 
@@ -213,6 +214,9 @@ class CRunControl {
   virtual BOOL StartPool() = 0;
   virtual void CancelPool() = 0;
   virtual void ResetPool() = 0;
+  // Waits until the transfer run's workers have ended (their jobs stopped, their logs saved);
+  // only a lost display waits so.
+  virtual void WaitForTransferWorkers() {}
   // The database stage (the builder), none until the database console exists.
   virtual BOOL StartBuilder() { return FALSE; }
   virtual void CancelBuilder() {}
@@ -392,6 +396,7 @@ class CRunControl {
   std::atomic<int> m_nRunsRequested{0};  // run requests posted and not yet handled
   bool m_bSignalled = false;
   std::unique_ptr<CStopSignals> m_stopSignals;
+  std::unique_ptr<plat::gui::DisplayLossScope> m_displayLoss;  // from the view's creation to its closing
   // The log folder of the run in progress.
   mutable std::mutex m_logFolderLock;
   std::shared_ptr<CLogFolder> m_logFolder;
