@@ -296,9 +296,10 @@ void CRunControl::SaveRunLog() {
     const plat::shares::ConnectionForWrite connection(folder, password, account);
     path = RunLogPath(folder, Now());
     if (logFolder->WriteFile(path, text)) return;
-  } else {
-    path = RunLogPath(folder, Now(), false);
-    plat::SetLastError(logFolder->GivenUpError());
+  }
+  if (!logFolder->Answers()) {
+    ReportLogFolderGivenUp(*logFolder);
+    return;
   }
   ReportLogFailure(
       plat::FormatMessage(plat::LoadString(IDS_RUN_LOG_SAVE_FAILED), {path, ErrorReasonText(plat::GetLastError())}));
@@ -311,10 +312,7 @@ void CRunControl::PrepareRunLogFolder() {
     logFolder = std::make_shared<CLogFolder>(folder);
     std::optional<std::string> password, account;
     CredentialsForShareOf(folder, password, account);
-    if (!logFolder->Prepare(password, account)) {
-      ReportLogFailure(plat::FormatMessage(plat::LoadString(IDS_LOG_FOLDER_UNUSABLE),
-                                           {folder, ErrorReasonText(plat::GetLastError())}));
-    }
+    if (!logFolder->Prepare(password, account)) ReportLogFolderGivenUp(*logFolder);
   }
   std::lock_guard<std::mutex> lock(m_logFolderLock);
   m_logFolder = std::move(logFolder);
@@ -665,6 +663,18 @@ void CRunControl::OnDatabaseCreationFinished() {
   for (const std::string& warning : GetDatabaseRunWarnings())
     TellStandardError(warning);
   if (failed) ReportDatabaseFailure(completed, error, notes);
+}
+
+void CRunControl::ReportServerLogFailure(const std::string& text) {
+  // A log that failed because the run's log folder was given up is told by naming the folder.
+  const std::shared_ptr<CLogFolder> folder = CurrentLogFolder();
+  if (folder && !folder->Answers()) ReportLogFolderGivenUp(*folder);
+  else ReportLogFailure(text);
+}
+
+void CRunControl::ReportLogFolderGivenUp(CLogFolder& folder) {
+  if (folder.TakeGivenUpNotice()) ReportLogFailure(folder.UnusableText());
+  else m_bLogSaveFailed = true;
 }
 
 void CRunControl::ReportLogFailure(const std::string& text) {

@@ -266,6 +266,10 @@ class CRunControl {
   }
   // A log that could not be saved: a line on the standard error, and the run counts as failed.
   void ReportLogFailure(const std::string& text);
+  // A server log's failure, or the log folder once when that was given up.
+  void ReportServerLogFailure(const std::string& text);
+  // Names the given-up log folder, once in a run; the failure counts every time.
+  void ReportLogFolderGivenUp(CLogFolder& folder);
   // The tray icon shows the current tip and icon.
   virtual void ApplyTrayTip() {}
   // The repeating timer that calls OnRefreshTimer every kRefreshInterval during a run; false
@@ -356,7 +360,7 @@ class CRunControl {
     void OnServerStatusId(int row, UINT id) override { m_rc.OnServerStatusId(row, id); }
     void OnServerSituation(int row, const std::string& t) override { m_rc.OnServerSituation(row, t); }
     void OnServerDetail(int row, const std::string& t) override { m_rc.OnServerDetail(row, t); }
-    void OnServerLogFailed(int, const std::string& t) override { m_rc.ReportLogFailure(t); }
+    void OnServerLogFailed(int, const std::string& t) override { m_rc.ReportServerLogFailure(t); }
     void OnServerDiskSpace(int row, const std::string& f, const std::string& t) override {
       m_rc.OnServerDiskSpace(row, f, t);
     }

@@ -17,6 +17,10 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// How long the removal of a stopped run's temporary files may take: a server that answers
+// takes a fraction of it; the stop does not wait on one that does not.
+constexpr auto kRemovalAfterStop = std::chrono::seconds(3);
+
 std::int64_t MillisecondsSince(Clock::time_point t) {
   return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t).count();
 }
@@ -143,11 +147,6 @@ class CopyQueue::Impl {
     Outcome outcome;
   };
 
-  static bool Interrupted() {
-    const std::atomic<int>* flag = CurrentInterrupt();
-    return flag && flag->load() != 0;
-  }
-
   int InFlight() const {
     int n = 0;
     for (const Item& i : items_) n += i.agent ? 1 : 0;
@@ -173,14 +172,14 @@ class CopyQueue::Impl {
   }
 
   // Removes the temporary files of copies whose agents were stopped or died before they could
-  // (over a fresh agent, whatever a stop says). A server that does not answer keeps them until a
-  // job of a later run sending there removes them.
+  // (over a fresh agent, whatever a stop says; after a stop within kRemovalAfterStop). A server
+  // that does not answer keeps them until a job of a later run sending there removes them.
   void RemoveLeftovers() {
     if (leftovers_.empty()) return;
     std::vector<std::string> temporaries;
     temporaries.swap(leftovers_);
     const DWORD keep = GetLastError();
-    const InterruptScope unstoppable(nullptr);
+    const InterruptScope bounded(nullptr, Interrupted() ? Clock::now() + kRemovalAfterStop : Clock::time_point::max());
     for (const std::string& temp : temporaries) {
       const bool share = IsSharePath(temp);
       if (share && unanswered_) continue;
@@ -193,7 +192,8 @@ class CopyQueue::Impl {
           ::poll(nullptr, 0, 100);
           continue;
         }
-        if (share && (e == ERROR_BAD_NETPATH || e == ERROR_NETNAME_DELETED || e == ERROR_UNEXP_NET_ERR))
+        if (share && (e == ERROR_BAD_NETPATH || e == ERROR_NETNAME_DELETED || e == ERROR_UNEXP_NET_ERR ||
+                      e == ERROR_CANCELLED))
           unanswered_ = true;
         break;
       }

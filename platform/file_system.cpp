@@ -275,13 +275,23 @@ BOOL Pump(detail::Stream& in, detail::Stream& out, std::uint64_t size, const det
 
 // A copy is whole only when it moved what its source held as the copy began, and the source
 // still has that size and write time now (it was not cut, grown or rewritten meanwhile):
-// ERROR_FILE_INVALID otherwise.
+// ERROR_FILE_INVALID otherwise. The handle is asked, then closed, then the path: a server tells
+// the write time a file had when it was opened, to the handle and to the path, as long as the
+// file is open, whatever another writer does to it meanwhile. A source whose path is gone by then
+// is judged by what its handle told.
 BOOL SourceUnchanged(Backend& src, const std::string& from, detail::Stream& in, const FindData& before,
                      std::uint64_t moved) {
   if (moved != before.size) return Fail(ERROR_FILE_INVALID);
-  FindData now;
-  if (!in.Info(now.size, now.lastWriteTime) && !src.Stat(from, now)) return FALSE;
-  if (now.size != before.size || now.lastWriteTime != before.lastWriteTime) return Fail(ERROR_FILE_INVALID);
+  auto changed = [&](const FindData& now) {
+    return now.size != before.size || now.lastWriteTime != before.lastWriteTime;
+  };
+  FindData byHandle;
+  const bool handleTold = in.Info(byHandle.size, byHandle.lastWriteTime);
+  if (handleTold && changed(byHandle)) return Fail(ERROR_FILE_INVALID);
+  if (!in.Close()) return FALSE;
+  FindData byPath;
+  if (!src.Stat(from, byPath)) return handleTold ? TRUE : FALSE;
+  if (changed(byPath)) return Fail(ERROR_FILE_INVALID);
   return TRUE;
 }
 
@@ -571,10 +581,11 @@ void BeginCopyRun() {
 }
 
 bool IsCopyTemporaryOfThisRun(std::string_view name) {
-  if (!IsCopyTemporaryName(name) || name.size() != 15) return false;
+  if (!IsCopyTemporaryName(name)) return false;
+  const std::size_t at = name.size() == 16 ? 4 : 3;  // after "~vto" or "~vt"
   const std::string mark = detail::CopyRunMark();
   for (std::size_t i = 0; i < mark.size(); ++i) {
-    if (FoldAscii(name[3 + i]) != FoldAscii(mark[i])) return false;
+    if (FoldAscii(name[at + i]) != FoldAscii(mark[i])) return false;
   }
   return true;
 }

@@ -5,6 +5,7 @@
 // separate folders, in local paths too. Share paths use the credentials of the server's
 // connection (platform/share_connections.h).
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -85,7 +86,8 @@ BOOL MoveFile(const std::string& from, const std::string& to, bool replace);
 // "~vto", eight hexadecimal digits, ".tmp" (ignoring case). Such a file is never data.
 bool IsCopyTemporaryName(std::string_view name);
 // A run's copies name their temporary files "~vt", the run's mark (four hexadecimal digits),
-// four digits, ".tmp". BeginCopyRun gives the copies from now on a new mark. A temporary file of
+// four digits, ".tmp", and an old file they replace steps aside as "~vto", the mark, four
+// digits, ".tmp". BeginCopyRun gives the copies from now on a new mark. A temporary file of
 // this run's mark may be another row's copy in flight, so it is no leftover to remove; one of
 // an earlier run or another console is.
 void BeginCopyRun();
@@ -158,19 +160,22 @@ class CopyQueue : public ICopyQueue {
 };
 
 // While one lives, share calls of this thread end at once with ERROR_CANCELLED once *flag is
-// non-zero (the call's agent is stopped); nesting restores the outer flag.
+// non-zero, or once until has passed (the call's agent is stopped); nesting restores the outer
+// scope.
 class InterruptScope {
  public:
-  explicit InterruptScope(const std::atomic<int>* flag);
+  explicit InterruptScope(const std::atomic<int>* flag,
+                          std::chrono::steady_clock::time_point until = std::chrono::steady_clock::time_point::max());
   ~InterruptScope();
   InterruptScope(const InterruptScope&) = delete;
   InterruptScope& operator=(const InterruptScope&) = delete;
 
  private:
-  const std::atomic<int>* outer_;
+  const std::atomic<int>* outerFlag_;
+  std::chrono::steady_clock::time_point outerUntil_;
 };
-// The flag of this thread's innermost InterruptScope, or null.
-const std::atomic<int>* CurrentInterrupt();
+// True when this thread's innermost InterruptScope ends share calls now.
+bool Interrupted();
 
 BOOL SetLastWriteTime(const std::string& path, std::uint64_t lastWriteTime);
 

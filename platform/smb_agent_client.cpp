@@ -227,11 +227,6 @@ DWORD ResultCode(const std::string& result) {
   return r.ok() ? code : ERROR_INVALID_DATA;
 }
 
-bool Interrupted() {
-  const std::atomic<int>* flag = fs::CurrentInterrupt();
-  return flag && flag->load() != 0;
-}
-
 // The process-wide bound on agents beyond the first one per thread and server.
 class ExtraBudget {
  public:
@@ -557,7 +552,7 @@ bool Agent::WaitResult(std::string& result, int deadlineMs, DWORD overdueReason)
       case Got::Lost: return Fail(lost_);
       case Got::Nothing: break;
     }
-    if (Interrupted()) {
+    if (fs::Interrupted()) {
       Stop(ERROR_CANCELLED);
       return Fail(ERROR_CANCELLED);
     }
@@ -649,10 +644,21 @@ pid_t AgentLauncherPid() { return g_launcher.Pid(); }
 namespace plat::fs {
 namespace {
 thread_local const std::atomic<int>* t_interrupt = nullptr;
-}
+thread_local std::chrono::steady_clock::time_point t_interruptAt = std::chrono::steady_clock::time_point::max();
+}  // namespace
 
-InterruptScope::InterruptScope(const std::atomic<int>* flag) : outer_(t_interrupt) { t_interrupt = flag; }
-InterruptScope::~InterruptScope() { t_interrupt = outer_; }
-const std::atomic<int>* CurrentInterrupt() { return t_interrupt; }
+InterruptScope::InterruptScope(const std::atomic<int>* flag, std::chrono::steady_clock::time_point until)
+    : outerFlag_(t_interrupt), outerUntil_(t_interruptAt) {
+  t_interrupt = flag;
+  t_interruptAt = until;
+}
+InterruptScope::~InterruptScope() {
+  t_interrupt = outerFlag_;
+  t_interruptAt = outerUntil_;
+}
+bool Interrupted() {
+  return (t_interrupt && t_interrupt->load() != 0) ||
+         (t_interruptAt != std::chrono::steady_clock::time_point::max() && std::chrono::steady_clock::now() >= t_interruptAt);
+}
 
 }  // namespace plat::fs

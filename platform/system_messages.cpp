@@ -58,6 +58,7 @@ const Message kMessages[] = {
 {ERROR_BUSY, "要求したリソースは使用中です。"},
 {ERROR_ALREADY_EXISTS, "既に存在するファイルを作成することはできません。"},
 {ERROR_FILENAME_EXCED_RANGE, "ファイル名または拡張子が長すぎます。"},
+{ERROR_BAD_FILE_TYPE, "通常のファイルではありません。"},
 {ERROR_FILE_TOO_LARGE, "ファイル サイズが制限値を超えているため、操作を完了できませんでした。"},
 {ERROR_MORE_DATA, "データがさらにあります。"},
 {ERROR_FILE_INVALID, "コピー中にコピー元のファイルが変更されました。"},

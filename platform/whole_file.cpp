@@ -18,7 +18,7 @@ bool ReadWholeFile(const std::string& osPath, std::string& out, std::uint64_t ma
   struct stat st {};
   DWORD refused = ERROR_SUCCESS;
   if (::fstat(fd, &st) != 0) refused = ErrorFromErrno(errno);
-  else if (!S_ISREG(st.st_mode)) refused = ERROR_ACCESS_DENIED;  // a folder, a pipe, a device
+  else if (!S_ISREG(st.st_mode)) refused = ERROR_BAD_FILE_TYPE;  // a folder, a pipe, a device
   else if (static_cast<std::uint64_t>(st.st_size) > maxBytes) refused = ERROR_FILE_TOO_LARGE;
   if (refused != ERROR_SUCCESS) {
     ::close(fd);

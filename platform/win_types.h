@@ -62,6 +62,7 @@ enum : DWORD {
   ERROR_BUSY = 170,
   ERROR_ALREADY_EXISTS = 183,
   ERROR_FILENAME_EXCED_RANGE = 206,
+  ERROR_BAD_FILE_TYPE = 222,  // here: a folder, named pipe or device where a file is read
   ERROR_FILE_TOO_LARGE = 223,
   ERROR_MORE_DATA = 234,
   ERROR_FILE_INVALID = 1006,

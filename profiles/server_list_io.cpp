@@ -101,7 +101,7 @@ std::optional<ParseResult> Parse(std::string_view bytes, const std::function<boo
 
     std::string_view rest = line;
     std::string name(TakeField(rest));
-    if (name.empty()) {
+    if (IsBlank(name)) {  // empty or blanks only
       drop(lineNumber, name, DroppedLine::Reason::kNoName);
       continue;
     }

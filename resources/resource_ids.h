@@ -296,6 +296,7 @@ inline constexpr unsigned IDS_LOG_FOLDER_UNUSABLE = 51129;
 inline constexpr unsigned IDS_STOPPED_BY_SIGNAL = 51130;
 inline constexpr unsigned IDS_DISPLAY_LOST = 51131;
 inline constexpr unsigned IDS_DISPLAY_LOST_MID_RUN = 51132;
+inline constexpr unsigned IDS_NOT_A_FOLDER = 51133;
 inline constexpr unsigned IDS_NO_SUCH_DATE = 60101;
 inline constexpr unsigned IDS_TIME_PASSED = 60102;
 

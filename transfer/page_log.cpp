@@ -35,6 +35,13 @@ std::string CleanField(const std::string& text) {
   return out;
 }
 
+// A field as CleanField makes it, without blanks at its end (a message's line break).
+std::string CleanDetail(const std::string& text) {
+  std::string out = CleanField(text);
+  out.erase(out.find_last_not_of(' ') + 1);
+  return out;
+}
+
 // Text before the next tab from pos; pos moves past the tab, or to npos when there is none.
 std::string NextField(const std::string& line, std::size_t& pos) {
   std::size_t tab = line.find('\t', pos);
@@ -111,7 +118,7 @@ std::string CPageLog::FormatLine(const std::string& time, int level, const std::
 void CPageLog::AddLine(int level, const std::string& event, const std::string& subject,
                        const std::string& detail) {
   std::string line = FormatLine(CurrentTime(), level, CleanField(event), CleanField(subject),
-                                CleanField(detail));
+                                CleanDetail(detail));
   std::lock_guard<std::mutex> guard(m_lock);
   m_lines.push_back(std::move(line));
 }
@@ -335,12 +342,26 @@ bool CLogFolder::Prepare(const std::optional<std::string>& password, const std::
     }
   }
   const bool made = CreateDirectoryTree(m_folder) != FALSE;
-  const DWORD error = made ? ERROR_SUCCESS : plat::GetLastError();
+  DWORD error = made ? ERROR_SUCCESS : plat::GetLastError();
+  if (error == ERROR_ALREADY_EXISTS) error = fs::ERROR_DIRECTORY;  // a file stands in its place
   if (connected) plat::shares::CancelConnection(share);
   if (made) return true;
   std::lock_guard<std::mutex> guard(m_lock);
   m_givenUp = error == ERROR_SUCCESS ? ERROR_PATH_NOT_FOUND : error;
   return plat::Fail(m_givenUp);
+}
+
+bool CLogFolder::TakeGivenUpNotice() {
+  std::lock_guard<std::mutex> guard(m_lock);
+  if (m_givenUp == ERROR_SUCCESS || m_noticeTaken) return false;
+  m_noticeTaken = true;
+  return true;
+}
+
+std::string CLogFolder::UnusableText() const {
+  const DWORD error = GivenUpError();
+  const std::string why = error == fs::ERROR_DIRECTORY ? plat::LoadString(IDS_NOT_A_FOLDER) : ErrorReasonText(error);
+  return plat::FormatMessage(plat::LoadString(IDS_LOG_FOLDER_UNUSABLE), {m_folder, why});
 }
 
 bool CLogFolder::WriteFile(const std::string& path, const std::string& bytes) {

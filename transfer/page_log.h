@@ -39,11 +39,17 @@ class CLogFolder {
   bool WriteFile(const std::string& path, const std::string& bytes);
   // An error of a server that did not answer (within its timeout) or is no longer there.
   static bool IsUnanswered(DWORD error);
+  // True for the first caller only once the folder is given up: that caller names the folder
+  // (UnusableText), and the logs that fail after it are not named one by one.
+  bool TakeGivenUpNotice();
+  // "ログ フォルダー <folder> を使用できません: <why it was given up>".
+  std::string UnusableText() const;
 
  private:
   std::string m_folder;
   mutable std::mutex m_lock;
   DWORD m_givenUp = ERROR_SUCCESS;
+  bool m_noticeTaken = false;
 };
 
 // One shown row of the log: the five fields of a line.

@@ -519,10 +519,9 @@ CServerJob::DestinationListing CServerJob::ListDestination(const std::string& de
   do {
     if (d.name == "." || d.name == "..") continue;
     if (!(d.attributes & fs::FILE_ATTRIBUTE_DIRECTORY) && fs::IsCopyTemporaryName(d.name)) {
-      // An old file stepped aside ("~vto...") may be the only copy of its data, and another row
-      // of this run may be writing one of this run's: they stay.
-      if (d.name[3] != 'o' && d.name[3] != 'O' && !fs::IsCopyTemporaryOfThisRun(d.name))
-        out.temporaries.push_back(folder + d.name);
+      // Another row of this run may be writing one of this run's, or replacing a file by it: they
+      // stay.
+      if (!fs::IsCopyTemporaryOfThisRun(d.name)) out.temporaries.push_back(folder + d.name);
     } else {
       if (d.attributes & fs::FILE_ATTRIBUTE_DIRECTORY) m_run.MarkKnown(CServerTransferRun::FolderKey(folder + d.name));
       out.files.emplace(plat::cp932::ToUpper(d.name), d);

@@ -67,6 +67,13 @@ BOOL FailInUse(const Target& t, int err) {
   return FailMissing(t, err);
 }
 
+// The same status on a file whose name is about to go (another client removes it: a job of
+// another console took it for a leftover): the file is as good as gone.
+BOOL FailGoing(const Target& t, int err) {
+  if (err == EINVAL && !t.path.parts.empty()) return Fail(ERROR_FILE_NOT_FOUND);
+  return FailMissing(t, err);
+}
+
 DWORD AttributesFromMode(mode_t mode) {
   if (S_ISDIR(mode)) return FILE_ATTRIBUTE_DIRECTORY;
   DWORD a = 0;
@@ -192,6 +199,14 @@ void RemoveAside(SMBCCTX* ctx, const std::string& aside) {
       clock);
 }
 
+// The name an old file steps aside under while the temporary file named from takes its place:
+// "~vto", the mark of the copy's run (taken from the temporary file's name) and four random
+// digits, so that a later run tells it from the files of copies still in flight.
+std::string AsideName(const std::string& fromName) {
+  const bool marked = fromName.size() == 15 && IsCopyTemporaryName(fromName);
+  return "~vto" + (marked ? fromName.substr(3, 4) : RandomHex(4)) + RandomHex(4) + ".tmp";
+}
+
 class SmbFs : public Backend {
  public:
   BOOL List(const std::string& folder, std::vector<FindData>& out, std::vector<RefusedName>* refused,
@@ -266,7 +281,7 @@ class SmbFs : public Backend {
     Target t;
     if (!Resolve(path, t)) return FALSE;
     struct stat st;
-    if (!StatUrl(t.ctx, t.url, st)) return FailMissing(t, errno);
+    if (!StatUrl(t.ctx, t.url, st)) return FailGoing(t, errno);
     DWORD bits = attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
                                FILE_ATTRIBUTE_ARCHIVE);
     if (S_ISDIR(st.st_mode)) bits |= FILE_ATTRIBUTE_DIRECTORY;
@@ -278,7 +293,7 @@ class SmbFs : public Backend {
     errno = 0;
     if (smbc_getFunctionSetxattr(t.ctx)(t.ctx, t.url.c_str(), "system.dos_attr.mode", value,
                                        static_cast<std::size_t>(n), 0) != 0) {
-      return FailMissing(t, errno);
+      return FailGoing(t, errno);
     }
     return t.Done();
   }
@@ -341,7 +356,7 @@ class SmbFs : public Backend {
     a.Done();
     if (!replace) return Fail(ERROR_ALREADY_EXISTS);
     smb::SharePath asidePath = toPath;
-    asidePath.parts.back() = "~vto" + RandomHex(8) + ".tmp";
+    asidePath.parts.back() = AsideName(a.path.parts.empty() ? std::string() : a.path.parts.back());
     std::string aside;
     if (!smb::BuildUrl(asidePath, aside)) return FALSE;
     const int asideErr = rename(toUrl, aside);
@@ -357,11 +372,14 @@ class SmbFs : public Backend {
       RemoveAside(a.ctx, aside);
       return TRUE;
     }
-    const int backErr = rename(aside, toUrl);
-    if (backErr == EEXIST && moveErr == EEXIST) {
-      // Another copy's file took the place: the old one is no longer needed.
-      RemoveAside(a.ctx, aside);
+    // The old file goes back, unless another copy's file took the place meanwhile: then the old
+    // one is no longer needed. A name another client is still replacing is waited for.
+    int backErr = rename(aside, toUrl);
+    for (int waited = 0; (backErr == EINVAL || backErr == EBUSY) && waited < 2000; waited += 50) {
+      usleep(50 * 1000);
+      backErr = rename(aside, toUrl);
     }
+    if (backErr == EEXIST) RemoveAside(a.ctx, aside);
     return moveErr == EEXIST ? Fail(ERROR_ALREADY_EXISTS) : FailInUse(a, moveErr);
   }
 
@@ -388,7 +406,7 @@ class SmbFs : public Backend {
       } else if (err == EISDIR) {
         SetLastError(ERROR_ACCESS_DENIED);
       } else {
-        FailMissing(t, err);
+        FailInUse(t, err);
       }
       return nullptr;
     }
@@ -412,7 +430,7 @@ class SmbFs : public Backend {
       gettimeofday(&tv[0], nullptr);
     } else {
       struct stat st;
-      if (!StatUrl(t.ctx, t.url, st)) return FailMissing(t, errno);
+      if (!StatUrl(t.ctx, t.url, st)) return FailGoing(t, errno);
       tv[0].tv_sec = st.st_atim.tv_sec;
       tv[0].tv_usec = st.st_atim.tv_nsec / 1000;
     }
@@ -423,7 +441,7 @@ class SmbFs : public Backend {
     tv[1].tv_usec = nsec / 1000;
     errno = 0;
     if (smbc_getFunctionUtimes(t.ctx)(t.ctx, t.url.c_str(), tv) == 0) return t.Done();
-    return FailMissing(t, errno);
+    return FailGoing(t, errno);
   }
 
   BOOL DiskFree(const std::string& path, DiskSpace& out) override {

@@ -41,10 +41,16 @@ TEST(PageLogLineTest, AddLineStampsLocalTime) {
 TEST(PageLogLineTest, FieldsNeverBreakTheLine) {
   CPageLog log;
   log.AddLine(CPageLog::kError, "COPY", "a\tb\r\nc", "x\ny");
+  // A system message's line break, or blanks, at the end of the detail are dropped.
+  log.AddLine(CPageLog::kError, "COPY", "s", "[5] アクセスが拒否されました。\r\n");
+  log.AddLine(CPageLog::kError, "COPY", "s", "  ");
   auto rows = log.GetRows();
-  ASSERT_EQ(rows.size(), 1u);
+  ASSERT_EQ(rows.size(), 3u);
   EXPECT_EQ(rows[0].subject, "a b  c");
   EXPECT_EQ(rows[0].detail, "x y");
+  EXPECT_EQ(rows[1].detail, "[5] アクセスが拒否されました。");
+  EXPECT_EQ(rows[2].detail, "");
+  EXPECT_TRUE(log.GetLines()[1].ends_with("。\t")) << log.GetLines()[1];
 }
 
 TEST(PageLogParseTest, SplitsFieldsByTabs) {

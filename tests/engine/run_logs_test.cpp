@@ -43,6 +43,7 @@ TEST(ServerListDroppedLines, EachLineThatNamesNoServerIsToldWithItsReason) {
       {"comments and blank lines are no servers", "h\r\n# off\r\n#B\tsb\r\n\r\n  \r\n\t\r\nA\tsa\r\n", {}},
       {"lines without TAB", "h\r\n[Section]\r\nkey=value\r\n", {{2, "[Section]", Reason::kNoTab, 0}, {3, "key=value", Reason::kNoTab, 0}}},
       {"no name", "h\r\n\tsa\r\n", {{2, "", Reason::kNoName, 0}}},
+      {"a name of blanks only", "h\r\n  \tsa\r\nA\tsa\r\n", {{2, "  ", Reason::kNoName, 0}}},
       {"a second name that differs only in case", "h\r\nS1\tsa\r\nB\tsb\r\ns1\tsc\r\n", {{4, "s1", Reason::kSameName, 2}}},
       {"a header that is a server", "S0\t\\\\h\\s\tu\tp\r\nA\tsa\r\n", {{1, "S0", Reason::kHeaderIsServer, 0}}},
       {"a header with a share title", "name\tshare\r\n", {}},
@@ -113,6 +114,20 @@ TEST_F(LogFolderTest, AFolderThatCannotBeMadeIsGivenUpWithItsReason) {
   EXPECT_EQ(folder.GivenUpError(), reason);
   EXPECT_FALSE(folder.WriteFile(dir + "/file/logs/S1.log", "x"));
   EXPECT_EQ(plat::GetLastError(), reason);
+  // The first to hear of it names the folder; nobody after it.
+  EXPECT_TRUE(folder.TakeGivenUpNotice());
+  EXPECT_FALSE(folder.TakeGivenUpNotice());
+}
+
+// A file standing where the folder should be is named as that, not as a file that exists.
+TEST_F(LogFolderTest, AFileInThePlaceOfTheFolderIsNamedAsNotAFolder) {
+  testenv::WriteFileBytes(dir + "/logs", "x");
+  CLogFolder folder(dir + "/logs");
+  EXPECT_FALSE(folder.TakeGivenUpNotice());  // nothing given up yet
+  EXPECT_FALSE(folder.Prepare(std::nullopt, std::nullopt));
+  EXPECT_EQ(folder.UnusableText(),
+            testenv::Cp932("ログ フォルダー ") + dir + testenv::Cp932("/logs を使用できません: フォルダーではなくファイルです。"));
+  EXPECT_EQ(testenv::ReadFileBytes(dir + "/logs"), "x");
 }
 
 TEST_F(LogFolderTest, OnlyAServerThatDoesNotAnswerGivesTheFolderUp) {

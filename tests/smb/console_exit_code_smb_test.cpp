@@ -71,7 +71,7 @@ TEST(ConsoleExitCode, EveryFailureOfAnUnattendedRunEndsWith3) {
          fs::remove(d.transfer());
          ASSERT_EQ(::mkfifo(d.transfer().c_str(), 0600), 0);
        },
-       3, "{folder}/profiles/transfer.ini"},
+       3, "{folder}/profiles/transfer.ini を読み込めません: [222] 通常のファイルではありません。"},
       {"a damaged transfer profile (NUL bytes)", false,
        [](const Demo& d) {
          testenv::WriteFileBytes(d.transfer(), testenv::ReadFileBytes(d.transfer()) + std::string("\0\x01", 2));
@@ -86,11 +86,14 @@ TEST(ConsoleExitCode, EveryFailureOfAnUnattendedRunEndsWith3) {
          fs::remove(d.task());
          fs::create_directory(d.task());
        },
-       3, "{folder}/demo.vrj"},
+       3, "{folder}/demo.vrj を読み込めません: [222] 通常のファイルではありません。"},
       {"a task file larger than any profile", false,
        [](const Demo& d) { fs::resize_file(d.task(), 65ull * 1024 * 1024); }, 3, "{folder}/demo.vrj"},
       {"a log folder that cannot be written", false,
        [](const Demo& d) { SetLogFolder(d, d.folder + "/source/readme.txt/logs"); }, 3, "readme.txt/logs"},
+      {"a file where the log folder should be", false,
+       [](const Demo& d) { SetLogFolder(d, d.folder + "/source/readme.txt"); }, 3,
+       "ログ フォルダー {folder}/source/readme.txt を使用できません: フォルダーではなくファイルです。"},
   };
   for (const ExitCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -105,6 +108,10 @@ TEST(ConsoleExitCode, EveryFailureOfAnUnattendedRunEndsWith3) {
     if (c.code == 2) EXPECT_EQ(said.find("ostrel2:"), std::string::npos) << said;
     else EXPECT_NE(said.find("ostrel2: "), std::string::npos) << said;
     EXPECT_NE(said.find(expected), std::string::npos) << said;
+    // A log folder that cannot be used is named once, not again for each log.
+    if (c.said.find("log") != std::string::npos || c.said.starts_with("ログ")) {
+      EXPECT_EQ(said.find("ostrel2: "), said.rfind("ostrel2: ")) << said;
+    }
     for (const char* server : {kServer1, kServer2}) fs::remove_all(BackingDir(server) + "/" + d.targetDir);
   }
 }

@@ -103,8 +103,11 @@ TEST(ConsoleRunLogsOnShare, LogsReachAShareFolderAndAFailedLogWriteIsReported) {
   withErrors.insert(withErrors.end(), base.begin(), base.end());
   EXPECT_EQ(RunProgram(withErrors), 3);
   const std::string said = testenv::ReadFileBytes(errors);
-  EXPECT_NE(said.find("S1.log"), std::string::npos) << said;
-  EXPECT_NE(said.find(plat::cp932::ToUtf8Lossy(Unc(kServer1, "no-such-share"))), std::string::npos) << said;
+  // The folder is named once, not again for each log that could not go there.
+  EXPECT_NE(said.find("ログ フォルダー " + plat::cp932::ToUtf8Lossy(Unc(kServer1, "no-such-share")) + "\\logs を使用できません"),
+            std::string::npos)
+      << said;
+  EXPECT_EQ(said.find("ostrel2: "), said.rfind("ostrel2: ")) << said;
   for (const char* server : {kServer1, kServer2}) fs::remove_all(BackingDir(server) + "/" + targetDir);
 }
 

@@ -101,17 +101,23 @@ bool WaitForTemporaryFile(const std::string& folder, std::uintmax_t bytes) {
   return false;
 }
 
-// True when a line of text holds both a and b.
-bool LineWith(const std::string& text, const std::string& a, const std::string& b) {
+// The lines of text that hold a, each ended by a line feed.
+std::string LinesWith(const std::string& text, const std::string& a) {
+  std::string out;
   std::size_t start = 0;
   while (start < text.size()) {
     std::size_t end = text.find('\n', start);
     if (end == std::string::npos) end = text.size();
     const std::string line = text.substr(start, end - start);
-    if (line.find(a) != std::string::npos && line.find(b) != std::string::npos) return true;
+    if (line.find(a) != std::string::npos) out += line + "\n";
     start = end + 1;
   }
-  return false;
+  return out;
+}
+
+// True when a line of text holds both a and b.
+bool LineWith(const std::string& text, const std::string& a, const std::string& b) {
+  return !LinesWith(LinesWith(text, a), b).empty();
 }
 
 constexpr std::size_t kBig = 64u << 20;
@@ -162,36 +168,53 @@ TEST(CopyEdges, ASourceCutWhileItIsSentFailsItsCopyAndKeepsTheOlderFileOnTheShar
   fs::remove_all(arrived);
 }
 
-// Receive: the server's file is cut while it comes in. The local file of that name keeps its
-// older content, nothing half received is left under any name, and the run ends with 3.
-TEST(CopyEdges, AServerFileCutWhileItIsReceivedFailsItsCopyAndKeepsTheOlderLocalFile) {
-  testrelay::TcpRelay relay(kReceiveRelay, kServer1);
-  if (!relay.ok()) GTEST_SKIP() << "cannot listen on " << kReceiveRelay << ":445 (needs root)";
-  const Demo d = MakeDemo("cut_receive", {"S1=" + Unc(kReceiveRelay)});
-  const std::string onShare = BackingDir(kServer1) + "/" + d.targetDir;
-  fs::create_directories(onShare);
-  testenv::WriteFileBytes(onShare + "/big.bin", std::string(kBig, 'r'));
-  testenv::WriteFileBytes(onShare + "/small.txt", "small\r\n");
-  const std::string in = d.folder + "/in";
-  const std::string landed = in + "/S1/" + d.targetDir;
-  fs::create_directories(landed);
-  testenv::WriteFileBytes(landed + "/big.bin", "older copy");
-  EditProfile(d, [&](plat::IniFile& ini) {
-    transfer_profile::WriteDirection(ini, transfer_profile::kReceive);
-    transfer_profile::WriteEntries(ini, {{"\\" + d.targetDir, plat::cp932::FromUtf8(in).value(), "*.*", 0, 1}});
-  });
+// Receive: the server's file changes while it comes in, cut or rewritten in place at the same
+// size (its write time then changes, but a handle opened before keeps telling the old one). The
+// local file of that name keeps its older content, nothing half received is left under any
+// name, and the run ends with 3.
+TEST(CopyEdges, AServerFileChangedWhileItIsReceivedFailsItsCopyAndKeepsTheOlderLocalFile) {
+  struct Case {
+    const char* name;
+    std::function<void(const std::string& path)> change;
+  };
+  const Case cases[] = {
+      {"cut", [](const std::string& path) { fs::resize_file(path, 1000); }},
+      {"rewritten at the same size",
+       [](const std::string& path) {
+         testenv::WriteFileBytes(path, std::string(kBig, 'w'));
+         fs::last_write_time(path, fs::last_write_time(path) + std::chrono::seconds(5));
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testrelay::TcpRelay relay(kReceiveRelay, kServer1);
+    if (!relay.ok()) GTEST_SKIP() << "cannot listen on " << kReceiveRelay << ":445 (needs root)";
+    const Demo d = MakeDemo("changed_receive", {"S1=" + Unc(kReceiveRelay)});
+    const std::string onShare = BackingDir(kServer1) + "/" + d.targetDir;
+    fs::create_directories(onShare);
+    testenv::WriteFileBytes(onShare + "/big.bin", std::string(kBig, 'r'));
+    testenv::WriteFileBytes(onShare + "/small.txt", "small\r\n");
+    const std::string in = d.folder + "/in";
+    const std::string landed = in + "/S1/" + d.targetDir;
+    fs::create_directories(landed);
+    testenv::WriteFileBytes(landed + "/big.bin", "older copy");
+    EditProfile(d, [&](plat::IniFile& ini) {
+      transfer_profile::WriteDirection(ini, transfer_profile::kReceive);
+      transfer_profile::WriteEntries(ini, {{"\\" + d.targetDir, plat::cp932::FromUtf8(in).value(), "*.*", 0, 1}});
+    });
 
-  UnattendedRun run;
-  run.Start(d);
-  EXPECT_TRUE(WaitForTemporaryFile(landed, 8u << 20));
-  relay.FreezeAfter(0);
-  fs::resize_file(onShare + "/big.bin", 1000);
-  relay.Thaw();
-  run.Wait();
+    UnattendedRun run;
+    run.Start(d);
+    EXPECT_TRUE(WaitForTemporaryFile(landed, 8u << 20));
+    relay.FreezeAfter(0);
+    c.change(onShare + "/big.bin");
+    relay.Thaw();
+    run.Wait();
 
-  ExpectCutCopyFailed(run, d.log("S1"), landed);
-  EXPECT_EQ(testenv::ReadFileBytes(landed + "/small.txt"), "small\r\n");
-  fs::remove_all(onShare);
+    ExpectCutCopyFailed(run, d.log("S1"), landed);
+    EXPECT_EQ(testenv::ReadFileBytes(landed + "/small.txt"), "small\r\n");
+    fs::remove_all(onShare);
+  }
 }
 
 // Many rows naming one share (several names of one server) send the same files at once: every
@@ -221,6 +244,53 @@ TEST(CopyEdges, RowsWritingTheSameFilesOnOneShareAtOnceAllSucceed) {
     for (int i = 0; i < 40; ++i) {
       EXPECT_EQ(testenv::ReadFileBytes(arrived + "/f" + std::to_string(i) + ".txt"), std::string(100 + i, 'a' + i % 26));
     }
+    EXPECT_TRUE(TemporaryFiles(arrived).empty()) << ::testing::PrintToString(TemporaryFiles(arrived));
+  }
+  fs::remove_all(arrived);
+}
+
+// Two consoles on one share (two scheduled tasks that overlap), 16 rows each, send the same
+// files into one folder, several times: every file arrives whole in both runs, both end 2, each
+// row's log has a COPIED line for every file, and nothing is left behind on the share.
+TEST(CopyEdges, TwoConsolesWritingTheSameFilesIntoOneFolderBothSucceed) {
+  constexpr int kRows = 16, kFiles = 30;
+  std::vector<std::string> servers;
+  for (int i = 1; i <= kRows; ++i) servers.push_back("S" + std::to_string(i) + "=" + Unc(kServer1));
+  const Demo a = MakeDemo("two_consoles", servers);
+  const Demo b = MakeDemo("two_consoles", servers);
+  for (const Demo* d : {&a, &b}) {
+    for (int i = 0; i < kFiles; ++i)
+      testenv::WriteFileBytes(d->folder + "/source/f" + std::to_string(i) + ".txt", std::string(100 + i, 'a' + i % 26));
+    EditProfile(*d, [&](plat::IniFile& ini) {
+      transfer_profile::WriteGeneric(ini, {0, kRows, 0});
+      std::vector<transfer_profile::EntryFields> entries;
+      transfer_profile::ReadEntries(ini, [&](const transfer_profile::EntryFields& e) { entries.push_back(e); });
+      for (auto& e : entries) e.target = "\\" + a.targetDir;  // b writes into a's folder too
+      transfer_profile::WriteEntries(ini, entries);
+    });
+  }
+  const std::string arrived = BackingDir(kServer1) + "/" + a.targetDir;
+  for (int pass = 0; pass < 3; ++pass) {  // later passes replace every file
+    SCOPED_TRACE(pass);
+    UnattendedRun runA, runB;
+    runA.Start(a);
+    runB.Start(b);
+    runA.Wait();
+    runB.Wait();
+    for (const auto& [d, run] : {std::pair{&a, &runA}, std::pair{&b, &runB}}) {
+      std::string failed;  // the rows' lines that are no COPIED line of a file
+      for (int i = 1; i <= kRows; ++i) {
+        const std::string log = Utf8(d->log(("S" + std::to_string(i)).c_str()));
+        for (int f = 0; f < kFiles; ++f) {
+          const std::string name = "f" + std::to_string(f) + ".txt";
+          if (!LineWith(log, "COPIED", name)) failed += "S" + std::to_string(i) + ": " + LinesWith(log, name);
+        }
+      }
+      EXPECT_EQ(run->code, 2) << run->said;
+      EXPECT_EQ(failed.substr(0, 4000), "");
+    }
+    for (int i = 0; i < kFiles; ++i)
+      EXPECT_EQ(testenv::ReadFileBytes(arrived + "/f" + std::to_string(i) + ".txt"), std::string(100 + i, 'a' + i % 26));
     EXPECT_TRUE(TemporaryFiles(arrived).empty()) << ::testing::PrintToString(TemporaryFiles(arrived));
   }
   fs::remove_all(arrived);

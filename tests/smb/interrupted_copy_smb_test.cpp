@@ -125,7 +125,7 @@ TEST_F(InterruptedCopyTest, AKilledAgentsTemporaryFileIsRemoved) {
 
   EXPECT_EQ(server.GetFailedCount(), 1);
   EXPECT_THAT(jobtest::LogEvents(server, true),
-              Contains("COPY " + src + "/big.bin " + FormatSystemError(ERROR_UNEXP_NET_ERR)));
+              Contains("COPY " + src + "/big.bin " + jobtest::LoggedError(ERROR_UNEXP_NET_ERR)));
   EXPECT_FALSE(std::filesystem::exists(backing + "/big.bin"));
   EXPECT_TRUE(Leftovers().empty()) << ::testing::PrintToString(Leftovers());
 }

@@ -145,7 +145,7 @@ TEST_F(ServerItemSmbTest, WrongPasswordGivesConnectError) {
   ASSERT_GE(rows.size(), 2u);
   EXPECT_EQ(rows[1].event, "CONNECT");
   EXPECT_EQ(rows[1].subject, Unc(kServer1));
-  EXPECT_EQ(rows[1].detail, FormatSystemError(ERROR_LOGON_FAILURE));
+  EXPECT_EQ(rows[1].detail, jobtest::LoggedError(ERROR_LOGON_FAILURE));
   EXPECT_FALSE(view.Has("status 51"));
 }
 
@@ -441,7 +441,7 @@ TEST_F(ServerItemSmbTest, AFolderWhoseListingIsRefusedIsReportedAndTheRestReceiv
   EXPECT_EQ(server.GetCopiedCount(), 2);
   EXPECT_EQ(server.GetFailedCount(), 1);
   const std::string refused = Unc(kServer1, kUnmangledShare) + "\\" + name + "\\a\\";
-  EXPECT_THAT(LogEvents(server, true), Contains("DIR " + refused + " " + FormatSystemError(ERROR_INVALID_NAME)));
+  EXPECT_THAT(LogEvents(server, true), Contains("DIR " + refused + " " + jobtest::LoggedError(ERROR_INVALID_NAME)));
   EXPECT_TRUE(view.Has("failed 1"));
 }
 

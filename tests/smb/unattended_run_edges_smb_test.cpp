@@ -187,6 +187,13 @@ TEST_F(UnattendedRunEdges, ServerListLinesThatAreNotRunAreToldAndFail) {
        {"servers.txt の行を読み込みませんでした: 3 行目「s1」: 同じサーバー名が 2 行目にあります"},
        {"s1\t\t\t除外\t"},
        {"S1.log"}},
+      {"a name made only of blanks",
+       [](const Demo& d) {
+         testenv::WriteFileBytes(d.servers(), testenv::ReadFileBytes(d.servers()) + "  \t" + Unc(kServer2) + "\t" + kUser + "\t\r\n");
+       },
+       {"servers.txt の行を読み込みませんでした: 3 行目: サーバー名がありません。"},
+       {},
+       {"S1.log"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -204,45 +211,58 @@ TEST_F(UnattendedRunEdges, ServerListLinesThatAreNotRunAreToldAndFail) {
 }
 
 // SIGTERM while a copy is in flight (a relay that stops passing data holds it there): the run
-// stops as by Stop, without a question, writes the logs of its rows and the run log, leaves no
-// temporary file, and ends with 3 within a few seconds.
+// stops as by Stop, without a question, writes the logs of its rows and the run log, and ends
+// with 3 within a few seconds, whether the server answers again (its temporary file is then
+// removed over a fresh connection) or stays silent (the file is left for a later run's clean-up;
+// the timeouts are far longer than the stop may take).
 TEST_F(UnattendedRunEdges, SigtermMidCopyStopsTheRunWritesItsLogsAndEndsWith3) {
-  testrelay::TcpRelay relay(kPausingRelay, kServer1);
-  if (!relay.ok()) GTEST_SKIP() << "cannot listen on " << kPausingRelay << ":445 (needs root)";
-  const Demo d = Make({"S1=" + Unc(kPausingRelay), "S2=" + Unc(kServer2)});
-  testenv::WriteFileBytes(d.folder + "/source/big.bin", std::string(32u << 20, 'b'));
-  relay.FreezeAfter(4u << 20);  // a few MiB into the big file
-  Console console = Console::Start(d.task());
-  ASSERT_GT(console.pid, 0);
-  const auto deadline = Clock::now() + std::chrono::seconds(60);
-  while (relay.ClientBytes() < (4u << 20) && Clock::now() < deadline)
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  ASSERT_GE(relay.ClientBytes(), 4u << 20) << console.Said();
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  struct Case {
+    const char* name;
+    bool serverAnswersAgain;
+  };
+  for (const Case& c : {Case{"answers again", true}, Case{"stays silent", false}}) {
+    SCOPED_TRACE(c.name);
+    Network("ConnectTimeout", 60);
+    Network("DataTimeout", 60);
+    testrelay::TcpRelay relay(kPausingRelay, kServer1);
+    if (!relay.ok()) GTEST_SKIP() << "cannot listen on " << kPausingRelay << ":445 (needs root)";
+    const Demo d = Make({"S1=" + Unc(kPausingRelay), "S2=" + Unc(kServer2)});
+    testenv::WriteFileBytes(d.folder + "/source/big.bin", std::string(32u << 20, 'b'));
+    relay.FreezeAfter(4u << 20);  // a few MiB into the big file
+    Console console = Console::Start(d.task());
+    ASSERT_GT(console.pid, 0);
+    const auto deadline = Clock::now() + std::chrono::seconds(60);
+    while (relay.ClientBytes() < (4u << 20) && Clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ASSERT_GE(relay.ClientBytes(), 4u << 20) << console.Said();
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
 
-  const auto signalled = Clock::now();
-  ASSERT_EQ(kill(console.pid, SIGTERM), 0);
-  relay.Thaw();  // the stopped copy's temporary file is removed over a fresh connection
-  const int code = console.Wait(std::chrono::seconds(60));
-  const auto took = Clock::now() - signalled;
-  const std::string said = console.Said();
-  EXPECT_EQ(code, 3) << said;
-  EXPECT_LT(took, std::chrono::seconds(15));
-  EXPECT_NE(said.find("シグナル SIGTERM を受けたため"), std::string::npos) << said;
-  EXPECT_NE(said.find("サーバー S1 の転送は完了しませんでした"), std::string::npos) << said;
+    const auto signalled = Clock::now();
+    ASSERT_EQ(kill(console.pid, SIGTERM), 0);
+    if (c.serverAnswersAgain) relay.Thaw();
+    const int code = console.Wait(std::chrono::seconds(120));
+    const auto took = Clock::now() - signalled;
+    const std::string said = console.Said();
+    EXPECT_EQ(code, 3) << said;
+    EXPECT_LT(took, std::chrono::seconds(15));
+    EXPECT_NE(said.find("シグナル SIGTERM を受けたため"), std::string::npos) << said;
+    EXPECT_NE(said.find("サーバー S1 の転送は完了しませんでした"), std::string::npos) << said;
 
-  const LogFolder logs(d.logs());
-  EXPECT_EQ(logs.runLogs.size(), 1u);
-  EXPECT_EQ(logs.serverLogs, (std::vector<std::string>{"S1.log", "S2.log"}));
-  EXPECT_TRUE(logs.others.empty());
-  if (!logs.runLogs.empty()) {
-    const std::string runLog = plat::cp932::ToUtf8Lossy(testenv::ReadFileBytes(logs.runLogs[0]));
-    EXPECT_NE(runLog.find("S1\t"), std::string::npos) << runLog;
+    const LogFolder logs(d.logs());
+    EXPECT_EQ(logs.runLogs.size(), 1u);
+    EXPECT_EQ(logs.serverLogs, (std::vector<std::string>{"S1.log", "S2.log"}));
+    EXPECT_TRUE(logs.others.empty());
+    if (!logs.runLogs.empty()) {
+      const std::string runLog = plat::cp932::ToUtf8Lossy(testenv::ReadFileBytes(logs.runLogs[0]));
+      EXPECT_NE(runLog.find("S1\t"), std::string::npos) << runLog;
+    }
+    const std::string s1Log = plat::cp932::ToUtf8Lossy(testenv::ReadFileBytes(d.logs() + "/S1.log"));
+    EXPECT_NE(s1Log.find("CANCELLED"), std::string::npos) << s1Log;
+    if (c.serverAnswersAgain) {
+      for (const auto& entry : fs::recursive_directory_iterator(BackingDir(kServer1) + "/" + d.targetDir))
+        EXPECT_EQ(entry.path().filename().string().rfind("~vt", 0), std::string::npos) << entry.path();
+    }
   }
-  const std::string s1Log = plat::cp932::ToUtf8Lossy(testenv::ReadFileBytes(d.logs() + "/S1.log"));
-  EXPECT_NE(s1Log.find("CANCELLED"), std::string::npos) << s1Log;
-  for (const auto& entry : fs::recursive_directory_iterator(BackingDir(kServer1) + "/" + d.targetDir))
-    EXPECT_EQ(entry.path().filename().string().rfind("~vt", 0), std::string::npos) << entry.path();
 }
 
 // A virtual display of the test's own, on a free display number.
@@ -339,8 +359,8 @@ TEST_F(UnattendedRunEdges, AMissingLogFolderIsMade) {
 }
 
 // A log folder on a server that never answers is given up once, within one timeout: the rows
-// run on time, each log that could not be written is named, and the run ends with 3 within one
-// timeout of a run that saves its logs.
+// run on time, the folder is named once (not again for each server log and the run log), and
+// the run ends with 3 within one timeout of a run that saves its logs.
 TEST_F(UnattendedRunEdges, ALogFolderThatNeverAnswersIsGivenUpOnce) {
   testrelay::TcpRelay silent(kSilentLogServer, "");
   if (!silent.ok()) GTEST_SKIP() << "cannot listen on " << kSilentLogServer << ":445 (needs root)";
@@ -361,11 +381,7 @@ TEST_F(UnattendedRunEdges, ALogFolderThatNeverAnswersIsGivenUpOnce) {
   EXPECT_EQ(RunUnattended(d.task(), said, &took), 3) << said;
   EXPECT_LT(took, cleanTook + std::chrono::seconds(2 * kTimeout + 4)) << said;
   EXPECT_NE(said.find("ログ フォルダー " + folder + " を使用できません"), std::string::npos) << said;
-  for (int i = 1; i <= 6; ++i) {
-    const std::string log = "サーバー ログ " + folder + "\\S" + std::to_string(i) + ".log を保存できません: [";
-    EXPECT_NE(said.find(log), std::string::npos) << log << "\n" << said;
-  }
-  EXPECT_NE(said.find("実行ログ " + folder + "\\"), std::string::npos) << said;
+  EXPECT_EQ(said.find("ostrel2: "), said.rfind("ostrel2: ")) << said;  // one line
   EXPECT_EQ(said.find("  \n"), std::string::npos) << said;  // no blanks left at the end of a line
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "descrambler/vrn_translate.h"
+#include "platform/system_helpers.h"
 #include "profiles/config_dest.h"
 #include "profiles/transfer_file_item.h"
 #include "transfer/page_log.h"
@@ -89,6 +90,12 @@ inline CTransferFileItem* AddEntry(CConfigDest& profile, const std::string& sour
 }
 
 // "EVENT subject" of each log line (the detail left out unless asked for).
+// A system message as a log line's detail holds it: without the blanks at its end.
+inline std::string LoggedError(DWORD code) {
+  std::string text = FormatSystemError(code);
+  text.erase(text.find_last_not_of(' ') + 1);
+  return text;
+}
 inline std::vector<std::string> LogEvents(CServerItem& item, bool withDetail = false) {
   std::vector<std::string> out;
   for (const LogRow& r : item.GetLogPage()->GetRows())

@@ -172,7 +172,7 @@ TEST_F(PrivateProfileTest, FailedWritesReportErrorAndLeaveNothingBehind) {
 
   std::filesystem::create_directory(dir_ + "/folder.ini");
   EXPECT_FALSE(plat::WritePrivateProfileString("S", "k", "v", dir_ + "/folder.ini"));
-  EXPECT_EQ(plat::GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+  EXPECT_EQ(plat::GetLastError(), static_cast<DWORD>(ERROR_BAD_FILE_TYPE));
   EXPECT_EQ(Get("S", "k"), "def");
 }
 
@@ -214,7 +214,7 @@ TEST_F(PrivateProfileTest, NamedPipeIsRefusedWithoutWaiting) {
   EXPECT_EQ(value, "def");
   plat::IniFile ini;
   EXPECT_FALSE(ini.Load(path_));
-  EXPECT_EQ(plat::GetLastError(), ERROR_ACCESS_DENIED);
+  EXPECT_EQ(plat::GetLastError(), ERROR_BAD_FILE_TYPE);
   EXPECT_FALSE(Write("S", "k", "v"));
   struct stat st {};
   ASSERT_EQ(stat(path_.c_str(), &st), 0);
