@@ -33,8 +33,7 @@ class LateCopyQueue : public plat::fs::ICopyQueue {
     Outcome outcome;
     outcome.tag = tag;
     const bool wanted = HandBack(deliver, script_.lag);
-    const std::atomic<int>* stop = plat::fs::CurrentInterrupt();
-    if (!wanted || (stop && stop->load())) {
+    if (!wanted || plat::fs::Interrupted()) {
       outcome.error = ERROR_CANCELLED;
       held_.push_back(outcome);
       HandBack(deliver, 0);
