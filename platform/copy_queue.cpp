@@ -127,12 +127,12 @@ class CopyQueue::Impl {
     HandBack(ready);
   }
 
-  // deliver's answer.
+  // deliver's answer. The leftovers go before the outcomes are handed back: a caller that
+  // honours a stop there clears the stop that bounds their removal.
   bool Finish(const ICopyQueue::Deliver& ready) {
     while (InFlight() > 0) WaitAny();
-    const bool wanted = HandBack(ready);
     RemoveLeftovers();
-    return wanted;
+    return HandBack(ready);
   }
 
   bool Empty() const { return items_.empty(); }
