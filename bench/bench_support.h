@@ -91,6 +91,43 @@ inline double RunSmbclients(const std::vector<std::string>& services, const std:
   return ok ? seconds : -1;
 }
 
+// smbclient on each service, at most width at once, service i running commands(i). Wall time
+// of them all, or negative when one failed.
+inline double RunSmbclientsAtOnce(const std::vector<std::string>& services, const std::vector<std::string>& options,
+                                  int width, const std::function<std::string(int)>& commands,
+                                  const std::string& logDir) {
+  const auto started = Clock::now();
+  std::vector<pid_t> running;
+  bool ok = true;
+  // The first of them to end.
+  auto reapOne = [&] {
+    for (;;) {
+      for (auto it = running.begin(); it != running.end(); ++it) {
+        int status = 0;
+        if (::waitpid(*it, &status, WNOHANG) != *it) continue;
+        ok = WIFEXITED(status) && WEXITSTATUS(status) == 0 && ok;
+        running.erase(it);
+        return;
+      }
+      ::usleep(2000);
+    }
+  };
+  for (std::size_t i = 0; i < services.size(); ++i) {
+    if (static_cast<int>(running.size()) >= width) reapOne();
+    std::vector<std::string> args{"smbclient", services[i]};
+    args.insert(args.end(), options.begin(), options.end());
+    args.insert(args.end(), {"-c", commands(static_cast<int>(i))});
+    const pid_t pid = Spawn(args, logDir + "/smbclient-" + std::to_string(i) + ".log");
+    if (pid > 0)
+      running.push_back(pid);
+    else
+      ok = false;
+  }
+  while (!running.empty()) reapOne();
+  const double seconds = Seconds(Clock::now() - started);
+  return ok ? seconds : -1;
+}
+
 // The test account for smbclient -A, in a file only this user can read.
 inline void WriteSmbclientAuthFile(const std::string& path) {
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);

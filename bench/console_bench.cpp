@@ -2,12 +2,20 @@
 // file, "-a" and "-e" (so its window is shown, runs the stage and closes), against Samba servers
 // of its own on loopback addresses that neither the share tests nor transfer_bench use.
 //
-//   console_bench [--small] [--rows=N] [--only=wide,concurrency,many,distance,database]
+//   console_bench [--small] [--rows=N]
+//                 [--only=wide,concurrency,many,receive,fifty,oneshare,mixed,distance,database]
 //                 [--servers=A,B,C,D] [--relays=A,...,H] [--connections=N]
 //
 //   wide         16 rows of 200 x 4 KiB on 16 shares, 16 at once, against 16 parallel smbclient mput
 //   concurrency  4 rows of the same tree one at a time against 4 at once
 //   many         10,000 rows of one small file each, 16 at once (--rows changes the count)
+//   receive      200 rows each fetching one 50 KiB file from one of the 16 shares, 16 at once,
+//                against smbclient get, 16 at once
+//   fifty        50 rows of the wide tree on 50 shares, 16 at once, against smbclient mput 16 at once
+//   oneshare     50 rows of the wide tree on one share, 16 at once, all into one folder: every row
+//                must end done
+//   mixed        3,002 files of up to 256 KiB in 30 folders to 8 shares (two on each server), 8 at
+//                once, against 8 smbclient mput at once
 //   distance     300 files of up to 256 KiB in 30 folders up to 4 deep, through relays that hold
 //                each packet: to one share 30 ms away each way, then to 8 shares 10 ms and
 //                30 ms away, against smbclient mput to the same shares through the same relays
@@ -19,7 +27,8 @@
 // ConnectionsPerServer.
 //
 // It prints, besides the times, the user-interface thread's share of the console's CPU time (the
-// process's own and its agents') for every console run. Without a display it starts itself again
+// process's own and its agents') for every console run, and the most share agents it had alive
+// at once against their bound (one per thread and server plus twice the cores). Without a display it starts itself again
 // under xvfb-run. Needs root, like the share tests.
 #include <fcntl.h>
 #include <spawn.h>
@@ -28,6 +37,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -42,6 +52,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "bench/bench_support.h"
@@ -69,7 +80,8 @@ using namespace bench;
 std::vector<std::string> g_servers{"127.0.0.24", "127.0.0.25", "127.0.0.26", "127.0.0.27"};
 std::vector<std::string> g_relays{"127.0.0.80", "127.0.0.81", "127.0.0.82", "127.0.0.83",
                                   "127.0.0.84", "127.0.0.85", "127.0.0.86", "127.0.0.87"};
-const std::vector<std::string> kShareNames{"c1", "c2", "c3", "c4"};
+const std::vector<std::string> kShareNames{"c1", "c2", "c3", "c4",  "c5",  "c6", "c7",
+                                           "c8", "c9", "c10", "c11", "c12", "c13"};
 // The servers' folder: one of their own for other addresses (another run beside this one).
 std::string SambaDir() { return "/tmp/varnel-console-bench-samba-" + g_servers[0]; }
 
@@ -79,7 +91,7 @@ struct Share {
   std::string Backing() const { return sambatest::BackingDir(server, name); }
 };
 
-// The 16 shares, one of each server first.
+// The 52 shares, one of each server first (the first 16 are c1 to c4).
 std::vector<Share> AllShares() {
   std::vector<Share> out;
   for (const auto& name : kShareNames)
@@ -112,10 +124,71 @@ struct ConsoleRun {
   double processCpu = -1;  // the console's own threads
   double agentCpu = -1;    // its children (the share agents) that it waited for
   double uiCpu = -1;       // its user-interface (main) thread
+  int peakAgents = 0;      // share agents alive at once, at most
   double UiShare() const {
     const double total = processCpu + agentCpu;
     return uiCpu >= 0 && total > 0 ? uiCpu / total : -1;
   }
+};
+
+// The parent of a process, and whether it is a share agent or their launcher (-1 when gone).
+pid_t AgentParent(const std::string& pid) {
+  std::ifstream in("/proc/" + pid + "/stat");
+  std::string line;
+  if (!std::getline(in, line)) return -1;
+  const std::size_t open = line.find('('), close = line.rfind(')');
+  if (open == std::string::npos || close == std::string::npos) return -1;
+  // The name is cut to 15 characters.
+  if (line.compare(open + 1, close - open - 1, std::string("varnel-smb-agent").substr(0, 15)) != 0) return -1;
+  std::istringstream rest(line.substr(close + 2));
+  std::string state;
+  pid_t parent = -1;
+  rest >> state >> parent;
+  return parent;
+}
+
+// The share agents a console has alive now: the children of its launcher (the agent program
+// that is the console's own child).
+int CountConsoleAgents(pid_t console) {
+  std::error_code ec;
+  std::vector<std::pair<pid_t, pid_t>> agents;  // (pid, parent)
+  std::set<pid_t> launchers;
+  for (const auto& e : stdfs::directory_iterator("/proc", ec)) {
+    const std::string name = e.path().filename();
+    if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
+    const pid_t parent = AgentParent(name);
+    if (parent < 0) continue;
+    if (parent == console)
+      launchers.insert(std::atoi(name.c_str()));
+    else
+      agents.emplace_back(std::atoi(name.c_str()), parent);
+  }
+  int n = 0;
+  for (const auto& a : agents) n += launchers.count(a.second) ? 1 : 0;
+  return n;
+}
+
+// Watches a console's agents while it runs and keeps the most seen at once.
+class AgentPeak {
+ public:
+  explicit AgentPeak(pid_t console)
+      : thread_([this, console] {
+          while (!stop_) {
+            peak_ = std::max(peak_.load(), CountConsoleAgents(console));
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+          }
+        }) {}
+  ~AgentPeak() { Stop(); }
+  int Stop() {
+    stop_ = true;
+    if (thread_.joinable()) thread_.join();
+    return peak_;
+  }
+
+ private:
+  std::atomic<bool> stop_{false};
+  std::atomic<int> peak_{0};
+  std::thread thread_;
 };
 
 // Starts ostrel2 with the task file, "-a" and "-e", and waits for it; the CPU figures are read
@@ -125,6 +198,7 @@ ConsoleRun RunConsole(const std::string& task, const std::string& logPath) {
   const auto started = Clock::now();
   const pid_t pid = Spawn({std::string(VARNEL_BIN_DIR) + "/ostrel2", "-p", task, "-a", "-e"}, logPath);
   if (pid <= 0) return r;
+  AgentPeak peak(pid);
   siginfo_t info{};
   if (waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT) == 0) {
     r.seconds = Seconds(Clock::now() - started);
@@ -136,9 +210,18 @@ ConsoleRun RunConsole(const std::string& task, const std::string& logPath) {
     }
     if (ReadCpu(proc + "/task/" + std::to_string(pid) + "/stat", uiSelf, uiChildren)) r.uiCpu = uiSelf;
   }
+  r.peakAgents = peak.Stop();
   r.exitCode = Wait(pid);
   if (r.seconds == 0) r.seconds = Seconds(Clock::now() - started);
   return r;
+}
+
+// The bound on agents alive at once: one per thread and server (each row here has a server of
+// its own), plus the process's extra budget.
+void PrintAgentPeak(const char* what, const ConsoleRun& r, int threads) {
+  const int bound = threads + std::max(4, 2 * static_cast<int>(std::thread::hardware_concurrency()));
+  std::printf("  %s: agents alive at peak %d, bound %d: %s\n", what, r.peakAgents, bound,
+              Verdict(r.peakAgents <= bound));
 }
 
 void PrintCpu(const char* what, const ConsoleRun& r) {
@@ -191,7 +274,8 @@ std::string Cp932(const std::string& path) { return plat::cp932::FromUtf8(path).
 // A console task file that sends source to target on every row (row i on shares[i % size]) with
 // threads servers at once; the logs go to a folder of the task.
 std::string WriteTransferTask(const std::string& folder, const std::vector<Share>& shares, int rows,
-                              const std::string& source, const std::string& target, int threads) {
+                              const std::string& source, const std::string& target, int threads,
+                              int direction = transfer_profile::kSend) {
   stdfs::create_directories(folder + "/logs");
   std::vector<server_list::ServerRecord> servers;
   for (int i = 0; i < rows; ++i) {
@@ -202,8 +286,10 @@ std::string WriteTransferTask(const std::string& folder, const std::vector<Share
   if (!server_list::WriteFile(Cp932(serverList), servers)) throw std::runtime_error("cannot write " + serverList);
   ::chmod(serverList.c_str(), 0600);
   plat::IniFile transfer;
-  transfer_profile::WriteDirection(transfer, transfer_profile::kSend);
-  transfer_profile::WriteEntries(transfer, {{Cp932(source), target, "*.*", 1, 1}});
+  transfer_profile::WriteDirection(transfer, direction);
+  transfer_profile::WriteEntries(transfer, {{direction == transfer_profile::kSend ? Cp932(source) : source,
+                                             direction == transfer_profile::kSend ? target : Cp932(target), "*.*", 1,
+                                             1}});
   transfer_profile::WriteGeneric(transfer, {0, threads, 0});
   transfer_profile::WriteLog(transfer, {Cp932(folder + "/logs"), 1, 1, 1, 1, 1});
   if (!transfer.Save(Cp932(folder + "/transfer.ini"))) throw std::runtime_error("cannot write the transfer profile");
@@ -221,15 +307,22 @@ void ShowLog(const std::string& path) {
   for (int n = 0; n < 20 && std::getline(log, line); ++n) std::fprintf(stderr, "  %s\n", line.c_str());
 }
 
+// smbclient's commands that send tree to parent\leaf.
+std::string MputCommands(const std::string& tree, const std::string& parent, const std::string& leaf) {
+  return "mkdir " + parent + "; mkdir " + parent + "/" + leaf + "; cd " + parent + "/" + leaf + "; lcd " + tree +
+         "; recurse; prompt; mput *";
+}
+
+std::vector<std::string> Services(const std::vector<Share>& shares) {
+  std::vector<std::string> services;
+  for (const Share& s : shares) services.push_back("//" + s.server + "/" + s.name);
+  return services;
+}
+
 // smbclient, one process per share, all at once: tree to parent\leaf. Wall time, or negative.
 double RunSmbclient(const std::vector<Share>& shares, const std::string& tree, const std::string& parent,
                     const std::string& leaf, const std::string& authFile, const std::string& logDir) {
-  std::vector<std::string> services;
-  for (const Share& s : shares) services.push_back("//" + s.server + "/" + s.name);
-  return RunSmbclients(services, {"-A", authFile},
-                       "mkdir " + parent + "; mkdir " + parent + "/" + leaf + "; cd " + parent + "/" + leaf +
-                           "; lcd " + tree + "; recurse; prompt; mput *",
-                       logDir);
+  return RunSmbclients(Services(shares), {"-A", authFile}, MputCommands(tree, parent, leaf), logDir);
 }
 
 // ---- The database run ----
@@ -288,7 +381,8 @@ struct Options {
 
 int Usage(const char* self) {
   std::fprintf(stderr,
-               "usage: %s [--small] [--rows=N] [--only=wide,concurrency,many,distance,database]\n"
+               "usage: %s [--small] [--rows=N]\n"
+               "          [--only=wide,concurrency,many,receive,fifty,oneshare,mixed,distance,database]\n"
                "          [--servers=A,B,C,D] [--relays=A,...,H] [--connections=N]\n"
                "  --small  trees of 50 files, 500 rows of one file, 2,000 inventory files\n",
                self);
@@ -310,7 +404,9 @@ int Main(int argc, char** argv) {
       std::stringstream parts(a.substr(7));
       std::string part;
       while (std::getline(parts, part, ',')) {
-        if (part != "wide" && part != "concurrency" && part != "many" && part != "distance" && part != "database")
+        static const std::set<std::string> kParts{"wide",     "concurrency", "many",     "receive", "fifty",
+                                                  "oneshare", "mixed",       "distance", "database"};
+        if (!kParts.count(part))
           return Usage(argv[0]);
         o.only.insert(part);
       }
@@ -355,9 +451,11 @@ int Main(int argc, char** argv) {
   }
 
   const std::string work = testenv::MakeTempDir("console-bench");
-  const bool needShares = o.Wants("wide") || o.Wants("concurrency") || o.Wants("many") || o.Wants("distance");
+  const bool needShares = o.Wants("wide") || o.Wants("concurrency") || o.Wants("many") || o.Wants("receive") ||
+                          o.Wants("fifty") || o.Wants("oneshare") || o.Wants("mixed") || o.Wants("distance");
   std::string runFolder = "cbench-" + std::to_string(getpid());
-  const std::vector<Share> sixteen = AllShares();
+  const std::vector<Share> all = AllShares();
+  const std::vector<Share> sixteen(all.begin(), all.begin() + 16);
   if (needShares) {
     const std::string harness = std::string(VARNEL_SOURCE_DIR) + "/tests/support/samba-test-servers.sh";
     const std::string harnessLog = work + "/harness.log";
@@ -375,7 +473,7 @@ int Main(int argc, char** argv) {
       return 1;
     }
     cleanup.Add([harness] { Run({harness, "stop"}, "/dev/null"); });
-    for (const Share& s : sixteen) {
+    for (const Share& s : all) {
       const std::string backing = s.Backing() + "/" + runFolder;
       cleanup.Add([backing] {
         std::error_code ec;
@@ -419,7 +517,7 @@ int Main(int argc, char** argv) {
   // The console's fixed cost (start, window, the one-second start timer, the close a second
   // after the run): one row with nothing to send.
   double fixed = 0;
-  if (o.Wants("wide") || o.Wants("concurrency")) {
+  if (o.Wants("wide") || o.Wants("concurrency") || o.Wants("receive") || o.Wants("fifty") || o.Wants("mixed")) {
     const std::string empty = work + "/empty";
     stdfs::create_directories(empty);
     ConsoleRun r;
@@ -435,6 +533,7 @@ int Main(int argc, char** argv) {
       const double smb = RunSmbclient(sixteen, tree, runFolder, "smbclient", authFile, work);
       std::printf("console, 16 rows x %d x 4 KiB on 16 shares, 16 at once: %8.2f s\n", treeFiles, r.seconds);
       PrintCpu("16 rows", r);
+      PrintAgentPeak("16 rows", r, 16);
       if (smb > 0) {
         const double ratio = r.seconds / smb;
         std::printf("smbclient mput, 16 processes at once:                  %8.2f s\n", smb);
@@ -457,6 +556,8 @@ int Main(int argc, char** argv) {
       std::printf("console, 4 rows one at a time: %8.2f s; 4 at once: %8.2f s\n", one.seconds, all.seconds);
       PrintCpu("one at a time", one);
       PrintCpu("4 at once", all);
+      PrintAgentPeak("one at a time", one, 1);
+      PrintAgentPeak("4 at once", all, 4);
       const double ratio = one.seconds / all.seconds;
       std::printf("one at a time / 4 at once: %.2f    target at least 3: %s\n", ratio, Verdict(ratio >= 3));
       if (fixed > 0 && all.seconds > fixed)
@@ -491,8 +592,117 @@ int Main(int argc, char** argv) {
                     1000.0 * r.agentCpu / o.manyRows, r.agentCpu, 1000.0 * r.processCpu / o.manyRows);
       }
       PrintCpu("many rows", r);
+      PrintAgentPeak("many rows", r, 16);
       std::fflush(stdout);
     }
+  }
+
+  if (o.Wants("receive")) {
+    // Each share holds one file; row i fetches it from shares[i % 16] into a folder of its own.
+    const int rows = o.small ? 50 : 200;
+    const std::string remote = runFolder + "/recv";
+    for (const Share& s : sixteen) {
+      stdfs::create_directories(s.Backing() + "/" + remote);
+      WriteFile(s.Backing() + "/" + remote + "/one.bin", 50 << 10, 11);
+    }
+    const std::string leaf = "run" + std::to_string(++runs);
+    const std::string folder = work + "/" + leaf;
+    const std::string task = WriteTransferTask(folder, sixteen, rows, "\\" + runFolder + "\\recv", folder + "/in", 16,
+                                               transfer_profile::kReceive);
+    ConsoleRun r = RunConsole(task, folder + "/console.log");
+    const int received = CountFiles(folder + "/in");
+    if (r.exitCode != 2 || received != rows) {
+      std::fprintf(stderr, "receive: the console ended with %d, %d of %d files received; its output:\n", r.exitCode,
+                   received, rows);
+      ShowLog(folder + "/console.log");
+      ++failures;
+    } else {
+      std::vector<std::string> services;
+      for (int i = 0; i < rows; ++i) {
+        const Share& s = sixteen[static_cast<std::size_t>(i) % sixteen.size()];
+        services.push_back("//" + s.server + "/" + s.name);
+      }
+      const std::string gets = work + "/smbclient-gets";
+      const double smb = RunSmbclientsAtOnce(services, {"-A", authFile}, 16, [&](int i) {
+        const std::string into = gets + "/" + std::to_string(i);
+        stdfs::create_directories(into);
+        return "cd " + remote + "; lcd " + into + "; get one.bin";
+      }, work);
+      std::printf("console, %d rows each receiving one 50 KiB file, 16 at once: %8.2f s\n", rows, r.seconds);
+      PrintCpu("receive", r);
+      PrintAgentPeak("receive", r, 16);
+      if (smb > 0 && CountFiles(gets) == rows) {
+        const double ratio = r.seconds / smb;
+        std::printf("smbclient get, 16 at once:                                  %8.2f s\n", smb);
+        std::printf("console / smbclient: %.2f    target at most 0.6: %s\n", ratio, Verdict(ratio <= 0.6));
+        if (fixed > 0 && r.seconds > fixed)
+          std::printf("  without the console's fixed cost: %.2f\n", (r.seconds - fixed) / smb);
+      } else {
+        std::printf("smbclient failed\n");
+        ++failures;
+      }
+    }
+    std::fflush(stdout);
+  }
+
+  if (o.Wants("fifty")) {
+    const std::vector<Share> fifty(all.begin(), all.begin() + 50);
+    ConsoleRun r;
+    if (consoleRun("50 rows on 50 shares", fifty, 50, tree, 16, treeFiles, r)) {
+      const std::string commands = MputCommands(tree, runFolder, "smbclient-fifty");
+      const double smb =
+          RunSmbclientsAtOnce(Services(fifty), {"-A", authFile}, 16, [&](int) { return commands; }, work);
+      std::printf("console, 50 rows x %d x 4 KiB on 50 shares, 16 at once: %8.2f s\n", treeFiles, r.seconds);
+      PrintCpu("50 rows", r);
+      PrintAgentPeak("50 rows", r, 16);
+      if (smb > 0) {
+        const double ratio = r.seconds / smb;
+        std::printf("smbclient mput, 16 at once:                         %8.2f s\n", smb);
+        std::printf("console / smbclient: %.2f    target at most 1.0: %s\n", ratio, Verdict(ratio <= 1.0));
+        if (fixed > 0 && r.seconds > fixed)
+          std::printf("  without the console's fixed cost: %.2f\n", (r.seconds - fixed) / smb);
+      } else {
+        std::printf("smbclient failed\n");
+        ++failures;
+      }
+    }
+    std::fflush(stdout);
+  }
+
+  if (o.Wants("oneshare")) {
+    // Every row sends the same tree into the same folder of one share.
+    ConsoleRun r;
+    const bool done = consoleRun("50 rows on one share", {sixteen[0]}, 50, tree, 16, treeFiles, r);
+    std::printf("console, 50 rows x %d x 4 KiB on one share, 16 at once: %8.2f s    every row done: %s\n", treeFiles,
+                r.seconds, Verdict(done));
+    PrintCpu("one share", r);
+    PrintAgentPeak("one share", r, 16);
+    std::fflush(stdout);
+  }
+
+  if (o.Wants("mixed")) {
+    const int files = o.small ? 300 : 3002;
+    const std::string mixed = work + "/mixed";
+    MakeFolderTree(mixed, files);
+    const std::vector<Share> eight(sixteen.begin(), sixteen.begin() + 8);
+    ConsoleRun r;
+    if (consoleRun("mixed tree", eight, 8, mixed, 8, files, r)) {
+      const double smb = RunSmbclient(eight, mixed, runFolder, "smbclient-mixed", authFile, work);
+      std::printf("console, %d files in 30 folders to 8 shares, 8 at once: %8.2f s\n", files, r.seconds);
+      PrintCpu("mixed tree", r);
+      PrintAgentPeak("mixed tree", r, 8);
+      if (smb > 0) {
+        const double ratio = r.seconds / smb;
+        std::printf("smbclient mput, 8 at once:                          %8.2f s\n", smb);
+        std::printf("console / smbclient: %.2f    target at most 1.0: %s\n", ratio, Verdict(ratio <= 1.0));
+        if (fixed > 0 && r.seconds > fixed)
+          std::printf("  without the console's fixed cost: %.2f\n", (r.seconds - fixed) / smb);
+      } else {
+        std::printf("smbclient failed\n");
+        ++failures;
+      }
+    }
+    std::fflush(stdout);
   }
 
   if (o.Wants("distance")) {
@@ -555,6 +765,7 @@ int Main(int argc, char** argv) {
       if (fixedRun.seconds > 0 && r.seconds > fixedRun.seconds)
         std::printf("  without the console's fixed cost (%.2f s at this distance): %.2f\n", fixedRun.seconds,
                     (r.seconds - fixedRun.seconds) / smb);
+      PrintAgentPeak(d.what, r, d.shares);
       std::fflush(stdout);
     }
   }

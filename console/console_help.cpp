@@ -5,6 +5,7 @@
 #include <wx/html/helpctrl.h>
 #include <wx/html/helpfrm.h>
 #include <wx/html/helpwnd.h>
+#include <wx/stattext.h>
 #include <wx/treectrl.h>
 
 #include "console/console_app.h"
@@ -25,6 +26,44 @@ void EnsureZipFileSystem() {
   added = true;
 }
 
+// The help window's count of index entries, which it keeps to itself.
+struct HelpWindowParts : wxHtmlHelpWindow {
+  using wxHtmlHelpWindow::m_IndexCountInfo;
+};
+
+// The toolkit writes the index count as "shown of all" in English: rewritten in Japanese after
+// each search or listing of the index (both a button or Return in the index's word).
+void CountIndexInJapanese(wxHtmlHelpWindow& window) {
+  auto relabel = [&window] {
+    wxStaticText* count = window.*(&HelpWindowParts::m_IndexCountInfo);
+    if (count == nullptr) return;
+    long numbers[2];
+    int found = 0;
+    const wxString label = count->GetLabel();
+    for (std::size_t i = 0; i < label.length() && found < 2;) {
+      if (!wxIsdigit(label[i])) {
+        ++i;
+        continue;
+      }
+      std::size_t end = i;
+      while (end < label.length() && wxIsdigit(label[end])) ++end;
+      label.Mid(i, end - i).ToLong(&numbers[found++]);
+      i = end;
+    }
+    if (found < 2) return;
+    const std::string text =
+        plat::FormatMessage(plat::LoadString(IDS_HELP_INDEX_COUNT), {std::int64_t{numbers[1]}, std::int64_t{numbers[0]}});
+    count->SetLabel(wxString::FromUTF8(plat::cp932::ToUtf8Lossy(text)));
+    count->GetParent()->Layout();
+  };
+  auto afterToolkit = [&window, relabel](wxCommandEvent& e) {
+    e.Skip();  // the toolkit's own handler writes the count
+    window.CallAfter(relabel);
+  };
+  window.Bind(wxEVT_BUTTON, afterToolkit);
+  window.Bind(wxEVT_TEXT_ENTER, afterToolkit);
+}
+
 // The help frame, its pages shown with line breaks between Japanese characters, opened beside
 // the window it was asked from (where the window manager would put it anywhere).
 class HelpController : public wxHtmlHelpController {
@@ -35,6 +74,7 @@ class HelpController : public wxHtmlHelpController {
   wxHtmlHelpFrame* CreateHelpFrame(wxHtmlHelpData* data) override {
     wxHtmlHelpFrame* frame = wxHtmlHelpController::CreateHelpFrame(data);
     BreakHelpLines(*frame->GetHelpWindow()->GetHtmlWindow());
+    CountIndexInJapanese(*frame->GetHelpWindow());
     wxWindow* owner = m_owner ? wxGetTopLevelParent(m_owner) : nullptr;
     if (owner && owner->IsShown()) {
       const wxRect rect = owner->GetScreenRect();

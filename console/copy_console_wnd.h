@@ -188,6 +188,7 @@ class CCopyConsoleWnd : public CRunControl,
   void OnDatabaseCreationFinished() override;
   // The pane says the run failed; a console on screen that stays open shows why.
   void OnDatabaseRunFailed(const std::string& headline, const std::string& text) override;
+  void OnDatabaseRunWarnings(const std::vector<std::string>& warnings) override;
 
   // ---- The parts ----
   CConfigServer& ServerPage() override { return m_profiles.Server(); }

@@ -2,6 +2,7 @@
 // database console, and the database run's records and statistics shown as the run goes.
 #include "console/console_view_window.h"
 #include "console/copy_console_wnd.h"
+#include "console/run_notes_dlg.h"
 #include "platform/message_format.h"
 
 // ---- Pane and status ----
@@ -43,6 +44,12 @@ void CCopyConsoleWnd::OnDatabaseRunFailed(const std::string& headline, const std
   // follows the run itself.
   if (m_bExitWhenDone || GetDatabaseWizard() || !m_pWindow || !m_pWindow->IsShownOnScreen()) return;
   ShowRunError(text);
+}
+
+void CCopyConsoleWnd::OnDatabaseRunWarnings(const std::vector<std::string>& warnings) {
+  // As for a failure: the unattended console has told them on standard error.
+  if (m_bExitWhenDone || GetDatabaseWizard() || !m_pWindow || !m_pWindow->IsShownOnScreen()) return;
+  ShowRunNotes(DialogParent(), MessageCaption(), warnings);
 }
 
 void CCopyConsoleWnd::OnDatabaseCreationFinished() {

@@ -97,7 +97,12 @@ int CCopyFrame::DoModal() {
     const bool disableParent = m_pParent != nullptr && m_pParent->IsEnabled();
     if (disableParent) m_pParent->Disable();
     m_bPlacePending = true;
-    Show();
+    // A console started hidden never shows: the start-up hiding puts it in the tray; without a
+    // tray it appears minimised.
+    if (!m_bStartHidden || !wxTaskBarIcon::IsAvailable()) {
+      if (m_bStartHidden) Iconize(true);
+      Show();
+    }
     if (!m_bEnded) {
       wxGUIEventLoop loop;
       m_pLoop = &loop;
@@ -152,6 +157,7 @@ void CCopyFrame::ParseCommandLine(const char* line) {
   if (!options.taskFile.empty()) m_view->OpenDocument(options.taskFile.c_str());
   if (options.autoRun) m_view->SetAutoRun(0);
   if (options.hidden) m_view->SetStartHidden(options.password);
+  m_bStartHidden = options.hidden;
   if (options.exitWhenDone) m_view->SetExitWhenDone();
 }
 

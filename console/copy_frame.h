@@ -135,6 +135,7 @@ class CCopyFrame : public wxFrame {
   bool m_bEnded = false;
   bool m_bRouting = false;
   bool m_bConsoleHidden = false;
+  bool m_bStartHidden = false;  // "-h": the console is not shown at start
   std::thread m_startupThread;
   CMyRibbonBar* m_pRibbon = nullptr;
   int m_nTipCommand = 0;  // the command whose tip the status bar shows

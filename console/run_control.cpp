@@ -20,6 +20,7 @@
 #include "platform/numbered_file_name.h"
 #include "platform/last_error.h"
 #include "platform/share_connections.h"
+#include "platform/smb_agent_client.h"
 #include "platform/string_table.h"
 #include "profiles/config_server.h"
 #include "resources/resource_ids.h"
@@ -129,6 +130,8 @@ int CRunControl::OnRunRequest(int w, int l) {
   } else {
     SetConsoleMode(0);
     pendingMode = TransferRunMode();
+    // The share agents' set-up goes on while the start waits for its tick.
+    plat::smb::StartAgentLauncher();
   }
   if (m_pStatusBar) {
     m_pStatusBar->SetRunMode(pendingMode);
@@ -660,9 +663,10 @@ void CRunControl::OnDatabaseCreationFinished() {
   if (m_pDatabaseWizard) m_pDatabaseWizard->OnSearchEnd();
   OnRunFinished();
   // Told, but no failure: the run read everything it could.
-  for (const std::string& warning : GetDatabaseRunWarnings())
-    TellStandardError(warning);
+  const std::vector<std::string> warnings = GetDatabaseRunWarnings();
+  for (const std::string& warning : warnings) TellStandardError(warning);
   if (failed) ReportDatabaseFailure(completed, error, notes);
+  if (!warnings.empty() && !m_bStopping) OnDatabaseRunWarnings(warnings);
 }
 
 void CRunControl::ReportServerLogFailure(const std::string& text) {

@@ -258,6 +258,9 @@ class CRunControl {
   // A database run failed (or passed inventory over): headline says which, text says why, a
   // line each, as standard error tells it.
   virtual void OnDatabaseRunFailed(const std::string& headline, const std::string& text) {}
+  // What a finished database run read otherwise than it stands or passed over as holding no
+  // inventory, a line each, as standard error tells it (none: not called).
+  virtual void OnDatabaseRunWarnings(const std::vector<std::string>& warnings) {}
   // The account and password of a server of the server list whose share is on the same server
   // as path; false when there is none (a log written to a share after the jobs disconnected).
   virtual bool CredentialsForShareOf(const std::string& path, std::optional<std::string>& password,

@@ -1,11 +1,14 @@
 #include "database/catalog_file.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <optional>
 #include <string_view>
 
 #include "database/catalog_item.h"
 #include "database/config_db.h"
+#include "database/inventory_encoding.h"
 #include "platform/cp932.h"
 #include "platform/file_system.h"
 #include "platform/last_error.h"
@@ -27,62 +30,68 @@ std::string_view Trim(std::string_view s) {
   return s.substr(b, e - b);
 }
 
-// Strict UTF-8 (no overlong form, no surrogate, nothing above U+10FFFF) holding a byte above 0x7F.
-bool IsUtf8BeyondAscii(std::string_view s) {
-  bool beyond = false;
-  for (std::size_t i = 0; i < s.size();) {
-    const auto c = static_cast<unsigned char>(s[i]);
-    if (c < 0x80) {
-      ++i;
-      continue;
-    }
-    beyond = true;
-    std::size_t n;
-    char32_t cp;
-    if (c >= 0xC2 && c <= 0xDF) n = 2, cp = c & 0x1F;
-    else if (c >= 0xE0 && c <= 0xEF) n = 3, cp = c & 0x0F;
-    else if (c >= 0xF0 && c <= 0xF4) n = 4, cp = c & 0x07;
-    else return false;
-    if (i + n > s.size()) return false;
-    for (std::size_t k = 1; k < n; ++k) {
-      const auto t = static_cast<unsigned char>(s[i + k]);
-      if ((t & 0xC0) != 0x80) return false;
-      cp = cp << 6 | (t & 0x3F);
-    }
-    if ((n == 3 && (cp < 0x800 || (cp >= 0xD800 && cp < 0xE000))) || (n == 4 && (cp < 0x10000 || cp > 0x10FFFF)))
-      return false;
-    i += n;
+using Form = plat::cp932::UnicodeForm;
+using LineRange = std::pair<std::size_t, std::size_t>;
+
+// Unicode text as code page 932, a line at a time (its line break with it): [begin, end) of each
+// line of the result in which a character was replaced by '?'.
+std::string FromUnicodeByLine(std::string_view body, Form form, std::vector<LineRange>& replacedLines) {
+  const std::size_t unit = form == Form::Utf8 ? 1 : 2;
+  std::string out;
+  out.reserve(body.size());
+  const auto append = [&](std::string_view piece) {
+    bool replaced = false;
+    const std::size_t begin = out.size();
+    out += plat::cp932::FromUnicode(piece, form, &replaced);
+    if (replaced) replacedLines.emplace_back(begin, out.size());
+  };
+  std::size_t start = 0;
+  for (std::size_t i = 0; i + unit <= body.size(); i += unit) {
+    const auto a = static_cast<unsigned char>(body[i]);
+    const unsigned c = unit == 1                  ? a
+                       : form == Form::Utf16LE ? a | static_cast<unsigned char>(body[i + 1]) << 8
+                                               : a << 8 | static_cast<unsigned char>(body[i + 1]);
+    if (c != '\r' && c != '\n') continue;
+    append(body.substr(start, i + unit - start));
+    start = i + unit;
   }
-  return beyond;
+  append(body.substr(start));
+  return out;
 }
 
-// UTF-16 without a mark: its first line (up to the first CR or LF unit) holds a zero byte in
-// every other position, the high bytes, and no zero low byte.
-bool IsUnmarkedUtf16(std::string_view s, bool bigEndian) {
-  std::size_t units = 0;
-  for (std::size_t i = 0; i + 1 < s.size(); i += 2, ++units) {
-    const auto high = static_cast<unsigned char>(s[bigEndian ? i : i + 1]);
-    const auto low = static_cast<unsigned char>(s[bigEndian ? i + 1 : i]);
-    if (high != 0 || low == 0) return false;
-    if (low == '\r' || low == '\n') break;
+// The file's text as code page 932: after a byte-order mark, or as judged from the bytes.
+std::string DecodeText(const std::string& bytes, CCatalogFile::ReadOutcome& outcome,
+                       std::vector<LineRange>& replacedLines) {
+  using Outcome = CCatalogFile::ReadOutcome;
+  const std::string_view all(bytes);
+  Form form;
+  std::size_t mark = 0;
+  if (all.substr(0, 3) == "\xEF\xBB\xBF") {
+    form = Form::Utf8, mark = 3;
+  } else if (all.substr(0, 2) == "\xFF\xFE") {
+    form = Form::Utf16LE, mark = 2;
+  } else if (all.substr(0, 2) == "\xFE\xFF") {
+    form = Form::Utf16BE, mark = 2;
+  } else {
+    switch (inventory_encoding::Guess(all)) {
+      case inventory_encoding::Encoding::Cp932:
+        return bytes;
+      case inventory_encoding::Encoding::Utf8:
+        form = Form::Utf8, outcome.guessed = Outcome::GuessedUtf8;
+        break;
+      case inventory_encoding::Encoding::Utf16LE:
+        form = Form::Utf16LE, outcome.guessed = Outcome::GuessedUtf16LE;
+        break;
+      case inventory_encoding::Encoding::Utf16BE:
+        form = Form::Utf16BE, outcome.guessed = Outcome::GuessedUtf16BE;
+        break;
+    }
   }
-  return units > 0;
-}
-
-// The file's text as code page 932: after a byte-order mark, or as decided from the bytes.
-std::string DecodeText(const std::string& bytes, CCatalogFile::ReadOutcome& outcome) {
-  using Form = plat::cp932::UnicodeForm;
-  if (std::optional<std::string> marked = plat::cp932::FromMarkedUnicode(bytes, &outcome.replaced)) return *marked;
-  if (IsUtf8BeyondAscii(bytes)) {
-    outcome.guessed = CCatalogFile::ReadOutcome::GuessedUtf8;
-    return plat::cp932::FromUnicode(bytes, Form::Utf8, &outcome.replaced);
-  }
-  for (const bool bigEndian : {false, true}) {
-    if (!IsUnmarkedUtf16(bytes, bigEndian)) continue;
-    outcome.guessed = bigEndian ? CCatalogFile::ReadOutcome::GuessedUtf16BE : CCatalogFile::ReadOutcome::GuessedUtf16LE;
-    return plat::cp932::FromUnicode(bytes, bigEndian ? Form::Utf16BE : Form::Utf16LE, &outcome.replaced);
-  }
-  return bytes;
+  const std::string_view body = all.substr(mark);
+  std::string text = plat::cp932::FromUnicode(body, form, &outcome.replaced);
+  // Rare: read again line by line to tell which keys lost characters.
+  if (outcome.replaced) text = FromUnicodeByLine(body, form, replacedLines);
+  return text;
 }
 
 bool IsHeaderLine(std::string_view line) {
@@ -110,6 +119,12 @@ std::unique_ptr<CCatalogRecord> CCatalogFile::Parse(const CConfigDB* profile, Re
     plat::fs::FindData info;
     if (plat::fs::GetFileInfo(m_strPath, info) && info.size + kShareReadMargin > kMaxFileSize)
       outcome->result = ReadOutcome::TooLarge;
+    // A named pipe or device under the inventory's name is no file to read.
+    std::string os;
+    struct stat st {};
+    if (!plat::fs::IsSharePath(m_strPath) && plat::fs::ToOsPath(m_strPath, os) && ::stat(os.c_str(), &st) == 0 &&
+        !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode))
+      outcome->notRegular = true;
     return nullptr;
   }
   return ParseText(data, profile, outcome);
@@ -119,7 +134,9 @@ std::unique_ptr<CCatalogRecord> CCatalogFile::ParseText(const std::string& bytes
                                                         ReadOutcome* outcome) const {
   ReadOutcome own;
   if (!outcome) outcome = &own;
-  const std::string data = DecodeText(bytes, *outcome);
+  std::vector<LineRange> replacedLines;
+  const std::string data = DecodeText(bytes, *outcome, replacedLines);
+  auto nextReplaced = replacedLines.cbegin();
   if (data.empty()) {
     outcome->result = ReadOutcome::Empty;
     return nullptr;
@@ -151,6 +168,7 @@ std::unique_ptr<CCatalogRecord> CCatalogFile::ParseText(const std::string& bytes
     std::size_t eol = text.find_first_of("\r\n", pos);
     if (eol == std::string_view::npos) eol = text.size();
     std::string_view raw = text.substr(pos, eol - pos);
+    const std::size_t lineBegin = start + pos, lineEnd = start + eol;
     pos = eol + 1;
     // A zero byte is dropped from its line; the line and the reading go on.
     const bool zeroBytes = raw.find('\0') != std::string_view::npos;
@@ -212,6 +230,8 @@ std::unique_ptr<CCatalogRecord> CCatalogFile::ParseText(const std::string& bytes
     if (value.size() > 2 && value.front() == '"' && value.back() == '"') value = value.substr(1, value.size() - 2);
     if (key.empty()) continue;
     if (zeroBytes) outcome->zeroByteKeys.push_back(key);
+    while (nextReplaced != replacedLines.cend() && nextReplaced->second <= lineBegin) ++nextReplaced;
+    if (nextReplaced != replacedLines.cend() && nextReplaced->first < lineEnd) outcome->replacedKeys.push_back(key);
     auto* entry = new CCatalogEntry();
     entry->SetKey(key);
     entry->SetValue(std::string(value));

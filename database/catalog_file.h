@@ -30,17 +30,19 @@ class CCatalogFile {
     // The text's encoding when it was decided from the bytes, without a byte-order mark.
     enum Guess { NoGuess, GuessedUtf8, GuessedUtf16LE, GuessedUtf16BE } guessed = NoGuess;
     DWORD error = 0;           // CannotOpen: why
-    bool replaced = false;     // Unicode text held characters with no code page 932 form ('?')
+    bool notRegular = false;   // CannotOpen: the name is a named pipe or a device
+    // Unicode text held characters with no code page 932 form, or damaged bytes ('?' each).
+    bool replaced = false;
+    // Keys of the entries whose line held such a character, in file order.
+    std::vector<std::string> replacedKeys;
     // Keys of the entries whose line held zero bytes (dropped from the line), in file order.
     std::vector<std::string> zeroByteKeys;
   };
 
   // Reads the file with the profile's catalog type; nullptr when it cannot be opened, is larger
   // than kMaxFileSize, is empty or holds no "[" (outcome says which). A file with a UTF-8 or
-  // UTF-16 byte-order mark is read as that text; without a mark, valid UTF-8 that holds a byte
-  // above 0x7F is read as UTF-8, and a first line with a zero byte in every other position as
-  // UTF-16; anything else is code page 932. A zero byte ends no line and no reading: it is
-  // dropped from its line.
+  // UTF-16 byte-order mark is read as that text; without a mark, as inventory_encoding::Guess
+  // judges it. A zero byte ends no line and no reading: it is dropped from its line.
   std::unique_ptr<CCatalogRecord> Parse(const CConfigDB* profile, ReadOutcome* outcome = nullptr) const;
   // The same for text already in memory (the file's bytes).
   std::unique_ptr<CCatalogRecord> ParseText(const std::string& data, const CConfigDB* profile,

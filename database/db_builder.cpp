@@ -1,6 +1,7 @@
 #include "database/db_builder.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 #include "platform/system_helpers.h"
 #include "database/catalog_item.h"
@@ -120,6 +121,47 @@ void CDBBuilder::Run() {
 }
 
 BOOL CDBBuilder::SearchDirectory(const std::string& folder) {
+  m_searchedFolders.clear();
+  m_aboveInput.clear();
+  m_aLinkedFolders.clear();
+  plat::fs::FindData info;
+  if (!folder.empty() && plat::fs::GetFileInfo(folder, info) && info.fileId != 0) {
+    m_searchedFolders.emplace(info.fileId, folder);
+    // A link to a parent of the input folder would lead back into it.
+    if (!plat::fs::IsSharePath(folder)) {
+      std::string parent = folder;
+      for (std::size_t sep; (sep = plat::path::LastSeparator(parent)) != std::string::npos && sep > 0;) {
+        parent.erase(sep);
+        if (plat::fs::GetFileInfo(parent, info) && info.fileId != 0) m_aboveInput.insert(info.fileId);
+      }
+      if (plat::fs::GetFileInfo("/", info) && info.fileId != 0) m_aboveInput.insert(info.fileId);
+    }
+  }
+  if (!SearchFolder(folder)) return FALSE;
+  for (std::size_t i = 0; i < m_aLinkedFolders.size(); ++i) {
+    const auto [path, id] = m_aLinkedFolders[i];
+    if (PassOverLink(path, id)) continue;
+    if (id != 0) m_searchedFolders.emplace(id, path);
+    if (!SearchFolder(path)) return FALSE;
+  }
+  return TRUE;
+}
+
+bool CDBBuilder::PassOverLink(const std::string& path, std::uint64_t id) {
+  if (id == 0) return false;
+  const auto searched = m_searchedFolders.find(id);
+  const bool holdsLink = m_aboveInput.count(id) != 0 ||
+                         (searched != m_searchedFolders.end() && path.size() > searched->second.size() &&
+                          path.compare(0, searched->second.size(), searched->second) == 0 &&
+                          plat::path::IsSeparator(path[searched->second.size()]));
+  if (holdsLink) {
+    AddWarning(plat::FormatMessage(plat::LoadString(IDS_FOLDER_LINK_LOOP), {path}));
+    return true;
+  }
+  return searched != m_searchedFolders.end();
+}
+
+BOOL CDBBuilder::SearchFolder(const std::string& folder) {
   if (folder.empty() || !m_pProfile) return plat::Fail(ERROR_PATH_NOT_FOUND);
   std::string prefix = folder;
   if (!plat::path::EndsWithSeparator(prefix)) prefix += '/';
@@ -154,10 +196,14 @@ BOOL CDBBuilder::SearchDirectory(const std::string& folder) {
   do {
     if (m_nCancel) return plat::Fail(ERROR_CANCELLED);
     if (found.attributes & plat::fs::FILE_ATTRIBUTE_DIRECTORY) {
-      // "." and "..", hidden folders and links to folders are not searched.
+      // "." and ".." and hidden folders are not searched; links to folders come after the others.
       if (found.name.empty() || found.name[0] == '.') continue;
-      if (found.attributes & plat::fs::FILE_ATTRIBUTE_REPARSE_POINT) continue;
-      if (!SearchDirectory(prefix + found.name)) return FALSE;
+      if (found.attributes & plat::fs::FILE_ATTRIBUTE_REPARSE_POINT) {
+        m_aLinkedFolders.emplace_back(prefix + found.name, found.fileId);
+        continue;
+      }
+      if (found.fileId != 0 && !m_searchedFolders.emplace(found.fileId, prefix + found.name).second) continue;
+      if (!SearchFolder(prefix + found.name)) return FALSE;
     } else if (!inputFile.empty() && plat::cp932::EqualsNoCase(found.name, inputFile)) {
       m_aFound.push_back(std::make_unique<CCatalogFile>(prefix, found.name));
       m_nFound = static_cast<int>(m_aFound.size());
@@ -193,7 +239,9 @@ void CDBBuilder::NoteReading(const CCatalogFile& file, const CCatalogFile::ReadO
   const std::string& path = file.GetPath();
   switch (outcome.result) {
     case CCatalogFile::ReadOutcome::CannotOpen:
-      AddNote(plat::FormatMessage(plat::LoadString(IDS_INVENTORY_NOT_OPENED), {path, FormatSystemError(outcome.error)}));
+      AddNote(plat::FormatMessage(plat::LoadString(IDS_INVENTORY_NOT_OPENED),
+                                  {path, outcome.notRegular ? plat::LoadString(IDS_NOT_REGULAR_FILE)
+                                                            : FormatSystemError(outcome.error)}));
       break;
     case CCatalogFile::ReadOutcome::TooLarge:
       AddNote(plat::FormatMessage(plat::LoadString(IDS_FILE_TOO_LARGE),
@@ -211,7 +259,10 @@ void CDBBuilder::NoteReading(const CCatalogFile& file, const CCatalogFile::ReadO
   static const char* const kGuessed[] = {"", "UTF-8", "UTF-16LE", "UTF-16BE"};
   if (outcome.guessed != CCatalogFile::ReadOutcome::NoGuess)
     AddWarning(plat::FormatMessage(plat::LoadString(IDS_READ_AS_ENCODING), {path, std::string(kGuessed[outcome.guessed])}));
-  if (outcome.replaced) AddWarning(plat::FormatMessage(plat::LoadString(IDS_CHARS_NOT_CP932), {path}));
+  for (const std::string& key : outcome.replacedKeys)
+    AddWarning(plat::FormatMessage(plat::LoadString(IDS_KEY_CHARS_REPLACED), {path, key}));
+  if (outcome.replaced && outcome.replacedKeys.empty())
+    AddWarning(plat::FormatMessage(plat::LoadString(IDS_CHARS_NOT_CP932), {path}));
   for (const std::string& key : outcome.zeroByteKeys)
     AddWarning(plat::FormatMessage(plat::LoadString(IDS_ZERO_BYTES_DROPPED), {path, key}));
   if (record && !record->HasMatches()) AddWarning(plat::FormatMessage(plat::LoadString(IDS_INVENTORY_NO_KEY), {path}));
@@ -244,6 +295,9 @@ BOOL CDBBuilder::BuildPass() {
     for (const auto& [name, schemaName] : m_pProfile->RenamedColumns())
       AddWarning(plat::FormatMessage(plat::LoadString(IDS_COLUMN_RENAMED), {name, schemaName}));
   }
+  // The UniqueKey of each row (its folder, upper-cased) and the file that gave it.
+  std::unordered_map<std::string, std::string> uniqueKeys;
+  const bool uniqueKey = m_pProfile->IsCreateDatabase() && m_pProfile->ConfigPage().HasUniqueKey();
   for (const auto& file : m_aFound) {
     m_pObserver->OnFileStarted();
     if (m_nCancel) {
@@ -258,6 +312,11 @@ BOOL CDBBuilder::BuildPass() {
     }
     NoteReading(*file, outcome, record.get());
     if (!record) continue;
+    if (uniqueKey && record->HasMatches()) {
+      const auto [at, added] = uniqueKeys.emplace(record->GetFolderName(), file->GetPath());
+      if (!added)
+        AddWarning(plat::FormatMessage(plat::LoadString(IDS_SAME_UNIQUE_KEY), {at->second, file->GetPath(), at->first}));
+    }
     if (!m_pProfile->WriteRecord(*record)) return FailTableFile();
     m_pObserver->OnRecordRead(*record);
     for (int i = 0; i < record->GetSize(); ++i) {

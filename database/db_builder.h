@@ -10,8 +10,10 @@
 // posts what it needs there), so the lock is never held across a wait on that thread. The end
 // of a run is handed to the user-interface thread once the lock is free.
 #include <atomic>
+#include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -57,7 +59,8 @@ class CDBBuilder {
   virtual BOOL BuildDatabase();
   virtual void ClearFoundFiles();
   // Appends the input files below folder to the found list; TRUE only when the folder and all
-  // its subfolders were listed completely.
+  // its subfolders were listed completely. Folders reached through links are searched after the
+  // others, each real folder once; a link to a folder that holds it is told and not followed.
   virtual BOOL SearchDirectory(const std::string& folder);
 
   // User-interface thread.
@@ -91,6 +94,10 @@ class CDBBuilder {
   // Tells what the reading of file passed over (a note when that makes the run fail) or changed.
   void NoteReading(const CCatalogFile& file, const CCatalogFile::ReadOutcome& outcome, const CCatalogRecord* record);
   BOOL BuildPass();
+  // One folder and its subfolders; links to folders are kept in m_aLinkedFolders for later.
+  BOOL SearchFolder(const std::string& folder);
+  // True when the link at path leads to a folder that holds it (told), or to one already searched.
+  bool PassOverLink(const std::string& path, std::uint64_t id);
 
   std::thread m_thread;
   std::atomic<BOOL> m_bDone{FALSE};
@@ -98,6 +105,11 @@ class CDBBuilder {
   std::atomic<int> m_nCancel{0};
   std::vector<std::unique_ptr<CCatalogFile>> m_aFound;
   std::atomic<int> m_nFound{0};
+  // The search's folders by their file number (0: unknown, never kept): where each was searched,
+  // the numbers of the input folder's parents, the links met and not yet followed.
+  std::map<std::uint64_t, std::string> m_searchedFolders;
+  std::set<std::uint64_t> m_aboveInput;
+  std::vector<std::pair<std::string, std::uint64_t>> m_aLinkedFolders;
   CConfigDB* m_pProfile = nullptr;
   std::atomic<DWORD> m_dwRunError{0};
   std::vector<std::string> m_aNotes;

@@ -64,6 +64,13 @@ BOOL CDBDs::CheckName(const std::string& name, std::string& message) {
     return FALSE;
   }
   std::string refused = plat::odbc::RefusedDataSourceChar(name);
+  const std::optional<std::string> utf8 = plat::cp932::ToUtf8(name);
+  if (refused.empty() && utf8 && utf8->size() > plat::odbc::kMaxDsnBytes) {
+    message = plat::FormatMessage(plat::LoadString(IDS_DSN_TOO_LONG),
+                                  {name, static_cast<std::int64_t>(plat::odbc::kMaxDsnBytes),
+                                   static_cast<std::int64_t>(plat::odbc::kMaxDsnBytes / 3)});
+    return FALSE;
+  }
   if (!refused.empty() && (static_cast<unsigned char>(refused[0]) < 0x20 || refused[0] == 0x7F)) {
     char code[8];
     std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned char>(refused[0]));

@@ -220,8 +220,11 @@ void CDBTabView::SetRunOutcome(const std::string& headline) {
   const std::string title = plat::LoadString(IDS_COL_ITEM_NAME);
   wxListItem column;
   column.SetMask(wxLIST_MASK_TEXT);
-  column.SetText(plat::gui::ToWx(headline.empty() ? title : title + " : " + headline));
+  const wxString text = plat::gui::ToWx(headline.empty() ? title : title + " : " + headline);
+  column.SetText(text);
   m_listItems->SetColumn(0, column);
+  // The headline is read whole: its column widens to it (within the list's free space).
+  plat::gui::FitColumnToCell(m_listItems, 0, text);
   m_listItems->Refresh();  // the header too
 }
 

@@ -134,7 +134,8 @@ bool CDBTable::IsPlainFileName(const std::string& name) {
 
 std::string CDBTable::ServedExtension(const std::string& name) {
   const std::size_t dot = plat::cp932::ReverseFind(name, '.');
-  if (dot == std::string::npos || dot + 1 == name.size()) return "";
+  // A name that is only an extension (".tab") names a hidden file, no table.
+  if (dot == std::string::npos || dot == 0 || dot + 1 == name.size()) return "";
   const std::string extension = name.substr(dot + 1);
   for (const char c : extension) {
     if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) return "";

@@ -35,11 +35,19 @@ std::string AgentPathOf(const std::string& from, const std::string& to) {
 
 }  // namespace
 
-class CopyQueue::Impl {
+// The thread's busy agents are its copies' and logons': a request of the thread that finds
+// them all busy waits here for one to end.
+class CopyQueue::Impl : public smb::BusyAgents {
  public:
-  explicit Impl(int width) : width_(width > 0 ? width : smb::CurrentAgentSettings().perServer) {}
+  explicit Impl(int width) : width_(width > 0 ? width : smb::CurrentAgentSettings().perServer), scope_(this) {}
   ~Impl() {
     Finish([](std::vector<Outcome>&) { return true; });
+  }
+
+  bool WaitForOne() override {
+    if (InFlight() == 0 && logons_.empty()) return false;
+    WaitAny();
+    return true;
   }
 
   void Submit(std::uint64_t tag, const std::string& from, const std::string& to, DestinationState destination,
@@ -86,21 +94,24 @@ class CopyQueue::Impl {
       for (;;) {
         Collect(false);
         if (!HandBack(ready)) return notStarted();
-        const int inFlight = InFlight();
-        if (inFlight < width_ && !(inFlight > 0 && extraRefused_)) {
-          agent = smb::AcquireAgent(agentPath, inFlight > 0);
-          if (agent) break;
-          if (inFlight == 0 || Interrupted()) {
-            // No agent at all: the copy fails with the reason.
-            item.outcome.error = GetLastError();
-            item.done = true;
-            items_.push_back(std::move(item));
-            HandBack(ready);
-            return;
-          }
-          // No further agent for now (the process's bound, or the server refuses another
-          // connection): carry on with those there are.
-          if (GetLastError() != ERROR_BUSY) extraRefused_ = true;
+        agent = smb::AcquireAgent(agentPath, smb::Need::kCopy);
+        if (agent) break;
+        if (GetLastError() != ERROR_BUSY || Interrupted()) {
+          // No agent at all: the copy fails with the reason.
+          item.outcome.error = Interrupted() ? ERROR_CANCELLED : GetLastError();
+          item.done = true;
+          items_.push_back(std::move(item));
+          HandBack(ready);
+          return;
+        }
+        // Every agent is busy: a further one logs on while the copies go on, unless the job has
+        // its width, the process's bound is reached or the server refused one (then the job
+        // carries on with those there are).
+        if (!extraRefused_ && InFlight() + static_cast<int>(logons_.size()) < width_) {
+          if (smb::Agent* begun = smb::BeginExtraAgent(agentPath))
+            logons_.push_back(begun);
+          else if (GetLastError() != ERROR_BUSY)
+            extraRefused_ = true;
         }
         WaitAny();
       }
@@ -131,6 +142,9 @@ class CopyQueue::Impl {
   // honours a stop there clears the stop that bounds their removal.
   bool Finish(const ICopyQueue::Deliver& ready) {
     while (InFlight() > 0) WaitAny();
+    // No copy waits for a logon still under way.
+    for (smb::Agent* logon : logons_) smb::DropAgent(logon);
+    logons_.clear();
     RemoveLeftovers();
     return HandBack(ready);
   }
@@ -202,9 +216,25 @@ class CopyQueue::Impl {
   }
 
   // Takes the results that have arrived; stops agents past their deadline, or all of them on a
-  // stop. True when a copy ended.
+  // stop. True when a copy or a logon ended.
   bool Collect(bool) {
     bool ended = false;
+    for (auto it = logons_.begin(); it != logons_.end();) {
+      smb::Agent* agent = *it;
+      switch (smb::PollLogon(agent)) {
+        case smb::Agent::Got::Nothing:
+          ++it;
+          continue;
+        case smb::Agent::Got::Result:
+          break;
+        case smb::Agent::Got::Lost:
+          // The server would not take another connection now: the job goes on with those it has.
+          if (GetLastError() != ERROR_CANCELLED) extraRefused_ = true;
+          break;
+      }
+      it = logons_.erase(it);
+      ended = true;
+    }
     const bool stop = Interrupted();
     const auto now = Clock::now();
     for (Item& item : items_) {
@@ -245,6 +275,7 @@ class CopyQueue::Impl {
       for (const Item& i : items_) {
         if (i.agent) fds.push_back({i.agent->fd(), POLLIN, 0});
       }
+      for (const smb::Agent* logon : logons_) fds.push_back({logon->fd(), POLLIN, 0});
       if (fds.empty()) return;
       ::poll(fds.data(), fds.size(), 50);
     }
@@ -261,7 +292,9 @@ class CopyQueue::Impl {
   }
 
   const int width_;
+  smb::BusyAgentsScope scope_;
   bool extraRefused_ = false;
+  std::vector<smb::Agent*> logons_;  // further agents of this thread logging on
   std::deque<Item> items_;
   // Wall time with at least one copy in flight: the total of the spans that ended, and the
   // start of the current one.

@@ -105,7 +105,9 @@ std::string RefusedDataSourceChar(const std::string& name) {
 }
 
 bool IsValidDataSourceName(const std::string& name) {
-  return !name.empty() && RefusedDataSourceChar(name).empty() && cp932::ToUtf8(name).has_value();
+  if (name.empty() || !RefusedDataSourceChar(name).empty()) return false;
+  const std::optional<std::string> utf8 = cp932::ToUtf8(name);
+  return utf8 && utf8->size() <= kMaxDsnBytes;
 }
 
 std::string TextDataSourceAttributes(const std::string& name, const std::string& description,

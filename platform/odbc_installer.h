@@ -97,9 +97,12 @@ class DataSourceSnapshot {
 
 // Characters ODBC refuses in a data source name: "[]{}(),;?*=!@\".
 constexpr const char* kInvalidDsnChars = "[]{}(),;?*=!@\\";
+// The longest data source name unixODBC takes, in bytes of UTF-8 as odbc.ini holds it
+// (SQL_MAX_DSN_LENGTH): 10 kanji.
+constexpr std::size_t kMaxDsnBytes = 32;
 // A name ODBC accepts (code page 932): not empty, none of kInvalidDsnChars as a character of its
 // own (a trail byte 0x5C is no backslash: odbc.ini holds the name in UTF-8), no control
-// character, and a code page 932 text.
+// character, a code page 932 text, and no longer than kMaxDsnBytes in UTF-8.
 bool IsValidDataSourceName(const std::string& name);
 // The first character of name that ODBC refuses ("" when none, or when name is empty).
 std::string RefusedDataSourceChar(const std::string& name);

@@ -46,7 +46,7 @@ constexpr int kLauncherMs = 10000;   // the launcher answers a request within th
 constexpr int kLauncherEndMs = 2000;  // the launcher ends within this once its input has ended
 constexpr int kServersPerThread = 4; // servers whose agents a thread keeps
 
-std::atomic<int> g_running{0};
+std::atomic<int> g_running{0}, g_peak{0};
 std::atomic<long long> g_started{0}, g_ended{0}, g_killed{0}, g_died{0};
 
 // The running agents by process id, with their server (for tests and benchmarks).
@@ -101,13 +101,7 @@ class Launcher {
   // A new agent that serves connection (the agent's end of its socket pair).
   DWORD Fork(int connection, pid_t& pid, int& pidfd) {
     std::lock_guard<std::mutex> lock(m_);
-    // A forked copy of the process must not use its parent's launcher.
-    if (owner_ != getpid()) {
-      if (control_ >= 0) ::close(control_);
-      control_ = -1;
-      pid_ = -1;
-      owner_ = getpid();
-    }
+    TakeOver();
     DWORD result = ERROR_UNEXP_NET_ERR;
     for (int attempt = 0; attempt < 2; ++attempt) {
       if (control_ < 0) {
@@ -130,6 +124,13 @@ class Launcher {
     return result;
   }
 
+  // Started now, before the first agent is asked for.
+  void Prestart() {
+    std::lock_guard<std::mutex> lock(m_);
+    TakeOver();
+    if (control_ < 0) Start();
+  }
+
   pid_t Pid() {
     std::lock_guard<std::mutex> lock(m_);
     return owner_ == getpid() ? pid_ : -1;
@@ -150,6 +151,15 @@ class Launcher {
   }
 
  private:
+  // A forked copy of the process must not use its parent's launcher.
+  void TakeOver() {
+    if (owner_ == getpid()) return;
+    if (control_ >= 0) ::close(control_);
+    control_ = -1;
+    pid_ = -1;
+    owner_ = getpid();
+  }
+
   DWORD Start() {
     int sv[2];
     if (::socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, sv) != 0) return ErrorFromErrno(errno);
@@ -227,48 +237,94 @@ DWORD ResultCode(const std::string& result) {
   return r.ok() ? code : ERROR_INVALID_DATA;
 }
 
-// The process-wide bound on agents beyond the first one per thread and server.
+// The first agents of each thread and server alive now, and the holder of this thread's busy
+// agents.
+std::atomic<int> g_firstAgents{0};
+thread_local BusyAgents* t_busyAgents = nullptr;
+
+// The process-wide bound on agents beyond the first one per thread and server: twice the cores.
+// A server that answers at once gets further agents only while the first agents alive leave room
+// in it (the agents together no more than twice the cores): its rows keep the cores busy, and
+// more connections only add logons. A distant server's rows wait on the network: they may take
+// the whole budget.
 class ExtraBudget {
  public:
-  bool TryTake() {
+  bool TryTake(bool distant) {
     int now = used_.load();
-    const int limit = std::max(4, 2 * static_cast<int>(std::thread::hardware_concurrency()));
-    while (now < limit) {
+    while (now < Limit(distant)) {
       if (used_.compare_exchange_weak(now, now + 1)) return true;
     }
     return false;
   }
   void Give() { used_.fetch_sub(1); }
+  // More tokens are out than the running jobs leave room for now.
+  bool Over(bool distant) const { return used_.load() > Limit(distant); }
 
  private:
+  static int Limit(bool distant) {
+    const int whole = std::max(4, 2 * static_cast<int>(std::thread::hardware_concurrency()));
+    return distant ? whole : std::max(0, whole - g_firstAgents.load());
+  }
   std::atomic<int> used_{0};
 };
 ExtraBudget g_budget;
 
+// A server whose quickest listing or folder made took this long is distant (several milliseconds
+// each way: those take two round trips or more); one on this machine or the next answers within a
+// few milliseconds even when the machine is loaded.
+constexpr std::int64_t kDistantAnswerUs = 15000;
+
+int AgentsOfServer(const std::string& key) {
+  std::lock_guard<std::mutex> lock(g_liveMutex);
+  int n = 0;
+  for (const auto& [pid, server] : g_live) n += ServerKey(server) == key ? 1 : 0;
+  return n;
+}
+
+// One agent of a thread for a server: its first, or a further one holding a token of the budget.
 struct Lane {
+  enum class Kind { kNone, kFirst, kExtra };
   std::unique_ptr<Agent> agent;
-  bool extra = false;  // holds a token of the budget
-  ~Lane() {
-    agent.reset();
-    if (extra) g_budget.Give();
+  Kind kind = Kind::kNone;
+  bool distant = false;  // its token came from the distant servers' whole budget
+  explicit Lane(bool extra, bool forDistant = false) : kind(extra ? Kind::kExtra : Kind::kFirst), distant(forDistant) {
+    if (kind == Kind::kFirst) ++g_firstAgents;
   }
-  Lane() = default;
-  Lane(Lane&& o) noexcept : agent(std::move(o.agent)), extra(o.extra) { o.extra = false; }
+  ~Lane() { Release(); }
+  Lane(Lane&& o) noexcept : agent(std::move(o.agent)), kind(o.kind), distant(o.distant) { o.kind = Kind::kNone; }
   Lane& operator=(Lane&& o) noexcept {
     if (this != &o) {
-      agent.reset();
-      if (extra) g_budget.Give();
+      Release();
       agent = std::move(o.agent);
-      extra = o.extra;
-      o.extra = false;
+      kind = o.kind;
+      distant = o.distant;
+      o.kind = Kind::kNone;
     }
     return *this;
+  }
+  bool extra() const { return kind == Kind::kExtra; }
+
+ private:
+  void Release() {
+    agent.reset();
+    if (kind == Kind::kExtra) g_budget.Give();
+    if (kind == Kind::kFirst) --g_firstAgents;
+    kind = Kind::kNone;
   }
 };
 
 struct ServerAgents {
   std::string key;
   std::list<Lane> lanes;  // stable addresses: CopyQueue holds agents while they work
+  explicit ServerAgents(std::string k) : key(std::move(k)) {}
+  ServerAgents(ServerAgents&&) = default;
+  ServerAgents& operator=(ServerAgents&&) = default;
+  // The idle agents all see their input end before the first is waited for: they log off at
+  // once, not one after another (a distant server's logoff takes its round trips).
+  ~ServerAgents() {
+    for (Lane& l : lanes)
+      if (l.agent) l.agent->EndInput();
+  }
 };
 
 // This thread's agents, most recently used server first.
@@ -292,7 +348,7 @@ struct ThreadAgents {
         if (it == servers.begin()) break;
       }
     }
-    servers.push_front(ServerAgents{key, {}});
+    servers.emplace_front(key);
     return servers.front();
   }
 };
@@ -369,7 +425,9 @@ Agent::Agent(pid_t pid, int pidfd, int fd, std::string server, Credentials crede
       server_(std::move(server)),
       credentials_(std::move(credentials)),
       lastActivity_(Clock::now()) {
-  ++g_running;
+  const int running = ++g_running;
+  for (int peak = g_peak.load(); running > peak && !g_peak.compare_exchange_weak(peak, running);) {
+  }
   ++g_started;
   std::lock_guard<std::mutex> lock(g_liveMutex);
   g_live[pid_] = server_;
@@ -406,9 +464,15 @@ void Agent::Forget(Ending how) {
   --g_running;
 }
 
+void Agent::EndInput() {
+  if (busy || fd_ < 0) return;
+  ::close(fd_);
+  fd_ = -1;
+}
+
 void Agent::End() {
   if (pidfd_ < 0) return;
-  ::close(fd_);
+  if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
   if (WaitExit(kGraceMs)) {
     Forget(Ending::AtEndOfInput);
@@ -443,7 +507,7 @@ void Agent::Lose(DWORD why) {
   Stop(why);
 }
 
-std::unique_ptr<Agent> Agent::Start(const SharePath& share, const Credentials& credentials, DWORD& result) {
+std::unique_ptr<Agent> Agent::Begin(const SharePath& share, const Credentials& credentials, DWORD& result) {
   const AgentSettings settings = CurrentAgentSettings();
   auto serverUtf8 = cp932::ToUtf8(share.server);
   if (!serverUtf8) {
@@ -480,16 +544,31 @@ std::unique_ptr<Agent> Agent::Start(const SharePath& share, const Credentials& c
       .U32(static_cast<std::uint32_t>(settings.dataMs));
   wire::Writer connect;
   connect.U8(static_cast<std::uint8_t>(wire::Op::Connect)).Str(shareText);
+  if (!agent->Send(hello.Frame() + connect.Frame())) {
+    result = LogonFailure(*agent);
+    return nullptr;
+  }
+  agent->deadlineMs_ = settings.connectMs;
+  result = ERROR_SUCCESS;
+  return agent;
+}
+
+std::unique_ptr<Agent> Agent::Start(const SharePath& share, const Credentials& credentials, DWORD& result) {
+  std::unique_ptr<Agent> agent = Begin(share, credentials, result);
+  if (!agent) return nullptr;
   std::string reply;
-  if (!agent->Send(hello.Frame() + connect.Frame()) ||
-      !agent->WaitResult(reply, settings.connectMs, ERROR_TIMEOUT)) {
-    result = agent->dead() ? agent->lostReason() : GetLastError();
-    if (result == ERROR_UNEXP_NET_ERR || result == ERROR_NETNAME_DELETED) result = ERROR_BAD_NETPATH;
+  if (!agent->WaitResult(reply, agent->deadlineMs_, ERROR_TIMEOUT)) {
+    result = LogonFailure(*agent);
     return nullptr;
   }
   result = ResultCode(reply);
   if (result != ERROR_SUCCESS) return nullptr;
   return agent;
+}
+
+DWORD Agent::LogonFailure(const Agent& agent) {
+  const DWORD why = agent.dead() ? agent.lostReason() : GetLastError();
+  return why == ERROR_UNEXP_NET_ERR || why == ERROR_NETNAME_DELETED ? ERROR_BAD_NETPATH : why;
 }
 
 bool Agent::Send(const std::string& frame) {
@@ -566,53 +645,170 @@ bool Agent::WaitResult(std::string& result, int deadlineMs, DWORD overdueReason)
 }
 
 bool Agent::Call(const std::string& frame, std::string& result) {
-  if (!Send(frame)) return false;
-  return WaitResult(result, requestMs_, ERROR_NETNAME_DELETED);
+  const auto asked = Clock::now();
+  if (!Send(frame) || !WaitResult(result, requestMs_, ERROR_NETNAME_DELETED)) return false;
+  // Only requests that always go to the server tell how far it is (the agent answers some, such
+  // as a volume's, from what it keeps).
+  const auto op = frame.size() > 4 ? static_cast<wire::Op>(frame[4]) : wire::Op::Hello;
+  if (op == wire::Op::List || op == wire::Op::MakeDirectory) {
+    const std::int64_t us = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - asked).count();
+    if (quickestUs_ < 0 || us < quickestUs_) quickestUs_ = us;
+  }
+  return true;
 }
 
-Agent* AcquireAgent(const std::string& path, bool extra) {
-  SharePath share;
+BusyAgentsScope::BusyAgentsScope(BusyAgents* holder) : outer_(t_busyAgents) { t_busyAgents = holder; }
+BusyAgentsScope::~BusyAgentsScope() { t_busyAgents = outer_; }
+
+namespace {
+// This thread's agents of path's server, pruned; false with the last error set for a path
+// that names no server.
+ServerAgents* AgentsFor(const std::string& path, SharePath& share, Credentials& want) {
   if (!ParseSharePath(path, share)) return nullptr;
   auto serverUtf8 = cp932::ToUtf8(share.server);
   if (!serverUtf8) {
     SetLastError(ERROR_INVALID_NAME);
     return nullptr;
   }
-  Credentials want;
   CredentialsFor(*serverUtf8, want);
   ServerAgents& sa = t_agents.For(ServerKey(*serverUtf8));
   Prune(sa, want);
-  for (Lane& l : sa.lanes) {
-    if (!l.agent->busy) return l.agent.get();
-  }
-  Lane lane;
-  if (extra && !sa.lanes.empty()) {
-    if (!g_budget.TryTake()) {
-      SetLastError(ERROR_BUSY);
-      return nullptr;
+  return &sa;
+}
+
+// An idle agent of the lanes; an idle further one is ended instead while the budget is over
+// its bound (more jobs run than when it started).
+Agent* IdleAgent(ServerAgents& sa) {
+  for (auto it = sa.lanes.begin(); it != sa.lanes.end();) {
+    if (it->agent->busy) {
+      ++it;
+    } else if (it->extra() && g_budget.Over(it->distant)) {
+      it = sa.lanes.erase(it);
+    } else {
+      return it->agent.get();
     }
-    lane.extra = true;
   }
+  return nullptr;
+}
+
+// A new agent kept in the lanes; waitForLogon false: it is busy while it logs on (PollLogon).
+Agent* AddLane(ServerAgents& sa, const SharePath& share, const Credentials& want, bool extra, bool waitForLogon,
+               bool distant = false) {
+  Lane lane(extra, distant);
   DWORD result = ERROR_SUCCESS;
-  lane.agent = Agent::Start(share, want, result);
+  lane.agent = waitForLogon ? Agent::Start(share, want, result) : Agent::Begin(share, want, result);
   if (!lane.agent) {
     SetLastError(result);
     return nullptr;
   }
+  lane.agent->busy = !waitForLogon;
   sa.lanes.push_back(std::move(lane));
   return sa.lanes.back().agent.get();
 }
+}  // namespace
+
+Agent* AcquireAgent(const std::string& path, Need need) {
+  SharePath share;
+  Credentials want;
+  for (;;) {
+    ServerAgents* sa = AgentsFor(path, share, want);
+    if (!sa) return nullptr;
+    if (Agent* idle = IdleAgent(*sa)) return idle;
+    if (sa->lanes.empty()) return AddLane(*sa, share, want, false, true);
+    if (need == Need::kCopy) {
+      SetLastError(ERROR_BUSY);
+      return nullptr;
+    }
+    // Every agent of the server is busy with this thread's copies or logons: the request takes
+    // the first to end.
+    if (t_busyAgents && t_busyAgents->WaitForOne()) continue;
+    // Nothing of this thread ends them (no holder): a further agent, within the budget if it can.
+    return AddLane(*sa, share, want, g_budget.TryTake(false), true);
+  }
+}
+
+Agent* BeginExtraAgent(const std::string& path) {
+  SharePath share;
+  Credentials want;
+  ServerAgents* sa = AgentsFor(path, share, want);
+  if (!sa) return nullptr;
+  // Many jobs on one server share its answers: no more agents than one job may have.
+  // The server's quickest answer so far tells whether its rows wait on the network.
+  std::int64_t quickest = -1;
+  for (const Lane& l : sa->lanes) {
+    const std::int64_t us = l.agent->QuickestAnswerUs();
+    if (us >= 0 && (quickest < 0 || us < quickest)) quickest = us;
+  }
+  const bool distant = quickest >= kDistantAnswerUs;
+  if (AgentsOfServer(sa->key) >= CurrentAgentSettings().perServer || !g_budget.TryTake(distant)) {
+    SetLastError(ERROR_BUSY);
+    return nullptr;
+  }
+  return AddLane(*sa, share, want, true, false, distant);
+}
+
+Agent::Got PollLogon(Agent*& agent) {
+  std::string reply;
+  DWORD why = ERROR_SUCCESS;
+  switch (agent->Receive(reply)) {
+    case Agent::Got::Result:
+      why = ResultCode(reply);
+      if (why == ERROR_SUCCESS) {
+        agent->busy = false;
+        return Agent::Got::Result;
+      }
+      // The agent stands but its logon was refused: it ends at the end of its input.
+      agent->busy = false;
+      break;
+    case Agent::Got::Lost:
+      why = Agent::LogonFailure(*agent);
+      break;
+    case Agent::Got::Nothing:
+      if (fs::Interrupted()) {
+        agent->Stop(ERROR_CANCELLED);
+        why = ERROR_CANCELLED;
+      } else if (agent->Overdue(Clock::now())) {
+        agent->Stop(ERROR_TIMEOUT);
+        why = ERROR_TIMEOUT;
+      } else {
+        return Agent::Got::Nothing;
+      }
+      break;
+  }
+  DropAgent(agent);
+  agent = nullptr;
+  SetLastError(why);
+  return Agent::Got::Lost;
+}
+
+void DropAgent(Agent* agent) {
+  for (ServerAgents& sa : t_agents.servers) {
+    for (auto it = sa.lanes.begin(); it != sa.lanes.end(); ++it) {
+      if (it->agent.get() != agent) continue;
+      sa.lanes.erase(it);
+      return;
+    }
+  }
+}
 
 DWORD CheckWithAgent(const SharePath& share, const Credentials& credentials) {
-  DWORD result = ERROR_SUCCESS;
-  auto agent = Agent::Start(share, credentials, result);
-  if (!agent) return result;
   auto serverUtf8 = cp932::ToUtf8(share.server);
   ServerAgents& sa = t_agents.For(ServerKey(serverUtf8.value_or(share.server)));
   Prune(sa, credentials);
-  Lane lane;
-  lane.agent = std::move(agent);
-  sa.lanes.push_front(std::move(lane));
+  // The checked agent takes the place of an idle first one; beside busy ones it is a further
+  // agent, kept only within the budget. It counts from its start, as its logon takes a while.
+  auto idle = std::find_if(sa.lanes.begin(), sa.lanes.end(), [](const Lane& l) { return !l.agent->busy && !l.extra(); });
+  const bool beside = idle == sa.lanes.end() && !sa.lanes.empty();
+  const bool extra = beside && g_budget.TryTake(false);
+  std::optional<Lane> lane;
+  if (!beside || extra) lane.emplace(extra);
+  DWORD result = ERROR_SUCCESS;
+  auto agent = Agent::Start(share, credentials, result);
+  if (!agent) return result;
+  if (!lane) return ERROR_SUCCESS;
+  if (idle != sa.lanes.end()) sa.lanes.erase(idle);
+  lane->agent = std::move(agent);
+  sa.lanes.push_front(std::move(*lane));
   return ERROR_SUCCESS;
 }
 
@@ -624,8 +820,10 @@ void CloseAgentsOf(const std::string& serverUtf8) {
 int RunningAgents() { return g_running.load(); }
 
 AgentCounts CountAgents() {
-  return AgentCounts{g_started.load(), g_ended.load(), g_killed.load(), g_died.load()};
+  return AgentCounts{g_started.load(), g_ended.load(), g_killed.load(), g_died.load(), g_peak.load()};
 }
+
+void ResetAgentPeak() { g_peak = g_running.load(); }
 
 std::vector<pid_t> AgentPidsOf(const std::string& serverUtf8) {
   const std::string key = ServerKey(serverUtf8);
@@ -638,6 +836,8 @@ std::vector<pid_t> AgentPidsOf(const std::string& serverUtf8) {
 }
 
 pid_t AgentLauncherPid() { return g_launcher.Pid(); }
+
+void StartAgentLauncher() { g_launcher.Prestart(); }
 
 }  // namespace plat::smb
 

@@ -14,6 +14,7 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -41,6 +42,9 @@ class Agent {
   // nullptr with result set to the logon's code otherwise (a server that does not answer within
   // the deadline gives ERROR_TIMEOUT, a stop ERROR_CANCELLED).
   static std::unique_ptr<Agent> Start(const SharePath& share, const Credentials& credentials, DWORD& result);
+  // The same without waiting: the agent is started and its logon asked for; the logon's reply
+  // is the result of its first request (Receive), due within the connect deadline (Overdue).
+  static std::unique_ptr<Agent> Begin(const SharePath& share, const Credentials& credentials, DWORD& result);
   ~Agent();
   Agent(const Agent&) = delete;
   Agent& operator=(const Agent&) = delete;
@@ -59,13 +63,20 @@ class Agent {
   // Ends the agent: SIGTERM, which it holds off while a destination is being replaced, then
   // SIGKILL after a short grace. why becomes the failure of the request in flight.
   void Stop(DWORD why);
+  // An idle agent's connection ends: it logs off and ends by itself; the destructor waits for it.
+  void EndInput();
 
   int fd() const { return fd_; }
   pid_t pid() const { return pid_; }
   bool dead() const { return fd_ < 0; }
   DWORD lostReason() const { return lost_; }
   const Credentials& credentials() const { return credentials_; }
-  bool busy = false;  // a request of CopyQueue is in flight
+  // The quickest of its listings and folders made (Call) from asking to answer, in microseconds;
+  // -1 before any.
+  std::int64_t QuickestAnswerUs() const { return quickestUs_; }
+  bool busy = false;  // a request of CopyQueue, or the logon of a begun agent, is in flight
+  // Why a logon that did not stand failed, as its caller is told.
+  static DWORD LogonFailure(const Agent& agent);
 
  private:
   Agent(pid_t pid, int pidfd, int fd, std::string server, Credentials credentials);
@@ -88,13 +99,60 @@ class Agent {
   int deadlineMs_ = 0;
   int requestMs_ = AgentSettings{}.dataMs + 5000;  // a request's deadline, from the settings at start
   DWORD lost_ = ERROR_SUCCESS;
+  std::int64_t quickestUs_ = -1;
 };
 
+// Agents for one server of one thread: the first needs nothing more; every further one holds a
+// token of the process's extra budget of twice the cores. For a server that answers at once the
+// budget is less the first agents alive (the agents together no more than twice the cores, or
+// than the threads' first agents when those alone are more): as many jobs as the cores can serve
+// get no further agent, a job alone gets its ConnectionsPerServer. A distant server (its quickest
+// listing or folder made took 15 ms or more) may take the whole budget: its rows wait on the
+// network. A server that has ConnectionsPerServer agents of the process gets no further one.
+
+// Who holds this thread's busy agents (CopyQueue): WaitForOne waits until at least one of its
+// requests or logons has ended; false when it had none in flight.
+class BusyAgents {
+ public:
+  virtual bool WaitForOne() = 0;
+
+ protected:
+  ~BusyAgents() = default;
+};
+// Makes holder this thread's BusyAgents while it lives (nesting restores the outer one).
+class BusyAgentsScope {
+ public:
+  explicit BusyAgentsScope(BusyAgents* holder);
+  ~BusyAgentsScope();
+  BusyAgentsScope(const BusyAgentsScope&) = delete;
+  BusyAgentsScope& operator=(const BusyAgentsScope&) = delete;
+
+ private:
+  BusyAgents* outer_;
+};
+
+enum class Need {
+  // A request of the thread: an idle agent; when every agent of the server is busy, the
+  // thread's BusyAgents frees one (no further agent starts for it).
+  kRequest,
+  // A copy: an idle agent, or nullptr with ERROR_BUSY when every agent of the server is busy
+  // (the caller waits for its own, or begins a further one with BeginExtraAgent).
+  kCopy,
+};
 // An idle agent of this thread for path's server, with the credentials the connection table
-// holds for it (anonymous without a connection); started when none is idle. nullptr with the
-// last error set when none can be started. extra: a further agent beside a busy one, bounded
-// for the whole process (false when none may start).
-Agent* AcquireAgent(const std::string& path, bool extra = false);
+// holds for it (anonymous without a connection); the first is started when the thread has none.
+// nullptr with the last error set when none can be had.
+Agent* AcquireAgent(const std::string& path, Need need = Need::kRequest);
+// Begins a further agent of this thread for path's server beside busy ones, within the extra
+// budget; it is busy while it logs on (PollLogon), so that the caller goes on meanwhile.
+// nullptr with ERROR_BUSY when none may start now, or with the reason it could not start.
+Agent* BeginExtraAgent(const std::string& path);
+// Whether a begun agent's logon has ended: Nothing while it goes on; Result when the agent
+// stands (idle now); Lost when it failed, passed the connect deadline or a stop came: the agent
+// is then ended and agent set to null, with the last error saying why.
+Agent::Got PollLogon(Agent*& agent);
+// Ends an agent of this thread (a logon no longer wanted).
+void DropAgent(Agent* agent);
 // Starts an agent with the given credentials and keeps it for this thread when it logs on.
 DWORD CheckWithAgent(const SharePath& share, const Credentials& credentials);
 // Ends this thread's agents of a server (its connection is gone).
@@ -104,14 +162,22 @@ int RunningAgents();
 // Agents started so far, those that ended at the end of their input, those that had to be
 // killed (deadline, stop, or no end within a grace after their input ended), and those that
 // died by themselves under a request.
+// peak: the most agents alive at once.
 struct AgentCounts {
   long long started = 0, ended = 0, killed = 0, died = 0;
+  int peak = 0;
 };
 AgentCounts CountAgents();
+// The peak starts again from the agents alive now.
+void ResetAgentPeak();
 // The process ids of the process's running agents for a server, and of the agents' launcher
 // (-1 before the first agent); for tests and benchmarks.
 std::vector<pid_t> AgentPidsOf(const std::string& serverUtf8);
 pid_t AgentLauncherPid();
+// Starts the agents' launcher now if it is not running, without waiting for it: its set-up
+// (libsmbclient's loading and configuration) then goes on beside whatever the caller does before
+// the first share connection.
+void StartAgentLauncher();
 
 // The credentials of server's connection (platform/share_connections.cpp); false without one.
 bool CredentialsFor(const std::string& serverUtf8, Credentials& out);

@@ -5,6 +5,7 @@
 #include <wx/dialog.h>
 
 #include "platform/gui/dialog_font.h"
+#include "platform/gui/window_placement.h"
 #include "platform/gui/wx_text.h"
 #include "profiles/dialog_controls_window.h"
 
@@ -22,11 +23,12 @@ int CDialogModelWindow::Run() {
                wxDEFAULT_DIALOG_STYLE);
   plat::gui::ApplyDialogFont(&dlg);
   CreateControls(dlg);
-  dlg.CentreOnParent();
 
   m_pDialog = &dlg;
   m_model.BeginDialog(std::make_unique<CWindowControls>(&dlg), this);
   OnInitDone(dlg);
+  // At the size it opens with (the start may have folded parts of it away).
+  plat::gui::CentreOverOwner(&dlg);
   dlg.ShowModal();
   m_pDialog = nullptr;
   OnClosed();

@@ -324,7 +324,7 @@ const Entry kTexts[] = {
 {IDD_SCHEDULE_PAGE, IDT_YEAR_UNIT, "年(&Y)"},
 {IDD_SCHEDULE_PAGE, IDT_MONTH_UNIT, "月(&M)"},
 {IDD_SCHEDULE_PAGE, IDT_DAY_UNIT, "日(&D)"},
-{IDD_SCHEDULE_PAGE, IDT_NOTE, "既に経過した日時は指定できません。これから先の日時を指定してください。"},
+{IDD_SCHEDULE_PAGE, IDT_NOTE, "指定した日時が既に経過している場合には、直ちに実行されます。"},
 // The database dialogs and pages (database/).
 // The key list page.
 {IDD_DATABASE_PAGE, IDT_LOCATION_LABEL, "ﾃﾞｰﾀﾍﾞｰｽﾌﾟﾛﾌｧｲﾙ :"},

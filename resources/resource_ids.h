@@ -275,6 +275,12 @@ inline constexpr unsigned IDS_VALUE_NOT_NUMBER = 51094;
 inline constexpr unsigned IDS_TABLE_NOT_SERVED = 51095;
 inline constexpr unsigned IDS_DSN_CHAR_REFUSED = 51096;
 inline constexpr unsigned IDS_PROFILE_NO_INPUT_FOLDER = 51097;
+inline constexpr unsigned IDS_KEY_CHARS_REPLACED = 51098;
+inline constexpr unsigned IDS_DSN_TOO_LONG = 51099;
+inline constexpr unsigned IDS_FOLDER_LINK_LOOP = 51110;
+inline constexpr unsigned IDS_SAME_UNIQUE_KEY = 51111;
+inline constexpr unsigned IDS_DATABASE_RUN_NOTES = 51112;
+inline constexpr unsigned IDS_NOT_REGULAR_FILE = 51113;
 inline constexpr unsigned IDS_TASK_FILE_UNREADABLE = 51100;
 inline constexpr unsigned IDS_PROFILE_UNREADABLE = 51101;
 inline constexpr unsigned IDS_NOTHING_TO_RUN = 51102;
@@ -297,8 +303,8 @@ inline constexpr unsigned IDS_STOPPED_BY_SIGNAL = 51130;
 inline constexpr unsigned IDS_DISPLAY_LOST = 51131;
 inline constexpr unsigned IDS_DISPLAY_LOST_MID_RUN = 51132;
 inline constexpr unsigned IDS_NOT_A_FOLDER = 51133;
+inline constexpr unsigned IDS_HELP_INDEX_COUNT = 51134;
 inline constexpr unsigned IDS_NO_SUCH_DATE = 60101;
-inline constexpr unsigned IDS_TIME_PASSED = 60102;
 
 // Dialog ids: the templates of dialogs, property pages and wizard pages.
 enum : int {

@@ -80,9 +80,9 @@ bool CPageLogWindow::OnInitDialog() {
   }
   m_log.AttachRows(this);
   m_log.FillList();
-  // The subject and the details shown whole (the list scrolls sideways).
-  plat::gui::WidenToValues(m_list, 3);
-  plat::gui::WidenToValues(m_list, 4);
+  // The subject and the details share the rest of the page's width: the details begin in view
+  // (a row shows whole in its window, by Return or a double click).
+  plat::gui::ShareLastTwoColumns(m_list);
   return true;
 }
 

@@ -117,7 +117,7 @@ void CPageSkdBase::SelectTomorrow() {
   const std::time_t now = Now();
   const start_time::Fields tomorrow = start_time::Tomorrow(now);
   // Tomorrow at the current clock time; a clock time that tomorrow skips: 24 hours on.
-  const start_time::Result r = start_time::MakeStartTime(tomorrow, now);
+  const start_time::Result r = start_time::MakeStartTime(tomorrow);
   m_time = r.messageId == 0 ? r.time : now + 86400;
   ShowDate(tomorrow, false);
 }
@@ -136,7 +136,7 @@ bool CPageSkdBase::DoDataExchange(bool save) {
     values[i] = start_time::ParseNumber(static_cast<wxTextCtrl*>(w->FindWindow(ids[i]))->GetValue().ToStdString());
   }
   const start_time::Fields fields{values[0], values[1], values[2], values[3], values[4]};
-  const start_time::Result r = start_time::MakeStartTime(fields, Now());
+  const start_time::Result r = start_time::MakeStartTime(fields);
   if (r.messageId != 0) {
     plat::gui::MessageBox(w, plat::LoadString(r.messageId), GetTitle(), MB_OK | MB_ICONERROR);
     int focus = IDC_HOUR;

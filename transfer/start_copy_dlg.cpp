@@ -51,10 +51,6 @@ CStartCopyDlg::CStartCopyDlg(UINT templateId, wxWindow* parent) : m_pParent(pare
 
 CStartCopyDlg::~CStartCopyDlg() = default;
 
-int CStartCopyDlg::WorkerCount(int threadCount, int serverCount) {
-  return std::min(std::max(threadCount, 1), std::max(serverCount, 1));
-}
-
 BOOL CStartCopyDlg::RunModal(int serverCount, CConfigDest* profile) {
   if (serverCount == 0 || profile == nullptr) return FALSE;
   m_nServerCount = serverCount;
@@ -193,8 +189,7 @@ void CStartCopyDlg::LoadFromProfile() {
     m_strText = plat::FormatMessage(plat::LoadString(sends ? IDS_SEND : IDS_RECEIVE), {servers});
     m_nIconEntry = sends ? kIconSend : kIconReceive;
   }
-  m_nThreads = WorkerCount(m_pProfile->GetThreadCount(), m_nServerCount);
-  m_nShownThreads = m_nThreads;
+  m_nThreads = m_pProfile->GetThreadCount();
   m_bStopOnError = m_pProfile->ContinueOnError() ? FALSE : TRUE;
   DoDataExchange(false);
 }
@@ -227,10 +222,7 @@ bool CStartCopyDlg::DoDataExchange(bool save) {
   m_bStopOnError = stop->GetValue() ? TRUE : FALSE;
   m_bExitWhenDone = exitBox->GetValue() ? TRUE : FALSE;
   if (m_pProfile) {
-    // The number shown may be the profile's capped to the servers of this run: only a number the
-    // user changed replaces the profile's.
-    if (m_nThreads != m_nShownThreads) m_pProfile->SetThreadCount(m_nThreads);
-    m_nShownThreads = m_nThreads;
+    m_pProfile->SetThreadCount(m_nThreads);
     m_pProfile->SetContinueOnError(!m_bStopOnError);
   }
   return true;

@@ -38,10 +38,6 @@ class CStartCopyDlg {
   virtual void EnableStartTime(BOOL enable);
   virtual void LoadFromProfile();
 
-  // The number of servers that will really be handled at once: the profile's number, at least
-  // one and at most one per server (the pool starts no more workers than that).
-  static int WorkerCount(int threadCount, int serverCount);
-
   // While the dialog shows.
   wxDialog* GetWindow() const { return m_window; }
   // The start-time sheet (opens it); true when a time was chosen.
@@ -80,7 +76,6 @@ class CStartCopyDlg {
  private:
   void BuildWindow(wxDialog& dialog);
 
-  int m_nShownThreads = 0;    // the number first shown, so an untouched number leaves the profile's
   bool m_bTimeChosen = false;  // a start time was chosen in this dialog
   wxDialog* m_window = nullptr;
 };

@@ -63,7 +63,7 @@ Fields Tomorrow(std::time_t now) {
   return out;
 }
 
-Result MakeStartTime(const Fields& f, std::time_t now) {
+Result MakeStartTime(const Fields& f) {
   Result r;
   auto refuse = [&r](UINT id, Field field) {
     r.messageId = id;
@@ -78,12 +78,9 @@ Result MakeStartTime(const Fields& f, std::time_t now) {
   std::tm tm{};
   const std::time_t t = MakeLocal(f, tm);
   if (t == -1) return refuse(IDS_NO_SUCH_DATE, Field::Year);
-  // The system moved the fields: the day is past the month's end, or the clock time does not
-  // exist that day.
-  if (tm.tm_year != f.year - 1900 || tm.tm_mon != f.month - 1 || tm.tm_mday != f.day)
-    return refuse(IDS_NO_SUCH_DATE, Field::Day);
+  // A day past the month's end is a day of the next month; a clock time that the day skips (a
+  // daylight-saving change) does not exist.
   if (tm.tm_hour != f.hour || tm.tm_min != f.minute) return refuse(IDS_NO_SUCH_DATE, Field::Hour);
-  if (t < now - (now % 60 + 60) % 60) return refuse(IDS_TIME_PASSED, Field::Hour);
   r.time = t;
   return r;
 }

@@ -35,9 +35,10 @@ int ParseNumber(std::string_view text);
 Fields Today(std::time_t now);
 Fields Tomorrow(std::time_t now);
 
-// Checks, in this order: month 1-12, day 1-31, hour 0-23, minute 0-59; then that the date and
-// the clock time exist (no 31 April, no 30 February, no time skipped by a daylight-saving change)
-// and that the time is not before the current minute. The start is that local time, second 0.
-Result MakeStartTime(const Fields& f, std::time_t now);
+// Checks, in this order: month 1-12, day 1-31, hour 0-23, minute 0-59; then that the clock time
+// exists that day (none skipped by a daylight-saving change). A day past the month's end counts
+// on into the next month (31 April is 1 May). The start is that local time, second 0; a time
+// already past is taken too (the run then starts at once).
+Result MakeStartTime(const Fields& f);
 
 }  // namespace start_time

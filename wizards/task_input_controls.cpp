@@ -198,8 +198,9 @@ void CNumberBox::OnKeyUp(wxKeyEvent& e) {
   m_edit->ChangeValue(wxString::Format("%d", m_hi));
   m_spin->SetValue(m_hi);
   m_edit->SetFocus();
-  m_edit->SelectAll();
+  // The caret scrolled into view first: placing it (GTK) would undo the selection.
   m_edit->ShowPosition(m_edit->GetLastPosition());
+  m_edit->SelectAll();
 }
 
 void CNumberBox::Enable(bool on) {

@@ -367,6 +367,9 @@ long CWizPgTaskFin::OnWizardBack() { return IDD_WIZ_TASK_ACCOUNT; }
 
 bool CWizPgTaskFin::OnWizardFinish() {
   if (!m_pSheet) return false;
+  // A one-time start that went by while the wizard was open would never run: back to its time.
+  if (m_pSheet->m_trigger.TriggerType == TASK_TIME_TRIGGER_ONCE && m_pSheet->m_pgOnce.RefusePassedStart(m_pSheet->m_trigger))
+    return false;
   std::string error;
   if (!m_pSheet->RegisterTask(error)) {
     plat::gui::MessageBox(GetWindow(), error, g_strAppTitle, MB_OK | MB_ICONERROR);

@@ -453,13 +453,18 @@ long CWizPgTaskOnce::OnWizardNext() {
   TASK_TRIGGER t;
   std::string summary;
   MakeTrigger(t, summary);
-  if (HasPassed(t, plat::ToLocalMinute(static_cast<long long>(std::time(nullptr))))) {
-    const std::string message = plat::FormatMessage(plat::LoadString(IDS_START_PASSED), {m_strDate, m_strTime});
-    plat::gui::MessageBox(GetWindow(), message, g_strAppTitle, MB_OK | MB_ICONWARNING);
-    if (m_dtStart.Edit()) m_dtStart.Edit()->SetFocus();
-    return plat::gui::kWizardStay;
-  }
+  if (RefusePassedStart(t)) return plat::gui::kWizardStay;
   return CWizPgTaskTrigger::OnWizardNext();
+}
+
+bool CWizPgTaskOnce::RefusePassedStart(const TASK_TRIGGER& t) {
+  if (!HasPassed(t, plat::ToLocalMinute(static_cast<long long>(std::time(nullptr))))) return false;
+  const std::string message = plat::FormatMessage(plat::LoadString(IDS_START_PASSED), {m_strDate, m_strTime});
+  wxWindow* shown = m_pSheet && m_pSheet->GetActivePage() ? m_pSheet->GetActivePage()->GetWindow() : GetWindow();
+  plat::gui::MessageBox(shown, message, g_strAppTitle, MB_OK | MB_ICONWARNING);
+  if (m_pSheet && m_pSheet->GetActivePage() != this) m_pSheet->SetActivePage(this);
+  if (m_dtStart.Edit()) m_dtStart.Edit()->SetFocus();
+  return true;
 }
 
 void CWizPgTaskOnce::MakeTrigger(TASK_TRIGGER& t, std::string& summary) const {

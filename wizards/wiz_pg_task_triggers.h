@@ -135,6 +135,10 @@ class CWizPgTaskOnce : public CWizPgTaskTrigger {
   // minute is now or earlier.
   static bool HasPassed(const TASK_TRIGGER& t, const plat::LocalMinute& now);
 
+  // When the trigger's start has passed: the warning that names it, the focus on the start time
+  // (the page is shown), and true.
+  bool RefusePassedStart(const TASK_TRIGGER& t);
+
  protected:
   // The page starts at the next minute: the current one has begun and would be refused.
   int FirstStartMinutes() const override { return 1; }

@@ -106,4 +106,40 @@ void KeepColumnsFitted(wxListCtrl* list) {
   });
 }
 
+std::pair<int, int> ShareRoom(int room, int firstNeeds, int secondNeeds) {
+  if (room <= 0) return {firstNeeds, secondNeeds};
+  const int first = firstNeeds + secondNeeds <= room ? firstNeeds : std::min(firstNeeds, std::max(room / 2, room - secondNeeds));
+  return {first, room - first};
+}
+
+namespace {
+void FitLastTwoColumns(wxListCtrl* list) {
+  const int columns = list->GetColumnCount();
+  if (!list->InReportView() || columns < 2) return;
+  int room = list->GetClientSize().x;
+  for (int c = 0; c < columns - 2; ++c) room -= list->GetColumnWidth(c);
+  std::vector<int> needed = RowValueWidths(list);
+  std::vector<int> titles(2);
+  for (int i = 0; i < 2; ++i) {
+    wxListItem column;
+    column.SetMask(wxLIST_MASK_TEXT);
+    list->GetColumn(columns - 2 + i, column);
+    titles[static_cast<std::size_t>(i)] = CellWidth(list, column.GetText());
+    int& need = needed[static_cast<std::size_t>(columns - 2 + i)];
+    need = std::max(need, titles[static_cast<std::size_t>(i)]);
+  }
+  auto [first, second] = ShareRoom(room, needed[static_cast<std::size_t>(columns - 2)], needed[static_cast<std::size_t>(columns - 1)]);
+  list->SetColumnWidth(columns - 2, std::max(first, titles[0]));
+  list->SetColumnWidth(columns - 1, std::max(second, titles[1]));
+}
+}  // namespace
+
+void ShareLastTwoColumns(wxListCtrl* list) {
+  FitLastTwoColumns(list);
+  list->Bind(wxEVT_SIZE, [list](wxSizeEvent& e) {
+    e.Skip();
+    list->CallAfter([list] { FitLastTwoColumns(list); });
+  });
+}
+
 }  // namespace plat::gui

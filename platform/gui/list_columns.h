@@ -1,5 +1,6 @@
 #pragma once
 // Widths of a report list's columns that cut neither their title nor a usual value.
+#include <utility>
 #include <vector>
 
 #include <wx/string.h>
@@ -32,4 +33,12 @@ void FitColumnsToRows(wxListCtrl* list);
 void FitColumnToCell(wxListCtrl* list, int column, const wxString& text, int iconWidth = 0);
 // Fits the columns to the rows again whenever the list's size changes (the free space with it).
 void KeepColumnsFitted(wxListCtrl* list);
+// The widths of two columns that share room (pixels): the first gets what it needs when the second
+// then still gets what it needs, else at most half (never less than the second leaves it); the
+// second gets the rest.
+std::pair<int, int> ShareRoom(int room, int firstNeeds, int secondNeeds);
+// The report list's last two columns share what the columns before them leave of its width, so
+// that both begin inside the list: each at least as wide as its title; a longer value is cut.
+// Kept so whenever the list's size changes.
+void ShareLastTwoColumns(wxListCtrl* list);
 }  // namespace plat::gui

@@ -60,6 +60,7 @@ struct PropertySheet::Frame {
   bool closeEnabled = true;
   bool selecting = false;  // the sheet moves the notebook itself
   bool inTabEvent = false;
+  bool initialFocusDone = false;  // the first activation moved the focus into the page
 };
 
 PropertySheet::PropertySheet(const std::string& caption, wxWindow* parent, unsigned startPage)
@@ -149,6 +150,19 @@ int PropertySheet::DoModal() {
   if (!m_frame) return IDCANCEL;
   FitPages();
   m_frame->dialog->CentreOnParent();
+  // On the screen the toolkit leaves the focus on a page's panel, where nothing shows it: the
+  // shown page's first control takes it, unless a control has it already.
+  m_frame->dialog->Bind(wxEVT_ACTIVATE, [this](wxActivateEvent& e) {
+    e.Skip();
+    if (!e.GetActive() || !m_frame || m_frame->initialFocusDone) return;
+    m_frame->initialFocusDone = true;
+    m_frame->dialog->CallAfter([this] {
+      PropertyPage* page = GetActivePage();
+      if (!m_frame || !page || !page->m_window) return;
+      wxWindow* focus = wxWindow::FindFocus();
+      if (focus == nullptr || dynamic_cast<wxPanel*>(focus) != nullptr) page->m_window->SetFocus();
+    });
+  });
   int result = m_frame->dialog->ShowModal();
   TearDownFrame();
   if (result == wxID_OK) return IDOK;
@@ -556,8 +570,18 @@ void PropertySheet::OnNextButton() {
 
 void PropertySheet::OnFinishButton() {
   PropertyPage* page = GetActivePage();
-  if (!page || !page->OnWizardFinish()) return;
-  EndDialog(ID_WIZFINISH);
+  if (!page) return;
+  if (page->OnWizardFinish()) {
+    EndDialog(ID_WIZFINISH);
+    return;
+  }
+  // Refused. The focus a page put on one of its fields stays there; otherwise it comes back to
+  // Finish (the refusal's message box took it), so that Return tries again.
+  if (!m_frame || GetActivePage() != page || !m_frame->finish->IsShown() || !m_frame->finish->IsEnabled()) return;
+  wxWindow* focus = wxWindow::FindFocus();
+  for (wxWindow* w = focus; w != nullptr; w = w->GetParent())
+    if (w == page->m_window && focus != page->m_window) return;
+  m_frame->finish->SetFocus();
 }
 
 }  // namespace plat::gui

@@ -43,14 +43,33 @@ void KeepOnScreen(wxTopLevelWindow* window) {
     window->SetSize(inside);
 }
 
-void CentreOverShownOwner(wxTopLevelWindow* window) {
+namespace {
+// The parent's top-level window when it is on the screen, else null.
+wxWindow* ShownOwner(wxTopLevelWindow* window) {
   wxWindow* parent = window ? window->GetParent() : nullptr;
-  if (parent == nullptr || parent->IsShownOnScreen()) return;
-  wxWindow* owner = wxGetTopLevelParent(parent);
-  if (owner == nullptr || owner == window || !owner->IsShownOnScreen()) return;
+  wxWindow* owner = parent ? wxGetTopLevelParent(parent) : nullptr;
+  return owner && owner != window && owner->IsShownOnScreen() ? owner : nullptr;
+}
+
+void CentreOver(wxTopLevelWindow* window, wxWindow* owner) {
   const wxRect over = owner->GetScreenRect();
   const wxSize size = window->GetSize();
   window->Move(over.x + (over.width - size.x) / 2, over.y + (over.height - size.y) / 2);
+}
+}  // namespace
+
+void CentreOverOwner(wxTopLevelWindow* window) {
+  if (window == nullptr) return;
+  if (wxWindow* owner = ShownOwner(window))
+    CentreOver(window, owner);
+  else
+    window->CentreOnParent();
+}
+
+void CentreOverShownOwner(wxTopLevelWindow* window) {
+  wxWindow* parent = window ? window->GetParent() : nullptr;
+  if (parent == nullptr || parent->IsShownOnScreen()) return;
+  if (wxWindow* owner = ShownOwner(window)) CentreOver(window, owner);
 }
 
 namespace {

@@ -16,6 +16,9 @@ wxRect BesideOwner(const wxSize& size, const wxRect& owner, const wxRect& area);
 // Moves a top-level window (its frame included) inside the visible area of its owner's display
 // (its own when it has no owner).
 void KeepOnScreen(wxTopLevelWindow* window);
+// Centres a top-level window over its parent's top-level window (on the screen when there is no
+// shown one), at the window's present size.
+void CentreOverOwner(wxTopLevelWindow* window);
 // A window whose parent is not shown (a page not shown yet, or hidden) is centred over the
 // parent's top-level window, where the window was centred on a place that shows nothing.
 void CentreOverShownOwner(wxTopLevelWindow* window);

@@ -5,6 +5,7 @@
 // both, and fails for a data source that does not exist.
 #include <odbcinst.h>
 #include <strings.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -19,6 +20,8 @@
 namespace {
 constexpr const char* kOdbcIni = "ODBC.INI";
 constexpr const char* kInvalidDsnChars = "[]{}(),;?*=!@\\";
+// The longest name odbc.ini takes, in bytes (SQL_MAX_DSN_LENGTH).
+constexpr std::size_t kMaxDsnBytes = 32;
 
 // "KEY=value\0...\0\0" with the keys upper-cased.
 std::map<std::string, std::string> ParseAttributes(const char* attributes) {
@@ -51,16 +54,64 @@ bool IsSystemMode() {
   return mode == ODBC_SYSTEM_DSN;
 }
 
-// True when the odbc.ini of the current mode holds the data source.
-bool DataSourceExists(const std::string& dsn) {
+// The sections of the odbc.ini of the current mode.
+std::vector<std::string> Sections() {
+  std::vector<std::string> out;
   std::vector<char> buf(65536);
   const int len = SQLGetPrivateProfileString(nullptr, nullptr, "", buf.data(), static_cast<int>(buf.size()), kOdbcIni);
   for (int i = 0; i < len && buf[static_cast<std::size_t>(i)];) {
-    const char* section = buf.data() + i;
-    if (strcasecmp(section, dsn.c_str()) == 0) return true;
-    i += static_cast<int>(std::strlen(section)) + 1;
+    out.emplace_back(buf.data() + i);
+    i += static_cast<int>(out.back().size()) + 1;
   }
-  return false;
+  return out;
+}
+
+// The data source's name as the odbc.ini of the current mode holds it (names compare ignoring
+// case), "" when it holds none.
+std::string StoredName(const std::string& dsn) {
+  for (const std::string& section : Sections()) {
+    if (strcasecmp(section.c_str(), dsn.c_str()) == 0) return section;
+  }
+  return "";
+}
+
+std::string EntryValue(const std::string& dsn, const char* key) {
+  std::vector<char> value(4096);
+  SQLGetPrivateProfileString(dsn.c_str(), key, "", value.data(), static_cast<int>(value.size()), kOdbcIni);
+  return value.data();
+}
+
+bool SameFile(const std::string& a, const std::string& b) {
+  struct stat sa {}, sb {};
+  if (::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0) return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+  return a == b;
+}
+
+// True when an entry other than the data source's own, in the user's or the system's odbc.ini,
+// names database as its Database.
+bool NamedByAnotherEntry(const std::string& dsn, const std::string& database) {
+  UWORD mode = ODBC_BOTH_DSN;
+  SQLGetConfigMode(&mode);
+  const UWORD own = mode == ODBC_SYSTEM_DSN ? ODBC_SYSTEM_DSN : ODBC_USER_DSN;
+  bool named = false;
+  for (const UWORD each : {ODBC_USER_DSN, ODBC_SYSTEM_DSN}) {
+    SQLSetConfigMode(each);
+    for (const std::string& section : Sections()) {
+      if (each == own && strcasecmp(section.c_str(), dsn.c_str()) == 0) continue;
+      const std::string other = EntryValue(section, "Database");
+      if (!other.empty() && SameFile(other, database)) named = true;
+    }
+  }
+  SQLSetConfigMode(mode);
+  return named;
+}
+
+// Deletes database when it is the file this library made for the data source stored as name, and
+// no other entry names it: a hand-edited or copied entry never takes another data source's file.
+void DeleteOwnDatabase(const std::string& name, const std::string& database) {
+  if (database.empty() || database != textdb::DatabasePath(IsSystemMode(), name)) return;
+  if (NamedByAnotherEntry(name, database)) return;
+  ::unlink(database.c_str());
 }
 
 bool WriteEntry(const std::string& dsn, const char* key, const std::string& value) {
@@ -119,18 +170,25 @@ bool AddDataSource(const char* driver, const std::map<std::string, std::string>&
   if (HasControl(dsn)) return Fail(ODBC_ERROR_INVALID_NAME, "the data source name " + dsn + " holds a control character");
   if (const std::size_t bad = dsn.find_first_of(kInvalidDsnChars); bad != std::string::npos)
     return Fail(ODBC_ERROR_INVALID_NAME, "the data source name " + dsn + " holds \"" + dsn[bad] + "\", which ODBC refuses");
+  if (dsn.size() > kMaxDsnBytes)
+    return Fail(ODBC_ERROR_INVALID_NAME,
+                "the data source name " + dsn + " is longer than " + std::to_string(kMaxDsnBytes) + " bytes");
   const std::string description = get("DESCRIPTION");
   const std::string folder = get("DEFAULTDIR");
-  const std::string extensions = get("EXTENSIONS");
+  // The data source is added again under the name it has, whatever the case of the one given.
+  const bool system = IsSystemMode();
+  const std::string stored = StoredName(dsn);
+  const bool existed = !stored.empty();
+  std::vector<std::pair<std::string, std::string>> before;
+  if (existed) before = ReadEntry(stored);
+  // Without EXTENSIONS an existing entry keeps its own.
+  std::string extensions = get("EXTENSIONS");
+  if (existed && attrs.count("EXTENSIONS") == 0) extensions = EntryValue(stored, "Extensions");
   if (HasControl(description) || HasControl(folder) || HasControl(extensions))
     return Fail(ODBC_ERROR_INVALID_KEYWORD_VALUE, "a value holds a control character");
   if (folder.empty()) return Fail(ODBC_ERROR_INVALID_KEYWORD_VALUE, "DEFAULTDIR is missing");
 
   // The database is built aside; the entry and the database change together or not at all.
-  const bool system = IsSystemMode();
-  const bool existed = DataSourceExists(dsn);
-  std::vector<std::pair<std::string, std::string>> before;
-  if (existed) before = ReadEntry(dsn);
   const std::string database = textdb::DatabasePath(system, dsn);
   textdb::PendingDatabase built;
   std::string error;
@@ -140,32 +198,30 @@ bool AddDataSource(const char* driver, const std::map<std::string, std::string>&
                        WriteEntry(dsn, "Database", database);
   if (!written) {
     const std::string reason = OdbcIniReason();
-    RestoreEntry(dsn, existed, before);
+    RestoreEntry(existed ? stored : dsn, existed, before);
     return Fail(ODBC_ERROR_REQUEST_FAILED, "cannot write the data source " + dsn + " to odbc.ini (" + reason + ")");
   }
   if (!built.Commit()) {
     const std::string reason = database + ": " + std::strerror(errno);
-    RestoreEntry(dsn, existed, before);
+    RestoreEntry(existed ? stored : dsn, existed, before);
     return Fail(ODBC_ERROR_REQUEST_FAILED, "cannot put the data source's database in place (" + reason + ")");
+  }
+  // Added under another case of its name: the database made under the old name goes.
+  for (const auto& [key, value] : before) {
+    if (strcasecmp(key.c_str(), "Database") == 0 && value != database) DeleteOwnDatabase(stored, value);
   }
   return true;
 }
 
 bool RemoveDataSource(const std::map<std::string, std::string>& attrs) {
   auto it = attrs.find("DSN");
-  const std::string dsn = it == attrs.end() ? std::string() : it->second;
+  const std::string stored = it == attrs.end() || it->second.empty() ? std::string() : StoredName(it->second);
   // The installer's own removal succeeds for a missing entry; a missing data source is an error.
-  if (dsn.empty() || !DataSourceExists(dsn)) return Fail(ODBC_ERROR_INVALID_NAME, "no such data source");
-  // The database the entry names goes with it when it is one of ours.
-  std::string database;
-  for (const auto& [key, value] : ReadEntry(dsn)) {
-    if (strcasecmp(key.c_str(), "Database") == 0) database = value;
-  }
-  if (!SQLRemoveDSNFromIni(dsn.c_str()))
-    return Fail(ODBC_ERROR_REQUEST_FAILED, "cannot remove the data source " + dsn + " from odbc.ini (" + OdbcIniReason() + ")");
-  const std::string folder = textdb::DatabaseFolder(IsSystemMode()) + "/";
-  if (database.compare(0, folder.size(), folder) == 0 && database.find('/', folder.size()) == std::string::npos)
-    ::unlink(database.c_str());
+  if (stored.empty()) return Fail(ODBC_ERROR_INVALID_NAME, "no such data source");
+  const std::string database = EntryValue(stored, "Database");
+  if (!SQLRemoveDSNFromIni(stored.c_str()))
+    return Fail(ODBC_ERROR_REQUEST_FAILED, "cannot remove the data source " + stored + " from odbc.ini (" + OdbcIniReason() + ")");
+  DeleteOwnDatabase(stored, database);
   return true;
 }
 }  // namespace

@@ -45,11 +45,12 @@ std::string Trim(const std::string& s) {
   return s.substr(b, e - b);
 }
 
-// The SQLite type of a column kind; "" for a text column.
+// The SQLite type of a column kind; "" for a text column. An Integer column is BIGINT: the SQLite
+// ODBC driver reports INTEGER as a 32-bit type, and sizes in bytes do not fit in one.
 std::string SqliteType(plat::odbc::ColumnKind kind) {
   switch (kind) {
     case plat::odbc::ColumnKind::Integer:
-      return "INTEGER";
+      return "BIGINT";
     case plat::odbc::ColumnKind::Real:
       return "REAL";
     case plat::odbc::ColumnKind::Text:

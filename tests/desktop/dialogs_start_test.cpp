@@ -80,8 +80,7 @@ TEST(StartDialogOnTheDesktop, TomorrowsDateStaysForADateOfOnesOwnAndTheChosenTim
   EXPECT_EQ(year, std::to_string(tomorrow.year));
   EXPECT_EQ(std::stoi(month), tomorrow.month);
   EXPECT_EQ(std::stoi(day), tomorrow.day);
-  const std::time_t expected = start_time::MakeStartTime({tomorrow.year, tomorrow.month, tomorrow.day, 23, 51},
-                                                         std::time(nullptr)).time;
+  const std::time_t expected = start_time::MakeStartTime({tomorrow.year, tomorrow.month, tomorrow.day, 23, 51}).time;
   EXPECT_EQ(shown, wxString(start_time::FormatLocal(expected, "%Y/%m/%d %H:%M")));
   EXPECT_GE(shownWidth, neededWidth) << "the chosen time is cut off";
   backdrop->Destroy();

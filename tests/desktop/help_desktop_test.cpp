@@ -18,6 +18,8 @@
 #include <wx/textctrl.h>
 #include <wx/treectrl.h>
 
+#include <wx/stattext.h>
+
 #include "console/command_ids.h"
 #include "console/console_app.h"
 #include "console/copy_frame.h"
@@ -31,6 +33,7 @@ namespace {
 // The help window's parts that it keeps to itself.
 struct HelpParts : wxHtmlHelpWindow {
   using wxHtmlHelpWindow::m_IndexButtonAll;
+  using wxHtmlHelpWindow::m_IndexCountInfo;
   using wxHtmlHelpWindow::m_IndexList;
   using wxHtmlHelpWindow::m_IndexText;
   using wxHtmlHelpWindow::m_NavigNotebook;
@@ -122,6 +125,9 @@ TEST_F(HelpDesktopTest, ContentsAndIndexNameThePagesAndOpenThem) {
          for (unsigned i = 0; i < index->GetCount(); ++i) words.push_back(Utf8(index->GetString(i)));
          EXPECT_NE(std::find(words.begin(), words.end(), "サーバープロファイル"), words.end());
          EXPECT_NE(std::find(words.begin(), words.end(), "コマンドライン"), words.end());
+         wxStaticText* count = window->*(&HelpParts::m_IndexCountInfo);
+         EXPECT_TRUE(desktop::WaitUntil([&] { return Utf8(count->GetLabel()) == "8 件中 8 件"; }, 3000))
+             << Utf8(count->GetLabel());
          desktop::SaveScreen("desktop_help_index_all.png");
 
          wxTextCtrl* text = window->*(&HelpParts::m_IndexText);
@@ -133,6 +139,8 @@ TEST_F(HelpDesktopTest, ContentsAndIndexNameThePagesAndOpenThem) {
          EXPECT_TRUE(desktop::WaitUntil([&] { return index->GetCount() == 3; })) << index->GetCount() << " found";
          for (unsigned i = 0; i < index->GetCount(); ++i)
            EXPECT_NE(Utf8(index->GetString(i)).find("プロファイル"), std::string::npos);
+         EXPECT_TRUE(desktop::WaitUntil([&] { return Utf8(count->GetLabel()) == "8 件中 3 件"; }, 3000))
+             << Utf8(count->GetLabel());
          // The search opens the first word's page.
          EXPECT_TRUE(desktop::WaitUntil([&] { return EndsWith(OpenedPage(window), "profiles.html"); }))
              << OpenedPage(window);

@@ -10,6 +10,7 @@
 #include <wx/dialog.h>
 #include <wx/notebook.h>
 #include <wx/stattext.h>
+#include <wx/textctrl.h>
 
 #include "console/console_app.h"
 #include "platform/gui/message_box.h"
@@ -89,6 +90,72 @@ TEST_F(SheetKeysTest, ALabelsLetterMovesTheFocusToItsField) {
   });
   sheet.DoModal();
   EXPECT_TRUE(checked);
+}
+
+// A number typed past the box's bound becomes the bound, wholly selected, so that the next digit
+// typed replaces it (the daily page's interval: at most 365 days).
+TEST_F(SheetKeysTest, ANumberBoxThatClampsSelectsItsWholeText) {
+  CWizShtTask sheet(253, backdrop);
+  wxString value;
+  long from = -1, to = -1;
+  bool focused = false;
+  wxTheApp->CallAfter([&] {
+    wxDialog* window = sheet.GetWindow();
+    desktop::WaitUntil([window] { return window->IsShownOnScreen() && window->IsActive(); });
+    for (int index = 0; index < sheet.GetPageCount(); ++index)
+      if (sheet.GetPage(index)->GetTemplateId() == IDD_WIZ_TASK_DAY) sheet.SetActivePage(index);
+    wxWindow* page = sheet.GetActivePage()->GetWindow();
+    desktop::Settle();
+    ASSERT_TRUE(desktop::Activate(window));
+    wxWindow* interval = page->FindWindow(IDC_DAY_INTERVAL);
+    auto* edit = dynamic_cast<wxTextCtrl*>(page->FindWindow(IDC_DAY_EDIT));
+    ASSERT_TRUE(interval && edit);
+    ASSERT_TRUE(desktop::ClickAt(interval, wxPoint(8, interval->GetSize().y / 2)));
+    ASSERT_TRUE(desktop::WaitUntil([edit] { return edit->IsEnabled(); }));
+    ASSERT_TRUE(desktop::ClickAt(edit, wxPoint(edit->GetSize().x / 2, edit->GetSize().y / 2)));
+    ASSERT_TRUE(desktop::WaitUntil([edit] { return edit->HasFocus(); }));
+    ASSERT_TRUE(desktop::Keys({"ctrl+a", "4", "0", "0"}));
+    desktop::WaitUntil([edit] { return edit->GetValue() == "365"; }, 3000);
+    desktop::Settle();
+    value = edit->GetValue();
+    edit->GetSelection(&from, &to);
+    focused = edit->HasFocus();
+    desktop::SaveScreen("desktop_number_box_clamped.png");
+    sheet.PressButton(PSBTN_CANCEL);
+  });
+  sheet.DoModal();
+  EXPECT_EQ(value, "365");
+  EXPECT_TRUE(focused);
+  EXPECT_EQ(from, 0);
+  EXPECT_EQ(to, 3) << "the whole text selected";
+}
+
+// A property sheet opens with the focus on its page's first control, where it shows (not on the
+// page's panel, where nothing does).
+TEST_F(SheetKeysTest, ASheetOpensWithTheFocusOnItsPagesFirstControl) {
+  CConfigDest transfer{WindowContext()};
+  plat::gui::PropertySheet sheet(74, backdrop);
+  sheet.SetPropertiesTitle(true);
+  sheet.AddPage(&PageOf(transfer));
+  AddSettingsPages(sheet, transfer);
+  std::string focusedClass;
+  bool inPage = false;
+  wxTheApp->CallAfter([&] {
+    wxDialog* window = sheet.GetWindow();
+    desktop::WaitUntil([window] { return window->IsShownOnScreen() && window->IsActive(); });
+    wxWindow* page = sheet.GetActivePage()->GetWindow();
+    desktop::WaitUntil([&] { return dynamic_cast<wxTextCtrl*>(wxWindow::FindFocus()) != nullptr; }, 3000);
+    desktop::Settle();
+    wxWindow* focus = wxWindow::FindFocus();
+    focusedClass = focus ? std::string(wxString(focus->GetClassInfo()->GetClassName()).utf8_str()) : "nothing";
+    inPage = focus != page && IsIn(focus, page);
+    desktop::SaveScreen("desktop_sheet_opened_focus.png");
+    sheet.PressButton(PSBTN_CANCEL);
+  });
+  sheet.DoModal();
+  while (sheet.GetPageCount() > 0) sheet.RemovePage(sheet.GetPageCount() - 1);
+  EXPECT_TRUE(inPage) << "the focus is on " << focusedClass;
+  EXPECT_EQ(focusedClass, "wxTextCtrl");
 }
 
 TEST_F(SheetKeysTest, CtrlTabChangesPagesAndTheArrowsKeepTheFocusOnTheTabs) {

@@ -27,11 +27,13 @@
 #include "profiles/settings_page_window.h"
 #include "profiles/config_server.h"
 #include "profiles/item_dlg_window.h"
+#include "tests/support/desktop_input.h"
 #include "tests/support/desktop_pixels.h"
 #include "tests/support/gui_screenshot.h"
 #include "tests/support/test_env.h"
 #include "tests/support/transfer_job_support.h"
 #include "tests/support/window_context.h"
+#include "transfer/page_log.h"
 #include "transfer/page_skd_base.h"
 #include "transfer/server_item.h"
 
@@ -289,6 +291,50 @@ TEST_F(SheetPagesTest, TheServerSheetProfileVolumeDiskAndLogPages) {
   ExpectPagesPainted(after.reports, "server sheet");
   EXPECT_EQ(after.first, after.allMade) << after.allMade.x << "x" << after.allMade.y;
   EXPECT_EQ(before.first, after.first);
+}
+
+// The log page at the sheet's size: every column, 詳細 too, begins and ends inside the list (a
+// long subject is cut rather than pushing the details out of view).
+TEST_F(SheetPagesTest, TheLogPageShowsItsDetailsAtTheSheetsSize) {
+  LocalServer server;
+  server.SetContext(WindowContext());
+  server.SetName(Cp932("サーバー1"));
+  server.SetValue(Cp932(testenv::MakeTempDir("log_page")));
+  CPageLog& log = *server.GetLogPage();
+  const std::string longPath = "/srv/data/" + std::string(120, 'x') + "/inventory.tab";
+  log.AddLine(0, "COPY", longPath, "OK");
+  log.AddLine(2, "COPY", "a.txt", Cp932("アクセスが拒否されました。"));
+  int listWidth = 0, columnsEnd = 0, detailsWidth = 0, detailsTitle = 0;
+  wxTimer start;
+  start.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+    wxDialog* dialog = nullptr;
+    for (wxWindow* w : wxTopLevelWindows)
+      if (auto* d = dynamic_cast<wxDialog*>(w); d && d->IsModal()) dialog = d;
+    if (!dialog) {
+      start.StartOnce(10);
+      return;
+    }
+    testenv::PumpUntil([dialog] { return dialog->IsShownOnScreen() && dialog->IsActive(); }, 500);
+    wxNotebook* tabs = TabsOf(dialog);
+    if (tabs && testenv::ClickTab(tabs, static_cast<int>(tabs->GetPageCount()) - 1)) {
+      if (auto* list = dynamic_cast<wxListCtrl*>(dialog->FindWindow(IDC_LOG_LIST))) {
+        testenv::PumpUntil([list] { return list->IsShownOnScreen(); }, 100);
+        desktop::Settle();
+        listWidth = list->GetClientSize().x;
+        for (int c = 0; c < list->GetColumnCount(); ++c) columnsEnd += list->GetColumnWidth(c);
+        detailsWidth = list->GetColumnWidth(4);
+        detailsTitle = list->GetTextExtent(wxString::FromUTF8("詳細")).x;
+        testenv::SaveScreenshot("desktop_server_log_page.png");
+      }
+    }
+    dialog->EndModal(wxID_CANCEL);
+  });
+  start.StartOnce(10);
+  SetParentWindow(server, backdrop);
+  server.EditModal(nullptr);
+  ASSERT_GT(listWidth, 0) << "the log page was not shown";
+  EXPECT_LE(columnsEnd, listWidth) << "the columns run past the list's right edge";
+  EXPECT_GT(detailsWidth, detailsTitle) << "the details column is too narrow to show a value";
 }
 
 TEST_F(SheetPagesTest, TheStartTimePageAndItsClock) {

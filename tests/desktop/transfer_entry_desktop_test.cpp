@@ -3,6 +3,7 @@
 // whole.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -14,9 +15,12 @@
 #include "console/console_app.h"
 #include "platform/dialog_texts.h"
 #include "platform/gui/message_box.h"
+#include "platform/gui/property_sheet.h"
 #include "profiles/config_dest.h"
+#include "profiles/config_page_window.h"
 #include "resources/resource_ids.h"
 #include "tests/support/desktop_input.h"
+#include "tests/support/desktop_pixels.h"
 #include "tests/support/dialog_script.h"
 #include "tests/support/test_env.h"
 #include "tests/support/window_context.h"
@@ -88,5 +92,44 @@ TEST(TransferEntryOnTheDesktop, TheDetailsShowWholeInsideTheirGroups) {
   EXPECT_EQ(groups, 2);
   EXPECT_TRUE(noteSeen);
   for (const std::string& fault : faults) ADD_FAILURE() << fault;
+}
+// Opened by 追加 on the transfer profile's page in its sheet, 転送するファイル opens centred over
+// the sheet at the size it shows (its details folded away).
+TEST(TransferEntryOnTheDesktop, OpenedFromTheSheetItIsCentredOverIt) {
+  ASSERT_TRUE(EnsureConsoleAppStarted());
+  auto* backdrop = new testenv::Backdrop;
+  CConfigDest transfer{WindowContext()};
+  plat::gui::PropertySheet sheet(74, backdrop);
+  sheet.SetPropertiesTitle(true);
+  sheet.AddPage(&PageOf(transfer));
+  wxRect sheetRect, entryRect;
+  testenv::DialogScript script({[&](wxDialog* d) {
+                                  ASSERT_TRUE(desktop::WaitUntil([d] { return d->IsShownOnScreen() && d->IsActive(); }));
+                                  d->Move(300, 200);  // away from where the window manager put it
+                                  desktop::WaitUntil([d] { return d->GetScreenPosition().x >= 250; });
+                                  wxWindow* add = d->FindWindow(IDC_ITEM_ADD);
+                                  ASSERT_NE(add, nullptr);
+                                  desktop::Settle();
+                                  ASSERT_TRUE(desktop::ClickAt(add, wxPoint(add->GetSize().x / 2, add->GetSize().y / 2)));
+                                  desktop::WaitUntil([&] { return script.Opened() >= 2 && d->IsActive(); });
+                                  d->EndModal(wxID_CANCEL);
+                                },
+                                [&](wxDialog* entry) {
+                                  ASSERT_TRUE(desktop::WaitUntil([entry] { return entry->IsShownOnScreen(); }));
+                                  desktop::Settle();
+                                  sheetRect = sheet.GetWindow()->GetScreenRect();
+                                  entryRect = entry->GetScreenRect();
+                                  desktop::SaveScreen("desktop_transfer_entry_over_sheet.png");
+                                  desktop::Keys({"Escape"});
+                                }});
+  sheet.DoModal();
+  sheet.RemovePage(0);
+  backdrop->Destroy();
+  ASSERT_FALSE(entryRect.IsEmpty());
+  const wxPoint sheetCentre(sheetRect.x + sheetRect.width / 2, sheetRect.y + sheetRect.height / 2);
+  const wxPoint entryCentre(entryRect.x + entryRect.width / 2, entryRect.y + entryRect.height / 2);
+  // Within a window manager's frame of the middle.
+  EXPECT_LE(std::abs(entryCentre.x - sheetCentre.x), 16) << entryCentre.x << " over " << sheetCentre.x;
+  EXPECT_LE(std::abs(entryCentre.y - sheetCentre.y), 16) << entryCentre.y << " over " << sheetCentre.y;
 }
 }  // namespace

@@ -168,7 +168,7 @@ TEST_F(DialogsTest, StartDialogShowsTheRunCollapsedAndExpandsItsDetails) {
   }});
   ASSERT_TRUE(dlg.RunModal(2, &profile));
   EXPECT_EQ(text, wxString::FromUTF8("2台のサーバーにファイルを送信します。"));
-  EXPECT_EQ(threads, "2");  // five at once, but only two servers: two workers run
+  EXPECT_EQ(threads, "5");  // the profile's number, also with fewer servers
   EXPECT_GT(expanded, collapsed);
   EXPECT_FALSE(chooseEnabled);
   EXPECT_TRUE(refusedZero);
@@ -185,7 +185,7 @@ TEST_F(DialogsTest, StartDialogLeavesAnUntouchedNumberAndNothingWithoutServersOr
   CStartCopyDlg dlg;
   DialogScript script({[](wxDialog* d) { Click(d, wxID_OK); }});
   ASSERT_TRUE(dlg.RunModal(1, &profile));
-  EXPECT_EQ(profile.GetThreadCount(), 5);  // the shown 1 was the cap, not the user's number
+  EXPECT_EQ(profile.GetThreadCount(), 5);
 
   CStartCopyDlg none;
   EXPECT_FALSE(none.RunModal(0, &profile));
@@ -193,7 +193,7 @@ TEST_F(DialogsTest, StartDialogLeavesAnUntouchedNumberAndNothingWithoutServersOr
   EXPECT_EQ(script.Opened(), 1);
 }
 
-TEST_F(DialogsTest, AtATimeWithoutATimeAsksForOneAndAPastTimeIsRefused) {
+TEST_F(DialogsTest, AtATimeWithoutATimeAsksForOneAndAPastTimeIsTaken) {
   BoxRecorder boxes;
   CConfigDest profile{WindowContext()};
   FillProfile(profile, 2);
@@ -201,7 +201,7 @@ TEST_F(DialogsTest, AtATimeWithoutATimeAsksForOneAndAPastTimeIsRefused) {
   std::time_t target = 0;
   dlg.SetStartTimeTarget(&target);
   const std::time_t now = std::time(nullptr);
-  const start_time::Fields tomorrow = start_time::Tomorrow(now);
+  const start_time::Fields past = start_time::Today(now - 2 * 86400);
   wxString shownTime;
   bool sheetCancelKeptDialog = false;
   DialogScript script;
@@ -215,14 +215,11 @@ TEST_F(DialogsTest, AtATimeWithoutATimeAsksForOneAndAPastTimeIsRefused) {
   });
   script.Add([&](wxDialog* sheet) { Click(sheet, wxID_CANCEL); });
   script.Add([&](wxDialog* sheet) {
-    // Yesterday is refused and the sheet stays; tomorrow at 07:05 is taken.
+    // Two days ago at 07:05 is taken: the run starts at once.
     Check(sheet, IDC_DATE, true);
-    const start_time::Fields past = start_time::Today(now - 2 * 86400);
     Type(sheet, IDC_YEAR, std::to_string(past.year).c_str());
     Type(sheet, IDC_MONTH, std::to_string(past.month).c_str());
     Type(sheet, IDC_DAY, std::to_string(past.day).c_str());
-    Click(sheet, wxID_OK);
-    Check(sheet, IDC_TOMORROW, true);
     Type(sheet, IDC_HOUR, "7");
     Type(sheet, IDC_MINUTE, "05");
     SaveScreenshot("start_time_page.png");
@@ -231,9 +228,9 @@ TEST_F(DialogsTest, AtATimeWithoutATimeAsksForOneAndAPastTimeIsRefused) {
   ASSERT_TRUE(dlg.RunModal(2, &profile));
   EXPECT_TRUE(sheetCancelKeptDialog);
   EXPECT_TRUE(dlg.GetRunAtTime());
-  EXPECT_EQ(boxes.texts, std::vector<std::string>{plat::LoadString(IDS_TIME_PASSED)});
-  const std::time_t expected =
-      start_time::MakeStartTime({tomorrow.year, tomorrow.month, tomorrow.day, 7, 5}, now).time;
+  EXPECT_TRUE(boxes.texts.empty());
+  const std::time_t expected = start_time::MakeStartTime({past.year, past.month, past.day, 7, 5}).time;
+  EXPECT_LT(expected, now);
   EXPECT_EQ(target, expected);
   EXPECT_EQ(shownTime, wxString(start_time::FormatLocal(expected, "%Y/%m/%d %H:%M")));
 }

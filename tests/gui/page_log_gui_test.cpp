@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "console/console_app.h"
+#include "platform/gui/list_columns.h"
 #include "platform/gui/wx_text.h"
 #include "tests/support/test_env.h"
 #include "transfer/log_info_dlg.h"
@@ -61,7 +62,12 @@ TEST_F(PageLogWindowTest, ShowsRowsOfLinesWithTwoTabs) {
   EXPECT_EQ(Utf8(col.GetText()), "日時");
   list->GetColumn(4, col);
   EXPECT_EQ(Utf8(col.GetText()), "詳細");
-  EXPECT_EQ(col.GetWidth(), 230);
+  // The details begin and end inside the list: subject and details share what the other
+  // columns leave.
+  int columnsEnd = 0;
+  for (int c = 0; c < list->GetColumnCount(); ++c) columnsEnd += list->GetColumnWidth(c);
+  EXPECT_LE(columnsEnd, list->GetClientSize().x);
+  EXPECT_GE(col.GetWidth(), list->GetTextExtent(col.GetText()).x);
   ASSERT_EQ(list->GetItemCount(), 3);
   EXPECT_EQ(Utf8(list->GetItemText(0, 1)), "NOTICE");
   EXPECT_EQ(Utf8(list->GetItemText(0, 4)), "");
@@ -151,5 +157,24 @@ TEST(LogInfoDlgTest, FieldsFillTheControls) {
   EXPECT_EQ(value(IDC_LOG_SUBJECT), "成功");
   EXPECT_EQ(value(IDC_LOG_DETAIL), "12");
   EXPECT_FALSE(wxDynamicCast(window->FindWindow(IDC_LOG_EVENT), wxTextCtrl)->IsEditable());
+}
+}  // namespace
+
+namespace {
+TEST(ShareRoomTest, TheFirstColumnTakesAtMostHalfUnlessBothFit) {
+  const struct {
+    int room, first, second, firstGets, secondGets;
+  } cases[] = {
+      {300, 100, 80, 100, 200},   // both fit: the second takes the rest
+      {300, 400, 80, 220, 80},    // a long first leaves the second what it needs
+      {300, 400, 500, 150, 150},  // both long: half each
+      {300, 60, 500, 60, 240},    // a short first keeps its width
+      {0, 50, 60, 50, 60},        // no room: the needs stand
+  };
+  for (const auto& c : cases) {
+    const auto [first, second] = plat::gui::ShareRoom(c.room, c.first, c.second);
+    EXPECT_EQ(first, c.firstGets) << c.room << " " << c.first << " " << c.second;
+    EXPECT_EQ(second, c.secondGets) << c.room << " " << c.first << " " << c.second;
+  }
 }
 }  // namespace

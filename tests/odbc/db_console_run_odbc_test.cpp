@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "database/db_config.h"
@@ -18,6 +19,7 @@
 #include "platform/registry.h"
 #include "platform/string_table.h"
 #include "platform/system_helpers.h"
+#include "resources/resource_ids.h"
 #include "tests/support/run_program.h"
 #include "tests/support/test_env.h"
 
@@ -116,7 +118,7 @@ class DatabaseConsoleRunTest : public ::testing::Test {
                    "for r in c.execute(sys.argv[2]).fetchall():\n"
                    "    print('|'.join('' if v is None else str(v) for v in r))\n");
     std::string rows;
-    RunCommand("LANG=C.UTF-8 /usr/bin/python3 '" + script + "' '" + dsn + "' '" + sql + "'", rows);
+    RunCommand("LANG=C.UTF-8 /usr/bin/python3 '" + script + "' '" + dsn + "' \"$(cat <<'SQL'\n" + sql + "\nSQL\n)\"", rows);
     return rows;
   }
   std::string root;
@@ -199,7 +201,7 @@ TEST_F(DatabaseConsoleRunTest, EveryInventoryFileIsReadOrTold) {
   const std::string utf16le = "\xFF\xFE" + wide("[C]\r\nName=") + "\x0D\x54\xE4\x53\x4B\x5C" + wide("\r\nMemory=9\r\n");
   struct Case {
     const char* what;
-    std::string bytes;  // the file srv4/catalog.ini ("link" for a broken link, "mode 000" for no access)
+    std::string bytes;  // srv4/catalog.ini ("link": a broken link, "mode 000": no access, "fifo": a named pipe)
     int exit;
     unsigned told;       // the message id about the file, 0 for none
     std::string name;    // NAME of the file's row (Memory=9), "-" for no row
@@ -207,6 +209,7 @@ TEST_F(DatabaseConsoleRunTest, EveryInventoryFileIsReadOrTold) {
   } cases[] = {
       {"broken link", "link", 3, 51083, "-", ""},
       {"mode 000", "mode 000", 3, 51083, "-", ""},
+      {"named pipe", "fifo", 3, 51083, "-", ""},
       {"empty", "", 2, 51084, "-", ""},
       {"no inventory", "not an inventory file\r\n", 2, 51085, "-", ""},
       {"UTF-8 mark", "\xEF\xBB\xBF[C]\r\nName=" + nagoya + "\r\nMemory=9\r\n", 2, 0, nagoya, "名古%"},
@@ -220,6 +223,8 @@ TEST_F(DatabaseConsoleRunTest, EveryInventoryFileIsReadOrTold) {
     fs::create_directories(root + "/in/srv4");
     if (c.bytes == "link") {
       fs::create_symlink(root + "/nowhere.ini", file);
+    } else if (c.bytes == "fifo") {
+      ASSERT_EQ(::mkfifo(file.c_str(), 0644), 0);
     } else {
       WriteFileBytes(file, c.bytes);
       if (c.bytes == "mode 000") {
@@ -231,7 +236,7 @@ TEST_F(DatabaseConsoleRunTest, EveryInventoryFileIsReadOrTold) {
     EXPECT_EQ(RunConsole(TaskFile(root + "/in"), out), c.exit) << out;
     if (c.told == 51083) {
       const DWORD error = c.bytes == "link" ? ERROR_FILE_NOT_FOUND : ERROR_ACCESS_DENIED;
-      std::string reason = FormatSystemError(error);
+      std::string reason = c.bytes == "fifo" ? plat::LoadString(IDS_NOT_REGULAR_FILE) : FormatSystemError(error);
       reason.erase(reason.find_last_not_of(' ') + 1);  // the standard error keeps no trailing blanks
       EXPECT_THAT(out, HasSubstr(Text(51083, {file, reason})));
     } else if (c.told == 51086) {
@@ -319,30 +324,49 @@ TEST_F(DatabaseConsoleRunTest, EveryInventoryFileIsReadAsItsWriterMeantIt) {
     return "[C]" + eol + "Name=" + name + eol + "Memory=" + memory + eol;
   };
   const std::string tokyo = "東京", nagoya = "名古屋", osaka = "大阪";
+  const std::string utf8 = "UTF-8";
+  struct Told {
+    unsigned id;                         // a message about the file
+    std::vector<plat::MessageArg> more;  // its arguments after the path
+  };
   struct Case {
     const char* folder;
     std::string bytes;
-    std::string row;  // NAME|MEMORY of its row, "" for no row
-    unsigned told;    // the message about the file, 0 for none
-    std::vector<plat::MessageArg> more;  // its arguments after the path
+    std::string row;         // NAME|MEMORY of its row, "" for no row
+    std::vector<Told> told;  // none: the file is not named
   } cases[] = {
-      {"CP932_CRLF", cp932(lines(tokyo, "11", "\r\n")), tokyo + "|11", 0, {}},
-      {"CP932_LF", cp932(lines(tokyo, "12", "\n")), tokyo + "|12", 0, {}},
-      {"CP932_CR", cp932(lines(tokyo, "13", "\r")), tokyo + "|13", 0, {}},
-      {"UTF8_MARK", "\xEF\xBB\xBF" + lines(nagoya, "14", "\r\n"), nagoya + "|14", 0, {}},
-      {"UTF8_LF", lines(tokyo, "15", "\n"), tokyo + "|15", 51091, {std::string("UTF-8")}},
-      {"UTF8_CR", lines(nagoya, "16", "\r"), nagoya + "|16", 51091, {std::string("UTF-8")}},
-      {"UTF16LE_MARK", "\xFF\xFE" + utf16(lines(osaka, "17", "\r\n"), false), osaka + "|17", 0, {}},
-      {"UTF16BE_MARK", "\xFE\xFF" + utf16(lines(osaka, "18", "\r\n"), true), osaka + "|18", 0, {}},
-      {"UTF16LE", utf16(lines(osaka, "19", "\r\n"), false), osaka + "|19", 51091, {std::string("UTF-16LE")}},
-      {"UTF16BE", utf16(lines(osaka, "20", "\n"), true), osaka + "|20", 51091, {std::string("UTF-16BE")}},
-      {"HEADER_ONLY", "[C]\r\n", "", 51093, {}},
-      {"NO_KEY", "[C]\r\nOther=1\r\n", "", 51093, {}},
-      {"ZERO_BYTE", "[C]\r\nName=ze\0ro\r\nMemory=21\r\n"s, "zero|21", 51092, {std::string("Name")}},
-      {"ZERO_LINE", "[C]\r\nName=z\r\n\0\0\r\nMemory=22\r\n"s, "z|22", 0, {}},
-      {"MEMORY_TEXT", "[C]\r\nName=mb\r\nMemory=512MB\r\n", "mb|", 51094,
-       {std::string("Memory"), std::string("512MB")}},
-      {"MEMORY_BLANKS", "[C]\r\nName=blanks\r\nMemory=\" 23 \"\r\n", "blanks|23", 0, {}},
+      {"CP932_CRLF", cp932(lines(tokyo, "11", "\r\n")), tokyo + "|11", {}},
+      {"CP932_LF", cp932(lines(tokyo, "12", "\n")), tokyo + "|12", {}},
+      {"CP932_CR", cp932(lines(tokyo, "13", "\r")), tokyo + "|13", {}},
+      {"UTF8_MARK", "\xEF\xBB\xBF" + lines(nagoya, "14", "\r\n"), nagoya + "|14", {}},
+      {"UTF8_LF", lines(tokyo, "15", "\n"), tokyo + "|15", {{51091, {std::string("UTF-8")}}}},
+      {"UTF8_CR", lines(nagoya, "16", "\r"), nagoya + "|16", {{51091, {std::string("UTF-8")}}}},
+      {"UTF16LE_MARK", "\xFF\xFE" + utf16(lines(osaka, "17", "\r\n"), false), osaka + "|17", {}},
+      {"UTF16BE_MARK", "\xFE\xFF" + utf16(lines(osaka, "18", "\r\n"), true), osaka + "|18", {}},
+      {"UTF16LE", utf16(lines(osaka, "19", "\r\n"), false), osaka + "|19", {{51091, {std::string("UTF-16LE")}}}},
+      {"UTF16BE", utf16(lines(osaka, "20", "\n"), true), osaka + "|20", {{51091, {std::string("UTF-16BE")}}}},
+      {"HEADER_ONLY", "[C]\r\n", "", {{51093, {}}}},
+      {"NO_KEY", "[C]\r\nOther=1\r\n", "", {{51093, {}}}},
+      {"ZERO_BYTE", "[C]\r\nName=ze\0ro\r\nMemory=21\r\n"s, "zero|21", {{51092, {std::string("Name")}}}},
+      {"ZERO_LINE", "[C]\r\nName=z\r\n\0\0\r\nMemory=22\r\n"s, "z|22", {}},
+      {"MEMORY_TEXT", "[C]\r\nName=mb\r\nMemory=512MB\r\n", "mb|", {{51094, {std::string("Memory"), std::string("512MB")}}}},
+      {"MEMORY_BLANKS", "[C]\r\nName=blanks\r\nMemory=\" 23 \"\r\n", "blanks|23", {}},
+      // Half-width katakana in code page 932 whose bytes also form valid UTF-8.
+      {"HALFKANA_TESUTOKI", cp932(lines("ﾃｽﾄ機", "31", "\r\n")), "ﾃｽﾄ機|31", {}},
+      {"HALFKANA_NAKA", cp932(lines("ﾅｶ", "32", "\r\n")), "ﾅｶ|32", {}},
+      {"HALFKANA_TE", cp932(lines("ﾃｰ", "33", "\r\n")), "ﾃｰ|33", {}},
+      {"HALFKANA_MAKI", cp932(lines("ﾏｷ", "34", "\r\n")), "ﾏｷ|34", {}},
+      // UTF-8 with one damaged byte: UTF-8 still, the byte replaced and told with its key.
+      {"UTF8_DAMAGED", lines(osaka + "PC", "35", "\r\n") + "Site=\xFF\r\n", osaka + "PC|35",
+       {{51091, {utf8}}, {51098, {std::string("Site")}}}},
+      // UTF-16 without a mark whose first line is Japanese.
+      {"UTF16LE_JP_HEADER", utf16("[資産台帳]\r\nName=" + osaka + "\r\nMemory=36\r\n", false), osaka + "|36",
+       {{51091, {std::string("UTF-16LE")}}}},
+      {"UTF16BE_JP_COMMENT", utf16(";資産\r\n[C]\r\nName=" + osaka + "\r\nMemory=37\r\n", true), osaka + "|37",
+       {{51091, {std::string("UTF-16BE")}}}},
+      // Sizes in bytes beyond 32 bits.
+      {"INT_2_31", lines("big", "2147483648", "\r\n"), "big|2147483648", {}},
+      {"INT_2_63", lines("huge", "9223372036854775807", "\r\n"), "huge|9223372036854775807", {}},
   };
   for (const Case& c : cases) {
     fs::create_directories(root + "/in/" + c.folder);
@@ -355,18 +379,21 @@ TEST_F(DatabaseConsoleRunTest, EveryInventoryFileIsReadAsItsWriterMeantIt) {
     SCOPED_TRACE(c.folder);
     const std::string file = root + "/in/" + c.folder + "/catalog.ini";
     const std::string where = " FROM \"catalog.tab\" WHERE \"UNIQUEKEY\" LIKE '%/" + std::string(c.folder) + "'";
-    EXPECT_EQ(Query("InvConsole", "SELECT \"NAME\", \"MEMORY\"" + where), c.row.empty() ? "" : c.row + "\n");
-    if (c.told == 0) {
+    const std::string row = c.row.empty() ? "" : c.row + "\n";
+    EXPECT_EQ(Query("InvConsole", "SELECT \"NAME\", \"MEMORY\"" + where), row);
+    EXPECT_EQ(PyQuery("InvConsole", "SELECT \"NAME\", \"MEMORY\"" + where), row);
+    if (c.told.empty()) {
       EXPECT_THAT(out, Not(HasSubstr(file))) << out;
-      continue;
     }
-    std::vector<plat::MessageArg> args{file};
-    args.insert(args.end(), c.more.begin(), c.more.end());
-    EXPECT_THAT(out, HasSubstr("ostrel2: " + Text(c.told, args) + "\n")) << out;
+    for (const Told& told : c.told) {
+      std::vector<plat::MessageArg> args{file};
+      args.insert(args.end(), told.more.begin(), told.more.end());
+      EXPECT_THAT(out, HasSubstr("ostrel2: " + Text(told.id, args) + "\n")) << out;
+    }
   }
   // A text in an Integer column counts in no comparison; the other PCs' memory does.
-  EXPECT_EQ(Query("InvConsole", "SELECT COUNT(*) FROM \"catalog.tab\" WHERE \"MEMORY\" > 100"), "3\n");
-  EXPECT_EQ(PyQuery("InvConsole", "SELECT COUNT(*) FROM \"catalog.tab\" WHERE \"MEMORY\" > 100"), "3\n");
+  EXPECT_EQ(Query("InvConsole", "SELECT COUNT(*) FROM \"catalog.tab\" WHERE \"MEMORY\" BETWEEN 100 AND 9999"), "3\n");
+  EXPECT_EQ(PyQuery("InvConsole", "SELECT COUNT(*) FROM \"catalog.tab\" WHERE \"MEMORY\" BETWEEN 100 AND 9999"), "3\n");
   EXPECT_EQ(PyQuery("InvConsole", "SELECT \"NAME\" FROM \"catalog.tab\" WHERE \"MEMORY\" IN (15, 16, 19) ORDER BY \"MEMORY\""),
             tokyo + "\n" + nagoya + "\n" + osaka + "\n");
   EXPECT_EQ(PyQuery("InvConsole", "SELECT \"NAME\", \"MEMORY\" FROM \"catalog.tab\" WHERE \"MEMORY\" IS NULL"), "mb|\n");
@@ -419,7 +446,7 @@ TEST_F(DatabaseConsoleRunTest, TableNamesTheDataSourceServes) {
   }
   // The data source serves all three tables of its folder.
   EXPECT_EQ(Query("InvConsole", "SELECT COUNT(*) FROM \"inv.txt\" JOIN \"inv.csv\" USING (\"UNIQUEKEY\")"), "3\n");
-  for (const char* table : {"inventory", "inv.", "Schema.ini"}) {
+  for (const char* table : {"inventory", "inv.", ".tab", "Schema.ini"}) {
     SCOPED_TRACE(table);
     const std::string schema = ReadFileBytes(root + "/out/Schema.ini");
     EXPECT_EQ(RunConsole(TaskFile(root + "/in", "InvConsole", "", table), out), 3) << out;
@@ -441,6 +468,15 @@ TEST_F(DatabaseConsoleRunTest, RefusedDataSourceNameIsToldWithItsCharacter) {
     EXPECT_THAT(out, HasSubstr(Text(51030, {}) + " " +
                                Text(51096, {bad, refused, std::string(plat::odbc::kInvalidDsnChars)}) + "\n"));
     EXPECT_THAT(out, Not(HasSubstr("Schema.ini")));
+    EXPECT_FALSE(fs::exists(root + "/out"));
+  }
+  // Longer than odbc.ini takes (32 bytes of UTF-8: 11 kanji are 33): refused in Japanese, naming
+  // the limit, before anything is written.
+  {
+    const std::string longName = testenv::Cp932("資産台帳管理用在庫一覧");
+    std::string out;
+    EXPECT_EQ(RunConsole(TaskFile(root + "/in", longName), out), 3) << out;
+    EXPECT_THAT(out, HasSubstr(Text(51030, {}) + " " + Text(51099, {longName, std::int64_t{32}, std::int64_t{10}}) + "\n"));
     EXPECT_FALSE(fs::exists(root + "/out"));
   }
   // A trail byte 0x5C is no backslash: the name is taken, in UTF-8.

@@ -233,6 +233,55 @@ TEST_F(OdbcTextDriverTest, AddingAnExistingDataSourceRefreshesItsDatabase) {
   ASSERT_TRUE(ds->DeleteExternal());
 }
 
+// Removing a data source deletes only the database the setup library made for it: an entry
+// copied by hand that names another data source's database takes nothing with it.
+TEST_F(OdbcTextDriverTest, RemovingADataSourceDeletesOnlyItsOwnDatabase) {
+  CDBSys root;
+  AddDataSource(root, "Inv");
+  ASSERT_TRUE(root.CreateExternal()) << plat::odbc::ErrorText();
+  const std::string odbcIni = std::getenv("ODBCINI");
+  WriteFileBytes(odbcIni, ReadFileBytes(odbcIni) + "\n[Copy]\nDriver=" + plat::odbc::kTextDriverName +
+                              "\nDatabase=" + UserDatabase("Inv") + "\n");
+  ASSERT_TRUE(plat::odbc::DataSourceExists(false, "Copy"));
+  ASSERT_TRUE(plat::odbc::ConfigDataSource(plat::odbc::kRemoveDsn, plat::odbc::kTextDriverName,
+                                           plat::odbc::MakeAttributes({{"DSN", "Copy"}})))
+      << plat::odbc::ErrorText();
+  EXPECT_TRUE(fs::exists(UserDatabase("Inv")));
+  EXPECT_EQ(Isql("Inv", "SELECT COUNT(*) FROM \"catalog.tab\""), "2\n");
+  // The same file named by two entries stays while either names it.
+  WriteFileBytes(odbcIni, ReadFileBytes(odbcIni) + "\n[Copy]\nDriver=" + plat::odbc::kTextDriverName +
+                              "\nDatabase=" + UserDatabase("Inv") + "\n");
+  ASSERT_TRUE(plat::odbc::ConfigDataSource(plat::odbc::kRemoveDsn, plat::odbc::kTextDriverName,
+                                           plat::odbc::MakeAttributes({{"DSN", "inv"}})))
+      << plat::odbc::ErrorText();
+  EXPECT_FALSE(plat::odbc::DataSourceExists(false, "Inv"));
+  EXPECT_TRUE(fs::exists(UserDatabase("Inv")));
+  ASSERT_TRUE(plat::odbc::ConfigDataSource(plat::odbc::kRemoveDsn, plat::odbc::kTextDriverName,
+                                           plat::odbc::MakeAttributes({{"DSN", "Copy"}})));
+  EXPECT_TRUE(fs::exists(UserDatabase("Inv")));
+}
+
+// Added again under another case of its name: one entry, one database, the old file gone; an
+// add without EXTENSIONS keeps the entry's own.
+TEST_F(OdbcTextDriverTest, AddingAgainUnderAnotherCaseReplacesTheDataSource) {
+  CDBSys root;
+  AddDataSource(root, "Inv");
+  ASSERT_TRUE(root.CreateExternal()) << plat::odbc::ErrorText();
+  const std::string odbcIni = std::getenv("ODBCINI");
+  ASSERT_THAT(ReadFileBytes(odbcIni), HasSubstr("Extensions=tab\n"));
+  ASSERT_TRUE(plat::odbc::ConfigDataSource(
+      plat::odbc::kAddDsn, plat::odbc::kTextDriverName,
+      plat::odbc::MakeAttributes({{"DSN", "INV"}, {"DESCRIPTION", "Inventory"}, {"DEFAULTDIR", folder_}})))
+      << plat::odbc::ErrorText();
+  const std::string ini = ReadFileBytes(odbcIni);
+  EXPECT_THAT(ini, HasSubstr("[INV]\n"));
+  EXPECT_THAT(ini, Not(HasSubstr("[Inv]"))) << ini;
+  EXPECT_THAT(ini, HasSubstr("Extensions=tab\n")) << ini;
+  EXPECT_FALSE(fs::exists(UserDatabase("Inv")));
+  EXPECT_TRUE(fs::exists(UserDatabase("INV")));
+  EXPECT_EQ(Isql("INV", "SELECT COUNT(*) FROM \"catalog.tab\""), "2\n");
+}
+
 TEST_F(OdbcTextDriverTest, HostileTableAndColumnNamesAreNamesNeverSql) {
   CDBSys root;
   AddDataSource(root, "Inv");

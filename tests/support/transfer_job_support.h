@@ -3,6 +3,7 @@
 // profile built in memory, the events of a server's log, and catalog blobs built as servers
 // make them.
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -16,6 +17,7 @@
 #include "profiles/transfer_file_item.h"
 #include "transfer/page_log.h"
 #include "transfer/server_item.h"
+#include "transfer/transfer_pool.h"
 #include "transfer/transfer_observer.h"
 
 namespace jobtest {
@@ -67,6 +69,24 @@ class Recorder : public ITransferObserver {
   std::mutex m_;
   std::vector<std::string> calls_;
 };
+
+// Starts a prepared pool with view as its observer and waits for the run's end; false when the
+// pool refused to start.
+inline bool RunPoolToEnd(CTransferPool& pool, Recorder& view) {
+  std::mutex m;
+  std::condition_variable cv;
+  bool done = false;
+  view.onCall = [&](const std::string& call) {
+    if (call != "pool-finished") return;
+    std::lock_guard<std::mutex> g(m);
+    done = true;
+    cv.notify_all();
+  };
+  if (!pool.Start(&view)) return false;
+  std::unique_lock<std::mutex> l(m);
+  cv.wait(l, [&] { return done; });
+  return true;
+}
 
 // A transfer profile with every log level on.
 inline void InitProfile(CConfigDest& profile, int direction) {

@@ -207,6 +207,19 @@ TEST_F(CatalogFileTest, ReadingOutcomes) {
     EXPECT_THAT(Entries(r.get()), ElementsAreArray(c.entries)) << c.what;
   }
 }
+
+// UTF-8 with a damaged byte stays UTF-8: only the damaged byte becomes "?", and the key of its
+// line is told.
+TEST_F(CatalogFileTest, DamagedUtf8KeepsItsTextAndNamesTheKey) {
+  using Outcome = CCatalogFile::ReadOutcome;
+  const std::string osaka = testenv::Cp932("大阪PC");
+  Outcome outcome;
+  auto r = file.ParseText("[A]\r\nk=大阪PC\r\n; a \xFF comment\r\nj=x\xFFy\r\nm=ok\r\n", &db, &outcome);
+  EXPECT_THAT(Entries(r.get()), ElementsAreArray({"k=" + osaka, std::string("j=x?y"), std::string("m=ok")}));
+  EXPECT_EQ(outcome.guessed, Outcome::GuessedUtf8);
+  EXPECT_TRUE(outcome.replaced);
+  EXPECT_THAT(outcome.replacedKeys, ElementsAreArray({std::string("j")}));
+}
 }  // namespace
 
 namespace {

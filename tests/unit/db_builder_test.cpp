@@ -134,6 +134,35 @@ TEST_F(DBBuilderTest, SearchesInNameOrderSkippingHiddenFoldersAndLinks) {
   EXPECT_EQ(observer.Calls()[calls.size() + 1], "found 4");
 }
 
+// A server folder reached through a link is searched like any other; a folder reached twice is
+// searched once; a link to a folder that holds it is told and not followed. Two folders whose
+// names differ only in case are told with the UniqueKey they share.
+TEST_F(DBBuilderTest, LinkedFoldersAreSearchedOnceAndLoopsAreTold) {
+  Inventory("a/catalog.ini", "a");
+  fs::create_directories(root + "/elsewhere/srv9");
+  WriteFileBytes(root + "/elsewhere/srv9/catalog.ini", "[Catalog]\r\nName=srv9\r\n");
+  fs::create_directory_symlink(root + "/elsewhere/srv9", in + "/srv9");
+  fs::create_directory_symlink(in + "/a", in + "/again");
+  fs::create_directory_symlink(in, in + "/a/up");
+  fs::create_directory_symlink(root, in + "/a/root");
+  Inventory("B/catalog.ini", "B");
+  Inventory("b/catalog.ini", "b");
+  Run();
+  ASSERT_TRUE(builder.IsDone());
+  std::vector<std::string> found;
+  for (int i = 0; i < builder.GetFoundFileCount(); ++i) found.push_back(builder.GetFoundFile(i)->GetPath());
+  // Links come after the other folders.
+  EXPECT_THAT(found, ElementsAre(in + "/a/catalog.ini", in + "/B/catalog.ini", in + "/b/catalog.ini",
+                                 in + "/srv9/catalog.ini"));
+  const std::string key = plat::cp932::ToUpper(in) + "/B";
+  EXPECT_THAT(builder.GetRunWarnings(),
+              ElementsAre(OneLine(plat::FormatMessage(plat::LoadString(IDS_FOLDER_LINK_LOOP), {in + "/a/root"})),
+                          OneLine(plat::FormatMessage(plat::LoadString(IDS_FOLDER_LINK_LOOP), {in + "/a/up"})),
+                          OneLine(plat::FormatMessage(plat::LoadString(IDS_SAME_UNIQUE_KEY),
+                                                      {in + "/B/catalog.ini", in + "/b/catalog.ini", key}))));
+  EXPECT_TRUE(builder.GetRunNotes().empty());
+}
+
 TEST_F(DBBuilderTest, MissingFolderAndUnreadableFiles) {
   Run();  // no input folder at all
   EXPECT_FALSE(builder.IsDone());

@@ -8,7 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include "transfer/start_copy_dlg.h"
 
 namespace {
 using namespace start_time;
@@ -55,7 +54,6 @@ TEST(StartTimeTest, NumberEditsReadAsTheirLeadingDecimalDigits) {
 
 TEST(StartTimeTest, TypedFieldsGiveTheStartOrTheRefusalInThePagesOrder) {
   ZoneGuard zone("Asia/Tokyo");
-  const std::time_t now = Local(2030, 4, 10, 9, 30, 20);  // 2030/04/10 09:30:20
   const struct {
     const char* name;
     Fields f;
@@ -66,23 +64,24 @@ TEST(StartTimeTest, TypedFieldsGiveTheStartOrTheRefusalInThePagesOrder) {
       {"at a time today", {2030, 4, 10, 18, 5}, Local(2030, 4, 10, 18, 5), 0, Field::None},
       {"the current minute is not past", {2030, 4, 10, 9, 30}, Local(2030, 4, 10, 9, 30), 0, Field::None},
       {"tomorrow before today's clock", {2030, 4, 11, 8, 0}, Local(2030, 4, 11, 8, 0), 0, Field::None},
-      {"a past minute", {2030, 4, 10, 9, 29}, -1, IDS_TIME_PASSED, Field::Hour},
-      {"yesterday", {2030, 4, 9, 23, 59}, -1, IDS_TIME_PASSED, Field::Hour},
+      {"a past minute starts at once", {2030, 4, 10, 9, 29}, Local(2030, 4, 10, 9, 29), 0, Field::None},
+      {"yesterday starts at once", {2030, 4, 9, 23, 59}, Local(2030, 4, 9, 23, 59), 0, Field::None},
       {"month 13 first", {2030, 13, 40, 24, 60}, -1, IDS_MONTH_RANGE, Field::Month},
       {"month 0", {2030, 0, 1, 0, 0}, -1, IDS_MONTH_RANGE, Field::Month},
       {"day 0", {2030, 5, 0, 0, 0}, -1, IDS_DAY_RANGE, Field::Day},
       {"day 32 before hour 24", {2030, 5, 32, 24, 0}, -1, IDS_DAY_RANGE, Field::Day},
       {"hour 24", {2030, 5, 1, 24, 0}, -1, IDS_HOUR_RANGE, Field::Hour},
       {"minute 60", {2030, 5, 1, 0, 60}, -1, IDS_MINUTE_RANGE, Field::Minute},
-      {"31 April does not exist", {2030, 4, 31, 10, 0}, -1, IDS_NO_SUCH_DATE, Field::Day},
-      {"30 February does not exist", {2030, 2, 30, 10, 0}, -1, IDS_NO_SUCH_DATE, Field::Day},
+      {"31 April is 1 May", {2030, 4, 31, 10, 0}, Local(2030, 5, 1, 10, 0), 0, Field::None},
+      {"31 December stays in its year", {2030, 12, 31, 23, 59}, Local(2030, 12, 31, 23, 59), 0, Field::None},
+      {"30 February is 2 March", {2030, 2, 30, 10, 0}, Local(2030, 3, 2, 10, 0), 0, Field::None},
       {"29 February of a leap year", {2032, 2, 29, 10, 0}, Local(2032, 2, 29, 10, 0), 0, Field::None},
-      {"29 February of another year", {2031, 2, 29, 10, 0}, -1, IDS_NO_SUCH_DATE, Field::Day},
+      {"29 February of another year is 1 March", {2031, 2, 29, 10, 0}, Local(2031, 3, 1, 10, 0), 0, Field::None},
       {"year 0", {0, 5, 1, 10, 0}, -1, IDS_NO_SUCH_DATE, Field::Year},
       {"year 10000", {10000, 5, 1, 10, 0}, -1, IDS_NO_SUCH_DATE, Field::Year},
   };
   for (const auto& c : cases) {
-    const Result r = MakeStartTime(c.f, now);
+    const Result r = MakeStartTime(c.f);
     EXPECT_EQ(r.messageId, c.message) << c.name;
     EXPECT_EQ(r.field, c.field) << c.name;
     EXPECT_EQ(r.time, c.expected) << c.name;
@@ -112,7 +111,7 @@ TEST(StartTimeTest, TomorrowIsTheNextCalendarDayAlsoAcrossADaylightSavingChange)
     EXPECT_EQ(t.hour, c.date.hour) << c.name;
     // The start typed for tomorrow at the same clock time is that time of the next day, not
     // 86,400 seconds later.
-    const Result r = MakeStartTime(t, c.now);
+    const Result r = MakeStartTime(t);
     EXPECT_EQ(r.messageId, 0u) << c.name;
     EXPECT_EQ(r.time, Local(c.date.year, c.date.month, c.date.day, c.date.hour, c.date.minute)) << c.name;
   }
@@ -122,18 +121,10 @@ TEST(StartTimeTest, TomorrowIsTheNextCalendarDayAlsoAcrossADaylightSavingChange)
 
 TEST(StartTimeTest, AClockTimeSkippedByTheSpringChangeDoesNotExist) {
   ZoneGuard zone("Europe/Berlin");
-  const std::time_t now = Local(2030, 3, 30, 12, 0);
-  const Result skipped = MakeStartTime({2030, 3, 31, 2, 30}, now);
+  const Result skipped = MakeStartTime({2030, 3, 31, 2, 30});
   EXPECT_EQ(skipped.messageId, IDS_NO_SUCH_DATE);
   EXPECT_EQ(skipped.field, Field::Hour);
-  EXPECT_EQ(MakeStartTime({2030, 3, 31, 3, 30}, now).messageId, 0u);
+  EXPECT_EQ(MakeStartTime({2030, 3, 31, 3, 30}).messageId, 0u);
 }
 
-TEST(StartTimeTest, ServersAtOnceShownAreTheWorkersThatWillRun) {
-  const struct {
-    int threads, servers, shown;
-  } cases[] = {{5, 2, 2}, {5, 5, 5}, {5, 8, 5}, {0, 3, 1}, {-4, 3, 1}, {65535, 1, 1}, {3, 0, 1}};
-  for (const auto& c : cases)
-    EXPECT_EQ(CStartCopyDlg::WorkerCount(c.threads, c.servers), c.shown) << c.threads << " " << c.servers;
-}
 }  // namespace

@@ -1,0 +1,127 @@
+// How many share agents a run keeps alive: a job's requests (its walk's listings, the folders it
+// makes) and its copies share the job's connections, so that no job has more agents than
+// [Network] ConnectionsPerServer, and the process no more than one per thread and server plus
+// the extra budget (twice the cores).
+#include <unistd.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/private_profile.h"
+#include "platform/smb_agent_client.h"
+#include "tests/support/samba_fixture.h"
+#include "tests/support/test_env.h"
+#include "tests/support/transfer_job_support.h"
+#include "transfer/transfer_pool.h"
+
+namespace {
+using namespace sambatest;
+namespace stdfs = std::filesystem;
+
+constexpr int kFolders = 3;
+constexpr int kFilesPerFolder = 8;  // more than a job's connections: every one of them busy
+
+// kFolders nested folders of kFilesPerFolder files each under root.
+void MakeTree(const std::string& root) {
+  std::string folder = root;
+  for (int f = 0; f < kFolders; ++f) {
+    folder += "/d" + std::to_string(f);
+    stdfs::create_directories(folder);
+    for (int i = 0; i < kFilesPerFolder; ++i)
+      testenv::WriteFileBytes(folder + "/f" + std::to_string(i) + ".bin", std::string(64 << 10, static_cast<char>('a' + i)));
+  }
+}
+
+int CountFiles(const std::string& root) {
+  int n = 0;
+  std::error_code ec;
+  for (const auto& e : stdfs::recursive_directory_iterator(root, ec)) n += e.is_regular_file() ? 1 : 0;
+  return n;
+}
+
+struct BoundCase {
+  const char* what;
+  int direction;  // 1 send, 0 receive
+  int connections;
+  int rows;  // one server each, all at once
+};
+
+void PrintTo(const BoundCase& c, std::ostream* os) { *os << c.what; }
+
+class AgentBoundSmbTest : public ::testing::TestWithParam<BoundCase> {
+ protected:
+  void TearDown() override {
+    plat::WritePrivateProfileString("Network", "ConnectionsPerServer", nullptr, "vidiv.ini");
+    for (const std::string& b : backings) stdfs::remove_all(b);
+  }
+  std::string name = "bound" + std::to_string(getpid()) + "-" + GetParam().what;
+  std::vector<std::string> backings;
+};
+
+TEST_P(AgentBoundSmbTest, WalkAndCopiesStayWithinTheJobsConnections) {
+  const BoundCase& c = GetParam();
+  ASSERT_TRUE(plat::WritePrivateProfileString("Network", "ConnectionsPerServer", std::to_string(c.connections).c_str(),
+                                              "vidiv.ini"));
+  const std::string local = testenv::MakeTempDir("agentbound");
+  const std::vector<std::string> servers{kServer1, kServer2};
+  CConfigDest profile{CProfileContext::None()};
+  jobtest::InitProfile(profile, c.direction);
+  std::vector<std::unique_ptr<CServerItem>> items;
+  std::vector<ITransferJob*> rows;
+  jobtest::Recorder view;
+  for (int r = 0; r < c.rows; ++r) {
+    const std::string& server = servers[static_cast<std::size_t>(r)];
+    backings.push_back(BackingDir(server) + "/" + name);
+    auto item = std::make_unique<CServerItem>();
+    item->SetName("S" + std::to_string(r + 1));
+    item->SetValue(Unc(server));
+    item->SetAccount(kUser);
+    item->SetPassword(kPassword);
+    item->SetOwner(&view);
+    item->SetRow(r);
+    rows.push_back(item.get());
+    items.push_back(std::move(item));
+  }
+  if (c.direction == 1) {
+    MakeTree(local + "/src");
+    jobtest::AddEntry(profile, local + "/src", "\\" + name, 1, "*.*", 1);
+  } else {
+    for (const std::string& b : backings) MakeTree(b + "/src");
+    jobtest::AddEntry(profile, "\\" + name + "\\src", local + "/in", 1, "*.*", 1);
+  }
+
+  const int before = plat::smb::RunningAgents();
+  plat::smb::ResetAgentPeak();
+  CTransferPool pool;
+  ASSERT_TRUE(pool.Prepare(rows, &profile, c.rows));
+  ASSERT_TRUE(jobtest::RunPoolToEnd(pool, view));
+  const int peak = plat::smb::CountAgents().peak - before;
+
+  for (const auto& item : items) EXPECT_EQ(item->GetCopiedCount(), kFolders * kFilesPerFolder) << item->GetName();
+  int files = 0;
+  if (c.direction == 1) {
+    for (const std::string& b : backings) files += CountFiles(b);
+  } else {
+    files = CountFiles(local + "/in");
+  }
+  EXPECT_EQ(files, c.rows * kFolders * kFilesPerFolder);
+  EXPECT_GE(peak, c.rows);
+  EXPECT_LE(peak, c.rows * c.connections) << "agents alive at once, the walk's included";
+  const int budget = std::max(4, 2 * static_cast<int>(std::thread::hardware_concurrency()));
+  EXPECT_LE(peak, c.rows + budget) << "one per thread and server plus the extra budget";
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, AgentBoundSmbTest,
+                         ::testing::Values(BoundCase{"ReceiveOneConnection", 0, 1, 1},
+                                           BoundCase{"ReceiveThreeConnections", 0, 3, 1},
+                                           BoundCase{"SendOneConnection", 1, 1, 1},
+                                           BoundCase{"SendThreeConnectionsTwoServers", 1, 3, 2},
+                                           BoundCase{"ReceiveSixConnectionsTwoServers", 0, 6, 2}),
+                         [](const ::testing::TestParamInfo<BoundCase>& info) { return std::string(info.param.what); });
+
+}  // namespace
