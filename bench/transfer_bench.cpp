@@ -51,6 +51,7 @@
 #include "tests/support/test_env.h"
 #include "transfer/page_log.h"
 #include "transfer/server_item.h"
+#include "transfer/server_job.h"
 #include "transfer/transfer_observer.h"
 #include "transfer/transfer_pool.h"
 
@@ -202,7 +203,7 @@ PoolResult RunPool(std::vector<std::unique_ptr<CServerItem>>& servers, const std
     if (s->GetFailedCount() > 0 && s->GetLogPage()) {
       int shown = 0;
       for (const auto& row : s->GetLogPage()->GetRows()) {
-        if (row.level == CServerItem::LOG_ERROR && shown++ < 3)
+        if (row.level == CServerJob::LOG_ERROR && shown++ < 3)
           std::fprintf(stderr, "  %s %s %s\n", row.event.c_str(), row.subject.c_str(), row.detail.c_str());
       }
     }

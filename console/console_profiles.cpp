@@ -1,5 +1,8 @@
 #include "console/console_profiles.h"
 
+#include <chrono>
+#include <thread>
+
 #include "platform/last_error.h"
 #include "transfer/server_item.h"
 
@@ -30,6 +33,10 @@ bool CConsoleProfiles::Open(CRunControl::Profile page, const std::string& path) 
   if (!config->WasReadDamaged()) return true;
   plat::SetLastError(ERROR_INVALID_DATA);
   return false;
+}
+
+void CConsoleProfiles::WaitTransfer() {
+  while (!m_pool->IsIdle()) std::this_thread::sleep_for(std::chrono::milliseconds(20));
 }
 
 BOOL CConsoleProfiles::StartTransfer(const std::vector<ITransferJob*>& rows, ITransferObserver& observer) {

@@ -47,6 +47,8 @@ class CConsoleProfiles {
   BOOL StartTransfer(const std::vector<ITransferJob*>& rows, ITransferObserver& observer);
   void CancelTransfer() { m_pool->Cancel(); }
   void ResetTransfer() { m_pool->Reset(); }
+  // Waits until the transfer run's workers have ended.
+  void WaitTransfer();
 
   // ---- Database: the builder over the database profile ----
   // The profile refuses changes from the start until FinishDatabaseRun.

@@ -209,6 +209,7 @@ class CCopyConsoleWnd : public CRunControl,
   BOOL StartPool() override;
   void CancelPool() override;
   void ResetPool() override;
+  void WaitForTransferWorkers() override;
   BOOL StartBuilder() override;
   void CancelBuilder() override;
   void ResetBuilder() override;

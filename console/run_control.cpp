@@ -71,7 +71,7 @@ void CRunControl::OnViewCreated() {
     m_stopSignals = std::make_unique<CStopSignals>([this](int signo) {
       m_dispatcher.Post([this, signo] { OnStopSignal(signo); });
     });
-    plat::gui::EndOnDisplayLoss([this] { return OnDisplayLost(); });
+    m_displayLoss = std::make_unique<plat::gui::DisplayLossScope>([this] { return OnDisplayLost(); });
   }
   // A stage whose profiles could not all be read does not run on what was left of them.
   if (HasServerProfile() && !m_bTransferInputFailed) m_dwRunFlags |= RUN_STAGE_TRANSFER;
@@ -94,6 +94,7 @@ void CRunControl::OnViewCreated() {
 
 void CRunControl::OnViewClosing() {
   if (m_stopSignals) m_stopSignals->Detach();
+  m_displayLoss.reset();
   if (m_nStartTimer) {
     KillStartTimerWindow(m_nStartTimer);
     m_nStartTimer = 0;
@@ -335,6 +336,15 @@ int CRunControl::OnDisplayLost() {
   const bool cutShort = IsWorkUnfinished();
   TellStandardError(plat::FormatMessage(plat::LoadString(cutShort ? IDS_DISPLAY_LOST_MID_RUN : IDS_DISPLAY_LOST),
                                         {display ? display : ""}));
+  // A transfer run ends as a stop by signal ends it, without a window: its jobs stop and save
+  // their logs, then the run log is written (files need no display).
+  if (m_bRunning && m_nRunMode != 0) {
+    CancelPool();
+    WaitForTransferWorkers();
+    MarkRowsNotStarted();
+    if (CheckFinishedRows()) m_bLastRunFailed = true;
+    SaveRunLog();
+  }
   return cutShort || HasRunFailed() ? 3 : 2;
 }
 
@@ -518,11 +528,21 @@ void CRunControl::OnPoolFinished() {
   m_dispatcher.Post([this] {
     RefreshRunView();
     m_list.EndBusy();
+    MarkRowsNotStarted();
     if (CheckFinishedRows()) m_bLastRunFailed = true;
     if (CheckServerList()) m_bLastRunFailed = true;
     m_nRunMode = 0;
     OnRunFinished();
   });
+}
+
+// A stopped run's rows that never started say so (in the list and the run log).
+void CRunControl::MarkRowsNotStarted() {
+  std::lock_guard<std::mutex> lock(m_outcomeLock);
+  for (std::size_t row = 0; row < m_rowOutcomes.size(); ++row) {
+    if (m_rowOutcomes[row].state == CTransferOutcome::State::kNotRun)
+      m_list.SetStatusId(static_cast<int>(row), static_cast<int>(IDS_NOT_STARTED));
+  }
 }
 
 // The workers' reports go straight into the result list (its lock) and the counts; the view

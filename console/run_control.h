@@ -31,6 +31,7 @@ class CConfigServer;
 class CLogFolder;
 class CStopSignals;
 namespace plat::gui {
+class DisplayLossScope;
 class IUiDispatcher;
 }
 
@@ -213,6 +214,9 @@ class CRunControl {
   virtual BOOL StartPool() = 0;
   virtual void CancelPool() = 0;
   virtual void ResetPool() = 0;
+  // Waits until the transfer run's workers have ended (their jobs stopped, their logs saved);
+  // only a lost display waits so.
+  virtual void WaitForTransferWorkers() {}
   // The database stage (the builder), none until the database console exists.
   virtual BOOL StartBuilder() { return FALSE; }
   virtual void CancelBuilder() {}
@@ -302,6 +306,8 @@ class CRunControl {
   // A line on the standard error (the job log of a scheduled run): "ostrel2: " and the text.
   static void TellStandardError(const std::string& text);
   // Messages for one box, a line each.
+  // The standard-error line naming a row's failed files.
+  static std::string FailedFilesLine(const std::string& name, const CTransferOutcome& outcome);
   static std::string JoinLines(const std::vector<std::string>& texts);
   // The start of a run: outside an automatic chain the failures of earlier runs are forgotten.
   void BeginRunOutcome();
@@ -309,6 +315,7 @@ class CRunControl {
   // only connects) or holds a failed file; in an automatic run each such row is told on the
   // standard error.
   bool CheckFinishedRows();
+  void MarkRowsNotStarted();
   // The server list's lines that named no server the run could reach, on the standard error at
   // the start of a transfer run.
   void TellDroppedServerLines();
@@ -396,6 +403,7 @@ class CRunControl {
   std::atomic<int> m_nRunsRequested{0};  // run requests posted and not yet handled
   bool m_bSignalled = false;
   std::unique_ptr<CStopSignals> m_stopSignals;
+  std::unique_ptr<plat::gui::DisplayLossScope> m_displayLoss;  // from the view's creation to its closing
   // The log folder of the run in progress.
   mutable std::mutex m_logFolderLock;
   std::shared_ptr<CLogFolder> m_logFolder;

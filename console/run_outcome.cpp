@@ -107,6 +107,18 @@ void CRunControl::BeginRunOutcome() {
   m_bInputFailed = false;
 }
 
+std::string CRunControl::FailedFilesLine(const std::string& name, const CTransferOutcome& outcome) {
+  std::string files;
+  for (const std::string& file : outcome.failedFiles) files += (files.empty() ? "" : ", ") + file;
+  const std::int64_t more = outcome.failed - static_cast<std::int64_t>(outcome.failedFiles.size());
+  if (more > 0) {
+    const std::string moreText = plat::FormatMessage(plat::LoadString(IDS_MORE_FAILED_FILES), {std::to_string(more)});
+    files += (files.empty() ? "" : ", ") + moreText;
+  }
+  return plat::FormatMessage(plat::LoadString(IDS_SERVER_FAILED_FILES),
+                             {name, std::to_string(outcome.failed), files});
+}
+
 bool CRunControl::CheckFinishedRows() {
   if (m_bStopping && !m_bStoppedBySignal) return false;  // the user stopped the run
   std::vector<CTransferOutcome> outcomes;
@@ -121,11 +133,15 @@ bool CRunControl::CheckFinishedRows() {
     if (outcome.Succeeded(m_nRunMode == MODE_CONNECT)) continue;
     failed = true;
     if (!(m_dwRunFlags & RUN_AUTO)) continue;
-    const UINT status = CTransferOutcome::StatusIdOf(outcome.state);
-    TellStandardError(plat::FormatMessage(
-        plat::LoadString(IDS_SERVER_NOT_DONE),
-        {m_list.GetCellText(row, CServerResultList::COL_NAME), status ? plat::LoadString(status) : std::string(),
-         plat::FormatMessage("%1!d!", {static_cast<std::int64_t>(outcome.failed)})}));
+    const std::string name = m_list.GetCellText(row, CServerResultList::COL_NAME);
+    const std::string failedCount = plat::FormatMessage("%1!d!", {static_cast<std::int64_t>(outcome.failed)});
+    // A row that ended as it should, but for its failed files, is told by those files alone.
+    if (!outcome.Ended(m_nRunMode == MODE_CONNECT)) {
+      TellStandardError(plat::FormatMessage(plat::LoadString(IDS_SERVER_NOT_DONE),
+                                            {name, plat::LoadString(CTransferOutcome::StatusIdOf(outcome.state)),
+                                             failedCount}));
+    }
+    if (outcome.failed > 0) TellStandardError(FailedFilesLine(name, outcome));
   }
   return failed;
 }

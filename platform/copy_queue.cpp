@@ -41,8 +41,7 @@ class CopyQueue::Impl : public smb::BusyAgents {
  public:
   explicit Impl(int width) : width_(width > 0 ? width : smb::CurrentAgentSettings().perServer), scope_(this) {}
   ~Impl() {
-    std::vector<Outcome> ignored;
-    Finish(ignored);
+    Finish([](std::vector<Outcome>&) { return true; });
   }
 
   bool WaitForOne() override {
@@ -52,20 +51,20 @@ class CopyQueue::Impl : public smb::BusyAgents {
   }
 
   void Submit(std::uint64_t tag, const std::string& from, const std::string& to, DestinationState destination,
-              DWORD attributes, std::vector<Outcome>& ready) {
+              DWORD attributes, const ICopyQueue::Deliver& ready) {
     const std::string agentPath = AgentPathOf(from, to);
     Item item;
     item.outcome.tag = tag;
-    if (Interrupted()) {
-      // Nothing starts after a stop.
+    // Nothing starts after a stop, nor once the caller wants no further copy.
+    const auto notStarted = [&] {
       item.outcome.error = ERROR_CANCELLED;
       item.done = true;
       items_.push_back(std::move(item));
-      Deliver(ready);
-      return;
-    }
+      HandBack(ready);
+    };
+    if (Interrupted() || !HandBack(ready)) return notStarted();
     if (agentPath.empty()) {
-      Finish(ready);
+      if (!Finish(ready)) return notStarted();
       const auto started = Clock::now();
       item.outcome.started = true;
       item.outcome.ok = CopyFile(from, to, false, destination, attributes) != FALSE;
@@ -75,7 +74,7 @@ class CopyQueue::Impl : public smb::BusyAgents {
       item.outcome.busyMilliseconds = busyMs_;
       item.done = true;
       items_.push_back(std::move(item));
-      Deliver(ready);
+      HandBack(ready);
       return;
     }
     item.to = to;
@@ -94,7 +93,7 @@ class CopyQueue::Impl : public smb::BusyAgents {
       smb::Agent* agent = nullptr;
       for (;;) {
         Collect(false);
-        Deliver(ready);
+        if (!HandBack(ready)) return notStarted();
         agent = smb::AcquireAgent(agentPath, smb::Need::kCopy);
         if (agent) break;
         if (GetLastError() != ERROR_BUSY || Interrupted()) {
@@ -102,7 +101,7 @@ class CopyQueue::Impl : public smb::BusyAgents {
           item.outcome.error = Interrupted() ? ERROR_CANCELLED : GetLastError();
           item.done = true;
           items_.push_back(std::move(item));
-          Deliver(ready);
+          HandBack(ready);
           return;
         }
         // Every agent is busy: a further one logs on while the copies go on, unless the job has
@@ -136,16 +135,18 @@ class CopyQueue::Impl : public smb::BusyAgents {
       }
     }
     items_.push_back(std::move(item));
-    Deliver(ready);
+    HandBack(ready);
   }
 
-  void Finish(std::vector<Outcome>& ready) {
+  // deliver's answer. The leftovers go before the outcomes are handed back: a caller that
+  // honours a stop there clears the stop that bounds their removal.
+  bool Finish(const ICopyQueue::Deliver& ready) {
     while (InFlight() > 0) WaitAny();
     // No copy waits for a logon still under way.
     for (smb::Agent* logon : logons_) smb::DropAgent(logon);
     logons_.clear();
-    Deliver(ready);
     RemoveLeftovers();
+    return HandBack(ready);
   }
 
   bool Empty() const { return items_.empty(); }
@@ -280,11 +281,14 @@ class CopyQueue::Impl : public smb::BusyAgents {
     }
   }
 
-  void Deliver(std::vector<Outcome>& ready) {
+  // Hands the outcomes that are ready, in order, to the caller; its answer.
+  bool HandBack(const ICopyQueue::Deliver& deliver) {
+    std::vector<Outcome> ready;
     while (!items_.empty() && items_.front().done) {
       ready.push_back(items_.front().outcome);
       items_.pop_front();
     }
+    return deliver(ready);
   }
 
   const int width_;
@@ -303,10 +307,23 @@ class CopyQueue::Impl : public smb::BusyAgents {
 CopyQueue::CopyQueue(int width) : impl_(std::make_unique<Impl>(width)) {}
 CopyQueue::~CopyQueue() = default;
 void CopyQueue::Submit(std::uint64_t tag, const std::string& from, const std::string& to, DestinationState destination,
-                       DWORD destinationAttributes, std::vector<Outcome>& ready) {
-  impl_->Submit(tag, from, to, destination, destinationAttributes, ready);
+                       DWORD destinationAttributes, const Deliver& deliver) {
+  impl_->Submit(tag, from, to, destination, destinationAttributes, deliver);
 }
-void CopyQueue::Finish(std::vector<Outcome>& ready) { impl_->Finish(ready); }
+void CopyQueue::Finish(const Deliver& deliver) { impl_->Finish(deliver); }
+namespace {
+ICopyQueue::Deliver AppendTo(std::vector<CopyOutcome>& ready) {
+  return [&ready](std::vector<CopyOutcome>& outcomes) {
+    ready.insert(ready.end(), outcomes.begin(), outcomes.end());
+    return true;
+  };
+}
+}  // namespace
+void CopyQueue::Submit(std::uint64_t tag, const std::string& from, const std::string& to, DestinationState destination,
+                       DWORD destinationAttributes, std::vector<Outcome>& ready) {
+  impl_->Submit(tag, from, to, destination, destinationAttributes, AppendTo(ready));
+}
+void CopyQueue::Finish(std::vector<Outcome>& ready) { impl_->Finish(AppendTo(ready)); }
 bool CopyQueue::Empty() const { return impl_->Empty(); }
 
 }  // namespace plat::fs

@@ -16,6 +16,7 @@
 
 #include "platform/cp932.h"
 #include "platform/fs_backend.h"
+#include "platform/in_use_wait.h"
 #include "platform/last_error.h"
 #include "platform/path_text.h"
 #include "platform/settings_paths.h"
@@ -241,35 +242,6 @@ SiblingTemp CreateSiblingTemp(Backend& b, const std::string& target, const std::
   return {};
 }
 
-// Waits out a file that another copy or reader holds for a moment (two rows writing one name on
-// one share): a step is run again while it fails with the file in use, for up to kInUseMs in
-// all, then fails with ERROR_SHARING_VIOLATION. The wait counts as progress of the copy.
-class InUseWait {
- public:
-  static constexpr int kInUseMs = 10000;
-  InUseWait(const detail::CopyOptions& options, std::uint64_t moved)
-      : options_(options), moved_(moved), until_(std::chrono::steady_clock::now() + std::chrono::milliseconds(kInUseMs)) {}
-  template <class Step>
-  BOOL Retry(Step step) {
-    for (;;) {
-      if (step()) return TRUE;
-      const DWORD code = GetLastError();
-      if (code != ERROR_SHARING_VIOLATION && code != ERROR_LOCK_VIOLATION) return FALSE;
-      if (std::chrono::steady_clock::now() >= until_) return Fail(ERROR_SHARING_VIOLATION);
-      if (options_.stopped && options_.stopped()) return Fail(ERROR_CANCELLED);
-      if (options_.progress) options_.progress(moved_);
-      std::this_thread::sleep_for(std::chrono::milliseconds(pauseMs_));
-      pauseMs_ = std::min(pauseMs_ * 2, 200);
-    }
-  }
-
- private:
-  const detail::CopyOptions& options_;
-  std::uint64_t moved_;
-  std::chrono::steady_clock::time_point until_;
-  int pauseMs_ = 5;
-};
-
 // Windows refuses to replace a read-only file, and a hidden or system one unless the new file
 // carries the same attribute.
 BOOL CheckReplaceable(const FindData& existing, DWORD newAttributes) {
@@ -382,7 +354,7 @@ BOOL CopyAttempt(const std::string& from, const std::string& requested, bool fai
     case DestinationState::kUnknown: {
       FindData existing;
       // A missing folder is told from a missing file when the temporary file cannot be made.
-      if (InUseWait(options, 0).Retry([&] { return dst.Lookup(to, existing); })) {
+      if (detail::InUseWait(options, 0).Retry([&] { return dst.Lookup(to, existing); })) {
         std::string name;
         const std::string folder = ParentOf(to, &name);
         if (existing.name != name && !existing.name.empty()) to = Join(dst, folder, existing.name);
@@ -442,7 +414,7 @@ BOOL CopyAttempt(const std::string& from, const std::string& requested, bool fai
   }
   // The temporary file takes the destination's place. Another copy to the same name may hold,
   // move aside or replace the destination meanwhile: each round starts from what is there now.
-  InUseWait wait(options, moved);
+  detail::InUseWait wait(options, moved);
   for (int round = 0;; ++round) {
     if (wait.Retry([&] { return dst.Rename(temp, to, false); })) break;
     if (GetLastError() == ERROR_FILE_NOT_FOUND) return lost();

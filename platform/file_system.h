@@ -114,32 +114,50 @@ BOOL CopyFile(const std::string& from, const std::string& to, bool failIfExists)
 BOOL CopyFile(const std::string& from, const std::string& to, bool failIfExists, DestinationState destination,
               DWORD destinationAttributes);
 
-// Copies handed over in order and run at once on up to `width` connections of the share's
-// server (local copies run one by one); their outcomes come back in the order handed over.
-// Nothing starts while the thread's stop flag is set. The temporary file of a copy whose agent
-// was stopped or died is removed before Finish returns when the server answers. Used by one
-// thread.
-class CopyQueue {
+// What a copy handed to a queue came to.
+struct CopyOutcome {
+  std::uint64_t tag = 0;
+  bool ok = false;
+  DWORD error = ERROR_SUCCESS;
+  std::int64_t milliseconds = 0;
+  bool started = false;  // false: a stop, or the caller, kept the copy from starting
+  // The queue's wall time with at least one copy in flight, up to this copy's end.
+  std::int64_t busyMilliseconds = 0;
+};
+
+// Copies handed over by one thread and run meanwhile; their outcomes come back later, through
+// the caller's deliver, whenever the queue waits or is asked (a caller matches them by tag: a
+// queue may hand them back in any order). deliver returns false when the caller wants no
+// further copy: the copy being handed over is then not started (ERROR_CANCELLED).
+class ICopyQueue {
  public:
-  struct Outcome {
-    std::uint64_t tag = 0;
-    bool ok = false;
-    DWORD error = ERROR_SUCCESS;
-    std::int64_t milliseconds = 0;
-    bool started = false;  // false: a stop came before the copy could start
-    // The queue's wall time with at least one copy in flight, up to this copy's end.
-    std::int64_t busyMilliseconds = 0;
-  };
+  using Outcome = CopyOutcome;
+  using Deliver = std::function<bool(std::vector<Outcome>&)>;
+  virtual ~ICopyQueue() = default;
+  // Hands a copy over (overwriting); may first wait for a connection to become free.
+  virtual void Submit(std::uint64_t tag, const std::string& from, const std::string& to, DestinationState destination,
+                      DWORD destinationAttributes, const Deliver& deliver) = 0;
+  // Waits for every copy handed over and delivers their outcomes.
+  virtual void Finish(const Deliver& deliver) = 0;
+};
+
+// Copies run at once on up to `width` connections of the share's server (local copies run one
+// by one); their outcomes come back in the order handed over. Nothing starts while the
+// thread's stop flag is set. The temporary file of a copy whose agent was stopped or died is
+// removed before Finish returns when the server answers. Used by one thread.
+class CopyQueue : public ICopyQueue {
+ public:
   // width 0: [Network] ConnectionsPerServer of vidiv.ini.
   explicit CopyQueue(int width = 0);
-  ~CopyQueue();  // waits for the copies in flight
+  ~CopyQueue() override;  // waits for the copies in flight
   CopyQueue(const CopyQueue&) = delete;
   CopyQueue& operator=(const CopyQueue&) = delete;
-  // Hands a copy over (overwriting); may first wait for a connection to become free. Outcomes
-  // that are ready, in order, are appended to ready.
+  void Submit(std::uint64_t tag, const std::string& from, const std::string& to, DestinationState destination,
+              DWORD destinationAttributes, const Deliver& deliver) override;
+  void Finish(const Deliver& deliver) override;
+  // The same, the outcomes that are ready appended to ready, in order.
   void Submit(std::uint64_t tag, const std::string& from, const std::string& to, DestinationState destination,
               DWORD destinationAttributes, std::vector<Outcome>& ready);
-  // Waits for every copy handed over; appends their outcomes in order.
   void Finish(std::vector<Outcome>& ready);
   bool Empty() const;
 

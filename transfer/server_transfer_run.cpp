@@ -7,12 +7,11 @@
 
 namespace fs = plat::fs;
 
-CServerTransferRun::CServerTransferRun() = default;
+CServerTransferRun::CServerTransferRun(QueueMaker makeQueue) : m_makeQueue(std::move(makeQueue)) {}
 
 CServerTransferRun::~CServerTransferRun() {
   if (!m_pCopies) return;
-  std::vector<Outcome> ignored;
-  m_pCopies->Finish(ignored);
+  m_pCopies->Finish([](std::vector<Outcome>&) { return true; });
 }
 
 std::string CServerTransferRun::FolderKey(const std::string& folder) {
@@ -37,7 +36,7 @@ void CServerTransferRun::RecordInOrder(std::function<void()> record) {
     record();
     return;
   }
-  m_pending.push_back({false, [record = std::move(record)](const Outcome*) { record(); }});
+  m_pending.push_back({false, 0, [record = std::move(record)](const Outcome*) { record(); }});
 }
 
 void CServerTransferRun::SubmitCopy(const std::string& source, const std::string& destination,
@@ -46,11 +45,13 @@ void CServerTransferRun::SubmitCopy(const std::string& source, const std::string
   const std::string folder = ParentKey(destination);
   m_freshFolders.erase(folder);  // no longer empty
   m_copyFolders.insert(folder);
-  if (!m_pCopies) m_pCopies = std::make_unique<fs::CopyQueue>();
-  m_pending.push_back({true, [record = std::move(record)](const Outcome* outcome) { record(*outcome); }});
-  std::vector<Outcome> ready;
-  m_pCopies->Submit(m_nNextCopy++, source, destination, state, destinationAttributes, ready);
-  RecordOutcomes(ready);
+  if (!m_pCopies) m_pCopies = m_makeQueue ? m_makeQueue() : std::make_unique<fs::CopyQueue>();
+  const std::uint64_t tag = m_nNextCopy++;
+  m_pending.push_back({true, tag, [record = std::move(record)](const Outcome* outcome) { record(*outcome); }});
+  // What ended meanwhile is recorded before the copy is handed over: a failure that ends the
+  // walk keeps it from starting.
+  m_pCopies->Submit(tag, source, destination, state, destinationAttributes,
+                    [this](std::vector<Outcome>& ready) { return RecordOutcomes(ready); });
 }
 
 void CServerTransferRun::Run(PendingRecord& next, const Outcome* outcome) {
@@ -59,30 +60,29 @@ void CServerTransferRun::Run(PendingRecord& next, const Outcome* outcome) {
   m_bRecording = false;
 }
 
-void CServerTransferRun::RecordOutcomes(std::vector<Outcome>& ready) {
-  auto runLeading = [this] {
-    while (!m_pending.empty() && !m_pending.front().copy) {
-      PendingRecord next = std::move(m_pending.front());
+bool CServerTransferRun::RecordOutcomes(std::vector<Outcome>& ready) {
+  for (const Outcome& outcome : ready) m_arrived[outcome.tag] = outcome;
+  ready.clear();
+  while (!m_pending.empty()) {
+    PendingRecord& front = m_pending.front();
+    if (!front.copy) {
+      PendingRecord next = std::move(front);
       m_pending.pop_front();
       Run(next, nullptr);
+      continue;
     }
-  };
-  for (const Outcome& outcome : ready) {
-    runLeading();
-    if (m_pending.empty()) break;
-    PendingRecord next = std::move(m_pending.front());
+    const auto it = m_arrived.find(front.tag);
+    if (it == m_arrived.end()) break;
+    const Outcome outcome = it->second;
+    m_arrived.erase(it);
+    PendingRecord next = std::move(front);
     m_pending.pop_front();
     Run(next, &outcome);
   }
-  ready.clear();
-  runLeading();
+  return !m_bWalkEnds;
 }
 
 void CServerTransferRun::Settle() {
-  if (m_pCopies) {
-    std::vector<Outcome> ready;
-    m_pCopies->Finish(ready);
-    RecordOutcomes(ready);
-  }
+  if (m_pCopies) m_pCopies->Finish([this](std::vector<Outcome>& ready) { return RecordOutcomes(ready); });
   m_copyFolders.clear();
 }

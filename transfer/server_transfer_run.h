@@ -1,12 +1,14 @@
 #pragma once
-// The state of one server job's walk (one CServerItem::Run), made at the job's start and
-// dropped at its end, worker thread only: the copies in flight on the server's connections and
-// what is to be recorded after each, in the order the walk handed them over; the destination
+// The state of one server job's walk (one CServerJob), made at the job's start and dropped at
+// its end, worker thread only: the copies in flight on the server's connections and what is to
+// be recorded after each, in the order the walk handed them over (whatever order the queue
+// hands their outcomes back in); the destination
 // folders the run has listed, made or copied into; the source folders the current entry's walk
 // has been in.
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <unordered_set>
@@ -15,9 +17,12 @@
 
 class CServerTransferRun {
  public:
-  using Outcome = plat::fs::CopyQueue::Outcome;
+  using Outcome = plat::fs::CopyOutcome;
+  using QueueMaker = std::function<std::unique_ptr<plat::fs::ICopyQueue>()>;
 
-  CServerTransferRun();
+  // makeQueue: the queue of the job's copies, made with the first copy (the server's agents
+  // when null).
+  explicit CServerTransferRun(QueueMaker makeQueue = nullptr);
   // Waits for the copies still in flight; their records are dropped.
   ~CServerTransferRun();
   CServerTransferRun(const CServerTransferRun&) = delete;
@@ -27,7 +32,8 @@ class CServerTransferRun {
   // Runs record now when nothing handed over before it waits for its outcome (or when it is
   // part of the record being made), else after those.
   void RecordInOrder(std::function<void()> record);
-  // Hands a copy over (into destination's folder); record runs with its outcome in order.
+  // Hands a copy over (into destination's folder); record runs with its outcome in order. Once
+  // the walk ends, no copy is handed over: record runs with an outcome that did not start.
   void SubmitCopy(const std::string& source, const std::string& destination, plat::fs::DestinationState state,
                   DWORD destinationAttributes, std::function<void(const Outcome&)> record);
   // Waits for every copy in flight (a stop request ends them at once) and records them.
@@ -58,13 +64,18 @@ class CServerTransferRun {
 
  private:
   struct PendingRecord {
-    bool copy = false;  // waits for the next outcome
+    bool copy = false;  // waits for the outcome of copy tag
+    std::uint64_t tag = 0;
     std::function<void(const Outcome*)> record;
   };
-  void RecordOutcomes(std::vector<Outcome>& ready);
+  // Takes outcomes as the queue hands them back and runs the records they complete; true while
+  // the walk goes on.
+  bool RecordOutcomes(std::vector<Outcome>& ready);
   void Run(PendingRecord& next, const Outcome* outcome);
 
-  std::unique_ptr<plat::fs::CopyQueue> m_pCopies;
+  QueueMaker m_makeQueue;
+  std::unique_ptr<plat::fs::ICopyQueue> m_pCopies;
+  std::map<std::uint64_t, Outcome> m_arrived;  // outcomes whose records wait for earlier ones
   std::deque<PendingRecord> m_pending;
   std::uint64_t m_nNextCopy = 0;
   bool m_bWalkEnds = false;

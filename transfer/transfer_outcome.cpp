@@ -24,6 +24,7 @@ CTransferOutcome::State CTransferOutcome::StateOfStatus(UINT statusId) {
 }
 
 UINT CTransferOutcome::StatusIdOf(State state) {
+  if (state == State::kNotRun) return IDS_NOT_STARTED;
   for (const auto& s : kStatuses)
     if (s.state == state) return s.id;
   return 0;

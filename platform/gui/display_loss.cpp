@@ -27,10 +27,16 @@ int OnIoError(Display*) {
 
 }  // namespace
 
-void EndOnDisplayLoss(std::function<int()> onLost) {
+DisplayLossScope::DisplayLossScope(std::function<int()> onLost) {
   std::lock_guard<std::mutex> lock(g_lock);
-  g_onLost = std::move(onLost);
-  XSetIOErrorHandler(OnIoError);
+  previous_ = std::exchange(g_onLost, std::move(onLost));
+  previousXHandler_ = reinterpret_cast<void*>(XSetIOErrorHandler(OnIoError));
+}
+
+DisplayLossScope::~DisplayLossScope() {
+  std::lock_guard<std::mutex> lock(g_lock);
+  g_onLost = std::move(previous_);
+  XSetIOErrorHandler(reinterpret_cast<XIOErrorHandler>(previousXHandler_));
 }
 
 }  // namespace plat::gui

@@ -16,6 +16,7 @@
 
 #include "platform/cp932.h"
 #include "platform/fs_backend.h"
+#include "platform/in_use_wait.h"
 #include "platform/last_error.h"
 #include "platform/smb_agent/smb_direct.h"
 
@@ -182,23 +183,21 @@ FindData ListedData(const libsmb_file_info& info, const struct stat& st, const c
   return d;
 }
 
-// Removes an old file that stepped aside, and makes sure it went. Another client may still hold
-// it open for a moment (it looked the file up, or libsmbclient's own rename marked it for
-// removal under its old name before it moved): the server then refuses, or only marks it, and a
-// file marked under its old name survives its last close. So it is removed again until a lookup
-// finds it gone, for up to two seconds.
+// Removes an old file that stepped aside until a lookup finds it gone (detail::RemoveUntilGone).
 void RemoveAside(SMBCCTX* ctx, const std::string& aside) {
-  for (int waited = 0;; waited += 50) {
-    errno = 0;
-    const int removed = smbc_getFunctionUnlink(ctx)(ctx, aside.c_str());
-    const int err = errno;
-    if (removed != 0 && err != EBUSY && err != EINVAL && err != EACCES) return;
-    struct stat st;
-    errno = 0;
-    if (smbc_getFunctionStat(ctx)(ctx, aside.c_str(), &st) != 0 && errno == ENOENT) return;
-    if (waited >= 2000) return;
-    usleep(50 * 1000);
-  }
+  detail::WaitClock clock;
+  clock.limit = std::chrono::milliseconds(2000);
+  detail::RemoveUntilGone(
+      [&] {
+        errno = 0;
+        return smbc_getFunctionUnlink(ctx)(ctx, aside.c_str()) == 0 ? 0 : (errno != 0 ? errno : EIO);
+      },
+      [&] {
+        struct stat st;
+        errno = 0;
+        return smbc_getFunctionStat(ctx)(ctx, aside.c_str(), &st) != 0 && errno == ENOENT;
+      },
+      clock);
 }
 
 // The name an old file steps aside under while the temporary file named from takes its place:

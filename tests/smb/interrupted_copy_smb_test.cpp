@@ -25,6 +25,7 @@
 namespace {
 using namespace sambatest;
 using ::testing::Contains;
+using ::testing::Not;
 using Clock = std::chrono::steady_clock;
 
 constexpr const char* kRelay = "127.0.0.41";  // relays to kServer2 until frozen
@@ -79,8 +80,8 @@ class InterruptedCopyTest : public ::testing::Test {
   BOOL result = -1;
 };
 
-// A stop in the middle of a large copy: the copy it cut off is a failed copy with the stop's
-// text, its temporary file does not stay on the share, and the files after it are not copied.
+// A stop in the middle of a large copy: the row ends stopped (the cut copy is the stop, no failed
+// file), its temporary file does not stay on the share, and the files after it are not copied.
 TEST_F(InterruptedCopyTest, AStopInTheMiddleOfACopy) {
   testrelay::TcpRelay relay(kRelay, kServer2);
   if (!relay.ok()) GTEST_SKIP() << "cannot listen on " << kRelay << ":445 (needs root)";
@@ -97,10 +98,10 @@ TEST_F(InterruptedCopyTest, AStopInTheMiddleOfACopy) {
 
   EXPECT_EQ(result, 0);
   EXPECT_TRUE(view.Has("status 58"));
-  const std::vector<std::string> lines = jobtest::LogEvents(server, true);
-  EXPECT_THAT(lines, Contains("COPY " + src + "/a-big.bin " + jobtest::LoggedError(ERROR_CANCELLED)));
+  EXPECT_EQ(server.GetOutcome().state, CTransferOutcome::State::kCancelled);
   EXPECT_THAT(jobtest::LogEventNames(server), Contains("CANCELLED"));
-  EXPECT_EQ(server.GetFailedCount(), 1);
+  EXPECT_THAT(jobtest::LogEventNames(server), Not(Contains("COPY")));
+  EXPECT_EQ(server.GetFailedCount(), 0);
   EXPECT_EQ(server.GetCopiedCount(), 0);
   EXPECT_TRUE(Leftovers().empty()) << ::testing::PrintToString(Leftovers());
   for (int i = 0; i < 3; ++i) EXPECT_FALSE(std::filesystem::exists(backing + "/c" + std::to_string(i) + ".txt"));

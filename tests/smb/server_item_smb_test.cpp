@@ -22,6 +22,7 @@
 #include "tests/support/test_env.h"
 #include "tests/support/transfer_job_support.h"
 #include "transfer/transfer_pool.h"
+#include "transfer/server_job.h"
 
 namespace {
 namespace fs = plat::fs;
@@ -367,7 +368,7 @@ TEST_F(ServerItemSmbTest, TemporaryFilesOfInterruptedCopiesAreNoData) {
   EXPECT_TRUE(std::filesystem::exists(backing + "/" + leftover));
   const auto rows = server.GetLogPage()->GetRows();
   EXPECT_TRUE(std::any_of(rows.begin(), rows.end(), [&](const LogRow& r) {
-    return r.event == "TEMPFILE" && r.level == CServerItem::LOG_NOTICE &&
+    return r.event == "TEMPFILE" && r.level == CServerJob::LOG_NOTICE &&
            r.subject == unc + "\\" + leftover && r.detail == plat::LoadString(50260);
   })) << ::testing::PrintToString(LogEvents(server, true));
 

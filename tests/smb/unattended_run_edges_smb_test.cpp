@@ -305,7 +305,8 @@ class OwnDisplay {
 
 // The X server goes away while a copy is in flight (a shut-down ends it with the console, or a
 // scheduled run's virtual display is killed): the console does not end silently with 1, it says
-// why and ends with 3; its agents remove the temporary file.
+// why, writes the row's server log and the run log as a stop by signal does, and ends with 3;
+// its agents remove the temporary file.
 TEST_F(UnattendedRunEdges, ALostDisplayMidCopyIsToldAndEndsWith3) {
   testrelay::TcpRelay relay(kPausingRelay, kServer1);
   if (!relay.ok()) GTEST_SKIP() << "cannot listen on " << kPausingRelay << ":445 (needs root)";
@@ -328,6 +329,11 @@ TEST_F(UnattendedRunEdges, ALostDisplayMidCopyIsToldAndEndsWith3) {
   EXPECT_EQ(code, 3) << said;
   EXPECT_NE(said.find("ディスプレイ " + display.name() + " との接続が切れたため、実行を中止して"), std::string::npos)
       << display.name() << "\n" << said;
+  const LogFolder logs(d.logs());
+  EXPECT_EQ(logs.runLogs.size(), 1u);
+  EXPECT_EQ(logs.serverLogs, std::vector<std::string>{"S1.log"});
+  const std::string s1Log = plat::cp932::ToUtf8Lossy(testenv::ReadFileBytes(d.logs() + "/S1.log"));
+  EXPECT_NE(s1Log.find("CANCELLED"), std::string::npos) << s1Log;
   const std::string target = BackingDir(kServer1) + "/" + d.targetDir;
   bool temporaryLeft = true;
   for (int i = 0; i < 100 && temporaryLeft; ++i) {  // the agents notice their console is gone

@@ -21,7 +21,10 @@
 #include "platform/message_format.h"
 #include "platform/string_table.h"
 #include "platform/whole_file.h"
+#include "platform/last_error.h"
+#include "tests/support/late_copy_queue.h"
 #include "tests/support/test_env.h"
+#include "tests/support/transfer_job_support.h"
 #include "transfer/server_result_list.h"
 #include "transfer/transfer_pool.h"
 
@@ -754,6 +757,144 @@ TEST_F(RunControlTest, SetUpFlags) {
   v.OnViewCreated();
   EXPECT_EQ(v.GetRunFlags(), CRunControl::RUN_STAGE_TRANSFER | CRunControl::RUN_STAGE_DATABASE);
   EXPECT_EQ(d.PendingCount(), 0u);
+}
+
+
+// A pool of real server jobs (shares in local folders, copies in a LateCopyQueue) with a profile.
+class JobsView : public FakeView {
+ public:
+  using FakeView::FakeView;
+  std::vector<ITransferJob*> jobs;
+  CConfigDest* profile = nullptr;
+  CTransferPool pool;
+
+ protected:
+  BOOL StartPool() override {
+    events.push_back("transfer");
+    return pool.Prepare(jobs, profile, 1) && pool.Start(&Observer());
+  }
+  void CancelPool() override { pool.Cancel(); }
+  void ResetPool() override { pool.Reset(); }
+};
+
+// How a job can end, each as the result list, the server log, an unattended run's standard
+// error and the console's exit code show it (3 when the run failed, else 2).
+TEST(JobEnds, EachEndAsTheRowTheLogStandardErrorAndTheExitCodeShowIt) {
+  const std::string root = testenv::MakeTempDir("ends");
+  const std::string src = root + "/src";
+  testenv::WriteFileBytes((std::filesystem::create_directories(src), src + "/a.txt"), "a");
+  testenv::WriteFileBytes(src + "/b.txt", "b");
+  using jobtest::Failing;
+  using Setup = std::function<void(jobtest::LateServer&, CConfigDest&)>;
+  const auto failA = [](jobtest::LateServer& s, CConfigDest&) {
+    s.script.outcomeOf = [](const std::string& to) {
+      return to.find("a.txt") != std::string::npos ? Failing(ERROR_ACCESS_DENIED) : plat::fs::CopyOutcome{};
+    };
+  };
+  const std::string failedA = "S1 で転送できなかったファイル (1 個): " + src + "/a.txt";
+  const struct Case {
+    const char* name;
+    Setup setup;
+    UINT status;
+    std::vector<std::string> lastLines;  // the log's events before TERMINATE
+    std::vector<std::string> said;       // standard error, after "ostrel2: サーバー "
+    int exitCode;
+  } cases[] = {
+      {"a connection error",
+       [](jobtest::LateServer& s, CConfigDest&) {
+         s.connect = [] { return plat::Fail(ERROR_BAD_NETPATH); };
+       },
+       IDS_CONNECT_ERROR, {"STARTED", "CONNECT"}, {"S1 の転送は完了しませんでした: 接続エラー (失敗 0)"}, 3},
+      {"a failed copy, going on", failA, IDS_DONE, {"COPY", "COPIED"}, {failedA}, 3},
+      {"a failed copy, stop on errors",
+       [&](jobtest::LateServer& s, CConfigDest& p) {
+         failA(s, p);
+         p.SetContinueOnError(false);
+       },
+       IDS_ERROR, {"CONNECTED", "COPY"}, {"S1 の転送は完了しませんでした: エラー (失敗 1)", failedA}, 3},
+      {"a stop while connecting",
+       [](jobtest::LateServer& s, CConfigDest&) {
+         s.connect = [&s] {
+           s.SetCancel(1);
+           return plat::Fail(ERROR_CANCELLED);
+         };
+       },
+       IDS_CANCELLED, {"STARTED", "CANCELLED"}, {"S1 の転送は完了しませんでした: 中止 (失敗 0)"}, 3},
+      {"a stop mid-file",
+       [](jobtest::LateServer& s, CConfigDest&) {
+         s.script.outcomeOf = [&s](const std::string& to) {
+           if (to.find("b.txt") == std::string::npos) return plat::fs::CopyOutcome{};
+           s.SetCancel(1);
+           return Failing(ERROR_CANCELLED);
+         };
+       },
+       IDS_CANCELLED, {"COPIED", "CANCELLED"}, {"S1 の転送は完了しませんでした: 中止 (失敗 0)"}, 3},
+      {"a stop between files",
+       [](jobtest::LateServer& s, CConfigDest&) {
+         s.script.outcomeOf = [&s](const std::string& to) {
+           if (to.find("a.txt") != std::string::npos) s.SetCancel(1);
+           return plat::fs::CopyOutcome{};
+         };
+       },
+       IDS_CANCELLED, {"COPIED", "CANCELLED"}, {"S1 の転送は完了しませんでした: 中止 (失敗 0)"}, 3},
+      {"done", [](jobtest::LateServer&, CConfigDest&) {}, IDS_DONE, {"COPIED", "COPIED"}, {}, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    plat::gui::QueueUiDispatcher d;
+    CServerResultList l;
+    JobsView v(l, d);
+    CConfigDest profile{CProfileContext::None()};
+    jobtest::InitProfile(profile, 1);
+    jobtest::AddEntry(profile, src, "/in");
+    jobtest::LateServer server;
+    server.SetName("S1");
+    server.SetValue(testenv::MakeTempDir("share"));
+    server.SetOwner(&v.Observer());
+    c.setup(server, profile);
+    l.AppendRow(&server, "S1");
+    v.jobs = {&server};
+    v.profile = &profile;
+    v.SetAutoRun(1);
+    ::testing::internal::CaptureStderr();
+    ASSERT_EQ(v.StartTransfer(), 1);
+    d.RunUntil([&] { return !v.IsRunning(); });
+    const std::string said = ::testing::internal::GetCapturedStderr();
+
+    EXPECT_EQ(l.GetCellText(0, CServerResultList::COL_STATUS), plat::LoadString(c.status));
+    const std::vector<std::string> events = jobtest::LogEventNames(server);
+    const auto terminate = std::find(events.begin(), events.end(), "TERMINATE");
+    ASSERT_GE(terminate - events.begin(), 2);
+    EXPECT_EQ(std::vector<std::string>(terminate - 2, terminate), c.lastLines);
+    std::string expected;
+    for (const std::string& line : c.said) expected += "ostrel2: サーバー " + line + "\n";
+    EXPECT_EQ(said, expected);
+    EXPECT_EQ(v.HasRunFailed() ? 3 : 2, c.exitCode);
+  }
+}
+
+// A stopped run's rows that never started say so, in the list, the run log and standard error.
+TEST(JobEnds, RowsThatNeverStartedSaySo) {
+  plat::gui::QueueUiDispatcher d;
+  CServerResultList l;
+  FakeView v(l, d);
+  l.AppendRow(nullptr, "S1");
+  l.AppendRow(nullptr, "S2");
+  v.SetAutoRun(1);
+  ::testing::internal::CaptureStderr();
+  ASSERT_EQ(v.StartTransfer(), 1);
+  d.RunPending();
+  CTransferOutcome stopped;
+  stopped.state = CTransferOutcome::State::kCancelled;
+  v.OnServerStarted(0);
+  v.OnServerFinished(0, stopped);
+  v.FinishStage();
+  d.RunPending();
+  const std::string said = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(l.GetCellText(0, CServerResultList::COL_STATUS), plat::LoadString(IDS_CANCELLED));
+  EXPECT_EQ(l.GetCellText(1, CServerResultList::COL_STATUS), Cp932("未実行"));
+  EXPECT_NE(l.FormatRunLog().find(Cp932("未実行")), std::string::npos) << l.FormatRunLog();
+  EXPECT_NE(said.find("サーバー S2 の転送は完了しませんでした: 未実行 (失敗 0)"), std::string::npos) << said;
 }
 
 }  // namespace

@@ -178,19 +178,21 @@ TEST_F(ServerItemTest, FailedConnectionEndsTheJobBeforeAnyEntry) {
 }
 
 // The sheet reads what the last run read of the share: a run that connects publishes both
-// queries' results (a failed query clears its part); a run that cannot connect leaves them.
+// queries' results (a failed query clears its part); a run that cannot connect leaves them, but
+// its log reports only what it read itself.
 TEST_F(ServerItemTest, EachRunPublishesWhatItReadOfTheShare) {
   struct Step {
     const char* what;
     bool shareThere;
     BOOL connects;
     bool published;
+    bool reported;
   };
   const Step steps[] = {
-      {"first run", true, TRUE, true},
-      {"connection refused: kept", true, FALSE, true},
-      {"share gone: cleared", false, TRUE, false},
-      {"share back", true, TRUE, true},
+      {"first run", true, TRUE, true, true},
+      {"connection refused: kept", true, FALSE, true, false},
+      {"share gone: cleared", false, TRUE, false, false},
+      {"share back", true, TRUE, true, true},
   };
   const std::string away = share + ".away";
   for (const Step& s : steps) {
@@ -209,15 +211,13 @@ TEST_F(ServerItemTest, EachRunPublishesWhatItReadOfTheShare) {
     const auto events = LogEvents(server, true);
     const std::string freeLine = "REPORT " + plat::LoadString(67) + " ";
     const std::string totalLine = "REPORT " + plat::LoadString(68) + " ";
-    if (!s.published) {
-      EXPECT_THAT(events, ::testing::Not(::testing::Contains(::testing::StartsWith(freeLine))));
-      continue;
-    }
+    if (!s.reported) EXPECT_THAT(events, ::testing::Not(::testing::Contains(::testing::StartsWith(freeLine))));
+    if (!s.published) continue;
     EXPECT_EQ(volume->GetData().m_strPath, share);
     EXPECT_EQ(disk->GetData().m_strFolder, share);
     EXPECT_FALSE(disk->GetFree().empty());
-    // The report reads the published figures.
-    EXPECT_THAT(events, IsSupersetOf({freeLine + disk->GetFree(), totalLine + disk->GetTotal()}));
+    // The report reads the figures the run read.
+    if (s.reported) EXPECT_THAT(events, IsSupersetOf({freeLine + disk->GetFree(), totalLine + disk->GetTotal()}));
   }
 }
 
