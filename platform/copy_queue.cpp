@@ -186,14 +186,15 @@ class CopyQueue::Impl : public smb::BusyAgents {
   }
 
   // Removes the temporary files of copies whose agents were stopped or died before they could
-  // (over a fresh agent, whatever a stop says; after a stop within kRemovalAfterStop). A server
-  // that does not answer keeps them until a job of a later run sending there removes them.
+  // (over a fresh agent, whatever a stop says, but no longer than kRemovalAfterStop after the
+  // stop, whether it came before the removal or during it). A server that does not answer keeps
+  // them until a job of a later run sending there removes them.
   void RemoveLeftovers() {
     if (leftovers_.empty()) return;
     std::vector<std::string> temporaries;
     temporaries.swap(leftovers_);
     const DWORD keep = GetLastError();
-    const InterruptScope bounded(nullptr, Interrupted() ? Clock::now() + kRemovalAfterStop : Clock::time_point::max());
+    const InterruptScope bounded(InterruptScope::AfterStop{kRemovalAfterStop});
     for (const std::string& temp : temporaries) {
       const bool share = IsSharePath(temp);
       if (share && unanswered_) continue;

@@ -174,6 +174,12 @@ class InterruptScope {
  public:
   explicit InterruptScope(const std::atomic<int>* flag,
                           std::chrono::steady_clock::time_point until = std::chrono::steady_clock::time_point::max());
+  // Keeps the enclosing scope's flag and time, but its flag ends share calls only once it has
+  // been seen set for grace: work that must still be done after a stop, bounded by it.
+  struct AfterStop {
+    std::chrono::milliseconds grace;
+  };
+  explicit InterruptScope(AfterStop afterStop);
   ~InterruptScope();
   InterruptScope(const InterruptScope&) = delete;
   InterruptScope& operator=(const InterruptScope&) = delete;
@@ -181,6 +187,8 @@ class InterruptScope {
  private:
   const std::atomic<int>* outerFlag_;
   std::chrono::steady_clock::time_point outerUntil_;
+  std::chrono::milliseconds outerGrace_;
+  std::chrono::steady_clock::time_point outerSeen_;
 };
 // True when this thread's innermost InterruptScope ends share calls now.
 bool Interrupted();
