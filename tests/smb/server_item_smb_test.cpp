@@ -31,6 +31,7 @@ using jobtest::AddEntry;
 using jobtest::LogEventNames;
 using jobtest::LogEvents;
 using jobtest::Recorder;
+using jobtest::RunPoolToEnd;
 using testenv::ReadFileBytes;
 using testenv::WriteFileBytes;
 using ::testing::Contains;
@@ -108,20 +109,7 @@ TEST_F(ServerItemSmbTest, SendOneFileThroughThePool) {
   CTransferPool pool;
   std::vector<ITransferJob*> rows{&server};
   ASSERT_TRUE(pool.Prepare(rows, &profile, 3));
-  std::mutex m;
-  std::condition_variable cv;
-  bool done = false;
-  view.onCall = [&](const std::string& call) {
-    if (call != "pool-finished") return;
-    std::lock_guard<std::mutex> g(m);
-    done = true;
-    cv.notify_all();
-  };
-  ASSERT_TRUE(pool.Start(&view));
-  {
-    std::unique_lock<std::mutex> l(m);
-    cv.wait(l, [&] { return done; });
-  }
+  ASSERT_TRUE(RunPoolToEnd(pool, view));
   EXPECT_EQ(ReadFileBytes(backing + "/a.txt"), "hello");
   EXPECT_THAT(view.Calls(), ElementsAre("pool-started", "started 0", "status 48", "disk", "status 57", "failed 0",
                                         "skipped 0", "totals 0 0", "status 51", "folders " + src + " " + unc,
