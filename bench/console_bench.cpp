@@ -224,6 +224,28 @@ void PrintAgentPeak(const char* what, const ConsoleRun& r, int threads) {
               Verdict(r.peakAgents <= bound));
 }
 
+// Prints smbclient's time beside the console's and the ratio against its target, which is taken
+// without the console's fixed cost where withoutFixed; false when smbclient failed.
+bool PrintBesideSmbclient(const char* smbLine, double console, double smb, double fixed, double limit,
+                          bool withoutFixed = false) {
+  if (smb <= 0) {
+    std::printf("smbclient failed\n");
+    return false;
+  }
+  const double ratio = console / smb;
+  const double lean = fixed > 0 && console > fixed ? (console - fixed) / smb : -1;
+  std::printf("%-53s %8.2f s\n", smbLine, smb);
+  if (withoutFixed) {
+    std::printf("console / smbclient: %.2f\n", ratio);
+    std::printf("  without the console's fixed cost: %.2f    target at most %.1f: %s\n", lean, limit,
+                Verdict(lean >= 0 && lean <= limit));
+  } else {
+    std::printf("console / smbclient: %.2f    target at most %.1f: %s\n", ratio, limit, Verdict(ratio <= limit));
+    if (lean >= 0) std::printf("  without the console's fixed cost: %.2f\n", lean);
+  }
+  return true;
+}
+
 void PrintCpu(const char* what, const ConsoleRun& r) {
   if (r.UiShare() < 0) {
     std::printf("  %s: CPU figures unavailable\n", what);
@@ -534,16 +556,7 @@ int Main(int argc, char** argv) {
       std::printf("console, 16 rows x %d x 4 KiB on 16 shares, 16 at once: %8.2f s\n", treeFiles, r.seconds);
       PrintCpu("16 rows", r);
       PrintAgentPeak("16 rows", r, 16);
-      if (smb > 0) {
-        const double ratio = r.seconds / smb;
-        std::printf("smbclient mput, 16 processes at once:                  %8.2f s\n", smb);
-        std::printf("console / smbclient: %.2f    target at most 1.5 (aim 1.0): %s\n", ratio, Verdict(ratio <= 1.5));
-        if (fixed > 0 && r.seconds > fixed)
-          std::printf("  without the console's fixed cost: %.2f\n", (r.seconds - fixed) / smb);
-      } else {
-        std::printf("smbclient failed\n");
-        ++failures;
-      }
+      if (!PrintBesideSmbclient("smbclient mput, 16 processes at once:", r.seconds, smb, fixed, 1.0, true)) ++failures;
       std::fflush(stdout);
     }
   }
@@ -631,16 +644,8 @@ int Main(int argc, char** argv) {
       std::printf("console, %d rows each receiving one 50 KiB file, 16 at once: %8.2f s\n", rows, r.seconds);
       PrintCpu("receive", r);
       PrintAgentPeak("receive", r, 16);
-      if (smb > 0 && CountFiles(gets) == rows) {
-        const double ratio = r.seconds / smb;
-        std::printf("smbclient get, 16 at once:                                  %8.2f s\n", smb);
-        std::printf("console / smbclient: %.2f    target at most 0.6: %s\n", ratio, Verdict(ratio <= 0.6));
-        if (fixed > 0 && r.seconds > fixed)
-          std::printf("  without the console's fixed cost: %.2f\n", (r.seconds - fixed) / smb);
-      } else {
-        std::printf("smbclient failed\n");
+      if (!PrintBesideSmbclient("smbclient get, 16 at once:", r.seconds, CountFiles(gets) == rows ? smb : 0, fixed, 0.6))
         ++failures;
-      }
     }
     std::fflush(stdout);
   }
@@ -655,16 +660,7 @@ int Main(int argc, char** argv) {
       std::printf("console, 50 rows x %d x 4 KiB on 50 shares, 16 at once: %8.2f s\n", treeFiles, r.seconds);
       PrintCpu("50 rows", r);
       PrintAgentPeak("50 rows", r, 16);
-      if (smb > 0) {
-        const double ratio = r.seconds / smb;
-        std::printf("smbclient mput, 16 at once:                         %8.2f s\n", smb);
-        std::printf("console / smbclient: %.2f    target at most 1.0: %s\n", ratio, Verdict(ratio <= 1.0));
-        if (fixed > 0 && r.seconds > fixed)
-          std::printf("  without the console's fixed cost: %.2f\n", (r.seconds - fixed) / smb);
-      } else {
-        std::printf("smbclient failed\n");
-        ++failures;
-      }
+      if (!PrintBesideSmbclient("smbclient mput, 16 at once:", r.seconds, smb, fixed, 1.0)) ++failures;
     }
     std::fflush(stdout);
   }
@@ -691,16 +687,7 @@ int Main(int argc, char** argv) {
       std::printf("console, %d files in 30 folders to 8 shares, 8 at once: %8.2f s\n", files, r.seconds);
       PrintCpu("mixed tree", r);
       PrintAgentPeak("mixed tree", r, 8);
-      if (smb > 0) {
-        const double ratio = r.seconds / smb;
-        std::printf("smbclient mput, 8 at once:                          %8.2f s\n", smb);
-        std::printf("console / smbclient: %.2f    target at most 1.0: %s\n", ratio, Verdict(ratio <= 1.0));
-        if (fixed > 0 && r.seconds > fixed)
-          std::printf("  without the console's fixed cost: %.2f\n", (r.seconds - fixed) / smb);
-      } else {
-        std::printf("smbclient failed\n");
-        ++failures;
-      }
+      if (!PrintBesideSmbclient("smbclient mput, 8 at once:", r.seconds, smb, fixed, 1.0)) ++failures;
     }
     std::fflush(stdout);
   }
