@@ -88,8 +88,9 @@ bool CServerJob::StopRequested() {
   return true;
 }
 
+// The stop stays set until the run's end: the share calls still to come (a stopped copy's
+// temporary file removed, the walk's last requests) stay bounded by it.
 void CServerJob::HonourStop() {
-  m_cancel = 0;
   m_run.EndWalk();
   if (m_bStopHonoured) return;
   m_bStopHonoured = true;
