@@ -40,6 +40,14 @@
 namespace {
 using testenv::Cp932;
 
+// The modal dialog opened last, if any.
+wxDialog* NewestModalDialog() {
+  wxDialog* dialog = nullptr;
+  for (wxWindow* w : wxTopLevelWindows)
+    if (auto* d = dynamic_cast<wxDialog*>(w); d && d->IsModal()) dialog = d;
+  return dialog;
+}
+
 wxNotebook* TabsOf(wxDialog* sheet) {
   for (wxWindow* child : sheet->GetChildren())
     if (auto* tabs = dynamic_cast<wxNotebook*>(child)) return tabs;
@@ -249,9 +257,7 @@ ServerSheetReport ClickThroughServerSheet(CServerItem& server, wxWindow* parent,
   ServerSheetReport seen;
   wxTimer start;
   start.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
-    wxDialog* dialog = nullptr;
-    for (wxWindow* w : wxTopLevelWindows)
-      if (auto* d = dynamic_cast<wxDialog*>(w); d && d->IsModal()) dialog = d;
+    wxDialog* dialog = NewestModalDialog();
     if (!dialog) {
       start.StartOnce(10);
       return;
@@ -307,9 +313,7 @@ TEST_F(SheetPagesTest, TheLogPageShowsItsDetailsAtTheSheetsSize) {
   int listWidth = 0, columnsEnd = 0, detailsWidth = 0, detailsTitle = 0;
   wxTimer start;
   start.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
-    wxDialog* dialog = nullptr;
-    for (wxWindow* w : wxTopLevelWindows)
-      if (auto* d = dynamic_cast<wxDialog*>(w); d && d->IsModal()) dialog = d;
+    wxDialog* dialog = NewestModalDialog();
     if (!dialog) {
       start.StartOnce(10);
       return;
