@@ -138,8 +138,8 @@ class CopyQueue::Impl : public smb::BusyAgents {
     HandBack(ready);
   }
 
-  // deliver's answer. The leftovers go before the outcomes are handed back: a caller that
-  // honours a stop there clears the stop that bounds their removal.
+  // deliver's answer. The stopped copies' temporary files are removed before the outcomes are
+  // handed back, so the row's end is told with them gone.
   bool Finish(const ICopyQueue::Deliver& ready) {
     while (InFlight() > 0) WaitAny();
     // No copy waits for a logon still under way.
