@@ -447,7 +447,7 @@ int Main(int argc, char** argv) {
   const char* display = std::getenv("DISPLAY");
   if (display == nullptr || *display == '\0') {
     // The console's window needs a screen: the benchmark starts again under a virtual one.
-    std::vector<std::string> args{"xvfb-run", "-a", "-s", "-screen 0 1280x1024x24"};
+    std::vector<std::string> args{"xvfb-run", "-a", "-s", "-screen 0 1280x1024x24 -noreset"};
     for (int i = 0; i < argc; ++i) args.push_back(argv[i]);
     std::vector<char*> argvx;
     for (std::string& a : args) argvx.push_back(a.data());

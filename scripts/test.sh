@@ -9,4 +9,6 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/scripts/register-odbc-driver.sh" || echo "warning: the text driver is not registered" >&2
 build="${BUILD_DIR:-$root/build}"
 cd "$build"
-xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure -j"$(nproc)" "$@"
+# -noreset: an X server that resets when its last client leaves refuses a client that connects
+# meanwhile, and tests start and end their connections all the time.
+xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" ctest --output-on-failure -j"$(nproc)" "$@"

@@ -9,7 +9,7 @@ trap cleanup EXIT
 
 exec 3< <(true)
 fifo="$(mktemp -u)"; mkfifo "$fifo"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$fifo" >/dev/null 2>&1 &
 pids+=($!)
 read -r -t 20 display < "$fifo"; rm -f "$fifo"
 [ -n "${display:-}" ] || { echo "tray-session: Xvfb did not start" >&2; exit 1; }
