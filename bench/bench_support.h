@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -151,9 +152,11 @@ class Cleanup {
   std::vector<std::function<void()>> steps_;
 };
 
-// A home of the benchmark's own (settings, registry, agents), removed on the way out.
+// A home of the benchmark's own (settings, registry, agents), removed on the way out unless
+// VARNEL_KEEP_TEST_HOME keeps it (the consoles' logs for a look afterwards).
 inline void IsolateHome(Cleanup& cleanup) {
   testenv::IsolateHome();
+  if (std::getenv("VARNEL_KEEP_TEST_HOME")) return;
   cleanup.Add([home = testenv::HomeDir()] {
     std::error_code ec;
     std::filesystem::remove_all(home, ec);

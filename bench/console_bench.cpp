@@ -8,7 +8,8 @@
 //
 //   wide         16 rows of 200 x 4 KiB on 16 shares, 16 at once, against 16 parallel smbclient mput
 //   concurrency  4 rows of the same tree one at a time against 4 at once
-//   many         10,000 rows of one small file each, 16 at once (--rows changes the count)
+//   many         10,000 rows of one small file each, 16 at once (--rows changes the count), against
+//                smbclient put of the same file once per row, 16 at once
 //   receive      200 rows each fetching one 50 KiB file from one of the 16 shares, 16 at once,
 //                against smbclient get, 16 at once
 //   fifty        50 rows of the wide tree on 50 shares, 16 at once, against smbclient mput 16 at once
@@ -341,6 +342,16 @@ std::vector<std::string> Services(const std::vector<Share>& shares) {
   return services;
 }
 
+// The service of each of rows rows, row i on shares[i % size] as the console's task has them.
+std::vector<std::string> RowServices(const std::vector<Share>& shares, int rows) {
+  std::vector<std::string> services;
+  for (int i = 0; i < rows; ++i) {
+    const Share& s = shares[static_cast<std::size_t>(i) % shares.size()];
+    services.push_back("//" + s.server + "/" + s.name);
+  }
+  return services;
+}
+
 // smbclient, one process per share, all at once: tree to parent\leaf. Wall time, or negative.
 double RunSmbclient(const std::vector<Share>& shares, const std::string& tree, const std::string& parent,
                     const std::string& leaf, const std::string& authFile, const std::string& logDir) {
@@ -539,7 +550,8 @@ int Main(int argc, char** argv) {
   // The console's fixed cost (start, window, the one-second start timer, the close a second
   // after the run): one row with nothing to send.
   double fixed = 0;
-  if (o.Wants("wide") || o.Wants("concurrency") || o.Wants("receive") || o.Wants("fifty") || o.Wants("mixed")) {
+  if (o.Wants("wide") || o.Wants("concurrency") || o.Wants("many") || o.Wants("receive") || o.Wants("fifty") ||
+      o.Wants("mixed")) {
     const std::string empty = work + "/empty";
     stdfs::create_directories(empty);
     ConsoleRun r;
@@ -606,6 +618,13 @@ int Main(int argc, char** argv) {
       }
       PrintCpu("many rows", r);
       PrintAgentPeak("many rows", r, 16);
+      // smbclient putting the same file once per row, 16 at once, on the same shares, into the
+      // run folder the console made on every share.
+      const std::string put = "put one.bin smbclient-many" + std::to_string(runs) + ".bin";
+      const double smb = RunSmbclientsAtOnce(RowServices(sixteen, o.manyRows), {"-A", authFile}, 16, [&](int) {
+        return "cd " + runFolder + "; lcd " + single + "; " + put;
+      }, work);
+      if (!PrintBesideSmbclient("smbclient put, 16 at once:", r.seconds, smb, fixed, 0.6)) ++failures;
       std::fflush(stdout);
     }
   }
@@ -630,13 +649,8 @@ int Main(int argc, char** argv) {
       ShowLog(folder + "/console.log");
       ++failures;
     } else {
-      std::vector<std::string> services;
-      for (int i = 0; i < rows; ++i) {
-        const Share& s = sixteen[static_cast<std::size_t>(i) % sixteen.size()];
-        services.push_back("//" + s.server + "/" + s.name);
-      }
       const std::string gets = work + "/smbclient-gets";
-      const double smb = RunSmbclientsAtOnce(services, {"-A", authFile}, 16, [&](int i) {
+      const double smb = RunSmbclientsAtOnce(RowServices(sixteen, rows), {"-A", authFile}, 16, [&](int i) {
         const std::string into = gets + "/" + std::to_string(i);
         stdfs::create_directories(into);
         return "cd " + remote + "; lcd " + into + "; get one.bin";
@@ -705,7 +719,7 @@ int Main(int argc, char** argv) {
       int delayMs;
       double limit;
     } distances[] = {{"1 share 30 ms away", 1, 30, 0.7},
-                     {"8 shares 10 ms away", 8, 10, 1.1},
+                     {"8 shares 10 ms away", 8, 10, 0.9},
                      {"8 shares 30 ms away", 8, 30, 1.0}};
     for (const auto& d : distances) {
       std::vector<std::unique_ptr<testrelay::TcpRelay>> relays;
