@@ -259,6 +259,13 @@ class ExtraBudget {
   void Give() { used_.fetch_sub(1); }
   // More tokens are out than the running jobs leave room for now.
   bool Over(bool distant) const { return used_.load() > Limit(distant); }
+  // The tokens one job may hold: the budget shared evenly among the jobs running (their first
+  // agents), so that the first jobs to ask do not leave the others with one agent each; the
+  // slowest job ends the run.
+  static int FairShare(bool distant) {
+    const int jobs = std::max(1, g_firstAgents.load());
+    return (Limit(distant) + jobs - 1) / jobs;
+  }
 
  private:
   static int Limit(bool distant) {
@@ -676,13 +683,19 @@ ServerAgents* AgentsFor(const std::string& path, SharePath& share, Credentials& 
   return &sa;
 }
 
+int ExtrasOf(const ServerAgents& sa) {
+  int n = 0;
+  for (const Lane& l : sa.lanes) n += l.extra() ? 1 : 0;
+  return n;
+}
+
 // An idle agent of the lanes; an idle further one is ended instead while the budget is over
-// its bound (more jobs run than when it started).
+// its bound or the job holds more than its share of it (more jobs run than when it started).
 Agent* IdleAgent(ServerAgents& sa) {
   for (auto it = sa.lanes.begin(); it != sa.lanes.end();) {
     if (it->agent->busy) {
       ++it;
-    } else if (it->extra() && g_budget.Over(it->distant)) {
+    } else if (it->extra() && (g_budget.Over(it->distant) || ExtrasOf(sa) > ExtraBudget::FairShare(it->distant))) {
       it = sa.lanes.erase(it);
     } else {
       return it->agent.get();
@@ -740,7 +753,8 @@ Agent* BeginExtraAgent(const std::string& path) {
     if (us >= 0 && (quickest < 0 || us < quickest)) quickest = us;
   }
   const bool distant = quickest >= kDistantAnswerUs;
-  if (AgentsOfServer(sa->key) >= CurrentAgentSettings().perServer || !g_budget.TryTake(distant)) {
+  if (AgentsOfServer(sa->key) >= CurrentAgentSettings().perServer ||
+      ExtrasOf(*sa) >= ExtraBudget::FairShare(distant) || !g_budget.TryTake(distant)) {
     SetLastError(ERROR_BUSY);
     return nullptr;
   }

@@ -108,7 +108,8 @@ class Agent {
 // than the threads' first agents when those alone are more): as many jobs as the cores can serve
 // get no further agent, a job alone gets its ConnectionsPerServer. A distant server (its quickest
 // listing or folder made took 15 ms or more) may take the whole budget: its rows wait on the
-// network. A server that has ConnectionsPerServer agents of the process gets no further one.
+// network. A server that has ConnectionsPerServer agents of the process gets no further one. A
+// job holds at most the budget over the jobs running (their first agents), rounded up.
 
 // Who holds this thread's busy agents (CopyQueue): WaitForOne waits until at least one of its
 // requests or logons has ended; false when it had none in flight.

@@ -4,6 +4,9 @@
 // the extra budget (twice the cores).
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -15,6 +18,7 @@
 #include "platform/private_profile.h"
 #include "platform/smb_agent_client.h"
 #include "tests/support/samba_fixture.h"
+#include "tests/support/tcp_relay.h"
 #include "tests/support/test_env.h"
 #include "tests/support/transfer_job_support.h"
 #include "transfer/transfer_pool.h"
@@ -114,6 +118,80 @@ TEST_P(AgentBoundSmbTest, WalkAndCopiesStayWithinTheJobsConnections) {
   EXPECT_LE(peak, c.rows * c.connections) << "agents alive at once, the walk's included";
   const int budget = std::max(4, 2 * static_cast<int>(std::thread::hardware_concurrency()));
   EXPECT_LE(peak, c.rows + budget) << "one per thread and server plus the extra budget";
+}
+
+// Eight rows on eight distant servers share the extra budget: the first jobs to ask do not take
+// it all, leaving the others one agent each (the slowest row ends the run).
+TEST(AgentBudgetSmbTest, DistantRowsShareTheBudget) {
+  constexpr int kRows = 8;
+  const int budget = std::max(4, 2 * static_cast<int>(std::thread::hardware_concurrency()));
+  const int perServer = 6;  // [Network] ConnectionsPerServer's default
+  const std::string name = "budget" + std::to_string(getpid());
+  const std::string local = testenv::MakeTempDir("agentbudget");
+  MakeTree(local + "/src");
+  std::vector<std::unique_ptr<testrelay::TcpRelay>> relays;
+  std::vector<std::unique_ptr<CServerItem>> items;
+  std::vector<ITransferJob*> rows;
+  jobtest::Recorder view;
+  for (int r = 0; r < kRows; ++r) {
+    const std::string address = "127.0.0." + std::to_string(52 + r);
+    relays.push_back(std::make_unique<testrelay::TcpRelay>(address, r % 2 ? kServer2 : kServer1));
+    ASSERT_TRUE(relays.back()->ok()) << address;
+    relays.back()->SetDelay(10);
+    auto item = std::make_unique<CServerItem>();
+    item->SetName("S" + std::to_string(r + 1));
+    item->SetValue(Unc(address));
+    item->SetAccount(kUser);
+    item->SetPassword(kPassword);
+    item->SetOwner(&view);
+    item->SetRow(r);
+    rows.push_back(item.get());
+    items.push_back(std::move(item));
+  }
+  CConfigDest profile{CProfileContext::None()};
+  jobtest::InitProfile(profile, 1);
+  // Rows on one server write the same files into one folder.
+  jobtest::AddEntry(profile, local + "/src", "\\" + name, 1, "*.*", 1);
+
+  // While every row runs (each relays its first agent at least), no row holds more than its
+  // first agent and its share of the budget: seen twice in a row, so that a row's further agent
+  // begun as another row ends is not counted before that row's connections are seen closed.
+  const int share = std::min(perServer - 1, (budget + kRows - 1) / kRows);
+  std::atomic<bool> done{false};
+  std::vector<int> most(kRows, 0);
+  std::thread watcher([&] {
+    std::vector<int> last(kRows, 0);
+    bool lastAll = false;
+    while (!done) {
+      std::vector<int> now(kRows);
+      bool all = true;
+      for (int r = 0; r < kRows; ++r) {
+        now[static_cast<std::size_t>(r)] = relays[static_cast<std::size_t>(r)]->Open();
+        all = all && now[static_cast<std::size_t>(r)] > 0;
+      }
+      if (all && lastAll) {
+        for (std::size_t r = 0; r < most.size(); ++r) most[r] = std::max(most[r], std::min(now[r], last[r]));
+      }
+      last = now;
+      lastAll = all;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+  });
+  const int before = plat::smb::RunningAgents();
+  plat::smb::ResetAgentPeak();
+  CTransferPool pool;
+  const bool prepared = pool.Prepare(rows, &profile, kRows);
+  const bool ended = prepared && jobtest::RunPoolToEnd(pool, view);
+  done = true;
+  watcher.join();
+  ASSERT_TRUE(ended);
+  const int peak = plat::smb::CountAgents().peak - before;
+  for (const std::string& b : {BackingDir(kServer1), BackingDir(kServer2)}) stdfs::remove_all(b + "/" + name);
+
+  for (const auto& item : items) EXPECT_EQ(item->GetCopiedCount(), kFolders * kFilesPerFolder) << item->GetName();
+  EXPECT_LE(peak, kRows + budget) << "one per thread and server plus the extra budget";
+  for (int r = 0; r < kRows; ++r)
+    EXPECT_LE(most[static_cast<std::size_t>(r)], 1 + share) << "row S" << r + 1 << " took more than its share";
 }
 
 INSTANTIATE_TEST_SUITE_P(Runs, AgentBoundSmbTest,

@@ -105,6 +105,7 @@ void TcpRelay::Loop() {
       if (c >= 0) {
         ++connections_;
         pairs.push_back({c, target_.empty() ? -1 : Dial(target_), {}});
+        ++open_;
       }
     }
     if (clientBytes_ >= freezeAfter_) continue;
@@ -123,6 +124,7 @@ void TcpRelay::Loop() {
             ::close(p.client);
             ::close(p.server);
             p.client = p.server = -1;
+            --open_;
             break;
           }
           if (side == 0) clientBytes_ += static_cast<std::uint64_t>(n);

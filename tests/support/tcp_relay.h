@@ -23,6 +23,8 @@ class TcpRelay {
   void SetDelay(int milliseconds) { delayMs_ = milliseconds; }
   std::uint64_t ClientBytes() const { return clientBytes_; }
   int Connections() const { return connections_; }
+  // The connections it relays now.
+  int Open() const { return open_; }
 
  private:
   void Loop();
@@ -32,6 +34,7 @@ class TcpRelay {
   std::atomic<std::uint64_t> freezeAfter_{UINT64_MAX};
   std::atomic<std::uint64_t> clientBytes_{0};
   std::atomic<int> connections_{0};
+  std::atomic<int> open_{0};
   std::atomic<int> delayMs_{0};
   std::thread thread_;
 };
