@@ -690,12 +690,12 @@ int ExtrasOf(const ServerAgents& sa) {
 }
 
 // An idle agent of the lanes; an idle further one is ended instead while the budget is over
-// its bound or the job holds more than its share of it (more jobs run than when it started).
+// its bound (more jobs run than when it started).
 Agent* IdleAgent(ServerAgents& sa) {
   for (auto it = sa.lanes.begin(); it != sa.lanes.end();) {
     if (it->agent->busy) {
       ++it;
-    } else if (it->extra() && (g_budget.Over(it->distant) || ExtrasOf(sa) > ExtraBudget::FairShare(it->distant))) {
+    } else if (it->extra() && g_budget.Over(it->distant)) {
       it = sa.lanes.erase(it);
     } else {
       return it->agent.get();
