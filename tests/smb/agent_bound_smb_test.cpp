@@ -48,6 +48,18 @@ int CountFiles(const std::string& root) {
   return n;
 }
 
+// Row r (S<r+1>) on the share, with the test account.
+std::unique_ptr<CServerItem> MakeRow(int r, const std::string& unc, jobtest::Recorder& view) {
+  auto item = std::make_unique<CServerItem>();
+  item->SetName("S" + std::to_string(r + 1));
+  item->SetValue(unc);
+  item->SetAccount(kUser);
+  item->SetPassword(kPassword);
+  item->SetOwner(&view);
+  item->SetRow(r);
+  return item;
+}
+
 struct BoundCase {
   const char* what;
   int direction;  // 1 send, 0 receive
@@ -81,15 +93,8 @@ TEST_P(AgentBoundSmbTest, WalkAndCopiesStayWithinTheJobsConnections) {
   for (int r = 0; r < c.rows; ++r) {
     const std::string& server = servers[static_cast<std::size_t>(r)];
     backings.push_back(BackingDir(server) + "/" + name);
-    auto item = std::make_unique<CServerItem>();
-    item->SetName("S" + std::to_string(r + 1));
-    item->SetValue(Unc(server));
-    item->SetAccount(kUser);
-    item->SetPassword(kPassword);
-    item->SetOwner(&view);
-    item->SetRow(r);
-    rows.push_back(item.get());
-    items.push_back(std::move(item));
+    items.push_back(MakeRow(r, Unc(server), view));
+    rows.push_back(items.back().get());
   }
   if (c.direction == 1) {
     MakeTree(local + "/src");
@@ -138,15 +143,8 @@ TEST(AgentBudgetSmbTest, DistantRowsShareTheBudget) {
     relays.push_back(std::make_unique<testrelay::TcpRelay>(address, r % 2 ? kServer2 : kServer1));
     ASSERT_TRUE(relays.back()->ok()) << address;
     relays.back()->SetDelay(10);
-    auto item = std::make_unique<CServerItem>();
-    item->SetName("S" + std::to_string(r + 1));
-    item->SetValue(Unc(address));
-    item->SetAccount(kUser);
-    item->SetPassword(kPassword);
-    item->SetOwner(&view);
-    item->SetRow(r);
-    rows.push_back(item.get());
-    items.push_back(std::move(item));
+    items.push_back(MakeRow(r, Unc(address), view));
+    rows.push_back(items.back().get());
   }
   CConfigDest profile{CProfileContext::None()};
   jobtest::InitProfile(profile, 1);
