@@ -155,7 +155,11 @@ int CServerResultList::SetServerRow(int row, const std::string& name, const std:
 }
 
 void CServerResultList::SetDetailId(int row, int id) { SetDetail(row, id == -1 ? std::string() : plat::LoadString(id)); }
-void CServerResultList::SetDetail(int row, const std::string& text) { SetCell(row, COL_DETAIL, text); }
+// A system message's line break comes as blanks at its end: the cell, and the run log's 詳細
+// with it, ends without them.
+void CServerResultList::SetDetail(int row, const std::string& text) {
+  SetCell(row, COL_DETAIL, text.substr(0, text.find_last_not_of(' ') + 1));
+}
 void CServerResultList::SetSituationId(int row, int id) {
   SetSituation(row, id == -1 ? std::string() : plat::LoadString(id));
 }

@@ -9,6 +9,7 @@
 
 #include "platform/cp932.h"
 #include "platform/string_table.h"
+#include "platform/system_helpers.h"
 #include "resources/resource_ids.h"
 #include "tests/support/test_env.h"
 
@@ -288,6 +289,10 @@ TEST(ServerResultListLog, RunLogByteForByte) {
   const int r1 = list.AppendRow(Entry(1), "srv2");
   list.SetServerRow(r1, "srv2", "\\\\h\\s");
   list.SetDetail(r1, std::string(270, 'e'));
+  const int r2 = list.AppendRow(Entry(2), "srv3");
+  list.SetServerRow(r2, "srv3", "\\\\h\\d");
+  // A system message as the job reports it: its line break as two blanks at its end.
+  list.SetDetail(r2, FormatSystemError(ERROR_DECRYPTION_FAILED));
 
   const std::string dir = testenv::MakeTempDir("runlog");
   const std::string path = dir + "/11150622.log";
@@ -298,7 +303,9 @@ TEST(ServerResultListLog, RunLogByteForByte) {
       "サーバー名\t開始日時\t終了日時\t状態\t共有名\t空き容量\t総容量\t成功\tスキップ\t失敗\tサイズ\t所要秒数\t"
       "転送速度\t転送元フォルダ\t転送先フォルダ\t状況\t詳細\r\n") +
       "srv1\t" + t + "\t" + t + "\t" + Cp932("完了") + "\t\\\\127.0.0.2\\share\t1.2GB\t9.8GB\t3\t1\t0\t1000000\t2\t4M\t\t\t\t\r\n" +
-      "srv2\t\t\t\t\\\\h\\s\t\t\t\t\t\t\t\t\t\t\t\t" + std::string(259, 'e') + "\r\n";
+      "srv2\t\t\t\t\\\\h\\s\t\t\t\t\t\t\t\t\t\t\t\t" + std::string(259, 'e') + "\r\n" +
+      "srv3\t\t\t\t\\\\h\\d\t\t\t\t\t\t\t\t\t\t\t\t" +
+      Cp932("保存されたパスワードをこのユーザーで復号できません。パスワードを入力し直してください。") + "\r\n";
   EXPECT_EQ(testenv::ReadFileBytes(path), expected);
 
   // The header has 17 titles and 16 TABs.
