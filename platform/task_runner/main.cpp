@@ -9,7 +9,9 @@
 // "xvfb-run -a" (a virtual display of their own) unless the task may use the runner's display.
 // --now (or VARNEL_TASK_RUNNER_NOW) replaces the clock; --wait waits for the runs started before the runner ends.
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -73,6 +75,22 @@ std::string ReadSmallFile(const std::string& path) {
 // notes the exit code. Runs in a process of its own.
 // A task deleted while it ran leaves no state behind: the result is written first and removed
 // again when the work item is gone (a deletion after the check removes it itself).
+// The run's first process has ended: what it leaves of the run in this session's process group
+// (a console whose wrapper, xvfb-run, was killed before it) is stopped as a SIGTERM stops the
+// console (its logs written), and its end waited for, a minute at most, so that the result is
+// noted after the run has really ended. A run that ended whole leaves nothing to wait for.
+void EndRestOfRun() {
+  signal(SIGTERM, SIG_IGN);
+  kill(0, SIGTERM);
+  const pid_t group = getpgrp();
+  for (int waited = 0; waited < 60000; waited += 100) {
+    const pid_t ended = waitpid(-group, nullptr, WNOHANG);
+    if (ended > 0) continue;
+    if (ended < 0 && errno != EINTR) return;  // none left
+    usleep(100 * 1000);
+  }
+}
+
 [[noreturn]] void Supervise(const std::vector<std::string>& argv, const std::vector<std::string>& env,
                             const std::string& folder, const std::string& store, const std::string& file) {
   const std::string base = store + "/.state/" + file;
@@ -96,6 +114,8 @@ std::string ReadSmallFile(const std::string& path) {
   std::vector<char*> envp;
   for (const std::string& e : env) envp.push_back(const_cast<char*>(e.c_str()));
   envp.push_back(nullptr);
+  // What the run's wrapper (xvfb-run) started comes to this process when the wrapper ends first.
+  prctl(PR_SET_CHILD_SUBREAPER, 1);
   pid_t pid = -1;
   int rc = posix_spawnp(&pid, args[0], &fa, nullptr, args.data(), envp.data());
   posix_spawn_file_actions_destroy(&fa);
@@ -106,6 +126,7 @@ std::string ReadSmallFile(const std::string& path) {
     int status = 0;
     while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
+    EndRestOfRun();
     result = WIFEXITED(status) ? "exit " + std::to_string(WEXITSTATUS(status)) + "\n" : std::string("killed\n");
   }
   plat::detail::AtomicWriteFile(base + ".result", result, 0600);

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -281,6 +282,45 @@ TEST_F(TaskStoreTest, RunnerWaitsForThePreviousRunToEnd) {
   for (int i = 0; i < 200 && testenv::ReadFileBytes(result).empty(); ++i) usleep(50 * 1000);
   EXPECT_EQ(testenv::ReadFileBytes(result), "exit 0\n");
   EXPECT_EQ(testenv::ReadFileBytes(record), "cwd=" + dir + "\ndisplay=yes\n") << "one run only";
+}
+
+// A run whose wrapper (xvfb-run) is killed before what it started: the rest of the run gets the
+// SIGTERM too, and the result is noted once it has ended, not while the console runs on unseen.
+TEST_F(TaskStoreTest, AKilledWrapperStopsTheRestOfTheRunBeforeItsResultIsNoted) {
+  const std::string dir = testenv::MakeTempDir("prog");
+  const std::string record = dir + "/record.txt";
+  const std::string child = dir + "/child.txt";
+  // The wrapper notes its id and waits for its child, which stops on SIGTERM or after 10 s.
+  const std::string program = MakeStandIn(
+      dir, "wrapper", record,
+      "echo $$ > '" + dir + "/wrapper.pid'\n"
+      "sh -c 'trap \"echo stopped >> " + child + "; exit 3\" TERM; echo started >> " + child +
+          "; i=0; while [ $i -lt 100 ]; do sleep 0.1; i=$((i+1)); done; echo ran-out >> " + child + "' &\n"
+      "wait\n");
+  ASSERT_EQ(Register("Wrapped", "\"" + program + "\"", "", dir), S_OK);
+
+  const char* display = std::getenv("DISPLAY");
+  const std::string savedDisplay = display ? display : "";
+  setenv("DISPLAY", ":97", 1);
+  std::string out, err;
+  int code = -1;
+  bool ran = false;
+  std::thread runner([&] {
+    ran = plat::RunProgramCapture(
+        {plat::TaskRunnerProgram(), "--store", m_store, "--now", "2024-05-01T09:00", "--wait"}, "", &out, &err, &code);
+  });
+  for (int i = 0; i < 200 && testenv::ReadFileBytes(child).find("started") == std::string::npos; ++i)
+    usleep(50 * 1000);
+  const int wrapper = std::atoi(testenv::ReadFileBytes(dir + "/wrapper.pid").c_str());
+  EXPECT_GT(wrapper, 0);
+  if (wrapper > 0) kill(wrapper, SIGTERM);
+  runner.join();  // the runner waits for the run's end
+  if (display) setenv("DISPLAY", savedDisplay.c_str(), 1); else unsetenv("DISPLAY");
+  ASSERT_TRUE(ran);
+  EXPECT_EQ(code, 0) << err;
+  EXPECT_EQ(testenv::ReadFileBytes(child), "started\nstopped\n") << "the child was stopped before the result";
+  // The wrapper's own end: the shell, waiting, ends as with exit 143.
+  EXPECT_EQ(testenv::ReadFileBytes(m_store + "/.state/Wrapped.job.result"), "exit 143\n");
 }
 
 // A task deleted while its run goes on: the end of the run leaves nothing in the state folder.
