@@ -8,6 +8,7 @@
 // a shell, with the environment the task recorded when it was registered, and under
 // "xvfb-run -a" (a virtual display of their own) unless the task may use the runner's display.
 // --now (or VARNEL_TASK_RUNNER_NOW) replaces the clock; --wait waits for the runs started before the runner ends.
+#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -18,10 +19,12 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -71,26 +74,64 @@ std::string ReadSmallFile(const std::string& path) {
   return n > 0 ? std::string(buf, static_cast<std::size_t>(n)) : std::string();
 }
 
+// This process's children now (what the run's wrapper left comes to it as their subreaper).
+std::vector<pid_t> Children() {
+  std::vector<pid_t> out;
+  const pid_t self = getpid();
+  DIR* proc = opendir("/proc");
+  if (!proc) return out;
+  while (dirent* e = readdir(proc)) {
+    const pid_t pid = static_cast<pid_t>(std::atoi(e->d_name));
+    if (pid <= 0) continue;
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    // pid (comm) state ppid ...: the name may hold blanks and parentheses, so read after the last ')'.
+    const std::size_t close = line.rfind(')');
+    if (close == std::string::npos) continue;
+    char state = 0;
+    int parent = 0;
+    if (std::sscanf(line.c_str() + close + 1, " %c %d", &state, &parent) == 2 && parent == self) out.push_back(pid);
+  }
+  closedir(proc);
+  return out;
+}
+
+std::string CommandOf(pid_t pid) {
+  std::ifstream comm("/proc/" + std::to_string(pid) + "/comm");
+  std::string name;
+  std::getline(comm, name);
+  return name;
+}
+
+// Stops this process's children with SIGTERM, the display (Xvfb) among them only when asked,
+// and waits up to a minute for them.
+void StopChildren(bool display) {
+  std::vector<pid_t> stopped;
+  for (pid_t child : Children()) {
+    if (!display && CommandOf(child) == "Xvfb") continue;
+    kill(child, SIGTERM);
+    stopped.push_back(child);
+  }
+  const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+  for (pid_t child : stopped) {
+    while (waitpid(child, nullptr, WNOHANG) == 0 && std::chrono::steady_clock::now() < until) usleep(100 * 1000);
+  }
+}
+
+// The run's first process has ended. What it left (a console whose wrapper, xvfb-run, was killed
+// before it) is stopped as a SIGTERM stops the console, its display last, so that the console
+// removes its temporary files and writes its logs; the result is noted once the run has ended.
+// A run that ended whole leaves nothing.
+void EndRestOfRun() {
+  StopChildren(false);
+  StopChildren(true);
+}
+
 // The waiting side of one run: keeps the task's lock, starts the program, waits for its end and
 // notes the exit code. Runs in a process of its own.
 // A task deleted while it ran leaves no state behind: the result is written first and removed
 // again when the work item is gone (a deletion after the check removes it itself).
-// The run's first process has ended: what it leaves of the run in this session's process group
-// (a console whose wrapper, xvfb-run, was killed before it) is stopped as a SIGTERM stops the
-// console (its logs written), and its end waited for, a minute at most, so that the result is
-// noted after the run has really ended. A run that ended whole leaves nothing to wait for.
-void EndRestOfRun() {
-  signal(SIGTERM, SIG_IGN);
-  kill(0, SIGTERM);
-  const pid_t group = getpgrp();
-  for (int waited = 0; waited < 60000; waited += 100) {
-    const pid_t ended = waitpid(-group, nullptr, WNOHANG);
-    if (ended > 0) continue;
-    if (ended < 0 && errno != EINTR) return;  // none left
-    usleep(100 * 1000);
-  }
-}
-
 [[noreturn]] void Supervise(const std::vector<std::string>& argv, const std::vector<std::string>& env,
                             const std::string& folder, const std::string& store, const std::string& file) {
   const std::string base = store + "/.state/" + file;
