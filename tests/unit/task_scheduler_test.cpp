@@ -97,11 +97,37 @@ class TaskStoreTest : public CrontabTest {
     return err;
   }
 
+  // The runner with --wait under the display :97, in a thread of its own, until JoinRunner.
+  void StartRunner(const std::string& now) {
+    const char* display = std::getenv("DISPLAY");
+    m_hadDisplay = display != nullptr;
+    m_savedDisplay = display ? display : "";
+    setenv("DISPLAY", ":97", 1);
+    m_runner = std::thread([this, now] {
+      m_ran = plat::RunProgramCapture({plat::TaskRunnerProgram(), "--store", m_store, "--now", now, "--wait"}, "",
+                                      &m_out, &m_err, &m_code);
+    });
+  }
+  // The runner's exit code once it has ended (-1 when it could not run); the display as it was.
+  int JoinRunner() {
+    m_runner.join();
+    if (m_hadDisplay) setenv("DISPLAY", m_savedDisplay.c_str(), 1); else unsetenv("DISPLAY");
+    return m_ran ? m_code : -1;
+  }
+
   void SetUp() override {
     CrontabTest::SetUp();
     m_scheduler = plat::OpenTaskScheduler(m_store);
   }
+  void TearDown() override {
+    if (m_runner.joinable()) JoinRunner();
+    CrontabTest::TearDown();
+  }
   std::shared_ptr<plat::ITaskScheduler> m_scheduler;
+  std::thread m_runner;
+  bool m_ran = false, m_hadDisplay = false;
+  int m_code = -1;
+  std::string m_out, m_err, m_savedDisplay;
 };
 
 TEST_F(TaskStoreTest, KeepsOneFilePerTaskWithoutThePassword) {
@@ -299,25 +325,13 @@ TEST_F(TaskStoreTest, AKilledWrapperStopsTheRestOfTheRunBeforeItsResultIsNoted) 
       "wait\n");
   ASSERT_EQ(Register("Wrapped", "\"" + program + "\"", "", dir), S_OK);
 
-  const char* display = std::getenv("DISPLAY");
-  const std::string savedDisplay = display ? display : "";
-  setenv("DISPLAY", ":97", 1);
-  std::string out, err;
-  int code = -1;
-  bool ran = false;
-  std::thread runner([&] {
-    ran = plat::RunProgramCapture(
-        {plat::TaskRunnerProgram(), "--store", m_store, "--now", "2024-05-01T09:00", "--wait"}, "", &out, &err, &code);
-  });
+  StartRunner("2024-05-01T09:00");
   for (int i = 0; i < 200 && testenv::ReadFileBytes(child).find("started") == std::string::npos; ++i)
     usleep(50 * 1000);
   const int wrapper = std::atoi(testenv::ReadFileBytes(dir + "/wrapper.pid").c_str());
   EXPECT_GT(wrapper, 0);
   if (wrapper > 0) kill(wrapper, SIGTERM);
-  runner.join();  // the runner waits for the run's end
-  if (display) setenv("DISPLAY", savedDisplay.c_str(), 1); else unsetenv("DISPLAY");
-  ASSERT_TRUE(ran);
-  EXPECT_EQ(code, 0) << err;
+  EXPECT_EQ(JoinRunner(), 0) << m_err;  // the runner waits for the run's end
   EXPECT_EQ(testenv::ReadFileBytes(child), "started\nstopped\n") << "the child was stopped before the result";
   // The wrapper's own end: the shell, waiting, ends as with exit 143.
   EXPECT_EQ(testenv::ReadFileBytes(m_store + "/.state/Wrapped.job.result"), "exit 143\n");
@@ -329,25 +343,13 @@ TEST_F(TaskStoreTest, ATaskDeletedDuringItsRunLeavesNoStateWhenTheRunEnds) {
   const std::string record = dir + "/record.txt";
   ASSERT_EQ(RegisterWaiting("Busy", dir), S_OK);
 
-  const char* display = std::getenv("DISPLAY");
-  const std::string savedDisplay = display ? display : "";
-  setenv("DISPLAY", ":97", 1);
-  std::string out, err;
-  int code = -1;
-  bool ran = false;
-  std::thread runner([&] {
-    ran = plat::RunProgramCapture(
-        {plat::TaskRunnerProgram(), "--store", m_store, "--now", "2024-05-01T09:00", "--wait"}, "", &out, &err, &code);
-  });
+  StartRunner("2024-05-01T09:00");
   for (int i = 0; i < 200 && testenv::ReadFileBytes(record).empty(); ++i) usleep(50 * 1000);
   const bool started = !testenv::ReadFileBytes(record).empty();
   EXPECT_TRUE(started);
   EXPECT_EQ(m_scheduler->Delete(L"Busy"), S_OK);
   if (started) Release(dir);
-  runner.join();  // the runner waits for the run's end
-  if (display) setenv("DISPLAY", savedDisplay.c_str(), 1); else unsetenv("DISPLAY");
-  ASSERT_TRUE(ran);
-  EXPECT_EQ(code, 0) << err;
+  EXPECT_EQ(JoinRunner(), 0) << m_err;  // the runner waits for the run's end
   for (const char* suffix : {".last", ".lock", ".log", ".result"})
     EXPECT_FALSE(std::filesystem::exists(m_store + "/.state/Busy.job" + suffix)) << suffix;
 }
