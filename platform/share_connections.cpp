@@ -136,7 +136,7 @@ DWORD CancelConnection(const std::string& share) {
   }
   // This thread's agents of the server log off with it; another thread's go when that thread
   // cancels its own use or finds the credentials changed.
-  smb::CloseAgentsOf(t.serverUtf8);
+  smb::CloseAgentsOf(t.serverUtf8, smb::ShareKeyOf(t.path));
   return Finish(ERROR_SUCCESS);
 }
 
@@ -190,5 +190,8 @@ ConnectionForWrite::~ConnectionForWrite() {
   CancelConnection(share_);
   SetLastError(keep);
 }
+
+void BeginRun() { smb::BeginKeepingConnections(); }
+void EndRun() { smb::EndKeepingConnections(); }
 
 }  // namespace plat::shares

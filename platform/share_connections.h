@@ -26,6 +26,13 @@ DWORD AddConnection(const std::string& share, const std::optional<std::string>& 
 // NERR_UseNotFound (2250) when there is no such connection.
 DWORD CancelConnection(const std::string& share);
 
+// From BeginRun to the matching EndRun (a run of jobs), a connection whose last use ends is kept
+// for the next use of the same share with the same credentials, which then needs no logon: as a
+// redirector keeps a session past its last use. The share is checked again for that use. The
+// last run's end closes the kept connections.
+void BeginRun();
+void EndRun();
+
 // True while share has a connection.
 bool IsConnected(const std::string& share);
 

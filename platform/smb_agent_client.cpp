@@ -257,6 +257,7 @@ class ExtraBudget {
     return false;
   }
   void Give() { used_.fetch_sub(1); }
+  int Used() const { return used_.load(); }
   // More tokens are out than the running jobs leave room for now.
   bool Over(bool distant) const { return used_.load() > Limit(distant); }
   // The tokens one job may hold: the budget shared evenly among the jobs running (their first
@@ -266,15 +267,118 @@ class ExtraBudget {
     const int jobs = std::max(1, g_firstAgents.load());
     return (Limit(distant) + jobs - 1) / jobs;
   }
+  static int Whole() { return std::max(4, 2 * static_cast<int>(std::thread::hardware_concurrency())); }
 
  private:
-  static int Limit(bool distant) {
-    const int whole = std::max(4, 2 * static_cast<int>(std::thread::hardware_concurrency()));
-    return distant ? whole : std::max(0, whole - g_firstAgents.load());
-  }
+  static int Limit(bool distant) { return distant ? Whole() : std::max(0, Whole() - g_firstAgents.load()); }
   std::atomic<int> used_{0};
 };
 ExtraBudget g_budget;
+
+// Agents whose connection ended while runs are in progress, kept for the next use of their
+// share with the same credentials (BeginKeepingConnections). With the budget's tokens they are
+// no more than the whole budget; a token taken for a further agent ends the longest kept.
+class KeptAgents {
+ public:
+  void BeginRun() {
+    std::lock_guard<std::mutex> lock(m_);
+    TakeOver();
+    ++runs_;
+  }
+  void EndRun() {
+    std::list<std::unique_ptr<Agent>> ending;
+    {
+      std::lock_guard<std::mutex> lock(m_);
+      TakeOver();
+      if (runs_ > 0 && --runs_ > 0) return;
+      ending.swap(agents_);
+      count_ = 0;
+    }
+    EndAll(ending);
+  }
+  // Takes agent when a run is in progress; the longest kept makes room when the budget is full.
+  bool Keep(std::unique_ptr<Agent>& agent) {
+    std::list<std::unique_ptr<Agent>> ending;
+    {
+      std::lock_guard<std::mutex> lock(m_);
+      TakeOver();
+      if (runs_ == 0) return false;
+      if (g_budget.Used() + count_ >= ExtraBudget::Whole()) {
+        if (agents_.empty()) return false;
+        ending.splice(ending.end(), agents_, agents_.begin());
+        --count_;
+      }
+      agents_.push_back(std::move(agent));
+      ++count_;
+    }
+    EndAll(ending);
+    return true;
+  }
+  // The most recently kept agent of shareKey with these credentials; nullptr without one.
+  std::unique_ptr<Agent> Take(const std::string& shareKey, const Credentials& credentials) {
+    std::lock_guard<std::mutex> lock(m_);
+    TakeOver();
+    for (auto it = agents_.rbegin(); it != agents_.rend(); ++it) {
+      if ((*it)->shareKey() != shareKey || !((*it)->credentials() == credentials)) continue;
+      std::unique_ptr<Agent> agent = std::move(*it);
+      agents_.erase(std::next(it).base());
+      --count_;
+      return agent;
+    }
+    return nullptr;
+  }
+  // A token of the budget for a further agent; kept agents end while the tokens and they are
+  // more than the whole budget. Under the lock, so that no agent is kept meanwhile.
+  bool TakeToken(bool distant) {
+    std::list<std::unique_ptr<Agent>> ending;
+    {
+      std::lock_guard<std::mutex> lock(m_);
+      TakeOver();
+      if (!g_budget.TryTake(distant)) return false;
+      while (!agents_.empty() && g_budget.Used() + count_ > ExtraBudget::Whole()) {
+        ending.splice(ending.end(), agents_, agents_.begin());
+        --count_;
+      }
+    }
+    EndAll(ending);
+    return true;
+  }
+  int Count() {
+    std::lock_guard<std::mutex> lock(m_);
+    TakeOver();
+    return count_;
+  }
+  ~KeptAgents() {
+    if (owner_ == getpid()) {
+      EndAll(agents_);
+    } else {
+      for (auto& a : agents_) a.release();
+    }
+  }
+
+ private:
+  // All log off at once, then each is waited for.
+  static void EndAll(std::list<std::unique_ptr<Agent>>& agents) {
+    for (auto& a : agents) a->EndInput();
+    agents.clear();
+  }
+  // A forked copy of the process neither uses nor ends its parent's agents.
+  void TakeOver() {
+    if (owner_ == getpid()) return;
+    for (auto& a : agents_) a.release();
+    agents_.clear();
+    count_ = 0;
+    runs_ = 0;
+    owner_ = getpid();
+  }
+
+  std::mutex m_;
+  pid_t owner_ = getpid();
+  int runs_ = 0;
+  int count_ = 0;
+  std::list<std::unique_ptr<Agent>> agents_;  // longest kept first
+};
+KeptAgents g_kept;
 
 // A server whose quickest listing or folder made took this long is distant (several milliseconds
 // each way: those take two round trips or more); one on this machine or the next answers within a
@@ -425,11 +529,12 @@ AgentSettings CurrentAgentSettings() {
   return g_settings;
 }
 
-Agent::Agent(pid_t pid, int pidfd, int fd, std::string server, Credentials credentials)
+Agent::Agent(pid_t pid, int pidfd, int fd, std::string server, std::string shareKey, Credentials credentials)
     : pid_(pid),
       pidfd_(pidfd),
       fd_(fd),
       server_(std::move(server)),
+      shareKey_(std::move(shareKey)),
       credentials_(std::move(credentials)),
       lastActivity_(Clock::now()) {
   const int running = ++g_running;
@@ -537,11 +642,10 @@ std::unique_ptr<Agent> Agent::Begin(const SharePath& share, const Credentials& c
     return nullptr;
   }
   // The credentials travel over the agent's own socket only.
-  std::unique_ptr<Agent> agent(new Agent(pid, pidfd, sv[0], *serverUtf8, credentials));
+  std::unique_ptr<Agent> agent(new Agent(pid, pidfd, sv[0], *serverUtf8, ShareKeyOf(share), credentials));
   // The agent's requests keep the settings of its start.
   agent->requestMs_ = settings.dataMs + 5000;
 
-  std::string shareText = "\\\\" + share.server + "\\" + share.share;
   wire::Writer hello;
   hello.U8(static_cast<std::uint8_t>(wire::Op::Hello))
       .Str(*serverUtf8)
@@ -549,15 +653,27 @@ std::unique_ptr<Agent> Agent::Begin(const SharePath& share, const Credentials& c
       .Str(credentials.user)
       .Str(credentials.password)
       .U32(static_cast<std::uint32_t>(settings.dataMs));
-  wire::Writer connect;
-  connect.U8(static_cast<std::uint8_t>(wire::Op::Connect)).Str(shareText);
-  if (!agent->Send(hello.Frame() + connect.Frame())) {
+  if (!agent->Send(hello.Frame() + ConnectFrame(share))) {
     result = LogonFailure(*agent);
     return nullptr;
   }
   agent->deadlineMs_ = settings.connectMs;
   result = ERROR_SUCCESS;
   return agent;
+}
+
+std::string Agent::ConnectFrame(const SharePath& share) {
+  wire::Writer connect;
+  connect.U8(static_cast<std::uint8_t>(wire::Op::Connect)).Str("\\\\" + share.server + "\\" + share.share);
+  return connect.Frame();
+}
+
+DWORD Agent::CheckAgain(const SharePath& share) {
+  std::string reply;
+  if (!Send(ConnectFrame(share)) || !WaitResult(reply, CurrentAgentSettings().connectMs, ERROR_TIMEOUT)) {
+    return LogonFailure(*this);
+  }
+  return ResultCode(reply);
 }
 
 std::unique_ptr<Agent> Agent::Start(const SharePath& share, const Credentials& credentials, DWORD& result) {
@@ -736,7 +852,7 @@ Agent* AcquireAgent(const std::string& path, Need need) {
     // the first to end.
     if (t_busyAgents && t_busyAgents->WaitForOne()) continue;
     // Nothing of this thread ends them (no holder): a further agent, within the budget if it can.
-    return AddLane(*sa, share, want, g_budget.TryTake(false), true);
+    return AddLane(*sa, share, want, g_kept.TakeToken(false), true);
   }
 }
 
@@ -754,7 +870,7 @@ Agent* BeginExtraAgent(const std::string& path) {
   }
   const bool distant = quickest >= kDistantAnswerUs;
   if (AgentsOfServer(sa->key) >= CurrentAgentSettings().perServer ||
-      ExtrasOf(*sa) >= ExtraBudget::FairShare(distant) || !g_budget.TryTake(distant)) {
+      ExtrasOf(*sa) >= ExtraBudget::FairShare(distant) || !g_kept.TakeToken(distant)) {
     SetLastError(ERROR_BUSY);
     return nullptr;
   }
@@ -813,11 +929,14 @@ DWORD CheckWithAgent(const SharePath& share, const Credentials& credentials) {
   // agent, kept only within the budget. It counts from its start, as its logon takes a while.
   auto idle = std::find_if(sa.lanes.begin(), sa.lanes.end(), [](const Lane& l) { return !l.agent->busy && !l.extra(); });
   const bool beside = idle == sa.lanes.end() && !sa.lanes.empty();
-  const bool extra = beside && g_budget.TryTake(false);
+  const bool extra = beside && g_kept.TakeToken(false);
   std::optional<Lane> lane;
   if (!beside || extra) lane.emplace(extra);
   DWORD result = ERROR_SUCCESS;
-  auto agent = Agent::Start(share, credentials, result);
+  std::unique_ptr<Agent> agent = g_kept.Take(ShareKeyOf(share), credentials);
+  // A kept connection that no longer stands ends; a fresh logon tells what the share says now.
+  if (agent && agent->CheckAgain(share) != ERROR_SUCCESS) agent.reset();
+  if (!agent) agent = Agent::Start(share, credentials, result);
   if (!agent) return result;
   if (!lane) return ERROR_SUCCESS;
   if (idle != sa.lanes.end()) sa.lanes.erase(idle);
@@ -826,10 +945,32 @@ DWORD CheckWithAgent(const SharePath& share, const Credentials& credentials) {
   return ERROR_SUCCESS;
 }
 
-void CloseAgentsOf(const std::string& serverUtf8) {
+void CloseAgentsOf(const std::string& serverUtf8, const std::string& shareKey) {
   const std::string key = ServerKey(serverUtf8);
-  t_agents.servers.remove_if([&](const ServerAgents& sa) { return sa.key == key; });
+  for (auto it = t_agents.servers.begin(); it != t_agents.servers.end();) {
+    if (it->key != key) {
+      ++it;
+      continue;
+    }
+    // One idle agent that still stands is kept, when connections are.
+    for (Lane& l : it->lanes) {
+      if (shareKey.empty() || !l.agent || l.agent->busy || l.agent->dead() || l.agent->shareKey() != shareKey) continue;
+      std::string unasked;
+      if (l.agent->Receive(unasked) == Agent::Got::Nothing && g_kept.Keep(l.agent)) break;
+    }
+    it = t_agents.servers.erase(it);
+  }
 }
+
+std::string ShareKeyOf(const SharePath& share) {
+  const auto server = cp932::ToUtf8(share.server);
+  const auto name = cp932::ToUtf8(share.share);
+  return ServerKey(server.value_or(share.server)) + "\\" + ServerKey(name.value_or(share.share));
+}
+
+void BeginKeepingConnections() { g_kept.BeginRun(); }
+void EndKeepingConnections() { g_kept.EndRun(); }
+int KeptConnections() { return g_kept.Count(); }
 
 int RunningAgents() { return g_running.load(); }
 

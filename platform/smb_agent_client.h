@@ -65,12 +65,17 @@ class Agent {
   void Stop(DWORD why);
   // An idle agent's connection ends: it logs off and ends by itself; the destructor waits for it.
   void EndInput();
+  // Checks share again on the agent's connection (a kept connection taken for another use of
+  // it), within the connect deadline: the logon's codes, or why the agent had to be ended.
+  DWORD CheckAgain(const SharePath& share);
 
   int fd() const { return fd_; }
   pid_t pid() const { return pid_; }
   bool dead() const { return fd_ < 0; }
   DWORD lostReason() const { return lost_; }
   const Credentials& credentials() const { return credentials_; }
+  // The server and share it logged on to (ShareKeyOf).
+  const std::string& shareKey() const { return shareKey_; }
   // The quickest of its listings and folders made (Call) from asking to answer, in microseconds;
   // -1 before any.
   std::int64_t QuickestAnswerUs() const { return quickestUs_; }
@@ -79,7 +84,8 @@ class Agent {
   static DWORD LogonFailure(const Agent& agent);
 
  private:
-  Agent(pid_t pid, int pidfd, int fd, std::string server, Credentials credentials);
+  Agent(pid_t pid, int pidfd, int fd, std::string server, std::string shareKey, Credentials credentials);
+  static std::string ConnectFrame(const SharePath& share);
   // The connection ends: the agent ends at the end of its input, or is killed past a grace.
   void End();
   // The agent's socket ended under a request.
@@ -93,6 +99,7 @@ class Agent {
   int pidfd_;
   int fd_;
   std::string server_;
+  std::string shareKey_;
   Credentials credentials_;
   std::string in_;
   std::chrono::steady_clock::time_point lastActivity_;
@@ -154,10 +161,24 @@ Agent* BeginExtraAgent(const std::string& path);
 Agent::Got PollLogon(Agent*& agent);
 // Ends an agent of this thread (a logon no longer wanted).
 void DropAgent(Agent* agent);
-// Starts an agent with the given credentials and keeps it for this thread when it logs on.
+// Starts an agent with the given credentials and keeps it for this thread when it logs on; a
+// kept connection to the share with the same credentials (BeginKeepingConnections) is taken
+// and checked again instead when there is one.
 DWORD CheckWithAgent(const SharePath& share, const Credentials& credentials);
-// Ends this thread's agents of a server (its connection is gone).
-void CloseAgentsOf(const std::string& serverUtf8);
+// Ends this thread's agents of a server (its connection is gone). While connections are kept,
+// an idle agent logged on to share (ShareKeyOf) is kept instead of one of them.
+void CloseAgentsOf(const std::string& serverUtf8, const std::string& shareKey = {});
+// Server and share as one key, the same however they are written.
+std::string ShareKeyOf(const SharePath& share);
+// From the first Begin to the matching last End (runs of jobs in progress), an agent whose
+// connection ends is kept for the next use of its share with the same credentials: that use
+// needs no logon of its own, as a redirector keeps a session past its last use. Kept agents
+// hold tokens of the extra budget and are the first to end when a further agent needs one; the
+// last End ends them all.
+void BeginKeepingConnections();
+void EndKeepingConnections();
+// Agents kept now (for tests and benchmarks).
+int KeptConnections();
 // Number of agents the process runs now (for tests and benchmarks).
 int RunningAgents();
 // Agents started so far, those that ended at the end of their input, those that had to be

@@ -5,6 +5,7 @@
 
 #include "platform/file_system.h"
 #include "platform/message_format.h"
+#include "platform/share_connections.h"
 #include "platform/string_table.h"
 #include "resources/resource_ids.h"
 #include "transfer/transfer_observer.h"
@@ -57,6 +58,8 @@ BOOL CTransferPool::Start(ITransferObserver* observer) {
   JoinFinishedThreads();
   // What the copies of earlier runs left is a leftover to this one's jobs.
   plat::fs::BeginCopyRun();
+  // A row's connection is kept for a later row on the same share until the run ends.
+  plat::shares::BeginRun();
   for (std::size_t i = 0; i < workers; ++i) {
     try {
       LaunchWorker([this] {
@@ -153,6 +156,7 @@ void CTransferPool::WorkerEnded() {
     m_bCancel = false;
     observer = m_pObserver;
   }
+  plat::shares::EndRun();
   if (observer) observer->OnPoolFinished();
 }
 

@@ -2,13 +2,16 @@
 // makes) and its copies share the job's connections, so that no job has more agents than
 // [Network] ConnectionsPerServer, and the process no more than one per thread and server plus
 // the extra budget (twice the cores).
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -201,3 +204,61 @@ INSTANTIATE_TEST_SUITE_P(Runs, AgentBoundSmbTest,
                          [](const ::testing::TestParamInfo<BoundCase>& info) { return std::string(info.param.what); });
 
 }  // namespace
+
+// Rows on one share one after another: a row's connection is kept for the next row with the same
+// credentials, which then needs no logon of its own. A row with another password gets none of
+// it and is refused; a kept connection that no longer stands is replaced by a fresh logon; the
+// run's end closes what is kept.
+TEST(KeptConnectionsSmbTest, TheNextRowOnTheShareTakesTheConnectionOnlyWithTheSameCredentials) {
+  const std::string name = "kept" + std::to_string(getpid());
+  const std::string local = testenv::MakeTempDir("kept");
+  stdfs::create_directories(local + "/src");
+  testenv::WriteFileBytes(local + "/src/one.txt", "one");
+  CConfigDest profile{CProfileContext::None()};
+  jobtest::InitProfile(profile, 1);
+  jobtest::AddEntry(profile, local + "/src", "\\" + name, 1, "*.*", 1);
+  constexpr int kRows = 6, kWrongPassword = 3, kKilledAfter = 1;
+  jobtest::Recorder view;
+  std::vector<std::unique_ptr<CServerItem>> items;
+  std::vector<ITransferJob*> rows;
+  for (int r = 0; r < kRows; ++r) {
+    items.push_back(MakeRow(r, Unc(kServer1), view));
+    if (r == kWrongPassword) items.back()->SetPassword("wrong-password");
+    rows.push_back(items.back().get());
+  }
+  std::mutex m;
+  std::condition_variable cv;
+  bool done = false;
+  view.onCall = [&](const std::string& call) {
+    // The kept connection's agent dies between two rows.
+    if (call == "finished " + std::to_string(kKilledAfter)) {
+      for (pid_t pid : plat::smb::AgentPidsOf(kServer1)) kill(pid, SIGKILL);
+    } else if (call == "pool-finished") {
+      std::lock_guard<std::mutex> g(m);
+      done = true;
+      cv.notify_all();
+    }
+  };
+
+  const int before = plat::smb::RunningAgents();
+  const long long startedBefore = plat::smb::CountAgents().started;
+  CTransferPool pool;
+  ASSERT_TRUE(pool.Prepare(rows, &profile, 1));
+  ASSERT_TRUE(pool.Start(&view));
+  {
+    std::unique_lock<std::mutex> l(m);
+    cv.wait(l, [&] { return done; });
+  }
+
+  for (int r = 0; r < kRows; ++r) EXPECT_EQ(items[r]->GetCopiedCount(), r == kWrongPassword ? 0 : 1) << r;
+  const auto log = items[kWrongPassword]->GetLogPage()->GetRows();
+  ASSERT_GE(log.size(), 2u);
+  EXPECT_EQ(log[1].event, "CONNECT");
+  EXPECT_EQ(log[1].detail, jobtest::LoggedError(ERROR_LOGON_FAILURE));
+  EXPECT_EQ(testenv::ReadFileBytes(BackingDir(kServer1) + "/" + name + "/one.txt"), "one");
+  // Logons: the first row, the row after the kill, the refused one; the others took a kept one.
+  EXPECT_EQ(plat::smb::CountAgents().started - startedBefore, 3);
+  EXPECT_EQ(plat::smb::KeptConnections(), 0);
+  EXPECT_EQ(plat::smb::RunningAgents(), before);
+  stdfs::remove_all(BackingDir(kServer1) + "/" + name);
+}
