@@ -357,7 +357,7 @@ class KeptAgents {
   }
 
  private:
-  // All log off at once, then each is waited for.
+  // All see their input end before the first is waited for.
   static void EndAll(std::list<std::unique_ptr<Agent>>& agents) {
     for (auto& a : agents) a->EndInput();
     agents.clear();
@@ -934,8 +934,14 @@ DWORD CheckWithAgent(const SharePath& share, const Credentials& credentials) {
   if (!beside || extra) lane.emplace(extra);
   DWORD result = ERROR_SUCCESS;
   std::unique_ptr<Agent> agent = g_kept.Take(ShareKeyOf(share), credentials);
-  // A kept connection that no longer stands ends; a fresh logon tells what the share says now.
-  if (agent && agent->CheckAgain(share) != ERROR_SUCCESS) agent.reset();
+  if (agent) {
+    // A server that does not answer within the connect deadline, or a stop, is the answer; a
+    // kept connection that no longer stands otherwise ends, and a fresh logon tells what the
+    // share says now.
+    const DWORD again = agent->CheckAgain(share);
+    if (again == ERROR_TIMEOUT || again == ERROR_CANCELLED) return again;
+    if (again != ERROR_SUCCESS) agent.reset();
+  }
   if (!agent) agent = Agent::Start(share, credentials, result);
   if (!agent) return result;
   if (!lane) return ERROR_SUCCESS;

@@ -5,9 +5,11 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -42,7 +44,13 @@ class Rows : public ITransferObserver {
   void OnPoolStarted() override {}
   void OnPoolFinished() override { Set([&] { poolDone = true; }); }
   void OnServerStarted(int) override {}
-  void OnServerFinished(int row, const CTransferOutcome&) override { Set([&] { finished[row] = true; }); }
+  void OnServerFinished(int row, const CTransferOutcome&) override {
+    Set([&] {
+      finished[row] = true;
+      finishedAt[row] = Clock::now();
+    });
+    if (onFinished) onFinished(row);
+  }
   void OnServerStatusId(int row, UINT id) override { Set([&] { status[row] = id; }); }
   void OnServerSituation(int, const std::string&) override {}
   void OnServerDetail(int row, const std::string& text) override { Set([&] { detail[row] = text; }); }
@@ -66,6 +74,8 @@ class Rows : public ITransferObserver {
 
   std::map<int, UINT> status;
   std::map<int, bool> finished;
+  std::map<int, Clock::time_point> finishedAt;
+  std::function<void(int)> onFinished;  // on the worker, after the row's end is noted
   std::map<int, std::string> detail;
   std::map<int, int> copied, failed;
   bool poolDone = false;
@@ -249,6 +259,30 @@ TEST_F(HungServerTest, AKilledAgentFailsOnlyItsServer) {
   EXPECT_EQ(rows.Read([&] { return rows.failed[0]; }), 1);
   EXPECT_EQ(rows.Read([&] { return rows.detail[0]; }), FormatSystemError(ERROR_UNEXP_NET_ERR));
   relay.Thaw();
+}
+
+// A server that goes silent after its row ended: the next row on it takes the connection kept
+// for it, whose check then fails with a timeout within one connect deadline (no fresh logon
+// waits out a second one).
+TEST_F(HungServerTest, AKeptConnectionToAServerGoneSilentFailsTheNextRowWithinOneDeadline) {
+  testrelay::TcpRelay relay(kRelay, kServer2);
+  if (!relay.ok()) GTEST_SKIP() << "cannot listen on " << kRelay << ":445 (needs root)";
+  Network("ConnectTimeout", 3);
+  SmallFiles(1);
+  jobtest::AddEntry(profile, src, folder);
+  Backing(kServer2);
+  AddServer(kRelay);
+  AddServer(kRelay);
+  rows.onFinished = [&](int row) {
+    if (row == 0) relay.FreezeAfter(relay.ClientBytes());
+  };
+  Start(1);
+  ASSERT_TRUE(rows.WaitFor([&] { return rows.poolDone; }));
+  EXPECT_EQ(rows.Read([&] { return rows.copied[0]; }), 1);
+  EXPECT_EQ(rows.Read([&] { return rows.status[1]; }), 56u);  // 接続エラー
+  EXPECT_EQ(rows.Read([&] { return rows.detail[1]; }), FormatSystemError(ERROR_TIMEOUT));
+  const auto took = rows.Read([&] { return rows.finishedAt[1] - rows.finishedAt[0]; });
+  EXPECT_LT(took, std::chrono::milliseconds(5500)) << "two connect deadlines of 3 s";
 }
 
 }  // namespace
