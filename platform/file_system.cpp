@@ -425,10 +425,8 @@ BOOL CopyAttempt(const std::string& from, const std::string& requested, bool fai
       SetLastError(ERROR_FILE_EXISTS);
       return fail();
     }
-    if (round == 8) {
-      SetLastError(ERROR_SHARING_VIOLATION);
-      return fail();
-    }
+    // Writers of one name may win round after round: they are waited out as a file in use is.
+    if (round > 0 && wait.GiveUp()) return fail();
     FindData existing;
     if (!wait.Retry([&] { return dst.Stat(to, existing); })) {
       if (GetLastError() == ERROR_FILE_NOT_FOUND) continue;  // taken away meanwhile: the name is free

@@ -43,6 +43,21 @@ class InUseWait {
     }
   }
 
+  // Between rounds of a step that another client keeps undoing (it replaced the destination
+  // again): true, with the last error set, once the limit has passed (ERROR_SHARING_VIOLATION)
+  // or a stop came (ERROR_CANCELLED).
+  bool GiveUp() {
+    DWORD why = ERROR_SUCCESS;
+    if (clock_.now() >= until_) why = ERROR_SHARING_VIOLATION;
+    else if (options_.stopped && options_.stopped()) why = ERROR_CANCELLED;
+    if (why != ERROR_SUCCESS) {
+      SetLastError(why);
+      return true;
+    }
+    if (options_.progress) options_.progress(moved_);
+    return false;
+  }
+
  private:
   const CopyOptions& options_;
   std::uint64_t moved_;

@@ -51,6 +51,28 @@ TEST(InUseWait, RetriesAFileInUseUntilItsLimit) {
   }
 }
 
+// Rounds that another writer of the name keeps winning go on within the same limit as a file in
+// use, as progress of the copy; its end or a stop gives up with the reason.
+TEST(InUseWait, RoundsLostToAnotherWriterGiveUpOnlyAtTheLimitOrAStop) {
+  detail::WaitClock::TimePoint now{};
+  detail::WaitClock clock;
+  clock.now = [&] { return now; };
+  bool stop = false;
+  int progress = 0;
+  detail::CopyOptions options;
+  options.progress = [&](std::uint64_t) { ++progress; };
+  options.stopped = [&] { return stop; };
+  detail::InUseWait wait(options, 0, clock);
+  for (int round = 0; round < 50; ++round) EXPECT_FALSE(wait.GiveUp()) << round;
+  EXPECT_EQ(progress, 50);
+  stop = true;
+  EXPECT_TRUE(wait.GiveUp());
+  EXPECT_EQ(plat::GetLastError(), ERROR_CANCELLED);
+  now += milliseconds(10000);
+  EXPECT_TRUE(wait.GiveUp());
+  EXPECT_EQ(plat::GetLastError(), ERROR_SHARING_VIOLATION);
+}
+
 // An old file stepped aside is removed again, every 50 ms, until a lookup finds it gone, for up
 // to the limit; a removal that fails otherwise than by the file being held ends it at once.
 TEST(RemoveUntilGone, RemovesAgainUntilALookupFindsTheFileGone) {
