@@ -636,6 +636,14 @@ int Main(int argc, char** argv) {
     for (const Share& s : sixteen) {
       stdfs::create_directories(s.Backing() + "/" + remote);
       WriteFile(s.Backing() + "/" + remote + "/one.bin", 50 << 10, 11);
+      // Owned as the share's own files are: a later case makes its folders in the run folder.
+      struct stat owner {};
+      if (::stat(s.Backing().c_str(), &owner) == 0) {
+        for (const std::string& p : {s.Backing() + "/" + runFolder, s.Backing() + "/" + remote,
+                                     s.Backing() + "/" + remote + "/one.bin"}) {
+          if (::chown(p.c_str(), owner.st_uid, owner.st_gid) != 0) std::perror(p.c_str());
+        }
+      }
     }
     const std::string leaf = "run" + std::to_string(++runs);
     const std::string folder = work + "/" + leaf;
