@@ -292,7 +292,6 @@ class KeptAgents {
       TakeOver();
       if (runs_ > 0 && --runs_ > 0) return;
       ending.swap(agents_);
-      count_ = 0;
     }
     EndAll(ending);
   }
@@ -303,13 +302,11 @@ class KeptAgents {
       std::lock_guard<std::mutex> lock(m_);
       TakeOver();
       if (runs_ == 0) return false;
-      if (g_budget.Used() + count_ >= ExtraBudget::Whole()) {
+      if (g_budget.Used() + Kept() >= ExtraBudget::Whole()) {
         if (agents_.empty()) return false;
         ending.splice(ending.end(), agents_, agents_.begin());
-        --count_;
       }
       agents_.push_back(std::move(agent));
-      ++count_;
     }
     EndAll(ending);
     return true;
@@ -322,7 +319,6 @@ class KeptAgents {
       if ((*it)->shareKey() != shareKey || !((*it)->credentials() == credentials)) continue;
       std::unique_ptr<Agent> agent = std::move(*it);
       agents_.erase(std::next(it).base());
-      --count_;
       return agent;
     }
     return nullptr;
@@ -335,10 +331,8 @@ class KeptAgents {
       std::lock_guard<std::mutex> lock(m_);
       TakeOver();
       if (!g_budget.TryTake(distant)) return false;
-      while (!agents_.empty() && g_budget.Used() + count_ > ExtraBudget::Whole()) {
+      while (!agents_.empty() && g_budget.Used() + Kept() > ExtraBudget::Whole())
         ending.splice(ending.end(), agents_, agents_.begin());
-        --count_;
-      }
     }
     EndAll(ending);
     return true;
@@ -346,7 +340,7 @@ class KeptAgents {
   int Count() {
     std::lock_guard<std::mutex> lock(m_);
     TakeOver();
-    return count_;
+    return Kept();
   }
   ~KeptAgents() {
     if (owner_ == getpid()) {
@@ -357,6 +351,7 @@ class KeptAgents {
   }
 
  private:
+  int Kept() const { return static_cast<int>(agents_.size()); }
   // All see their input end before the first is waited for.
   static void EndAll(std::list<std::unique_ptr<Agent>>& agents) {
     for (auto& a : agents) a->EndInput();
@@ -367,7 +362,6 @@ class KeptAgents {
     if (owner_ == getpid()) return;
     for (auto& a : agents_) a.release();
     agents_.clear();
-    count_ = 0;
     runs_ = 0;
     owner_ = getpid();
   }
@@ -375,7 +369,6 @@ class KeptAgents {
   std::mutex m_;
   pid_t owner_ = getpid();
   int runs_ = 0;
-  int count_ = 0;
   std::list<std::unique_ptr<Agent>> agents_;  // longest kept first
 };
 KeptAgents g_kept;
