@@ -35,17 +35,15 @@ class InUseWait {
       if (step()) return TRUE;
       const DWORD code = GetLastError();
       if (code != ERROR_SHARING_VIOLATION && code != ERROR_LOCK_VIOLATION) return FALSE;
-      if (clock_.now() >= until_) return Fail(ERROR_SHARING_VIOLATION);
-      if (options_.stopped && options_.stopped()) return Fail(ERROR_CANCELLED);
-      if (options_.progress) options_.progress(moved_);
+      if (GiveUp()) return FALSE;
       clock_.sleep(std::chrono::milliseconds(pauseMs_));
       pauseMs_ = std::min(pauseMs_ * 2, 200);
     }
   }
 
-  // Between rounds of a step that another client keeps undoing (it replaced the destination
-  // again): true, with the last error set, once the limit has passed (ERROR_SHARING_VIOLATION)
-  // or a stop came (ERROR_CANCELLED).
+  // Between tries of a step (Retry), or rounds of one that another client keeps undoing (it
+  // replaced the destination again): true, with the last error set, once the limit has passed
+  // (ERROR_SHARING_VIOLATION) or a stop came (ERROR_CANCELLED); else the wait counts as progress.
   bool GiveUp() {
     DWORD why = ERROR_SUCCESS;
     if (clock_.now() >= until_) why = ERROR_SHARING_VIOLATION;
