@@ -8,10 +8,8 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <filesystem>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -226,29 +224,17 @@ TEST(KeptConnectionsSmbTest, TheNextRowOnTheShareTakesTheConnectionOnlyWithTheSa
     if (r == kWrongPassword) items.back()->SetPassword("wrong-password");
     rows.push_back(items.back().get());
   }
-  std::mutex m;
-  std::condition_variable cv;
-  bool done = false;
   view.onCall = [&](const std::string& call) {
     // The kept connection's agent dies between two rows.
-    if (call == "finished " + std::to_string(kKilledAfter)) {
-      for (pid_t pid : plat::smb::AgentPidsOf(kServer1)) kill(pid, SIGKILL);
-    } else if (call == "pool-finished") {
-      std::lock_guard<std::mutex> g(m);
-      done = true;
-      cv.notify_all();
-    }
+    if (call != "finished " + std::to_string(kKilledAfter)) return;
+    for (pid_t pid : plat::smb::AgentPidsOf(kServer1)) kill(pid, SIGKILL);
   };
 
   const int before = plat::smb::RunningAgents();
   const long long startedBefore = plat::smb::CountAgents().started;
   CTransferPool pool;
   ASSERT_TRUE(pool.Prepare(rows, &profile, 1));
-  ASSERT_TRUE(pool.Start(&view));
-  {
-    std::unique_lock<std::mutex> l(m);
-    cv.wait(l, [&] { return done; });
-  }
+  ASSERT_TRUE(jobtest::RunPoolToEnd(pool, view));
 
   for (int r = 0; r < kRows; ++r) EXPECT_EQ(items[r]->GetCopiedCount(), r == kWrongPassword ? 0 : 1) << r;
   const auto log = items[kWrongPassword]->GetLogPage()->GetRows();

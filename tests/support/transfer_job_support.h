@@ -71,12 +71,13 @@ class Recorder : public ITransferObserver {
 };
 
 // Starts a prepared pool with view as its observer and waits for the run's end; false when the
-// pool refused to start.
+// pool refused to start. A hook the test set on the view still sees every call.
 inline bool RunPoolToEnd(CTransferPool& pool, Recorder& view) {
   std::mutex m;
   std::condition_variable cv;
   bool done = false;
-  view.onCall = [&](const std::string& call) {
+  view.onCall = [&, hook = view.onCall](const std::string& call) {
+    if (hook) hook(call);
     if (call != "pool-finished") return;
     std::lock_guard<std::mutex> g(m);
     done = true;
