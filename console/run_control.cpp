@@ -707,7 +707,7 @@ void CRunControl::ReportDatabaseFailure(bool completed, DWORD error, const std::
   lines.insert(lines.end(), notes.begin() + static_cast<std::ptrdiff_t>(firstNote), notes.end());
   for (std::string& line : lines) {
     std::replace_if(line.begin(), line.end(), [](char c) { return c == '\r' || c == '\n' || c == '\t'; }, ' ');
-    line.erase(line.find_last_not_of(' ') + 1);
+    DropTrailingBlanks(line);
   }
   // A run that only passed inventory over tells the notes alone on standard error.
   for (std::size_t i = completed ? 1 : 0; i < lines.size(); ++i) TellStandardError(lines[i]);

@@ -30,9 +30,11 @@ std::string FormatSystemError(DWORD code) {
   return text;
 }
 
+void DropTrailingBlanks(std::string& text) { text.erase(text.find_last_not_of(' ') + 1); }
+
 std::string ErrorReasonText(DWORD code) {
   std::string text = FormatSystemError(code);
-  while (!text.empty() && text.back() == ' ') text.pop_back();
+  DropTrailingBlanks(text);
   return "[" + std::to_string(code) + "]" + (text.empty() ? "" : " " + text);
 }
 

@@ -11,6 +11,9 @@ const std::string& FormatSystemError(DWORD code, std::string& text);
 // The same, returning a new string.
 std::string FormatSystemError(DWORD code);
 
+// Drops the blanks at the end of text: what a system message's line break becomes.
+void DropTrailingBlanks(std::string& text);
+
 // The reason of a failure for a message: "[code] text", without the blanks that end the text.
 std::string ErrorReasonText(DWORD code);
 

@@ -38,7 +38,7 @@ std::string CleanField(const std::string& text) {
 // A field as CleanField makes it, without blanks at its end (a message's line break).
 std::string CleanDetail(const std::string& text) {
   std::string out = CleanField(text);
-  out.erase(out.find_last_not_of(' ') + 1);
+  DropTrailingBlanks(out);
   return out;
 }
 

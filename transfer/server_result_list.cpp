@@ -10,6 +10,7 @@
 #include "platform/last_error.h"
 #include "platform/message_format.h"
 #include "platform/string_table.h"
+#include "platform/system_helpers.h"
 #include "resources/resource_ids.h"
 
 namespace {
@@ -158,7 +159,9 @@ void CServerResultList::SetDetailId(int row, int id) { SetDetail(row, id == -1 ?
 // A system message's line break comes as blanks at its end: the cell, and the run log's 詳細
 // with it, ends without them.
 void CServerResultList::SetDetail(int row, const std::string& text) {
-  SetCell(row, COL_DETAIL, text.substr(0, text.find_last_not_of(' ') + 1));
+  std::string detail = text;
+  DropTrailingBlanks(detail);
+  SetCell(row, COL_DETAIL, detail);
 }
 void CServerResultList::SetSituationId(int row, int id) {
   SetSituation(row, id == -1 ? std::string() : plat::LoadString(id));
