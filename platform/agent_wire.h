@@ -33,6 +33,8 @@ enum class Op : std::uint8_t {
 enum class Reply : std::uint8_t {
   Progress = 1,  // bytes moved so far (keeps a long request alive)
   Result,        // Windows code (0: success), then the request's own fields
+  Temporary,     // a copy's temporary file, as soon as it is made (removed by the console when
+                 // the copy's agent is stopped)
 };
 
 // Largest frame either side accepts.

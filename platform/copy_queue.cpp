@@ -169,6 +169,9 @@ class CopyQueue::Impl : public smb::BusyAgents {
 
   // agentEnded: the agent was stopped or died in the copy, so its temporary file may be left.
   void End(Item& item, bool ok, DWORD error, bool agentEnded = false) {
+    // The name the agent made; its first name when the agent could not tell it.
+    std::string temporary = item.agent ? item.agent->temporary() : std::string();
+    if (temporary.empty()) temporary = detail::TemporaryNameFor(detail::BackendFor(item.to), item.to, item.mark);
     item.agent = nullptr;
     item.done = true;
     item.outcome.ok = ok;
@@ -182,7 +185,7 @@ class CopyQueue::Impl : public smb::BusyAgents {
     } else {
       item.outcome.busyMilliseconds = busyMs_ + sinceBusy;
     }
-    if (agentEnded) leftovers_.push_back(detail::TemporaryNameFor(detail::BackendFor(item.to), item.to, item.mark));
+    if (agentEnded) leftovers_.push_back(temporary);
   }
 
   // Removes the temporary files of copies whose agents were stopped or died before they could

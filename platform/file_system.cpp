@@ -372,6 +372,7 @@ BOOL CopyAttempt(const std::string& from, const std::string& requested, bool fai
       CreateSiblingTemp(dst, to, options.temporaryMark.empty() ? CopyRunMark() : options.temporaryMark);
   const std::string& temp = created.path;
   if (temp.empty()) return FALSE;
+  if (options.temporaryMade) options.temporaryMade(temp);
   bool critical = false;
   bool attributesSet = false;  // the temporary file may be read-only from then on
   auto leave = [&]() {

@@ -44,6 +44,7 @@ struct CopyOptions {
   std::function<void()> enterCritical, leaveCritical;
   std::vector<char>* buffer = nullptr;
   std::string temporaryMark;  // the run's mark for the temporary name; empty: this process's
+  std::function<void(const std::string& path)> temporaryMade;  // once the temporary file exists
 };
 
 class Backend {

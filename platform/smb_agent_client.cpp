@@ -691,6 +691,7 @@ bool Agent::Send(const std::string& frame) {
   if (fd_ < 0) return Fail(lost_ ? lost_ : ERROR_UNEXP_NET_ERR);
   lastActivity_ = Clock::now();
   deadlineMs_ = requestMs_;
+  temporary_.clear();
   if (!wire::WriteAll(fd_, frame)) {
     Lose(ERROR_UNEXP_NET_ERR);
     return Fail(ERROR_UNEXP_NET_ERR);
@@ -730,6 +731,11 @@ Agent::Got Agent::Receive(std::string& result) {
     if (kind == wire::Reply::Result) {
       result = std::move(payload);
       return Got::Result;
+    }
+    if (kind == wire::Reply::Temporary) {
+      wire::Reader r(payload);
+      std::string path = r.Str();
+      if (r.ok()) temporary_ = std::move(path);
     }
   }
 }

@@ -76,6 +76,8 @@ class Agent {
   const Credentials& credentials() const { return credentials_; }
   // The server and share it logged on to (ShareKeyOf).
   const std::string& shareKey() const { return shareKey_; }
+  // The temporary file the request in flight (a copy) made, as the agent told it; empty before.
+  const std::string& temporary() const { return temporary_; }
   // The quickest of its listings and folders made (Call) from asking to answer, in microseconds;
   // -1 before any.
   std::int64_t QuickestAnswerUs() const { return quickestUs_; }
@@ -102,6 +104,7 @@ class Agent {
   std::string shareKey_;
   Credentials credentials_;
   std::string in_;
+  std::string temporary_;
   std::chrono::steady_clock::time_point lastActivity_;
   int deadlineMs_ = 0;
   int requestMs_ = AgentSettings{}.dataMs + 5000;  // a request's deadline, from the settings at start

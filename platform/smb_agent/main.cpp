@@ -166,6 +166,13 @@ void Handle(wire::Reader& r) {
       // ends (the launcher kills its agents only after a grace).
       // A stop held off while the destination is replaced ends a wait for it to be free.
       options.stopped = [&gone] { return gone || (gone = ConsoleGone()) || TermPending(); };
+      // The name goes to the console before any byte: a stop kills this agent outside the
+      // critical part, and the console removes the file then.
+      options.temporaryMade = [&gone](const std::string& path) {
+        wire::Writer w;
+        w.U8(static_cast<std::uint8_t>(Reply::Temporary)).Str(path);
+        if (!wire::WriteAll(kOut, w.Frame())) gone = true;
+      };
       options.enterCritical = [] { BlockTerm(true); };
       options.leaveCritical = [] { BlockTerm(false); };
       Send(Outcome(fs::detail::CopyWith(from, to, failIfExists, options)));

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -21,6 +22,7 @@
 #include "tests/support/test_env.h"
 #include "tests/support/transfer_job_support.h"
 #include "transfer/server_item.h"
+#include "transfer/transfer_pool.h"
 
 namespace {
 using namespace sambatest;
@@ -109,6 +111,33 @@ TEST_F(InterruptedCopyTest, AStopInTheMiddleOfACopy) {
 
 // An agent killed in the middle of a copy while its server still answers: the copy fails and
 // the job removes its temporary file over a fresh agent.
+// Two rows copying the same file into the same folder of one share at once, stopped mid-copy:
+// the second copy's temporary file has a name of its own (the first is taken), and it goes too.
+TEST_F(InterruptedCopyTest, AStopRemovesTheTemporaryFilesOfTwoRowsCopyingOneFile) {
+  const std::string big = src + "/big.bin";
+  std::ofstream(big).close();
+  std::filesystem::resize_file(big, 4ull << 30);  // a hole: quick to read, long to send
+  jobtest::AddEntry(profile, src, folder);
+  Server(kServer2);
+  CServerItem second;
+  second.SetName("S2");
+  second.SetValue(Unc(kServer2));
+  second.SetAccount(kUser);
+  second.SetPassword(kPassword);
+  second.SetOwner(&view);
+  second.SetRow(1);
+  CTransferPool pool;
+  ASSERT_TRUE(pool.Prepare({&server, &second}, &profile, 2));
+  std::thread run([&] { EXPECT_TRUE(jobtest::RunPoolToEnd(pool, view)); });
+  for (int i = 0; i < 1000 && Leftovers().size() < 2; ++i) usleep(20000);
+  const std::size_t inFlight = Leftovers().size();
+  pool.Cancel();
+  run.join();
+  std::filesystem::remove(big);
+  ASSERT_EQ(inFlight, 2u) << "both copies under way at the stop";
+  EXPECT_TRUE(Leftovers().empty()) << ::testing::PrintToString(Leftovers());
+}
+
 TEST_F(InterruptedCopyTest, AKilledAgentsTemporaryFileIsRemoved) {
   testrelay::TcpRelay relay(kRelay, kServer2);
   if (!relay.ok()) GTEST_SKIP() << "cannot listen on " << kRelay << ":445 (needs root)";
