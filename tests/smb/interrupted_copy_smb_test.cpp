@@ -45,13 +45,15 @@ class InterruptedCopyTest : public ::testing::Test {
   static void Network(const char* key, int value) {
     ASSERT_TRUE(plat::WritePrivateProfileString("Network", key, std::to_string(value).c_str(), "vidiv.ini"));
   }
-  void Server(const std::string& address) {
-    server.SetName("S1");
-    server.SetValue(Unc(address));
-    server.SetAccount(kUser);
-    server.SetPassword(kPassword);
-    server.SetOwner(&view);
-    server.SetRow(0);
+  void Server(const std::string& address) { Row(server, 0, address); }
+  // item as row row (S<row+1>) on address's share, with the test account, reporting to view.
+  void Row(CServerItem& item, int row, const std::string& address) {
+    item.SetName("S" + std::to_string(row + 1));
+    item.SetValue(Unc(address));
+    item.SetAccount(kUser);
+    item.SetPassword(kPassword);
+    item.SetOwner(&view);
+    item.SetRow(row);
   }
   // Names in the share folder of the test that interrupted copies left.
   std::vector<std::string> Leftovers() const {
@@ -120,12 +122,7 @@ TEST_F(InterruptedCopyTest, AStopRemovesTheTemporaryFilesOfTwoRowsCopyingOneFile
   jobtest::AddEntry(profile, src, folder);
   Server(kServer2);
   CServerItem second;
-  second.SetName("S2");
-  second.SetValue(Unc(kServer2));
-  second.SetAccount(kUser);
-  second.SetPassword(kPassword);
-  second.SetOwner(&view);
-  second.SetRow(1);
+  Row(second, 1, kServer2);
   CTransferPool pool;
   ASSERT_TRUE(pool.Prepare({&server, &second}, &profile, 2));
   std::thread run([&] { EXPECT_TRUE(jobtest::RunPoolToEnd(pool, view)); });
