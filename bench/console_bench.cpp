@@ -3,7 +3,7 @@
 // of its own on loopback addresses that neither the share tests nor transfer_bench use.
 //
 //   console_bench [--small] [--rows=N]
-//                 [--only=wide,concurrency,many,receive,fifty,oneshare,mixed,distance,database]
+//                 [--only=wide,concurrency,many,receive,fifty,oneshare,mixed,distance,large,database]
 //                 [--servers=A,B,C,D] [--relays=A,...,H] [--connections=N]
 //
 //   wide         16 rows of 200 x 4 KiB on 16 shares, 16 at once, against 16 parallel smbclient mput
@@ -20,9 +20,12 @@
 //   distance     300 files of up to 256 KiB in 30 folders up to 4 deep, through relays that hold
 //                each packet: to one share 30 ms away each way, then to 8 shares 10 ms and
 //                30 ms away, against smbclient mput to the same shares through the same relays
+//   large        one file of 128 MiB sent and received on one share, directly and through a relay 15
+//                and 30 ms away each way, against smbclient put and get of it over the same path
+//                (each figure the quickest of three runs), with the agents' memory at peak
 //   database     db_bench's tree searched and built by a visible console against the builder
 //                without any window
-// --small makes the trees and the row count smaller (a quick check of the benchmark itself).
+// --small makes the trees, the large file (32 MiB) and the row count smaller (a quick check of the benchmark itself).
 // The servers run on 127.0.0.24-27 and the relays on 127.0.0.80-87 unless --servers and --relays
 // name others (a second benchmark beside this one). --connections sets the consoles' [Network]
 // ConnectionsPerServer.
@@ -126,6 +129,8 @@ struct ConsoleRun {
   double agentCpu = -1;    // its children (the share agents) that it waited for
   double uiCpu = -1;       // its user-interface (main) thread
   int peakAgents = 0;      // share agents alive at once, at most
+  long agentsKiB = 0;      // the agents' resident memory together at its peak
+  long agentKiB = 0;       // the most one agent held
   double UiShare() const {
     const double total = processCpu + agentCpu;
     return uiCpu >= 0 && total > 0 ? uiCpu / total : -1;
@@ -150,7 +155,7 @@ pid_t AgentParent(const std::string& pid) {
 
 // The share agents a console has alive now: the children of its launcher (the agent program
 // that is the console's own child).
-int CountConsoleAgents(pid_t console) {
+std::vector<pid_t> ConsoleAgents(pid_t console) {
   std::error_code ec;
   std::vector<std::pair<pid_t, pid_t>> agents;  // (pid, parent)
   std::set<pid_t> launchers;
@@ -164,18 +169,38 @@ int CountConsoleAgents(pid_t console) {
     else
       agents.emplace_back(std::atoi(name.c_str()), parent);
   }
-  int n = 0;
-  for (const auto& a : agents) n += launchers.count(a.second) ? 1 : 0;
-  return n;
+  std::vector<pid_t> out;
+  for (const auto& a : agents)
+    if (launchers.count(a.second)) out.push_back(a.first);
+  return out;
 }
 
-// Watches a console's agents while it runs and keeps the most seen at once.
+// A process's resident memory in KiB (0 when gone).
+long ResidentKiB(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(in, line))
+    if (line.rfind("VmRSS:", 0) == 0) return std::atol(line.c_str() + 6);
+  return 0;
+}
+
+// Watches a console's agents while it runs and keeps the most seen at once, and the most
+// memory they held together and one of them alone.
 class AgentPeak {
  public:
   explicit AgentPeak(pid_t console)
       : thread_([this, console] {
           while (!stop_) {
-            peak_ = std::max(peak_.load(), CountConsoleAgents(console));
+            const std::vector<pid_t> agents = ConsoleAgents(console);
+            long total = 0, most = 0;
+            for (pid_t a : agents) {
+              const long kib = ResidentKiB(a);
+              total += kib;
+              most = std::max(most, kib);
+            }
+            peak_ = std::max(peak_.load(), static_cast<int>(agents.size()));
+            totalKiB_ = std::max(totalKiB_.load(), total);
+            oneKiB_ = std::max(oneKiB_.load(), most);
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
           }
         }) {}
@@ -185,10 +210,13 @@ class AgentPeak {
     if (thread_.joinable()) thread_.join();
     return peak_;
   }
+  long TotalKiB() const { return totalKiB_; }
+  long OneKiB() const { return oneKiB_; }
 
  private:
   std::atomic<bool> stop_{false};
   std::atomic<int> peak_{0};
+  std::atomic<long> totalKiB_{0}, oneKiB_{0};
   std::thread thread_;
 };
 
@@ -212,6 +240,8 @@ ConsoleRun RunConsole(const std::string& task, const std::string& logPath) {
     if (ReadCpu(proc + "/task/" + std::to_string(pid) + "/stat", uiSelf, uiChildren)) r.uiCpu = uiSelf;
   }
   r.peakAgents = peak.Stop();
+  r.agentsKiB = peak.TotalKiB();
+  r.agentKiB = peak.OneKiB();
   r.exitCode = Wait(pid);
   if (r.seconds == 0) r.seconds = Seconds(Clock::now() - started);
   return r;
@@ -283,6 +313,14 @@ void MakeFolderTree(const std::string& root, int files) {
   }
 }
 
+// The first file named name below root; empty when there is none.
+std::string FindFile(const std::string& root, const std::string& name) {
+  std::error_code ec;
+  for (const auto& e : stdfs::recursive_directory_iterator(root, ec))
+    if (e.is_regular_file() && e.path().filename() == name) return e.path().string();
+  return {};
+}
+
 int CountFiles(const std::string& root) {
   int n = 0;
   std::error_code ec;
@@ -290,6 +328,35 @@ int CountFiles(const std::string& root) {
   for (const auto& e : stdfs::recursive_directory_iterator(root, ec))
     if (e.is_regular_file()) ++n;
   return n;
+}
+
+// The first three fields of /proc/loadavg.
+std::string LoadAverage() {
+  std::ifstream in("/proc/loadavg");
+  std::string a, b, c;
+  in >> a >> b >> c;
+  return a + " " + b + " " + c;
+}
+
+// Whether two files hold the same bytes.
+bool SameContent(const std::string& a, const std::string& b) {
+  std::ifstream x(a, std::ios::binary), y(b, std::ios::binary);
+  if (!x || !y) return false;
+  std::vector<char> bx(1 << 20), by(1 << 20);
+  for (;;) {
+    x.read(bx.data(), static_cast<std::streamsize>(bx.size()));
+    y.read(by.data(), static_cast<std::streamsize>(by.size()));
+    if (x.gcount() != y.gcount()) return false;
+    if (x.gcount() == 0) return x.eof() && y.eof();
+    if (std::memcmp(bx.data(), by.data(), static_cast<std::size_t>(x.gcount())) != 0) return false;
+  }
+}
+
+// A share folder "a/b" as the profile writes it, "a\\b".
+std::string CpSep(std::string path) {
+  for (char& c : path)
+    if (c == '/') c = '\\';
+  return path;
 }
 
 std::string Cp932(const std::string& path) { return plat::cp932::FromUtf8(path).value_or(std::string()); }
@@ -408,6 +475,7 @@ struct Options {
   bool small = false;
   int manyRows = 10000;
   int connections = 0;  // [Network] ConnectionsPerServer of the consoles' vidiv.ini; 0: the default
+  int largeRounds = 3;  // runs of each large-file figure, the quickest kept
   std::set<std::string> only;
   bool Wants(const std::string& part) const { return only.empty() || only.count(part) != 0; }
 };
@@ -415,9 +483,9 @@ struct Options {
 int Usage(const char* self) {
   std::fprintf(stderr,
                "usage: %s [--small] [--rows=N]\n"
-               "          [--only=wide,concurrency,many,receive,fifty,oneshare,mixed,distance,database]\n"
+               "          [--only=wide,concurrency,many,receive,fifty,oneshare,mixed,distance,large,database]\n"
                "          [--servers=A,B,C,D] [--relays=A,...,H] [--connections=N]\n"
-               "  --small  trees of 50 files, 500 rows of one file, 2,000 inventory files\n",
+               "  --small  trees of 50 files, 500 rows of one file, a large file of 32 MiB, 2,000 inventory files\n",
                self);
   return 2;
 }
@@ -438,7 +506,7 @@ int Main(int argc, char** argv) {
       std::string part;
       while (std::getline(parts, part, ',')) {
         static const std::set<std::string> kParts{"wide",     "concurrency", "many",     "receive", "fifty",
-                                                  "oneshare", "mixed",       "distance", "database"};
+                                                  "oneshare", "mixed",       "distance", "large",   "database"};
         if (!kParts.count(part))
           return Usage(argv[0]);
         o.only.insert(part);
@@ -452,6 +520,7 @@ int Main(int argc, char** argv) {
     }
   }
   if (o.small && !rowsGiven) o.manyRows = 500;
+  if (o.small) o.largeRounds = 1;
   const int treeFiles = o.small ? 50 : 200;
   const int inventoryFiles = o.small ? 2000 : 10000;
 
@@ -485,7 +554,8 @@ int Main(int argc, char** argv) {
 
   const std::string work = testenv::MakeTempDir("console-bench");
   const bool needShares = o.Wants("wide") || o.Wants("concurrency") || o.Wants("many") || o.Wants("receive") ||
-                          o.Wants("fifty") || o.Wants("oneshare") || o.Wants("mixed") || o.Wants("distance");
+                          o.Wants("fifty") || o.Wants("oneshare") || o.Wants("mixed") || o.Wants("distance") ||
+                          o.Wants("large");
   std::string runFolder = "cbench-" + std::to_string(getpid());
   const std::vector<Share> all = AllShares();
   const std::vector<Share> sixteen(all.begin(), all.begin() + 16);
@@ -775,6 +845,151 @@ int Main(int argc, char** argv) {
         std::printf("  without the console's fixed cost (%.2f s at this distance): %.2f\n", fixedRun.seconds,
                     (r.seconds - fixedRun.seconds) / smb);
       PrintAgentPeak(d.what, r, d.shares);
+      std::fflush(stdout);
+    }
+  }
+
+  if (o.Wants("large")) {
+    // One large file on one share, sent and received, directly and through a relay 15 and 30 ms
+    // away each way, beside smbclient put and get of the same file over the same path. Each
+    // console run's fixed cost is a run of the same row with nothing to move at that distance.
+    const std::size_t size = static_cast<std::size_t>(o.small ? 32 : 128) << 20;
+    const std::string bigFolder = work + "/large";
+    const std::string emptyLarge = work + "/empty-large";
+    stdfs::create_directories(bigFolder);
+    stdfs::create_directories(emptyLarge);
+    const std::string big = bigFolder + "/big.bin";
+    WriteFile(big, size, 64);
+    const Share& target = sixteen[0];
+    const std::string remoteFull = runFolder + "/large-src", remoteEmpty = runFolder + "/large-empty";
+    stdfs::create_directories(target.Backing() + "/" + remoteFull);
+    stdfs::create_directories(target.Backing() + "/" + remoteEmpty);
+    stdfs::copy_file(big, target.Backing() + "/" + remoteFull + "/big.bin", stdfs::copy_options::overwrite_existing);
+    {
+      // Owned as the share's own files are.
+      struct stat owner {};
+      if (::stat(target.Backing().c_str(), &owner) == 0) {
+        for (const std::string& p : {target.Backing() + "/" + runFolder, target.Backing() + "/" + remoteFull,
+                                     target.Backing() + "/" + remoteEmpty,
+                                     target.Backing() + "/" + remoteFull + "/big.bin"}) {
+          if (::chown(p.c_str(), owner.st_uid, owner.st_gid) != 0) std::perror(p.c_str());
+        }
+      }
+    }
+    const double mib = static_cast<double>(size) / (1 << 20);
+    // One receiving row from remote (a folder of runFolder) into a folder of the run's own.
+    auto receiveRun = [&](const char* what, const Share& share, const std::string& remote, ConsoleRun& r,
+                          std::string& into) {
+      const std::string leaf = "run" + std::to_string(++runs);
+      const std::string folder = work + "/" + leaf;
+      into = folder + "/in";
+      const std::string task = WriteTransferTask(folder, {share}, 1, "\\" + CpSep(remote), into, 1,
+                                                 transfer_profile::kReceive);
+      r = RunConsole(task, folder + "/console.log");
+      if (r.exitCode == 2) return true;
+      std::fprintf(stderr, "%s: the console ended with %d; its output:\n", what, r.exitCode);
+      ShowLog(folder + "/console.log");
+      ++failures;
+      return false;
+    };
+    // Prints one direction's figures; false when a run failed.
+    auto report = [&](const char* what, const char* how, const ConsoleRun& fixedRun, const ConsoleRun& r,
+                      double smb, double limit) {
+      if (smb <= 0) {
+        std::printf("large file, %s, %s: smbclient failed\n", how, what);
+        return false;
+      }
+      const double net = r.seconds - fixedRun.seconds;
+      const double ratio = net > 0 ? net / smb : -1;
+      std::printf("large file %.0f MiB, %s, %s: console %.2f s, nothing to move %.2f s, net %.2f s (%.0f MB/s); "
+                  "smbclient %.2f s (%.0f MB/s)    load %s\n",
+                  mib, how, what, r.seconds, fixedRun.seconds, net, net > 0 ? size / net / 1e6 : 0.0, smb,
+                  size / smb / 1e6, LoadAverage().c_str());
+      std::printf("  net / smbclient: %.2f    target at most %.1f: %s\n", ratio, limit,
+                  Verdict(ratio > 0 && ratio <= limit));
+      PrintAgentPeak(how, r, 1);
+      std::printf("  agents' memory at peak: %.1f MiB together, %.1f MiB the most of one\n", r.agentsKiB / 1024.0,
+                  r.agentKiB / 1024.0);
+      return true;
+    };
+    const struct {
+      const char* what;
+      int delayMs;
+      double limit;
+    } settings[] = {{"on loopback", 0, 1.2}, {"15 ms away each way", 15, 1.0}, {"30 ms away each way", 30, 1.0}};
+    for (const auto& d : settings) {
+      std::unique_ptr<testrelay::TcpRelay> relay;
+      Share share = target;
+      if (d.delayMs > 0) {
+        relay = std::make_unique<testrelay::TcpRelay>(g_relays[0], target.server);
+        relay->SetDelay(d.delayMs);
+        if (!relay->ok()) throw std::runtime_error("cannot listen on " + g_relays[0]);
+        share.server = g_relays[0];
+      }
+      const std::string service = "//" + share.server + "/" + share.name;
+      // Each figure is the quickest of o.largeRounds runs (the console's fixed cost varies by
+      // tenths of a second from run to run); the peaks are the highest of them.
+      ConsoleRun sendFixed, sendRun, receiveFixed, receiveRun_;
+      double smbPut = 0, smbGet = 0;
+      bool sent = true, received = true;
+      auto keep = [](ConsoleRun& best, const ConsoleRun& r) {
+        const int peak = std::max(best.peakAgents, r.peakAgents);
+        const long total = std::max(best.agentsKiB, r.agentsKiB), one = std::max(best.agentKiB, r.agentKiB);
+        if (best.seconds <= 0 || r.seconds < best.seconds) best = r;
+        best.peakAgents = peak;
+        best.agentsKiB = total;
+        best.agentKiB = one;
+      };
+      auto quicker = [](double& best, double t) {
+        if (t <= 0) best = -1;
+        if (best >= 0 && (best == 0 || t < best)) best = t;
+      };
+      for (int round = 0; round < o.largeRounds; ++round) {
+        // Send: the file lands in the run's folder on the server behind the relay.
+        ConsoleRun fixedRun, r;
+        if (sent && consoleRun("large, nothing to send", {share}, 1, emptyLarge, 1, 0, fixedRun) &&
+            consoleRun("large send", {share}, 1, bigFolder, 1, 0, r)) {
+          const std::string landed = target.Backing() + "/" + runFolder + "/run" + std::to_string(runs) + "/big.bin";
+          const std::string put = "smbclient-large" + std::to_string(runs) + ".bin";
+          const double smb = RunSmbclients({service}, {"-A", authFile},
+                                           "cd " + runFolder + "; lcd " + bigFolder + "; put big.bin " + put, work);
+          if (!SameContent(big, landed)) {
+            std::fprintf(stderr, "large send, %s: %s differs from the source\n", d.what, landed.c_str());
+            sent = false;
+          }
+          keep(sendFixed, fixedRun);
+          keep(sendRun, r);
+          quicker(smbPut, SameContent(big, target.Backing() + "/" + runFolder + "/" + put) ? smb : -1);
+          std::error_code ec;
+          stdfs::remove(landed, ec);
+          stdfs::remove(target.Backing() + "/" + runFolder + "/" + put, ec);
+        } else {
+          sent = false;
+        }
+        // Receive: below a folder of the row's own.
+        std::string emptyInto, into;
+        if (received && receiveRun("large, nothing to receive", share, remoteEmpty, fixedRun, emptyInto) &&
+            receiveRun("large receive", share, remoteFull, r, into)) {
+          const std::string gets = work + "/smbclient-large-get" + std::to_string(runs);
+          stdfs::create_directories(gets);
+          const double smb =
+              RunSmbclients({service}, {"-A", authFile}, "cd " + remoteFull + "; lcd " + gets + "; get big.bin", work);
+          if (!SameContent(big, FindFile(into, "big.bin"))) {
+            std::fprintf(stderr, "large receive, %s: no big.bin like the source below %s\n", d.what, into.c_str());
+            received = false;
+          }
+          keep(receiveFixed, fixedRun);
+          keep(receiveRun_, r);
+          quicker(smbGet, SameContent(big, gets + "/big.bin") ? smb : -1);
+          std::error_code ec;
+          stdfs::remove_all(into, ec);
+          stdfs::remove_all(gets, ec);
+        } else {
+          received = false;
+        }
+      }
+      if (!sent || !report(d.what, "send", sendFixed, sendRun, smbPut, d.limit)) ++failures;
+      if (!received || !report(d.what, "receive", receiveFixed, receiveRun_, smbGet, d.limit)) ++failures;
       std::fflush(stdout);
     }
   }

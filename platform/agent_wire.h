@@ -28,6 +28,12 @@ enum class Op : std::uint8_t {
   ReadAll,         // path, largest size -> bytes
   WriteFile,       // path, open mode, bytes: creates or truncates as the mode says
   WriteAll,        // path, bytes: the whole-file write with its checks
+  // During a copy that asked for helpers (Reply::Helpers): another agent of the same server lent
+  // to it, its socket attached; no reply. The copy hands it ranges and has given it back, idle,
+  // by the copy's result; after a failed copy its state is unknown.
+  Helper,
+  CopyRange,       // from, to, offset, length: moves that range of an existing file -> bytes moved
+  StopRange,       // the range in progress ends at its next chunk; no reply
 };
 
 enum class Reply : std::uint8_t {
@@ -35,6 +41,7 @@ enum class Reply : std::uint8_t {
   Result,        // Windows code (0: success), then the request's own fields
   Temporary,     // a copy's temporary file, as soon as it is made (removed by the console when
                  // the copy's agent is stopped)
+  Helpers,       // a large copy could move ranges over this many more agents (Op::Helper)
 };
 
 // Largest frame either side accepts.

@@ -252,19 +252,41 @@ BOOL CheckReplaceable(const FindData& existing, DWORD newAttributes) {
   return TRUE;
 }
 
-// Copies all bytes from an open source to an open destination through a buffer of up to
-// 1 MiB (kept by the caller between copies when it gives one): larger buffers made a share
-// agent's memory grow without making copies faster. moved: the bytes copied.
-BOOL Pump(detail::Stream& in, detail::Stream& out, std::uint64_t size, const detail::CopyOptions& options,
-          std::uint64_t& moved) {
+}  // namespace
+
+namespace detail {
+
+BOOL Stream::Seek(std::uint64_t) { return Fail(ERROR_NOT_SUPPORTED); }
+
+// The buffer of a copy: a file of up to 1 MiB is read at once; a larger one through a buffer of
+// up to 16 MiB, which a share's client splits into requests of the size the connection
+// negotiated (SMB2 servers commonly allow 8 MiB) and, when reading, keeps in flight together.
+// A buffer larger than 1 MiB is given back after the copy: an agent holds it only while a large
+// file is copied.
+constexpr std::uint64_t kSmallBuffer = 1u << 20, kLargeBuffer = 16u << 20;
+
+BOOL Pump(Stream& in, Stream& out, std::uint64_t size, const CopyOptions& options, std::uint64_t& moved) {
   std::vector<char> own;
   std::vector<char>& buffer = options.buffer ? *options.buffer : own;
-  const std::size_t want = static_cast<std::size_t>(std::clamp<std::uint64_t>(size + 1, 64 * 1024, 1u << 20));
+  const std::size_t want = static_cast<std::size_t>(
+      size < kSmallBuffer ? std::clamp<std::uint64_t>(size + 1, 64 * 1024, kSmallBuffer)
+                          : std::min<std::uint64_t>(size + 1, kLargeBuffer));
   if (buffer.size() < want) buffer.resize(want);
+  struct GiveBack {
+    std::vector<char>& b;
+    ~GiveBack() {
+      if (b.size() > kSmallBuffer) std::vector<char>().swap(b);
+    }
+  } giveBack{buffer};
   moved = 0;
   for (;;) {
     if (options.stopped && options.stopped()) return Fail(ERROR_CANCELLED);
-    long long got = in.Read(buffer.data(), buffer.size());
+    std::size_t ask = want;
+    if (options.ranges) {
+      ask = static_cast<std::size_t>(options.ranges->Take(moved, ask));
+      if (ask == 0) return TRUE;
+    }
+    long long got = in.Read(buffer.data(), ask);
     if (got < 0) return FALSE;
     if (got == 0) return TRUE;
     if (!out.Write(buffer.data(), static_cast<std::size_t>(got))) return FALSE;
@@ -272,6 +294,10 @@ BOOL Pump(detail::Stream& in, detail::Stream& out, std::uint64_t size, const det
     if (options.progress) options.progress(moved);
   }
 }
+
+}  // namespace detail
+
+namespace {
 
 // A copy is whole only when it moved what its source held as the copy began, and the source
 // still has that size and write time now (it was not cut, grown or rewritten meanwhile):
@@ -381,6 +407,8 @@ BOOL CopyAttempt(const std::string& from, const std::string& requested, bool fai
   };
   auto fail = [&]() -> BOOL {
     ErrorKeeper keep;
+    // No other connection writes into the temporary file any more when it is removed.
+    if (options.ranges) options.ranges->Abandon();
     created.stream.reset();
     if (attributesSet) dst.SetAttributes(temp, FILE_ATTRIBUTE_NORMAL);
     dst.RemoveFile(temp);
@@ -392,7 +420,14 @@ BOOL CopyAttempt(const std::string& from, const std::string& requested, bool fai
   std::uint64_t moved = 0;
   {
     std::unique_ptr<Stream> out = std::move(created.stream);
-    const BOOL pumped = Pump(*in, *out, source.size, options, moved) && SourceUnchanged(src, from, *in, source, moved);
+    if (options.ranges) options.ranges->Begin(from, temp, source.size);
+    BOOL pumped = Pump(*in, *out, source.size, options, moved);
+    if (pumped && options.ranges) {
+      std::uint64_t others = 0;
+      pumped = options.ranges->Finish(others);
+      moved += others;
+    }
+    pumped = pumped && SourceUnchanged(src, from, *in, source, moved);
     if (!pumped) {
       ErrorKeeper keep;
       out->Close();

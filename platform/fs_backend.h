@@ -28,14 +28,33 @@ class Stream {
   // The open file's size and last-write time as they are now; false when the stream cannot
   // tell (the caller then asks by path).
   virtual bool Info(std::uint64_t& /*size*/, std::uint64_t& /*lastWriteTime*/) { return false; }
+  // Reads or writes from offset on; FALSE with the last error set when the stream cannot.
+  virtual BOOL Seek(std::uint64_t offset);
 };
 
 // CreatePrivate: as CreateNew, readable by this user only (temporary files in a shared folder).
-enum class OpenMode { Read, CreateNew, CreateAlways, CreatePrivate };
+// WriteExisting: an existing file, written in place (a range of a copy).
+enum class OpenMode { Read, CreateNew, CreateAlways, CreatePrivate, WriteExisting };
+
+// Ranges of a large copy that other connections move into the same temporary file (the share
+// agent's helpers): the copy moves its bytes from the start as far as Take lets it, the others
+// take theirs from the end.
+class CopyRanges {
+ public:
+  virtual ~CopyRanges() = default;
+  // The temporary file is made and the source is open: size bytes go from from to temp.
+  virtual void Begin(const std::string& from, const std::string& temp, std::uint64_t size) = 0;
+  // How many of the want bytes at offset the copy moves itself; 0: the rest is the others'.
+  virtual std::uint64_t Take(std::uint64_t offset, std::uint64_t want) = 0;
+  // Waits for the others' ranges: FALSE with the first failure's code; moved: their bytes.
+  virtual BOOL Finish(std::uint64_t& moved) = 0;
+  // Stops the others and waits for them, before the temporary file is removed.
+  virtual void Abandon() = 0;
+};
 
 // How a copy runs: what the caller already knows of the destination, and hooks for the share
 // agent (progress, a stop between chunks, the span in which a stop must wait, a buffer kept
-// between copies).
+// between copies, ranges moved by other connections).
 struct CopyOptions {
   DestinationState destination = DestinationState::kUnknown;
   DWORD destinationAttributes = 0;  // with kPresent
@@ -45,6 +64,7 @@ struct CopyOptions {
   std::vector<char>* buffer = nullptr;
   std::string temporaryMark;  // the run's mark for the temporary name; empty: this process's
   std::function<void(const std::string& path)> temporaryMade;  // once the temporary file exists
+  CopyRanges* ranges = nullptr;
 };
 
 class Backend {
@@ -104,6 +124,10 @@ BOOL ReadAgentListing(smb::wire::Reader& reply, std::vector<FindData>& out, std:
 void SetSmbBackend(Backend* backend);
 Backend& BackendFor(const std::string& path);
 
+// Moves the bytes of an open source to an open destination until the end of the source, or as
+// far as options.ranges lets it, through a buffer sized for size bytes (kept in options.buffer
+// when given); moved: the bytes moved.
+BOOL Pump(Stream& in, Stream& out, std::uint64_t size, const CopyOptions& options, std::uint64_t& moved);
 // The shared copy: a temporary file beside the destination, named after it, then renamed over it.
 BOOL CopyWith(const std::string& from, const std::string& to, bool failIfExists, const CopyOptions& options);
 // "~vt<run's mark><hash of the name>.tmp" beside path: the first name every copy of one run to

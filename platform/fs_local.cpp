@@ -136,6 +136,9 @@ class FdStream : public Stream {
     if (fd >= 0 && ::close(fd) != 0) return FailWithErrno();
     return TRUE;
   }
+  BOOL Seek(std::uint64_t offset) override {
+    return ::lseek(fd_, static_cast<off_t>(offset), SEEK_SET) < 0 ? FailWithErrno() : TRUE;
+  }
   bool Info(std::uint64_t& size, std::uint64_t& lastWriteTime) override {
     struct stat st;
     if (fd_ < 0 || fstat(fd_, &st) != 0) return false;
@@ -315,6 +318,7 @@ class LocalFs : public Backend {
       case OpenMode::CreateNew:
       case OpenMode::CreatePrivate: flags |= O_WRONLY | O_CREAT | O_EXCL; break;
       case OpenMode::CreateAlways: flags |= O_WRONLY | O_CREAT | O_TRUNC; break;
+      case OpenMode::WriteExisting: flags |= O_WRONLY; break;
     }
     int fd = ::open(os.c_str(), flags, mode == OpenMode::CreatePrivate ? 0600 : 0666);
     if (fd < 0) {

@@ -4,6 +4,7 @@
 // standard output (a socket pair the console made), runs libsmbclient on one thread, and ends
 // at the end of its input or with the launcher; a copy whose console is gone stops and removes
 // its temporary file first.
+#include <malloc.h>
 #include <poll.h>
 #include <signal.h>
 #include <unistd.h>
@@ -16,6 +17,7 @@
 #include "platform/agent_wire.h"
 #include "platform/last_error.h"
 #include "platform/smb_agent/launcher.h"
+#include "platform/smb_agent/range_copy.h"
 #include "platform/smb_agent/smb_direct.h"
 
 namespace {
@@ -61,7 +63,35 @@ void BlockTerm(bool block) {
   sigprocmask(block ? SIG_BLOCK : SIG_UNBLOCK, &set, nullptr);
 }
 
+// A request of the copy that lent this agent waits on its input: the range in progress stops.
+bool InputWaiting() {
+  pollfd p{kIn, POLLIN, 0};
+  return ::poll(&p, 1, 0) > 0 && (p.revents & POLLIN) != 0;
+}
+
 std::vector<char> g_copyBuffer;  // kept between copies
+int g_timeoutMs = 0;             // the client's timeout, from the hello
+
+// Progress of a long request to the console (or to the copy that lent this agent): at most
+// every 250 ms, and only when bytes moved, so that a request that moves nothing still passes
+// its deadline. False once the reader is gone.
+class ProgressReport {
+ public:
+  // at once: the last figure, however soon after the one before.
+  bool Tell(std::uint64_t bytes, bool atOnce = false) {
+    const auto now = std::chrono::steady_clock::now();
+    if (bytes <= told_ || (!atOnce && now - last_ < std::chrono::milliseconds(250))) return true;
+    last_ = now;
+    told_ = bytes;
+    wire::Writer w;
+    w.U8(static_cast<std::uint8_t>(Reply::Progress)).U64(bytes);
+    return wire::WriteAll(kOut, w.Frame());
+  }
+
+ private:
+  std::chrono::steady_clock::time_point last_ = std::chrono::steady_clock::now();
+  std::uint64_t told_ = 0;
+};
 
 void Handle(wire::Reader& r) {
   fs::detail::Backend& smb = fs::detail::DirectSmbBackend();
@@ -152,15 +182,26 @@ void Handle(wire::Reader& r) {
       options.destinationAttributes = r.U32();
       options.temporaryMark = r.Str();
       options.buffer = &g_copyBuffer;
-      auto last = std::chrono::steady_clock::now();
       bool gone = false;
-      options.progress = [&last, &gone](std::uint64_t bytes) {
-        const auto now = std::chrono::steady_clock::now();
-        if (now - last < std::chrono::milliseconds(250)) return;
-        last = now;
-        wire::Writer w;
-        w.U8(static_cast<std::uint8_t>(Reply::Progress)).U64(bytes);
-        if (!wire::WriteAll(kOut, w.Frame())) gone = true;
+      ProgressReport report;
+      std::uint64_t own = 0;
+      // A large file's ranges go over helpers the console lends (each moves its bytes into the
+      // same temporary file); the progress is theirs and this copy's together.
+      plat::agent::HelperRanges ranges(
+          kIn, g_timeoutMs + 5000,
+          [&gone](std::uint32_t wanted) {
+            wire::Writer w;
+            w.U8(static_cast<std::uint8_t>(Reply::Helpers)).U32(wanted);
+            if (!wire::WriteAll(kOut, w.Frame())) gone = true;
+          },
+          [&] {
+            if (!report.Tell(own + ranges.Moved())) gone = true;
+          },
+          [&gone] { return gone || (gone = ConsoleGone()) || TermPending(); });
+      options.ranges = &ranges;
+      options.progress = [&](std::uint64_t bytes) {
+        own = bytes;
+        if (!report.Tell(own + ranges.Moved())) gone = true;
       };
       // Without its console the copy stops and its temporary file is removed before the agent
       // ends (the launcher kills its agents only after a grace).
@@ -175,9 +216,37 @@ void Handle(wire::Reader& r) {
       };
       options.enterCritical = [] { BlockTerm(true); };
       options.leaveCritical = [] { BlockTerm(false); };
-      Send(Outcome(fs::detail::CopyWith(from, to, failIfExists, options)));
+      const BOOL ok = fs::detail::CopyWith(from, to, failIfExists, options);
+      if (ok) report.Tell(own + ranges.Moved(), true);
+      Send(Outcome(ok));
       return;
     }
+    case Op::CopyRange: {
+      // A range of a copy that lent this agent; a request waiting on the input (StopRange) ends it.
+      const std::string from = r.Str();
+      const std::string to = r.Str();
+      const std::uint64_t offset = r.U64();
+      const std::uint64_t length = r.U64();
+      fs::detail::CopyOptions options;
+      options.buffer = &g_copyBuffer;
+      bool gone = false;
+      ProgressReport report;
+      options.progress = [&](std::uint64_t bytes) {
+        if (!report.Tell(bytes)) gone = true;
+      };
+      options.stopped = [&gone] { return gone || (gone = ConsoleGone()) || TermPending() || InputWaiting(); };
+      std::uint64_t moved = 0;
+      const BOOL ok = r.ok() ? plat::agent::CopyRange(from, to, offset, length, options, moved)
+                             : plat::Fail(ERROR_INVALID_PARAMETER);
+      wire::Writer w = Outcome(ok);
+      if (ok) w.U64(moved);
+      Send(w);
+      return;
+    }
+    case Op::Helper:
+    case Op::StopRange:
+      // A helper that came after its copy ended, or a stop after the range ended: no reply.
+      return;
     case Op::ReadAll: {
       const std::string path = r.Str();
       const std::uint64_t max = r.U64();
@@ -227,6 +296,7 @@ int ServeConnection() {
   credentials.password = hello.Str();
   const int timeoutMs = static_cast<int>(hello.U32());
   if (!hello.ok()) return 1;
+  g_timeoutMs = timeoutMs;
   plat::agent::BeginConnection(server, credentials, timeoutMs);
   credentials = {};
 
@@ -244,6 +314,8 @@ int main(int argc, char** argv) {
   // A console that is already gone gets no launcher.
   if (argc < 2 || getppid() != static_cast<pid_t>(std::atol(argv[1]))) return 1;
   signal(SIGPIPE, SIG_IGN);
+  // Large buffers (a large file's, the client's replies) go back to the system when freed.
+  mallopt(M_MMAP_THRESHOLD, 1 << 20);
   fs::detail::SetSmbBackend(&fs::detail::DirectSmbBackend());
   if (!plat::agent::PrepareClient()) return 1;
   return plat::agent::RunLauncher(kIn, ServeConnection);

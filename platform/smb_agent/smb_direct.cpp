@@ -157,6 +157,11 @@ class SmbStream : public Stream {
     if (f && smbc_getFunctionClose(ctx_)(ctx_, f) != 0) return FailSmb(errno);
     return TRUE;
   }
+  BOOL Seek(std::uint64_t offset) override {
+    errno = 0;
+    if (smbc_getFunctionLseek(ctx_)(ctx_, file_, static_cast<off_t>(offset), SEEK_SET) < 0) return FailSmb(errno);
+    return TRUE;
+  }
   // Asks the server (one request).
   bool Info(std::uint64_t& size, std::uint64_t& lastWriteTime) override {
     struct stat st;
@@ -398,6 +403,7 @@ class SmbFs : public Backend {
       case OpenMode::CreateNew:
       case OpenMode::CreatePrivate: flags = O_WRONLY | O_CREAT | O_EXCL; break;
       case OpenMode::CreateAlways: flags = O_WRONLY | O_CREAT | O_TRUNC; break;
+      case OpenMode::WriteExisting: flags = O_WRONLY; break;
     }
     errno = 0;
     SMBCFILE* f = smbc_getFunctionOpen(t.ctx)(t.ctx, t.url.c_str(), flags, 0666);
