@@ -4,6 +4,7 @@
 #include "console/copy_console_wnd.h"
 #include "console/run_notes_dlg.h"
 #include "platform/message_format.h"
+#include "platform/string_table.h"
 
 // ---- Pane and status ----
 
@@ -49,7 +50,7 @@ void CCopyConsoleWnd::OnDatabaseRunFailed(const std::string& headline, const std
 void CCopyConsoleWnd::OnDatabaseRunWarnings(const std::vector<std::string>& warnings) {
   // As for a failure: the unattended console has told them on standard error.
   if (m_bExitWhenDone || GetDatabaseWizard() || !m_pWindow || !m_pWindow->IsShownOnScreen()) return;
-  ShowRunNotes(DialogParent(), MessageCaption(), warnings);
+  ShowRunNotes(DialogParent(), plat::LoadString(IDS_DATABASE_CONSOLE), warnings);
 }
 
 void CCopyConsoleWnd::OnDatabaseCreationFinished() {

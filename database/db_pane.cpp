@@ -1,5 +1,8 @@
 #include "database/db_pane.h"
 
+#include <algorithm>
+#include <vector>
+
 #include <wx/settings.h>
 
 #include "console/delete_items_dlg.h"
@@ -21,6 +24,19 @@ constexpr int kTabStrip = 22;
 constexpr long kRecordsFittedAsRead = 100;
 
 using dbwin::AppImage;
+
+// Widens each column of the statistics list that its title or a row's cell would cut; none
+// narrows, so the columns keep their opening widths wherever those hold their cells.
+void WidenToCells(wxListCtrl* list) {
+  std::vector<int> needed = plat::gui::RowValueWidths(list);
+  for (int c = 0; c < list->GetColumnCount(); ++c) {
+    wxListItem column;
+    column.SetMask(wxLIST_MASK_TEXT);
+    list->GetColumn(c, column);
+    const int need = std::max(needed[static_cast<std::size_t>(c)], plat::gui::CellWidth(list, column.GetText()));
+    if (need > list->GetColumnWidth(c)) list->SetColumnWidth(c, need);
+  }
+}
 
 struct SortContext {
   int column;
@@ -52,7 +68,6 @@ CDBItemList::CDBItemList(CDBTabView* owner, wxWindow* parent, int id)
     const wxString title = plat::gui::ToWx(plat::LoadString(c.text));
     InsertColumn(n++, title, c.right ? wxLIST_FORMAT_RIGHT : wxLIST_FORMAT_LEFT, plat::gui::ColumnWidth(this, c.width, title));
   }
-  plat::gui::KeepColumnsFitted(this);
   Bind(wxEVT_LIST_COL_CLICK, [this](wxListEvent& e) { SortBy(e.GetColumn()); });
   Bind(wxEVT_LIST_ITEM_ACTIVATED, [this](wxListEvent&) {
     if (m_pOwner) m_pOwner->OnItemDoubleClick();
@@ -93,7 +108,7 @@ bool CDBItemList::FillItems() {
     SetItemPtrData(row, reinterpret_cast<wxUIntPtr>(key));
     SetItemRow(static_cast<int>(row), key);
   }
-  plat::gui::FitColumnsToRows(this);
+  WidenToCells(this);
   return true;
 }
 
@@ -123,7 +138,7 @@ void CDBItemList::ApplyStats(const StatCells& stats) {
 
 void CDBItemList::EndRun() {
   if (m_pProfile) ApplyStats(CurrentStats(*m_pProfile));
-  plat::gui::FitColumnsToRows(this);
+  WidenToCells(this);
   m_bRunning = false;
 }
 
@@ -223,8 +238,8 @@ void CDBTabView::SetRunOutcome(const std::string& headline) {
   const wxString text = plat::gui::ToWx(headline.empty() ? title : title + " : " + headline);
   column.SetText(text);
   m_listItems->SetColumn(0, column);
-  // The headline is read whole: its column widens to it (within the list's free space).
-  plat::gui::FitColumnToCell(m_listItems, 0, text);
+  // The headline is read whole: its column widens to it.
+  WidenToCells(m_listItems);
   m_listItems->Refresh();  // the header too
 }
 

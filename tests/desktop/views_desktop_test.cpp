@@ -289,7 +289,8 @@ TEST_F(ViewsDesktopTest, ListCellsBesideFreeSpaceAreShownWhole) {
          pane->Records().EndRun();
          desktop::Settle();
          desktop::SaveScreen("views_database_pane.png");
-         EXPECT_EQ(CutCellsBesideFreeSpace(&pane->Items()), std::vector<std::string>());
+         // The statistics list keeps its usual column widths even where they run past the edge.
+         EXPECT_EQ(CutCellsBesideFreeSpace(&pane->Items(), false), std::vector<std::string>());
          if (pane->GetPageCount() < 2) pane->AddPage(&pane->Records(), wxString::FromUTF8("一覧"));
          pane->SetSelection(1);
          desktop::Settle();

@@ -6,6 +6,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -32,6 +33,7 @@
 #include "database/page_db_delete.h"
 #include "database/start_create_dlg.h"
 #include "platform/cp932.h"
+#include "platform/gui/list_columns.h"
 #include "platform/gui/message_box.h"
 #include "platform/message_format.h"
 #include "platform/odbc_installer.h"
@@ -221,6 +223,18 @@ TEST_F(DatabaseConsoleGuiTest,
   ASSERT_EQ(items.GetItemCount(), 3);
   EXPECT_EQ(Utf8(items.GetItemText(0, 4)), std::to_string(kFiles - kFiles / 3));
   EXPECT_EQ(Utf8(items.GetItemText(2, 4)), std::to_string(kFiles));
+  // Its columns keep their opening widths but where a title or a cell needs more.
+  const int opening[] = {350, 70, 50, 50, 70, 70, 300};
+  const std::vector<int> cells = plat::gui::RowValueWidths(&items);
+  ASSERT_EQ(items.GetColumnCount(), 7);
+  for (int c = 0; c < 7; ++c) {
+    wxListItem column;
+    column.SetMask(wxLIST_MASK_TEXT);
+    items.GetColumn(c, column);
+    EXPECT_EQ(items.GetColumnWidth(c),
+              std::max({opening[c], cells[static_cast<std::size_t>(c)], plat::gui::CellWidth(&items, column.GetText())}))
+        << c;
+  }
   EXPECT_EQ(pane->Records().GetItemCount(), kFiles);
   EXPECT_EQ(Utf8(pane->Records().GetItemText(0, 0)), "host1");
   EXPECT_EQ(Utf8(pane->Records().GetItemText(2, 0)), "");
