@@ -73,8 +73,14 @@ std::string DecodeText(const std::string& bytes, CCatalogFile::ReadOutcome& outc
   } else if (all.substr(0, 2) == "\xFE\xFF") {
     form = Form::Utf16BE, mark = 2;
   } else {
-    switch (inventory_encoding::Guess(all)) {
+    const inventory_encoding::Judgement judged = inventory_encoding::Judge(all);
+    if (judged.unreadableZeros) {
+      outcome.result = Outcome::NotText;
+      return std::string();
+    }
+    switch (judged.encoding) {
       case inventory_encoding::Encoding::Cp932:
+        outcome.ambiguous = judged.ambiguous;
         return bytes;
       case inventory_encoding::Encoding::Utf8:
         form = Form::Utf8, outcome.guessed = Outcome::GuessedUtf8;
@@ -137,6 +143,7 @@ std::unique_ptr<CCatalogRecord> CCatalogFile::ParseText(const std::string& bytes
   std::vector<LineRange> replacedLines;
   const std::string data = DecodeText(bytes, *outcome, replacedLines);
   auto nextReplaced = replacedLines.cbegin();
+  if (outcome->result == ReadOutcome::NotText) return nullptr;
   if (data.empty()) {
     outcome->result = ReadOutcome::Empty;
     return nullptr;
@@ -230,6 +237,8 @@ std::unique_ptr<CCatalogRecord> CCatalogFile::ParseText(const std::string& bytes
     if (value.size() > 2 && value.front() == '"' && value.back() == '"') value = value.substr(1, value.size() - 2);
     if (key.empty()) continue;
     if (zeroBytes) outcome->zeroByteKeys.push_back(key);
+    if (outcome->ambiguous && std::any_of(raw.begin(), raw.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; }))
+      outcome->ambiguousKeys.push_back(key);
     while (nextReplaced != replacedLines.cend() && nextReplaced->second <= lineBegin) ++nextReplaced;
     if (nextReplaced != replacedLines.cend() && nextReplaced->first < lineEnd) outcome->replacedKeys.push_back(key);
     auto* entry = new CCatalogEntry();

@@ -26,15 +26,21 @@ class CCatalogFile {
 
   // How a reading went: what Parse returns nothing for, and what it changed on the way.
   struct ReadOutcome {
-    enum Result { Read, CannotOpen, TooLarge, Empty, NotInventory } result = Read;
+    // NotText: zero bytes that neither UTF-16 nor any other reading explains.
+    enum Result { Read, CannotOpen, TooLarge, Empty, NotInventory, NotText } result = Read;
     // The text's encoding when it was decided from the bytes, without a byte-order mark.
     enum Guess { NoGuess, GuessedUtf8, GuessedUtf16LE, GuessedUtf16BE } guessed = NoGuess;
     DWORD error = 0;           // CannotOpen: why
     bool notRegular = false;   // CannotOpen: the name is a named pipe or a device
-    // Unicode text held characters with no code page 932 form, or damaged bytes ('?' each).
+    // Unicode text held characters with no code page 932 form, or damaged sequences (each one
+    // plat::cp932::kReplacement).
     bool replaced = false;
     // Keys of the entries whose line held such a character, in file order.
     std::vector<std::string> replacedKeys;
+    // Read as code page 932 although the bytes are also UTF-8 with Latin letters beside ASCII
+    // ones; the keys of the entries whose line holds bytes beyond ASCII, in file order.
+    bool ambiguous = false;
+    std::vector<std::string> ambiguousKeys;
     // Keys of the entries whose line held zero bytes (dropped from the line), in file order.
     std::vector<std::string> zeroByteKeys;
   };

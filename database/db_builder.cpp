@@ -253,12 +253,18 @@ void CDBBuilder::NoteReading(const CCatalogFile& file, const CCatalogFile::ReadO
     case CCatalogFile::ReadOutcome::NotInventory:
       AddWarning(plat::FormatMessage(plat::LoadString(IDS_NOT_INVENTORY), {path}));
       break;
+    case CCatalogFile::ReadOutcome::NotText:
+      AddWarning(plat::FormatMessage(plat::LoadString(IDS_NOT_TEXT), {path}));
+      break;
     case CCatalogFile::ReadOutcome::Read:
       break;
   }
   static const char* const kGuessed[] = {"", "UTF-8", "UTF-16LE", "UTF-16BE"};
   if (outcome.guessed != CCatalogFile::ReadOutcome::NoGuess)
     AddWarning(plat::FormatMessage(plat::LoadString(IDS_READ_AS_ENCODING), {path, std::string(kGuessed[outcome.guessed])}));
+  if (outcome.ambiguous) AddWarning(plat::FormatMessage(plat::LoadString(IDS_READ_AS_CP932_AMBIGUOUS), {path}));
+  for (const std::string& key : outcome.ambiguousKeys)
+    AddWarning(plat::FormatMessage(plat::LoadString(IDS_KEY_READ_AS_CP932), {path, key}));
   for (const std::string& key : outcome.replacedKeys)
     AddWarning(plat::FormatMessage(plat::LoadString(IDS_KEY_CHARS_REPLACED), {path, key}));
   if (outcome.replaced && outcome.replacedKeys.empty())
@@ -275,8 +281,17 @@ void CDBBuilder::NoteReading(const CCatalogFile& file, const CCatalogFile::ReadO
     const int entry = record->FindKey(key->GetName());
     if (entry < 0) continue;
     const std::string& value = record->GetEntry(entry)->GetValue();
-    if (value.empty() || plat::odbc::IsNumberOfKind(kind, value)) continue;
-    AddWarning(plat::FormatMessage(plat::LoadString(IDS_VALUE_NOT_NUMBER), {path, record->GetKeyAt(entry), value}));
+    if (value.empty()) continue;
+    if (!plat::odbc::IsNumberOfKind(kind, value)) {
+      AddWarning(plat::FormatMessage(plat::LoadString(IDS_VALUE_NOT_NUMBER), {path, record->GetKeyAt(entry), value}));
+      continue;
+    }
+    // Clients that take the column as a double (spreadsheets, pyodbc) hold integers exactly up to 2^53.
+    constexpr long long kExactInDouble = 1LL << 53;
+    long long integer = 0;
+    if (kind == plat::odbc::ColumnKind::Integer && plat::odbc::ReadInteger(value, integer) &&
+        (integer > kExactInDouble || integer < -kExactInDouble))
+      AddWarning(plat::FormatMessage(plat::LoadString(IDS_INTEGER_NOT_EXACT_AS_DOUBLE), {path, record->GetKeyAt(entry), value}));
   }
   // A value of the table that is no code page 932 text reaches the data source with its bad bytes
   // replaced.

@@ -1,16 +1,30 @@
 #include "database/inventory_encoding.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 
 namespace inventory_encoding {
 namespace {
+constexpr std::size_t kUnreadableZeros = 16;
+
 // What a UTF-8 reading of the bytes finds.
 struct Utf8Reading {
   std::size_t damaged = 0;  // places where no valid sequence starts (a broken one counts once)
   std::size_t wide = 0;     // characters from U+0800 up
+  // Characters below U+0800: Latin letters inside ASCII words (after an ASCII or such a letter,
+  // or before an ASCII letter with a second byte that no half-width katakana is), Latin letters
+  // only before an ASCII letter, and the others.
+  std::size_t latinInWord = 0, latinBeforeWord = 0, other = 0;
   bool beyondAscii = false;
 };
+
+bool IsAsciiLetter(unsigned char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+bool IsAsciiDigit(unsigned char c) { return c >= '0' && c <= '9'; }
+// Latin-1 and Latin Extended-A and -B letters (not the signs × and ÷).
+bool IsLatinLetter(char32_t cp) { return cp >= 0xC0 && cp <= 0x24F && cp != 0xD7 && cp != 0xF7; }
+// Latin-1 signs such as ° and ±.
+bool IsLatinSign(char32_t cp) { return cp >= 0xA0 && cp <= 0xBF; }
 
 // The length of the valid UTF-8 sequence at i (no overlong form, no surrogate, nothing above
 // U+10FFFF), 0 when none starts there; cp its character.
@@ -35,8 +49,11 @@ std::size_t Utf8Sequence(std::string_view s, std::size_t i, char32_t& cp) {
 
 Utf8Reading ReadAsUtf8(std::string_view s) {
   Utf8Reading r;
+  bool afterLetter = false;  // the character before is an ASCII letter or a Latin one in a word
   for (std::size_t i = 0; i < s.size();) {
-    if (static_cast<unsigned char>(s[i]) < 0x80) {
+    const auto c = static_cast<unsigned char>(s[i]);
+    if (c < 0x80) {
+      afterLetter = IsAsciiLetter(c);
       ++i;
       continue;
     }
@@ -46,13 +63,28 @@ Utf8Reading ReadAsUtf8(std::string_view s) {
     if (n == 0) {
       // The start of a sequence and the continuation bytes that follow it are one damaged place.
       ++r.damaged;
-      const auto c = static_cast<unsigned char>(s[i]);
       const std::size_t expected = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
       for (std::size_t k = 1; k < expected && i + 1 < s.size() && (s[i + 1] & 0xC0) == 0x80; ++k) ++i;
       ++i;
+      afterLetter = false;
       continue;
     }
-    if (cp >= 0x800) ++r.wide;
+    if (cp >= 0x800) {
+      ++r.wide;
+      afterLetter = false;
+    } else {
+      const auto second = static_cast<unsigned char>(s[i + 1]);
+      const auto next = i + n < s.size() ? static_cast<unsigned char>(s[i + n]) : 0;
+      const auto before = i > 0 ? static_cast<unsigned char>(s[i - 1]) : 0;
+      // In code page 932 a lead byte with a second byte from 0xA1 up is two half-width katakana.
+      const bool katakanaPair = n == 2 && second >= 0xA1;
+      const bool inWord = (IsLatinLetter(cp) && (afterLetter || (!katakanaPair && IsAsciiLetter(next)))) ||
+                          (IsLatinSign(cp) && (IsAsciiLetter(before) || IsAsciiDigit(before)));
+      if (inWord) ++r.latinInWord;
+      else if (IsLatinLetter(cp) && IsAsciiLetter(next)) ++r.latinBeforeWord;
+      else ++r.other;
+      afterLetter = inWord && IsLatinLetter(cp);
+    }
     i += n;
   }
   return r;
@@ -82,42 +114,86 @@ std::size_t DamagedAsCp932(std::string_view s) {
   return damaged;
 }
 
-// UTF-16 in the byte order given: it holds a line break, its high bytes are zero where its low
-// bytes are not far more often than the other way round (ASCII: "[", "=", line breaks), at least
-// once in eight units, and no surrogate stands alone.
-bool IsUtf16(std::string_view s, bool bigEndian) {
-  const std::size_t units = s.size() / 2;
-  if (units == 0) return false;
-  std::size_t zeroHigh = 0, zeroLow = 0;
-  bool lineBreak = false;
-  bool pendingHigh = false;  // a high surrogate waits for its low one
-  for (std::size_t i = 0; i + 1 < s.size(); i += 2) {
+// The shape of the bytes read as UTF-16 in one byte order.
+struct Utf16Shape {
+  std::size_t lineBreaks = 0;  // U+000A and U+000D units
+  std::size_t lines = 0;       // lines holding more than blanks
+  std::size_t keyed = 0;       // of those, lines with "=", or starting with "[" or ";"
+  std::size_t damaged = 0;     // unpaired surrogates and zero units before the end
+};
+
+Utf16Shape ReadAsUtf16(std::string_view s, bool bigEndian) {
+  Utf16Shape shape;
+  const auto unitAt = [&](std::size_t i) -> char16_t {
     const auto a = static_cast<unsigned char>(s[i]), b = static_cast<unsigned char>(s[i + 1]);
-    const unsigned high = bigEndian ? a : b, low = bigEndian ? b : a;
-    if (high == 0 && low != 0) ++zeroHigh;
-    if (high == 0 && (low == '\r' || low == '\n')) lineBreak = true;
-    if (low == 0 && high != 0) ++zeroLow;
-    const bool isHighSurrogate = high >= 0xD8 && high <= 0xDB, isLowSurrogate = high >= 0xDC && high <= 0xDF;
-    if (isLowSurrogate != pendingHigh) return false;
-    pendingHigh = isHighSurrogate;
+    return static_cast<char16_t>(bigEndian ? a << 8 | b : b << 8 | a);
+  };
+  std::size_t end = s.size() & ~std::size_t{1};
+  while (end >= 2 && unitAt(end - 2) == 0) end -= 2;  // zero units that pad the end
+  bool content = false, keyed = false, pendingHigh = false;
+  const auto endLine = [&] {
+    if (content) ++shape.lines;
+    if (content && keyed) ++shape.keyed;
+    content = keyed = false;
+  };
+  for (std::size_t i = 0; i < end; i += 2) {
+    const char16_t u = unitAt(i);
+    const bool high = u >= 0xD800 && u < 0xDC00, low = u >= 0xDC00 && u < 0xE000;
+    if (pendingHigh && !low) ++shape.damaged;
+    if (low && !pendingHigh) ++shape.damaged;
+    pendingHigh = high;
+    if (u == '\r' || u == '\n') {
+      ++shape.lineBreaks;
+      endLine();
+      continue;
+    }
+    if (u == 0) ++shape.damaged;
+    if (u == ' ' || u == '\t' || u == 0) continue;
+    if (!content && (u == '[' || u == ';')) keyed = true;
+    if (u == '=') keyed = true;
+    content = true;
   }
-  return lineBreak && !pendingHigh && zeroHigh > 2 * zeroLow && zeroHigh * 8 >= units;
+  if (pendingHigh) ++shape.damaged;
+  endLine();
+  return shape;
+}
+
+// UTF-16 in that byte order: line breaks, most lines keyed, and damage at no more than one place
+// in four keyed lines.
+bool IsUtf16(const Utf16Shape& shape) {
+  return shape.lineBreaks > 0 && shape.keyed > 0 && shape.keyed * 2 >= shape.lines && shape.damaged * 4 <= shape.keyed;
 }
 }  // namespace
 
-Encoding Guess(std::string_view bytes) {
+Judgement Judge(std::string_view bytes) {
+  Judgement judged;
   if (bytes.find('\0') != std::string_view::npos) {
-    for (const bool bigEndian : {false, true}) {
-      if (IsUtf16(bytes, bigEndian)) return bigEndian ? Encoding::Utf16BE : Encoding::Utf16LE;
+    const auto zeros = static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\0'));
+    const Utf16Shape le = ReadAsUtf16(bytes, false), be = ReadAsUtf16(bytes, true);
+    const bool isLe = IsUtf16(le), isBe = IsUtf16(be);
+    if (isLe || isBe) {
+      judged.encoding = isLe && (!isBe || le.keyed >= be.keyed) ? Encoding::Utf16LE : Encoding::Utf16BE;
+      return judged;
     }
+    // A few stray zero bytes are dropped from their lines; a quarter of the file is no text.
+    judged.unreadableZeros = zeros >= kUnreadableZeros && zeros * 4 >= bytes.size();
   }
   const Utf8Reading utf8 = ReadAsUtf8(bytes);
-  if (!utf8.beyondAscii) return Encoding::Cp932;
+  if (!utf8.beyondAscii) return judged;
   const std::size_t cp932Damaged = DamagedAsCp932(bytes);
-  if (utf8.damaged == 0) return utf8.wide > 0 || cp932Damaged > 0 ? Encoding::Utf8 : Encoding::Cp932;
+  if (utf8.damaged == 0) {
+    if (utf8.wide > 0 || cp932Damaged > 0 || (utf8.latinInWord > 0 && utf8.latinBeforeWord + utf8.other == 0)) {
+      judged.encoding = Encoding::Utf8;
+    } else {
+      judged.ambiguous = utf8.latinInWord + utf8.latinBeforeWord > 0;
+    }
+    return judged;
+  }
   // Damaged UTF-8: code page 932 text with kanji breaks UTF-8 at nearly every character, while
-  // a UTF-8 file with a bad byte keeps its kana and kanji whole.
-  const bool utf8Meant = utf8.wide > utf8.damaged || (utf8.wide > 0 && utf8.damaged <= cp932Damaged);
-  return utf8Meant ? Encoding::Utf8 : Encoding::Cp932;
+  // a UTF-8 file with a bad byte keeps its kana, kanji and Latin words whole.
+  const bool utf8Meant = utf8.wide > utf8.damaged || (utf8.wide > 0 && utf8.damaged <= cp932Damaged) ||
+                         (utf8.latinInWord > utf8.damaged && utf8.latinBeforeWord + utf8.other == 0);
+  if (utf8Meant) judged.encoding = Encoding::Utf8;
+  return judged;
 }
 }  // namespace inventory_encoding

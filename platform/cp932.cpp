@@ -117,8 +117,9 @@ std::optional<std::string> FromUtf8(std::string_view utf8) {
   return out;
 }
 
-std::string ToUtf8Lossy(std::string_view cp932) {
-  static constexpr char kReplacement[] = "\xEF\xBF\xBD";
+namespace {
+// cp932 as UTF-8, each undecodable character as replacement.
+std::string ToUtf8Replaced(std::string_view cp932, std::string_view replacement) {
   std::string out;
   out.reserve(cp932.size() * 3 / 2);
   Converter& conv = ToUtf8Converter();
@@ -126,7 +127,7 @@ std::string ToUtf8Lossy(std::string_view cp932) {
     int err = conv.Convert(cp932, out);
     if (err == 0) break;
     if (cp932.empty()) break;
-    out += kReplacement;
+    out += replacement;
     if (err == EBADF) break;
     // Skip the whole undecodable character: a lead byte takes a valid trail byte with it.
     std::size_t skip = 1;
@@ -137,6 +138,11 @@ std::string ToUtf8Lossy(std::string_view cp932) {
   }
   return out;
 }
+}  // namespace
+
+std::string ToUtf8Lossy(std::string_view cp932) { return ToUtf8Replaced(cp932, "\xEF\xBF\xBD"); }
+
+std::string ToUtf8Replacing(std::string_view cp932) { return ToUtf8Replaced(cp932, std::string_view(&kReplacement, 1)); }
 
 namespace {
 void AppendUtf8(std::string& out, char32_t c) {
@@ -180,12 +186,13 @@ std::string Utf16ToUtf8(std::string_view bytes, bool bigEndian) {
   return out;
 }
 
-// Length of the UTF-8 sequence starting at i (1 for a byte that starts none).
+// Length of the UTF-8 sequence starting at i; a broken one (a lead byte without all its
+// continuation bytes) with the continuation bytes it has, a byte that starts none alone.
 std::size_t Utf8SequenceLength(std::string_view s, std::size_t i) {
   const auto c = static_cast<unsigned char>(s[i]);
   const std::size_t n = c < 0xC0 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
   for (std::size_t k = 1; k < n; ++k) {
-    if (i + k >= s.size() || (static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return 1;
+    if (i + k >= s.size() || (static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return k;
   }
   return n;
 }
@@ -202,7 +209,7 @@ std::string FromUnicode(std::string_view bytes, UnicodeForm form, bool* replaced
   const std::string utf8 =
       form == UnicodeForm::Utf8 ? std::string(bytes) : Utf16ToUtf8(bytes, form == UnicodeForm::Utf16BE);
   if (std::optional<std::string> whole = FromUtf8(utf8)) return *whole;
-  // Character by character: what has no code page 932 form becomes '?'.
+  // Character by character: what has no code page 932 form becomes kReplacement.
   std::string out;
   out.reserve(utf8.size());
   for (std::size_t i = 0; i < utf8.size();) {
@@ -211,7 +218,7 @@ std::string FromUnicode(std::string_view bytes, UnicodeForm form, bool* replaced
     if (one) {
       out += *one;
     } else {
-      out += '?';
+      out += kReplacement;
       if (replaced) *replaced = true;
     }
     i += n;

@@ -14,9 +14,15 @@ std::optional<std::string> ToUtf8(std::string_view cp932);
 std::optional<std::string> FromUtf8(std::string_view utf8);
 // For display and logs only: invalid bytes become U+FFFD.
 std::string ToUtf8Lossy(std::string_view cp932);
+// What stands in data for a character with no code page 932 form, or for a damaged byte
+// sequence: one each, whatever the text's encoding.
+inline constexpr char kReplacement = '?';
+// Code page 932 data as UTF-8, each byte sequence that is no code page 932 character kReplacement.
+std::string ToUtf8Replacing(std::string_view cp932);
 // Text that starts with a UTF-8, UTF-16LE or UTF-16BE byte-order mark, as code page 932 (the mark
 // dropped); nullopt without a mark. A character with no code page 932 form, or a broken
-// sequence, becomes '?' and sets *replaced.
+// sequence (a lead byte with the continuation bytes that follow it, an unpaired surrogate),
+// becomes one kReplacement and sets *replaced.
 std::optional<std::string> FromMarkedUnicode(std::string_view bytes, bool* replaced = nullptr);
 // Unicode text without a mark, in the form given, as code page 932, with the same replacement.
 enum class UnicodeForm { Utf8, Utf16LE, Utf16BE };

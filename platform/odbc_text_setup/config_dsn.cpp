@@ -106,10 +106,27 @@ bool NamedByAnotherEntry(const std::string& dsn, const std::string& database) {
   return named;
 }
 
-// Deletes database when it is the file this library made for the data source stored as name, and
-// no other entry names it: a hand-edited or copied entry never takes another data source's file.
+// True when database is a file of the kind this library makes: directly in the user's or the
+// system's folder of databases, named as DatabasePath names one.
+bool IsMadeDatabase(const std::string& database) {
+  static const std::string kSuffix = ".sqlite3";
+  for (const bool system : {false, true}) {
+    const std::string folder = textdb::DatabaseFolder(system) + "/";
+    if (database.size() <= folder.size() + kSuffix.size() || database.compare(0, folder.size(), folder) != 0 ||
+        database.compare(database.size() - kSuffix.size(), kSuffix.size(), kSuffix) != 0)
+      continue;
+    const std::string name = database.substr(folder.size(), database.size() - folder.size() - kSuffix.size());
+    if (name.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789_-%") == std::string::npos)
+      return true;
+  }
+  return false;
+}
+
+// Deletes the database an entry of the data source stored as name named, when this library made
+// it and no other entry names it: the last entry that names a database takes it with it, and an
+// entry edited by hand to name some other file never deletes that file.
 void DeleteOwnDatabase(const std::string& name, const std::string& database) {
-  if (database.empty() || database != textdb::DatabasePath(IsSystemMode(), name)) return;
+  if (database.empty() || !IsMadeDatabase(database)) return;
   if (NamedByAnotherEntry(name, database)) return;
   ::unlink(database.c_str());
 }
@@ -193,9 +210,10 @@ bool AddDataSource(const char* driver, const std::map<std::string, std::string>&
   textdb::PendingDatabase built;
   std::string error;
   if (!textdb::BuildDatabase(folder, extensions, database, built, error)) return Fail(ODBC_ERROR_REQUEST_FAILED, error);
+  // BigInt: the driver takes an integer a query computes (SUM, COUNT) as 64 bits wide, not 32.
   const bool written = SQLWriteDSNToIni(dsn.c_str(), driver) && WriteEntry(dsn, "Description", description) &&
                        WriteEntry(dsn, "DefaultDir", folder) && WriteEntry(dsn, "Extensions", extensions) &&
-                       WriteEntry(dsn, "Database", database);
+                       WriteEntry(dsn, "Database", database) && WriteEntry(dsn, "BigInt", "1");
   if (!written) {
     const std::string reason = OdbcIniReason();
     RestoreEntry(existed ? stored : dsn, existed, before);

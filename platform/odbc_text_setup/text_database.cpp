@@ -45,12 +45,15 @@ std::string Trim(const std::string& s) {
   return s.substr(b, e - b);
 }
 
-// The SQLite type of a column kind; "" for a text column. An Integer column is BIGINT: the SQLite
-// ODBC driver reports INTEGER as a 32-bit type, and sizes in bytes do not fit in one.
+// The SQLite type of a column kind; "" for a text column. An Integer column is NUMERIC: SQLite
+// keeps its 64-bit integers whole and the SQLite ODBC driver describes it as SQL_DOUBLE, a type
+// spreadsheets take as numbers. Of the driver's other choices, INTEGER is 32 bits wide for
+// clients that fetch it as the type it reports (sizes in bytes do not fit), and BIGINT's concise
+// type is the C type SQL_C_SBIGINT (-25), which spreadsheets take as text.
 std::string SqliteType(plat::odbc::ColumnKind kind) {
   switch (kind) {
     case plat::odbc::ColumnKind::Integer:
-      return "BIGINT";
+      return "NUMERIC";
     case plat::odbc::ColumnKind::Real:
       return "REAL";
     case plat::odbc::ColumnKind::Text:
@@ -218,7 +221,8 @@ class Database {
 
 // A value as the database holds it: a number in a numeric column (NULL when the field holds none,
 // as the text driver reads it); else UTF-8 text, where bytes that are no code page 932 text become
-// U+FFFD, so a client can still read and search the rest (the table file keeps its bytes).
+// the replacement character, so a client can still read and search the rest (the table file keeps
+// its bytes).
 void BindValue(sqlite3_stmt* stmt, int index, const Column& column, const std::string& field, std::string& utf8) {
   long long integer = 0;
   double real = 0;
@@ -237,7 +241,7 @@ void BindValue(sqlite3_stmt* stmt, int index, const Column& column, const std::s
     return;
   }
   std::optional<std::string> text = plat::cp932::ToUtf8(field);
-  utf8 = text ? std::move(*text) : plat::cp932::ToUtf8Lossy(field);
+  utf8 = text ? std::move(*text) : plat::cp932::ToUtf8Replacing(field);
   sqlite3_bind_text(stmt, index, utf8.data(), static_cast<int>(utf8.size()), SQLITE_STATIC);
 }
 

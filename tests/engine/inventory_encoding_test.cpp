@@ -1,6 +1,6 @@
 // The encoding judged for an inventory file without a byte-order mark, on a table of files as
 // Windows tools and editors write them: code page 932 whose bytes happen to form UTF-8, UTF-8
-// with and without damage, UTF-16 whose first line is Japanese.
+// with and without damage, Latin UTF-8, UTF-16 that is mostly Japanese.
 #include "database/inventory_encoding.h"
 
 #include <gtest/gtest.h>
@@ -17,19 +17,35 @@ std::string Inventory(const std::string& location) {
   return "[Catalog]\r\nName=PC01\r\nLocation=" + location + "\r\nMemory=512\r\n";
 }
 
-// UTF-16 of UTF-8 text in the Basic Multilingual Plane, in the byte order given.
+// UTF-16 of UTF-8 text, in the byte order given (surrogate pairs beyond the Basic Multilingual
+// Plane).
 std::string Utf16(const std::string& utf8, bool bigEndian) {
   std::string out;
+  const auto unit = [&](char32_t u) {
+    const char hi = static_cast<char>(u >> 8), lo = static_cast<char>(u & 0xFF);
+    out += bigEndian ? std::string{hi, lo} : std::string{lo, hi};
+  };
   for (std::size_t i = 0; i < utf8.size();) {
     const auto c = static_cast<unsigned char>(utf8[i]);
-    const std::size_t n = c < 0x80 ? 1 : c < 0xE0 ? 2 : 3;
-    char32_t cp = n == 1 ? c : n == 2 ? c & 0x1F : c & 0x0F;
+    const std::size_t n = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+    char32_t cp = n == 1 ? c : n == 2 ? c & 0x1F : n == 3 ? c & 0x0F : c & 0x07;
     for (std::size_t k = 1; k < n; ++k) cp = cp << 6 | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
     i += n;
-    const char hi = static_cast<char>(cp >> 8), lo = static_cast<char>(cp & 0xFF);
-    out += bigEndian ? std::string{hi, lo} : std::string{lo, hi};
+    if (cp >= 0x10000) {
+      unit(0xD800 + ((cp - 0x10000) >> 10));
+      unit(0xDC00 + ((cp - 0x10000) & 0x3FF));
+    } else {
+      unit(cp);
+    }
   }
   return out;
+}
+
+// A long Japanese value, as software lists and notes hold them: 450 kanji and kana.
+std::string LongJapanese() {
+  std::string text;
+  for (int i = 0; i < 50; ++i) text += "一丁目資産台帳管理表";
+  return text.substr(0, 450 * 3);
 }
 
 TEST(InventoryEncodingTest, EachFileIsReadAsItsWriterMeantIt) {
@@ -38,6 +54,7 @@ TEST(InventoryEncodingTest, EachFileIsReadAsItsWriterMeantIt) {
     const char* what;
     std::string bytes;
     Encoding expected;
+    bool ambiguous = false;  // code page 932 chosen for bytes that UTF-8 Latin could also be
   } cases[] = {
       // Half-width katakana in code page 932 that is also valid UTF-8 (below U+0800).
       {"cp932 ﾃｽﾄ機", cp932(Inventory("ﾃｽﾄ機")), Encoding::Cp932},
@@ -57,11 +74,45 @@ TEST(InventoryEncodingTest, EachFileIsReadAsItsWriterMeantIt) {
       {"utf16le [資産台帳]", Utf16("[資産台帳]\r\n" + Inventory("東京"), false), Encoding::Utf16LE},
       {"utf16be ;資産", Utf16(";資産\r\n" + Inventory("東京"), true), Encoding::Utf16BE},
       {"utf16le kanji only", Utf16("[資産]\r\n名前=東京都千代田区丸の内一丁目\r\n", false), Encoding::Utf16LE},
-      {"utf16le lone surrogate", Utf16(Inventory("x"), false) + "\x00\xD8"s + Utf16("=1\r\n", false), Encoding::Cp932},
+      // UTF-16 whose one unpaired surrogate is a damaged place in a file shaped as UTF-16.
+      {"utf16le lone surrogate", Utf16(Inventory("x"), false) + "\x00\xD8"s + Utf16("=1\r\n", false), Encoding::Utf16LE},
+      // Mostly Japanese: a note of 450 kanji, kanji keys, a character beyond the plane, every line end.
+      {"utf16le long note", Utf16("[C]\r\nName=" + LongJapanese() + "\r\nNote=" + LongJapanese() + "\r\n", false),
+       Encoding::Utf16LE},
+      {"utf16be long note", Utf16("[C]\nName=" + LongJapanese() + "\nNote=" + LongJapanese() + "\n", true), Encoding::Utf16BE},
+      {"utf16le kanji keys", Utf16("[資産]\r名前=" + LongJapanese() + "\r備考=𠮷野家\r", false), Encoding::Utf16LE},
+      {"utf16be kanji keys, no last line end", Utf16("[資産]\r\n名前=" + LongJapanese(), true), Encoding::Utf16BE},
+      // Latin letters inside ASCII words are UTF-8.
+      {"utf8 Café", Inventory("Café"), Encoding::Utf8},
+      {"utf8 Müller", Inventory("Müller"), Encoding::Utf8},
+      {"utf8 Zoë Ñandú", Inventory("Zoë Ñandú"), Encoding::Utf8},
+      {"utf8 ÉCOLE", Inventory("ÉCOLE"), Encoding::Utf8},
+      {"utf8 25°C", Inventory("25°C"), Encoding::Utf8},
+      {"utf8 Café, damaged", Inventory("Café Müller") + "Site=\xFF\r\n", Encoding::Utf8},
+      // Half-width katakana names whose bytes are valid UTF-8 stay code page 932; beside an ASCII
+      // word (ﾅｶPC: "ŶPC" in UTF-8) the file is ambiguous and told.
+      {"cp932 ﾅｶPC", cp932(Inventory("ﾅｶPC")), Encoding::Cp932, true},
+      {"cp932 ﾃｰ ﾏｷ", cp932(Inventory("ﾃｰ ﾏｷ")), Encoding::Cp932},
+      // Zero bytes that neither byte order shapes as UTF-16.
+      {"zeros, no shape", "[C]\r\nName=x\r\n" + std::string(40, '\0') + "Memory=1\r\n", Encoding::Cp932},
       {"cp932 with zero bytes", "[C]\r\nName=ze\0ro\r\nMemory=21\r\n"s, Encoding::Cp932},
       {"cp932 with a zero line", "[C]\r\nName=z\r\n\0\0\r\nMemory=22\r\n"s, Encoding::Cp932},
       {"text, a zero byte, a short file", "ab\0[A]\nk=\x93\x8C\x8B\x9E\n"s, Encoding::Cp932},
   };
-  for (const auto& c : cases) EXPECT_EQ(inventory_encoding::Guess(c.bytes), c.expected) << c.what;
+  for (const auto& c : cases) {
+    const inventory_encoding::Judgement judged = inventory_encoding::Judge(c.bytes);
+    EXPECT_EQ(judged.encoding, c.expected) << c.what;
+    EXPECT_EQ(judged.ambiguous, c.ambiguous) << c.what;
+  }
+}
+
+// Zero bytes that no reading explains, a quarter of the file or more, make no text; a few make
+// code page 932 with zero bytes dropped.
+TEST(InventoryEncodingTest, ZeroBytesThatNoReadingExplains) {
+  using namespace std::string_literals;
+  EXPECT_TRUE(inventory_encoding::Judge("[C]\r\nName=x\r\n" + std::string(40, '\0') + "Memory=1\r\n").unreadableZeros);
+  EXPECT_FALSE(inventory_encoding::Judge("[C]\r\nName=ze\0ro\r\nMemory=21\r\n"s).unreadableZeros);
+  EXPECT_FALSE(inventory_encoding::Judge("[A]\nx=1\ny=a\0b\n\0\0\nz=3\n"s).unreadableZeros);
+  EXPECT_FALSE(inventory_encoding::Judge(Utf16("[C]\r\nName=" + LongJapanese() + "\r\n", false)).unreadableZeros);
 }
 }  // namespace

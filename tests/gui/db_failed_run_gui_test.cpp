@@ -55,8 +55,9 @@ class DatabaseFailedRunGuiTest : public ::testing::Test {
     view->OpenDocument((root + "/db.vrj").c_str());
     Send(ID_CONSOLE_DATABASE);
     console->RefreshDatabasePane();
-    previous = plat::gui::SetMessageBoxHook([this](wxWindow*, const std::string& text, const std::string&, long) {
+    previous = plat::gui::SetMessageBoxHook([this](wxWindow*, const std::string& text, const std::string& caption, long) {
       boxes.push_back(text);
+      captions.push_back(caption);
       return IDOK;
     });
   }
@@ -92,6 +93,7 @@ class DatabaseFailedRunGuiTest : public ::testing::Test {
   std::unique_ptr<IFrameView> view;
   CCopyConsoleWnd* console = nullptr;
   std::vector<std::string> boxes;
+  std::vector<std::string> captions;
   plat::gui::MessageBoxHook previous;
 };
 
@@ -122,5 +124,18 @@ TEST_F(DatabaseFailedRunGuiTest, ARunThatSucceedsClearsTheFailure) {
   RunToItsEnd();
   EXPECT_EQ(boxes.size(), 1u);
   EXPECT_EQ(ItemTitle(), plat::cp932::ToUtf8Lossy(plat::LoadString(IDS_COL_ITEM_NAME)));
+}
+// The notes of a run that read a file otherwise than it stands are shown under the database
+// console's own caption, naming the file and key.
+TEST_F(DatabaseFailedRunGuiTest, ARunsNotesCarryTheDatabaseConsolesCaption) {
+  fs::create_directories(root + "/missing/srv1");
+  testenv::WriteFileBytes(root + "/missing/srv1/catalog.ini", "[C]\r\nName=Caf\xC3\xA9\r\n");
+  RunToItsEnd();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(captions[0], plat::LoadString(IDS_DATABASE_CONSOLE));
+  const std::string file = root + "/missing/srv1/catalog.ini";
+  EXPECT_NE(boxes[0].find(plat::FormatMessage(plat::LoadString(IDS_KEY_CHARS_REPLACED), {file, std::string("Name")})),
+            std::string::npos)
+      << boxes[0];
 }
 }  // namespace

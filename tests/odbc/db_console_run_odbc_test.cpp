@@ -214,7 +214,7 @@ TEST_F(DatabaseConsoleRunTest, EveryInventoryFileIsReadOrTold) {
       {"no inventory", "not an inventory file\r\n", 2, 51085, "-", ""},
       {"UTF-8 mark", "\xEF\xBB\xBF[C]\r\nName=" + nagoya + "\r\nMemory=9\r\n", 2, 0, nagoya, "名古%"},
       {"UTF-16LE mark", utf16le, 2, 0, nagoya, "名古%"},
-      {"bytes that are no code page 932", "[C]\r\nName=A\x81 B\r\nMemory=9\r\n", 2, 51086, "A\xEF\xBF\xBD B", "A%B"},
+      {"bytes that are no code page 932", "[C]\r\nName=A\x81 B\r\nMemory=9\r\n", 2, 51086, "A? B", "A%B"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -329,11 +329,16 @@ TEST_F(DatabaseConsoleRunTest, EveryInventoryFileIsReadAsItsWriterMeantIt) {
     unsigned id;                         // a message about the file
     std::vector<plat::MessageArg> more;  // its arguments after the path
   };
+  // Mostly Japanese, as software lists and notes are: 450 kanji and kana.
+  std::string longJapanese;
+  while (longJapanese.size() < 450 * 3) longJapanese += "資産台帳一丁目の管理表";
+  longJapanese.resize(450 * 3);
   struct Case {
     const char* folder;
     std::string bytes;
     std::string row;         // NAME|MEMORY of its row, "" for no row
     std::vector<Told> told;  // none: the file is not named
+    std::string pyRow = "";  // pyodbc's row where MEMORY, a float there, is not row's with ".0"
   } cases[] = {
       {"CP932_CRLF", cp932(lines(tokyo, "11", "\r\n")), tokyo + "|11", {}},
       {"CP932_LF", cp932(lines(tokyo, "12", "\n")), tokyo + "|12", {}},
@@ -364,9 +369,27 @@ TEST_F(DatabaseConsoleRunTest, EveryInventoryFileIsReadAsItsWriterMeantIt) {
        {{51091, {std::string("UTF-16LE")}}}},
       {"UTF16BE_JP_COMMENT", utf16(";資産\r\n[C]\r\nName=" + osaka + "\r\nMemory=37\r\n", true), osaka + "|37",
        {{51091, {std::string("UTF-16BE")}}}},
-      // Sizes in bytes beyond 32 bits.
+      // UTF-16 without a mark that is mostly Japanese (a Japanese key, names of 40 kanji and kana
+      // as isql shows them whole, notes of 450 and 900).
+      {"UTF16LE_LONG_JP", utf16("[C]\r\nName=" + longJapanese.substr(0, 120) + "\r\n備考=" + longJapanese + longJapanese +
+                                    "\r\nMemory=38\r\n", false),
+       longJapanese.substr(0, 120) + "|38", {{51091, {std::string("UTF-16LE")}}}},
+      {"UTF16BE_LONG_JP", utf16("[C]\nName=" + longJapanese.substr(0, 120) + "\nNote=" + longJapanese + "\nMemory=39\n", true),
+       longJapanese.substr(0, 120) + "|39", {{51091, {std::string("UTF-16BE")}}}},
+      // UTF-8 whose only text beyond ASCII is Latin: UTF-8, each letter with no code page 932
+      // form replaced and told with its key.
+      {"LATIN_CAFE", lines("Café", "41", "\r\n"), "Caf?|41", {{51091, {utf8}}, {51098, {std::string("Name")}}}},
+      {"LATIN_MULLER", lines("Müller", "42", "\n"), "M?ller|42", {{51091, {utf8}}, {51098, {std::string("Name")}}}},
+      {"LATIN_ZOE", lines("Zoë Ñandú", "43", "\r\n"), "Zo? ?and?|43", {{51091, {utf8}}, {51098, {std::string("Name")}}}},
+      // Half-width katakana beside an ASCII word, valid UTF-8 ("ŶPC"): code page 932, told.
+      {"HALFKANA_PC", cp932(lines("ﾅｶPC", "44", "\r\n")), "ﾅｶPC|44", {{51161, {}}, {51162, {std::string("Name")}}}},
+      // A broken UTF-8 sequence is one replacement.
+      {"UTF8_CUT", lines(osaka + "\xE5\xA4" + "PC", "45", "\r\n"), osaka + "?PC|45",
+       {{51091, {utf8}}, {51098, {std::string("Name")}}}},
+      // Sizes in bytes beyond 32 bits; beyond 2^53 a float (pyodbc, a spreadsheet) rounds, told.
       {"INT_2_31", lines("big", "2147483648", "\r\n"), "big|2147483648", {}},
-      {"INT_2_63", lines("huge", "9223372036854775807", "\r\n"), "huge|9223372036854775807", {}},
+      {"INT_2_63", lines("huge", "9223372036854775807", "\r\n"), "huge|9223372036854775807",
+       {{51163, {std::string("Memory"), std::string("9223372036854775807")}}}, "huge|9.223372036854776e+18"},
   };
   for (const Case& c : cases) {
     fs::create_directories(root + "/in/" + c.folder);
@@ -381,7 +404,9 @@ TEST_F(DatabaseConsoleRunTest, EveryInventoryFileIsReadAsItsWriterMeantIt) {
     const std::string where = " FROM \"catalog.tab\" WHERE \"UNIQUEKEY\" LIKE '%/" + std::string(c.folder) + "'";
     const std::string row = c.row.empty() ? "" : c.row + "\n";
     EXPECT_EQ(Query("InvConsole", "SELECT \"NAME\", \"MEMORY\"" + where), row);
-    EXPECT_EQ(PyQuery("InvConsole", "SELECT \"NAME\", \"MEMORY\"" + where), row);
+    // pyodbc takes the Integer column as a float, as a spreadsheet does.
+    const std::string pyRow = !c.pyRow.empty() ? c.pyRow + "\n" : c.row.empty() || c.row.back() == '|' ? row : c.row + ".0\n";
+    EXPECT_EQ(PyQuery("InvConsole", "SELECT \"NAME\", \"MEMORY\"" + where), pyRow);
     if (c.told.empty()) {
       EXPECT_THAT(out, Not(HasSubstr(file))) << out;
     }

@@ -233,8 +233,9 @@ TEST_F(OdbcTextDriverTest, AddingAnExistingDataSourceRefreshesItsDatabase) {
   ASSERT_TRUE(ds->DeleteExternal());
 }
 
-// Removing a data source deletes only the database the setup library made for it: an entry
-// copied by hand that names another data source's database takes nothing with it.
+// Removing a data source deletes only a database the setup library made: an entry copied by hand
+// that names another data source's database takes it only as the last entry naming it, and one
+// that names some other file never deletes it.
 TEST_F(OdbcTextDriverTest, RemovingADataSourceDeletesOnlyItsOwnDatabase) {
   CDBSys root;
   AddDataSource(root, "Inv");
@@ -258,7 +259,16 @@ TEST_F(OdbcTextDriverTest, RemovingADataSourceDeletesOnlyItsOwnDatabase) {
   EXPECT_TRUE(fs::exists(UserDatabase("Inv")));
   ASSERT_TRUE(plat::odbc::ConfigDataSource(plat::odbc::kRemoveDsn, plat::odbc::kTextDriverName,
                                            plat::odbc::MakeAttributes({{"DSN", "Copy"}})));
-  EXPECT_TRUE(fs::exists(UserDatabase("Inv")));
+  EXPECT_FALSE(fs::exists(UserDatabase("Inv")));
+  // A file of the user's own, named by an entry edited by hand, stays.
+  const std::string own = folder_ + "/mine.sqlite3";
+  WriteFileBytes(own, "data");
+  WriteFileBytes(odbcIni, ReadFileBytes(odbcIni) + "\n[Mine]\nDriver=" + plat::odbc::kTextDriverName +
+                              "\nDatabase=" + own + "\n");
+  ASSERT_TRUE(plat::odbc::ConfigDataSource(plat::odbc::kRemoveDsn, plat::odbc::kTextDriverName,
+                                           plat::odbc::MakeAttributes({{"DSN", "Mine"}})));
+  EXPECT_FALSE(plat::odbc::DataSourceExists(false, "Mine"));
+  EXPECT_EQ(ReadFileBytes(own), "data");
 }
 
 // Added again under another case of its name: one entry, one database, the old file gone; an
@@ -363,3 +373,93 @@ TEST_F(OdbcTextDriverTest, ColumnNamesAreMadeUniqueAndTheColumnLimitIsChecked) {
   EXPECT_EQ(RunCommand("isql -b -c -d'|' Wide", "SELECT * FROM \"wide.tab\"\n"), "a|A_2|a_2_2|a_3|F|F_2\n1|||||\n");
 }
 }  // namespace
+
+namespace {
+// The type of each result column as a spreadsheet takes it (SQLColAttribute's concise type, as
+// LibreOffice asks it), and the first row fetched as doubles, as it fetches numbers.
+struct SpreadsheetView {
+  std::vector<SQLLEN> conciseTypes;
+  std::vector<double> firstRow;
+};
+SpreadsheetView ReadAsSpreadsheet(const std::string& dsn, const std::string& sql) {
+  SpreadsheetView view;
+  SQLHENV env = SQL_NULL_HENV;
+  SQLHDBC dbc = SQL_NULL_HDBC;
+  SQLHSTMT stmt = SQL_NULL_HSTMT;
+  SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env);
+  SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
+  SQLAllocHandle(SQL_HANDLE_DBC, env, &dbc);
+  const std::string connect = "DSN=" + dsn + ";";
+  if (SQL_SUCCEEDED(SQLDriverConnect(dbc, nullptr, reinterpret_cast<SQLCHAR*>(const_cast<char*>(connect.c_str())),
+                                     SQL_NTS, nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT))) {
+    SQLAllocHandle(SQL_HANDLE_STMT, dbc, &stmt);
+    if (SQL_SUCCEEDED(SQLExecDirect(stmt, reinterpret_cast<SQLCHAR*>(const_cast<char*>(sql.c_str())), SQL_NTS))) {
+      SQLSMALLINT columns = 0;
+      SQLNumResultCols(stmt, &columns);
+      for (SQLUSMALLINT c = 1; c <= columns; ++c) {
+        SQLLEN type = 0;
+        SQLColAttribute(stmt, c, SQL_DESC_CONCISE_TYPE, nullptr, 0, nullptr, &type);
+        view.conciseTypes.push_back(type);
+      }
+      if (SQL_SUCCEEDED(SQLFetch(stmt))) {
+        for (SQLUSMALLINT c = 1; c <= columns; ++c) {
+          double value = 0;
+          SQLLEN indicator = 0;
+          SQLGetData(stmt, c, SQL_C_DOUBLE, &value, sizeof value, &indicator);
+          view.firstRow.push_back(value);
+        }
+      }
+    }
+    SQLFreeHandle(SQL_HANDLE_STMT, stmt);
+    SQLDisconnect(dbc);
+  }
+  SQLFreeHandle(SQL_HANDLE_DBC, dbc);
+  SQLFreeHandle(SQL_HANDLE_ENV, env);
+  return view;
+}
+}  // namespace
+
+// An Integer column is a number to a spreadsheet (its concise type an SQL number type, not the C
+// type SQL_C_SBIGINT that a BIGINT column gets from the driver, which a spreadsheet takes as text)
+// and comes back whole through isql and sqlite3 up to 2^63-1, through pyodbc as a number exact
+// up to 2^53; the sums of a script come back whole.
+TEST_F(OdbcTextDriverTest, IntegerColumnsAreNumbersToASpreadsheet) {
+  CDBSys root;
+  auto* ds = static_cast<CDBDs*>(root.FindOrCreateChild("Sizes"));
+  ASSERT_TRUE(ds->SetPath(folder_));
+  WriteFileBytes(folder_ + "/catalog.tab",
+                 "Name\tMemory\tLoad\r\na\t1099511627776\t0.5\r\nb\t9223372036854775807\t1.5\r\nc\t2147483648\t\r\n");
+  auto* t = static_cast<CDBTable*>(ds->FindOrCreateChild("catalog.tab"));
+  t->SetFolder(folder_);
+  t->SetFormat("TabDelimited");
+  t->SetColNameHeader("True");
+  for (const auto& [key, type] : {std::pair<const char*, const char*>{"Name", "Char"}, {"Memory", "Integer"}, {"Load", "Float"}}) {
+    CDBColumn* c = t->FindOrCreateColumn(key, TRUE);
+    c->SetType(type);
+    c->SetSize(20);
+  }
+  ASSERT_TRUE(root.CreateExternal()) << plat::odbc::ErrorText();
+
+  const SpreadsheetView sheet = ReadAsSpreadsheet("Sizes", "SELECT \"MEMORY\", \"LOAD\" FROM \"catalog.tab\" ORDER BY \"NAME\"");
+  ASSERT_EQ(sheet.conciseTypes.size(), 2u);
+  for (const SQLLEN type : sheet.conciseTypes) {
+    EXPECT_THAT((std::vector<SQLLEN>{SQL_NUMERIC, SQL_DECIMAL, SQL_INTEGER, SQL_SMALLINT, SQL_FLOAT, SQL_REAL, SQL_DOUBLE,
+                                     SQL_BIGINT, SQL_TINYINT}),
+                ::testing::Contains(type));
+  }
+  EXPECT_EQ(sheet.firstRow, (std::vector<double>{1099511627776.0, 0.5}));
+
+  EXPECT_EQ(Isql("Sizes", "SELECT \"MEMORY\" FROM \"catalog.tab\" ORDER BY \"NAME\""),
+            "1099511627776\n9223372036854775807\n2147483648\n");
+  EXPECT_EQ(RunCommand("sqlite3 '" + UserDatabase("Sizes") + "' 'SELECT \"MEMORY\", typeof(\"MEMORY\") FROM \"catalog.tab\" ORDER BY 1'"),
+            "2147483648|integer\n1099511627776|integer\n9223372036854775807|integer\n");
+  const std::string script = folder_ + "/sizes.py";
+  WriteFileBytes(script,
+                 "import pyodbc\n"
+                 "c = pyodbc.connect('DSN=Sizes')\n"
+                 "print([int(v) for (v,) in c.execute('SELECT \"MEMORY\" FROM \"catalog.tab\" ORDER BY \"NAME\"')])\n"
+                 "print(c.execute('SELECT SUM(\"MEMORY\"), COUNT(*) FROM \"catalog.tab\" WHERE \"NAME\" <> ?', 'b').fetchone())\n");
+  EXPECT_EQ(RunCommand("/usr/bin/python3 '" + script + "'"),
+            "[1099511627776, 9223372036854775808, 2147483648]\n(1101659111424, 2)\n");
+  ASSERT_TRUE(ds->DeleteExternal());
+}

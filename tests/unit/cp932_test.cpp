@@ -69,6 +69,34 @@ TEST(Cp932Test, LossyConversionReplacesBadBytes) {
   EXPECT_EQ(cp::ToUtf8Lossy(""), "");
 }
 
+// Every encoding's damage becomes the same replacement, one per damaged character or sequence.
+TEST(Cp932Test, EachDamagedSequenceIsOneReplacement) {
+  const std::string r(1, cp::kReplacement);
+  const struct {
+    const char* what;
+    std::string in;
+    cp::UnicodeForm form;
+    std::string expected;  // code page 932 as UTF-8
+  } cases[] = {
+      {"cut three-byte sequence", "a\xE5\xA4" "b", cp::UnicodeForm::Utf8, "a" + r + "b"},
+      {"cut four-byte sequence", "a\xF0\x9F\x98" "b", cp::UnicodeForm::Utf8, "a" + r + "b"},
+      {"stray byte", "a\xFF" "b", cp::UnicodeForm::Utf8, "a" + r + "b"},
+      {"two stray continuation bytes", "a\x80\x80" "b", cp::UnicodeForm::Utf8, "a" + r + r + "b"},
+      {"overlong slash", "a\xC0\xAF" "b", cp::UnicodeForm::Utf8, "a" + r + "b"},
+      {"no code page 932 form", "Caf\xC3\xA9", cp::UnicodeForm::Utf8, "Caf" + r},
+      {"cut sequence then kanji", "\xE5\xA4\xE5\xA4\xA7", cp::UnicodeForm::Utf8, r + "大"},
+      {"lone surrogate", std::string("a\0\x00\xD8" "b\0", 6), cp::UnicodeForm::Utf16LE, "a" + r + "b"},
+      {"odd last byte", std::string("a\0b", 3), cp::UnicodeForm::Utf16LE, "a" + r},
+  };
+  for (const auto& c : cases) {
+    bool replaced = false;
+    EXPECT_EQ(cp::ToUtf8Lossy(cp::FromUnicode(c.in, c.form, &replaced)), c.expected) << c.what;
+    EXPECT_TRUE(replaced) << c.what;
+  }
+  // Code page 932 bytes that are no character, as the data source holds them.
+  EXPECT_EQ(cp::ToUtf8Replacing("a\x80" "b" + kA + "\x85" "A"), "a" + r + "bあ" + r);
+}
+
 TEST(Cp932Test, ConversionsAreIndependentPerThread) {
   std::vector<std::thread> threads;
   std::vector<int> failures(4, 0);
