@@ -1,7 +1,6 @@
 #include "platform/share_connections.h"
 
 #include <map>
-#include <mutex>
 
 #include "platform/cp932.h"
 #include "platform/last_error.h"
@@ -17,12 +16,13 @@ struct ServerEntry {
 };
 
 struct Table {
-  std::mutex mutex;
   std::map<std::string, ServerEntry> servers;  // ServerKey of the UTF-8 server name
 };
 
+// Each thread is a logon session of its own: a row's job connects, works and disconnects on its
+// worker thread with its own account, whatever other rows hold on the same server.
 Table& TheTable() {
-  static Table t;
+  thread_local Table t;
   return t;
 }
 
@@ -89,34 +89,21 @@ DWORD AddConnection(const std::string& share, const std::optional<std::string>& 
   if (!ParseTarget(share, t)) return Finish(GetLastError() == ERROR_BAD_PATHNAME ? ERROR_BAD_NET_NAME : GetLastError());
   smb::Credentials wanted;
   if (!ToCredentials(password, account, wanted)) return Finish(ERROR_INVALID_PARAMETER);
-  bool givesCredentials = password.has_value() || account.has_value();
+  const bool givesCredentials = password.has_value() || account.has_value();
 
   Table& table = TheTable();
-  smb::Credentials use = wanted;
-  {
-    std::lock_guard<std::mutex> lock(table.mutex);
-    auto it = table.servers.find(t.serverKey);
-    if (it != table.servers.end()) {
-      const smb::Credentials& have = it->second.credentials;
-      if (givesCredentials &&
-          ((account && !SameAccount(wanted, have)) || (password && wanted.password != have.password))) {
-        return Finish(ERROR_SESSION_CREDENTIAL_CONFLICT);
-      }
-      use = have;
+  auto it = table.servers.find(t.serverKey);
+  if (it != table.servers.end()) {
+    const smb::Credentials& have = it->second.credentials;
+    if (givesCredentials &&
+        ((account && !SameAccount(wanted, have)) || (password && wanted.password != have.password))) {
+      return Finish(ERROR_SESSION_CREDENTIAL_CONFLICT);
     }
   }
-
-  DWORD checked = CheckShare(t, use);
+  const smb::Credentials use = it != table.servers.end() ? it->second.credentials : wanted;
+  const DWORD checked = CheckShare(t, use);
   if (checked != ERROR_SUCCESS) return Finish(checked);
-
-  std::lock_guard<std::mutex> lock(table.mutex);
-  auto it = table.servers.find(t.serverKey);
-  if (it == table.servers.end()) {
-    it = table.servers.emplace(t.serverKey, ServerEntry{use, {}}).first;
-  } else if (!SameAccount(use, it->second.credentials) || use.password != it->second.credentials.password) {
-    // Another thread connected to the server with other credentials meanwhile.
-    return Finish(ERROR_SESSION_CREDENTIAL_CONFLICT);
-  }
+  if (it == table.servers.end()) it = table.servers.emplace(t.serverKey, ServerEntry{use, {}}).first;
   ++it->second.shareUses[t.shareKey];
   return Finish(ERROR_SUCCESS);
 }
@@ -125,17 +112,13 @@ DWORD CancelConnection(const std::string& share) {
   Target t;
   if (!ParseTarget(share, t)) return Finish(NERR_UseNotFound);
   Table& table = TheTable();
-  {
-    std::lock_guard<std::mutex> lock(table.mutex);
-    auto it = table.servers.find(t.serverKey);
-    if (it == table.servers.end()) return Finish(NERR_UseNotFound);
-    auto use = it->second.shareUses.find(t.shareKey);
-    if (use == it->second.shareUses.end()) return Finish(NERR_UseNotFound);
-    if (--use->second == 0) it->second.shareUses.erase(use);
-    if (it->second.shareUses.empty()) table.servers.erase(it);
-  }
-  // This thread's agents of the server log off with it; another thread's go when that thread
-  // cancels its own use or finds the credentials changed.
+  auto it = table.servers.find(t.serverKey);
+  if (it == table.servers.end()) return Finish(NERR_UseNotFound);
+  auto use = it->second.shareUses.find(t.shareKey);
+  if (use == it->second.shareUses.end()) return Finish(NERR_UseNotFound);
+  if (--use->second == 0) it->second.shareUses.erase(use);
+  if (it->second.shareUses.empty()) table.servers.erase(it);
+  // This thread's agents of the server log off with it.
   smb::CloseAgentsOf(t.serverUtf8, smb::ShareKeyOf(t.path));
   return Finish(ERROR_SUCCESS);
 }
@@ -143,8 +126,7 @@ DWORD CancelConnection(const std::string& share) {
 bool IsConnected(const std::string& share) {
   Target t;
   if (!ParseTarget(share, t)) return false;
-  Table& table = TheTable();
-  std::lock_guard<std::mutex> lock(table.mutex);
+  const Table& table = TheTable();
   auto it = table.servers.find(t.serverKey);
   return it != table.servers.end() && it->second.shareUses.count(t.shareKey) > 0;
 }
@@ -154,8 +136,7 @@ bool IsConnected(const std::string& share) {
 namespace plat::smb {
 
 bool CredentialsFor(const std::string& serverUtf8, Credentials& out) {
-  auto& table = shares::TheTable();
-  std::lock_guard<std::mutex> lock(table.mutex);
+  const auto& table = shares::TheTable();
   auto it = table.servers.find(ServerKey(serverUtf8));
   if (it == table.servers.end()) return false;
   out = it->second.credentials;
@@ -178,7 +159,7 @@ ConnectionForWrite::ConnectionForWrite(const std::string& path, const std::optio
   if (share.empty()) return;
   const DWORD keep = GetLastError();
   DWORD rc = AddConnection(share, password, account);
-  // Another connection to the server with other credentials: write with those.
+  // This thread is connected to the server with other credentials: write with those.
   if (rc == ERROR_SESSION_CREDENTIAL_CONFLICT) rc = AddConnection(share, std::nullopt, std::nullopt);
   if (rc == ERROR_SUCCESS) share_ = share;
   SetLastError(keep);

@@ -1,7 +1,9 @@
 #pragma once
-// Share connections in place of WNetAddConnection2A / WNetCancelConnection2A: a process-wide
-// table of deviceless connections keyed by server. The file functions on "\\server\share\..."
-// paths log on with the credentials of that server's connection (anonymously when none).
+// Share connections in place of WNetAddConnection2A / WNetCancelConnection2A: each thread's
+// table of deviceless connections keyed by server (a thread is a logon session of its own, so
+// rows on other threads never lend or take credentials). The file functions on
+// "\\server\share\..." paths log on with the credentials of the thread's connection to that
+// server (anonymously when none).
 #include <optional>
 #include <string>
 
@@ -10,13 +12,13 @@
 namespace plat::shares {
 
 // Connects to share ("\\server\share", CP932). A password or account that is not given
-// (nullopt, the Windows null) differs from an empty one: with both not given an existing
-// connection to the server lends its credentials, else the logon is anonymous; a given account
+// (nullopt, the Windows null) differs from an empty one: with both not given the thread's
+// existing connection to the server lends its credentials, else the logon is anonymous; a given account
 // without a password logs on with an empty password.
 // The credentials are checked against the server by connecting to the share: a refused logon
 // gives ERROR_LOGON_FAILURE (1326), a missing share ERROR_BAD_NET_NAME (67), a server that cannot
 // be reached ERROR_BAD_NETPATH (53), an account without access to the share ERROR_ACCESS_DENIED.
-// A server that already has a connection with other credentials gives
+// A server this thread already has a connection to with other credentials gives
 // ERROR_SESSION_CREDENTIAL_CONFLICT (1219). Returns ERROR_SUCCESS or the code, which is also
 // made the thread's last error. Each success is one use that CancelConnection ends.
 DWORD AddConnection(const std::string& share, const std::optional<std::string>& password,
@@ -37,8 +39,8 @@ void EndRun();
 bool IsConnected(const std::string& share);
 
 // A use of the connection of path's share for the span of one write (a log saved to a share
-// folder after the jobs have disconnected): made with the credentials given, or with those of a
-// connection the server already has, else anonymously; ended with the object. Nothing for a
+// folder after the jobs have disconnected): made with the credentials given, or with those of
+// this thread's connection to the server, else anonymously; ended with the object. Nothing for a
 // local path.
 class ConnectionForWrite {
  public:

@@ -332,7 +332,7 @@ bool CLogFolder::Prepare(const std::optional<std::string>& password, const std::
   bool connected = false;
   if (!share.empty()) {
     DWORD rc = plat::shares::AddConnection(share, password, account);
-    // Another connection to the server with other credentials: the folder is made with those.
+    // This thread is connected to the server with other credentials: the folder is made with those.
     if (rc == ERROR_SESSION_CREDENTIAL_CONFLICT) rc = plat::shares::AddConnection(share, std::nullopt, std::nullopt);
     connected = rc == ERROR_SUCCESS;
     if (IsUnanswered(rc)) {

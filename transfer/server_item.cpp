@@ -102,10 +102,9 @@ BOOL CServerItem::Connect() {
   std::optional<std::string> password, account;
   if (!m_strPassword.empty()) password = m_strPassword;
   if (!m_strAccount.empty()) account = m_strAccount;
+  // The row logs on with its own account only: no other connection lends it credentials.
   DWORD rc = plat::shares::AddConnection(share, password, account);
-  if (rc == ERROR_SESSION_CREDENTIAL_CONFLICT)
-    rc = plat::shares::AddConnection(share, std::nullopt, std::nullopt);  // the existing credentials
-  else if (rc != ERROR_SUCCESS && m_strPassword.empty())
+  if (rc != ERROR_SUCCESS && rc != ERROR_SESSION_CREDENTIAL_CONFLICT && m_strPassword.empty())
     rc = plat::shares::AddConnection(share, std::string(), account);
   if (rc == ERROR_SUCCESS) {
     m_bConnected = true;

@@ -15,6 +15,10 @@ BASE="${VARNEL_SAMBA_DIR:-/tmp/varnel-samba}"
 read -ra ADDRS <<< "${VARNEL_SAMBA_ADDRS:-127.0.0.2 127.0.0.3}"
 TEST_USER="varnel"
 TEST_PASSWORD="varnel-test-only"
+# Accounts of the same password that the shares treat otherwise: one may only read, the other
+# is refused by every share.
+READ_ONLY_USER="varnelro"
+REFUSED_USER="varnelnx"
 # "unmangled" hands names over as the server's file system spells them, however unfit for
 # Windows (a name with a backslash reaches the client as it is).
 read -ra SHARES <<< "${VARNEL_SAMBA_SHARES:-data second unmangled}"
@@ -82,6 +86,7 @@ stop_system_smbd() {
   if is_daemon "$pid" smbd; then as_root kill "$pid" 2>/dev/null || true; sleep 1; fi
 }
 
+# The configuration of the server on addr, on standard output.
 write_config() {
   local addr="$1" dir="$2" share
   {
@@ -119,12 +124,14 @@ write_config() {
       echo "[$share]"
       echo "  path = $dir/$share"
       echo "  read only = no"
-      echo "  valid users = $TEST_USER"
+      echo "  valid users = $TEST_USER $READ_ONLY_USER"
+      echo "  read list = $READ_ONLY_USER"
+      echo "  invalid users = $REFUSED_USER"
       echo "  create mask = 0644"
       echo "  directory mask = 0755"
       if [ "$share" = unmangled ]; then echo "  mangled names = no"; fi
     done
-  } > "$dir/smb.conf"
+  }
 }
 
 start_instance() {
@@ -140,10 +147,13 @@ start_instance() {
     chown "$TEST_USER" "$dir/$share"
     chmod 0755 "$dir/$share"
   done
-  write_config "$addr" "$dir"
-  printf '%s\n%s\n' "$TEST_PASSWORD" "$TEST_PASSWORD" |
-    smbpasswd -c "$dir/smb.conf" -s -a "$TEST_USER" >"$dir/log/smbpasswd.log" 2>&1 ||
-    { cat "$dir/log/smbpasswd.log" >&2; die "smbpasswd failed for $addr"; }
+  write_config "$addr" "$dir" > "$dir/smb.conf"
+  local user
+  for user in "$TEST_USER" "$READ_ONLY_USER" "$REFUSED_USER"; do
+    printf '%s\n%s\n' "$TEST_PASSWORD" "$TEST_PASSWORD" |
+      smbpasswd -c "$dir/smb.conf" -s -a "$user" >"$dir/log/smbpasswd.log" 2>&1 ||
+      { cat "$dir/log/smbpasswd.log" >&2; die "smbpasswd failed for $user on $addr"; }
+  done
   # The daemon must not inherit the harness lock.
   smbd -D -s "$dir/smb.conf" 9>&-
 }
@@ -151,6 +161,8 @@ start_instance() {
 running() {
   local dir pidfile pid
   dir="$(instance_dir "$1")"
+  # Servers of an older configuration (other accounts or shares) are started again.
+  cmp -s <(write_config "$1" "$dir") "$dir/smb.conf" || return 1
   for pidfile in "$dir"/pid/*.pid; do
     [ -f "$pidfile" ] || continue
     pid="$(tr -dc '0-9' < "$pidfile")"
@@ -183,7 +195,10 @@ start() {
     echo "samba-test-servers: already running on ${ADDRS[*]}"
     return 0
   fi
-  id "$TEST_USER" >/dev/null 2>&1 || useradd --no-create-home --shell /usr/sbin/nologin "$TEST_USER"
+  local user
+  for user in "$TEST_USER" "$READ_ONLY_USER" "$REFUSED_USER"; do
+    id "$user" >/dev/null 2>&1 || useradd --no-create-home --shell /usr/sbin/nologin "$user"
+  done
   stop_system_smbd
   for addr in "${ADDRS[@]}"; do start_instance "$addr"; done
   for addr in "${ADDRS[@]}"; do

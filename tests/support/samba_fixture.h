@@ -15,6 +15,9 @@ inline constexpr const char* kSecondShare = "second";
 inline constexpr const char* kUnmangledShare = "unmangled";
 inline constexpr const char* kUser = "varnel";
 inline constexpr const char* kPassword = "varnel-test-only";
+// Accounts with the same password: one the shares let read only, one every share refuses.
+inline constexpr const char* kReadOnlyUser = "varnelro";
+inline constexpr const char* kRefusedUser = "varnelnx";
 
 // "\\server\share"
 inline std::string Unc(const std::string& server, const std::string& share = kShare) {

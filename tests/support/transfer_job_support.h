@@ -89,6 +89,17 @@ inline bool RunPoolToEnd(CTransferPool& pool, Recorder& view) {
   return true;
 }
 
+// item as row `row` of view, named name, on share ("\\server\share") with the account given.
+inline void SetUpRow(CServerItem& item, const std::string& name, const std::string& share, const std::string& account,
+                     const std::string& password, Recorder& view, int row) {
+  item.SetName(name);
+  item.SetValue(share);
+  item.SetAccount(account);
+  item.SetPassword(password);
+  item.SetOwner(&view);
+  item.SetRow(row);
+}
+
 // A transfer profile with every log level on.
 inline void InitProfile(CConfigDest& profile, int direction) {
   profile.SetDirection(direction);
