@@ -1,6 +1,7 @@
 #include "transfer/server_job.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 
 #include "platform/cp932.h"
@@ -29,6 +30,9 @@ namespace {
 std::string Format1(UINT id, const std::string& path) { return plat::FormatMessage(plat::LoadString(id), {path}); }
 
 std::string LastErrorText() { return FormatSystemError(plat::GetLastError()); }
+
+// How long the log off and the server log's save may go on after a stop.
+constexpr auto kLogAfterStop = std::chrono::seconds(3);
 
 // The last component of a path ('\' or '/').
 std::string FileNameOf(const std::string& path) {
@@ -78,6 +82,12 @@ bool CServerJob::IsFinal() const {
 
 void CServerJob::SetState(State state) {
   if (IsFinal()) return;
+  // A failure recorded once a stop has come (a copy in flight that the server refused before
+  // the stop reached it) leaves the row stopped.
+  if (state == State::kError && m_cancel.load()) {
+    HonourStop();
+    return;
+  }
   m_outcome.state = state;
   if (CanNotify()) m_pObserver->OnServerStatusId(m_nRow, CTransferOutcome::StatusIdOf(state));
 }
@@ -188,8 +198,9 @@ BOOL CServerJob::Run() {
   // A walk that a stop cut short between its checks still says it was stopped.
   if (m_outcome.state != State::kDone) StopRequested();
 
-  // A stop request that came after the last stop check must not reach the next run.
-  m_cancel = 0;
+  // The log off and the log's save are still made after a stop, but bounded by it: a share that
+  // does not answer ends them kLogAfterStop after the stop.
+  const fs::InterruptScope afterStop(fs::InterruptScope::AfterStop{kLogAfterStop});
   m_server.Disconnect();
   LogEvent(LOG_NOTICE, "TERMINATE", m_server.GetName(), std::string());
 
@@ -209,6 +220,8 @@ BOOL CServerJob::Run() {
   // The row's end is taken before its log is saved: a slow log folder is not the server's time.
   if (CanNotify()) m_pObserver->OnServerEnded(m_nRow);
   if (m_profile.GetLogAutoSave()) SaveLogAfterRun();
+  // A stop request that came after the last stop check must not reach the next run.
+  m_cancel = 0;
   return m_outcome.state == State::kDone ? TRUE : FALSE;
 }
 
@@ -624,6 +637,12 @@ bool CServerJob::SubmitCopy(const std::string& source, const std::string& destin
 
 void CServerJob::RecordCopy(const std::string& source, const std::string& destination, const fs::FindData& sourceData,
                             const fs::CopyOutcome& outcome) {
+  // The wall time of the job's copying, a failed or stopped copy's included: copies that ran at
+  // once count once.
+  if (outcome.busyMilliseconds > m_outcome.milliseconds) {
+    m_outcome.milliseconds = outcome.busyMilliseconds;
+    if (!outcome.ok) NotifyTotals();
+  }
   if (!outcome.ok && outcome.error == ERROR_CANCELLED) {
     // A copy that a stop cut off or kept from starting is the stop (its temporary file is
     // removed, the destination as it was). One the job itself kept back once its walk ended
@@ -639,8 +658,6 @@ void CServerJob::RecordCopy(const std::string& source, const std::string& destin
   DescrambleIfCatalog(destination);
   ++m_outcome.copied;
   m_outcome.bytes += static_cast<std::int64_t>(sourceData.size);
-  // The wall time of the job's copying: copies that ran at once count once.
-  m_outcome.milliseconds = std::max(m_outcome.milliseconds, outcome.busyMilliseconds);
   NotifyTotals();
   LogEvent(LOG_INFO, "COPIED", source, std::string());
 }
@@ -653,7 +670,9 @@ bool CServerJob::SettleCopies() {
 }
 
 bool CServerJob::StopCheck() {
-  if (m_cancel) SettleCopies();
+  // With stop on errors the walk goes on only once the copies before it have ended: nothing
+  // after a failed file is copied, made or listed (one copy in flight, on one connection).
+  if (m_cancel || !m_profile.ContinueOnError()) SettleCopies();
   return StopRequested() || m_run.WalkEnds();
 }
 

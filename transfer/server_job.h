@@ -7,8 +7,9 @@
 // leaves: its outcome and what it read of the share.
 //
 // The state is set where its event happens; an error, a connection error and a stop are final:
-// nothing recorded later changes them. With stop on errors no copy is handed over once a failure
-// is known; copies already in flight are logged and counted as they end.
+// nothing recorded later changes them, and a failure recorded once a stop has come leaves the
+// row stopped. With stop on errors the walk waits for each copy before it goes on, so nothing
+// after a failed file is copied.
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -42,7 +43,7 @@ class CServerJob {
   enum : int { LOG_INFO = 0, LOG_NOTICE = 1, LOG_ERROR = 2, LOG_REPORT = 3 };
 
   // server: the row's record, whose share is connected and whose log page takes the lines;
-  // cancel: its stop request (cleared when honoured); observer may be null, row -1 reports
+  // cancel: its stop request (cleared at the job's end); observer may be null, row -1 reports
   // nothing; makeQueue: the queue of the job's copies (the server's agents when null).
   CServerJob(CServerItem& server, CConfigDest& profile, ITransferObserver* observer, int row, std::atomic<int>& cancel,
              QueueMaker makeQueue = nullptr);
@@ -58,7 +59,7 @@ class CServerJob {
   bool IsFinal() const;
   // The job's state, and the row's status text with it; a final state stays.
   void SetState(CTransferOutcome::State state);
-  // Honours a stop request: clears it, the state cancelled, a "CANCELLED" line; true when it did.
+  // Honours a stop request: the state cancelled, a "CANCELLED" line; true when there was one.
   bool StopRequested();
   // The stop itself (a copy it cut off or kept from starting): once per job.
   void HonourStop();

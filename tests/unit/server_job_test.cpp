@@ -57,54 +57,88 @@ class ServerJobTest : public ::testing::Test {
   std::vector<std::string> handedOver;
 };
 
-// Stop on errors, a first folder whose file cannot be replaced and a second folder after it:
-// however late the failure comes back, the row ends as an error (nothing the walk queued after
-// the failure overwrites it), no copy is handed over once it is known, and the copies already in
-// flight are logged and counted.
-TEST_F(ServerJobTest, StopOnErrorEndsAsAnErrorAndHandsNothingOverOnceItIsKnown) {
-  File(src + "/one/a.txt");
+// Stop on errors, with the failing file first, in the middle of a folder, and last before a
+// second folder: however late and out of order the queue hands outcomes back, nothing after the
+// failed file is handed over, the copies before it are logged and counted, and the row ends as
+// an error.
+TEST_F(ServerJobTest, StopOnErrorHandsNothingOverAfterTheFailedFile) {
+  File(src + "/one/a1.txt");
+  File(src + "/one/a2.txt");
+  File(src + "/one/a3.txt");
   File(src + "/two/b1.txt");
   File(src + "/two/b2.txt");
   jobtest::AddEntry(profile, src, "/in", 1, "*.*", 1);
   profile.SetContinueOnError(false);
-  server.script.outcomeOf = [](const std::string& to) {
-    return to.find("a.txt") != std::string::npos ? Failing(ERROR_ACCESS_DENIED) : plat::fs::CopyOutcome{};
-  };
   const struct {
-    int lag;
-    bool reversed;
+    const char* failing;
     std::vector<std::string> handed;  // file names handed over
-    int copied;
-  } cases[] = {
-      {0, false, {"a.txt"}, 0},
-      {1, false, {"a.txt", "b1.txt"}, 1},  // b1 was in flight when the failure came back
-      {2, false, {"a.txt", "b1.txt", "b2.txt"}, 2},
-      {2, true, {"a.txt", "b1.txt", "b2.txt"}, 2},
+  } failures[] = {
+      {"a1.txt", {"a1.txt"}},
+      {"a2.txt", {"a1.txt", "a2.txt"}},
+      {"a3.txt", {"a1.txt", "a2.txt", "a3.txt"}},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(::testing::Message() << "lag " << c.lag << (c.reversed ? " reversed" : ""));
-    std::filesystem::remove_all(share + "/in");
-    handedOver.clear();
-    server.script.lag = c.lag;
-    server.script.reversed = c.reversed;
-    server.GetLogPage()->Clear();
-    EXPECT_EQ(server.Run(&profile), 0);
-    std::vector<std::string> names;
-    for (const std::string& to : handedOver) names.push_back(std::filesystem::path(to).filename().string());
-    EXPECT_EQ(names, c.handed);
-    const CTransferOutcome outcome = server.GetOutcome();
-    EXPECT_EQ(outcome.state, State::kError);
-    EXPECT_EQ(outcome.failed, 1);
-    EXPECT_EQ(outcome.copied, c.copied);
-    EXPECT_EQ(outcome.failedFiles, std::vector<std::string>{src + "/one/a.txt"});
-    EXPECT_EQ(Statuses().back(), "status " + std::to_string(IDS_ERROR));
-    const std::vector<std::string> events = LogEventNames(server);
-    EXPECT_EQ(std::count(events.begin(), events.end(), "COPIED"), c.copied);
+  for (const auto& f : failures) {
+    for (const auto& [lag, reversed] : {std::pair{0, false}, {1, false}, {2, false}, {2, true}}) {
+      SCOPED_TRACE(::testing::Message() << f.failing << " lag " << lag << (reversed ? " reversed" : ""));
+      std::filesystem::remove_all(share + "/in");
+      handedOver.clear();
+      server.script.lag = lag;
+      server.script.reversed = reversed;
+      server.script.outcomeOf = [failing = std::string(f.failing)](const std::string& to) {
+        return to.find(failing) != std::string::npos ? Failing(ERROR_ACCESS_DENIED) : plat::fs::CopyOutcome{};
+      };
+      server.GetLogPage()->Clear();
+      EXPECT_EQ(server.Run(&profile), 0);
+      std::vector<std::string> names;
+      for (const std::string& to : handedOver) names.push_back(std::filesystem::path(to).filename().string());
+      EXPECT_EQ(names, f.handed);
+      const CTransferOutcome outcome = server.GetOutcome();
+      EXPECT_EQ(outcome.state, State::kError);
+      EXPECT_EQ(outcome.failed, 1);
+      EXPECT_EQ(outcome.copied, static_cast<int>(f.handed.size()) - 1);
+      EXPECT_EQ(outcome.failedFiles, std::vector<std::string>{src + "/one/" + f.failing});
+      EXPECT_EQ(Statuses().back(), "status " + std::to_string(IDS_ERROR));
+      const std::vector<std::string> events = LogEventNames(server);
+      EXPECT_EQ(std::count(events.begin(), events.end(), "COPIED"), outcome.copied);
+      // Nothing is made for the second folder.
+      EXPECT_FALSE(std::filesystem::exists(share + "/in/two"));
+    }
+  }
+}
+
+// A stop, then a failure of a copy that was in flight when it came: the row ends stopped (the
+// failed file counted and logged), with stop on errors or without, late or at once.
+TEST_F(ServerJobTest, AFailureAfterAStopLeavesTheRowStopped) {
+  File(src + "/a.txt");
+  File(src + "/b.txt");
+  File(src + "/c.txt");
+  jobtest::AddEntry(profile, src, "/in");
+  for (bool stopOnError : {true, false}) {
+    for (int lag : {0, 1, 2}) {
+      SCOPED_TRACE(::testing::Message() << (stopOnError ? "stop on error" : "go on") << " lag " << lag);
+      profile.SetContinueOnError(!stopOnError);
+      server.GetLogPage()->Clear();
+      server.script.lag = lag;
+      server.script.reversed = false;
+      server.script.outcomeOf = [this](const std::string& to) {
+        if (to.find("b.txt") == std::string::npos) return plat::fs::CopyOutcome{};
+        server.SetCancel(1);  // the stop comes while this copy is in flight, the server refuses it
+        return Failing(ERROR_ACCESS_DENIED);
+      };
+      EXPECT_EQ(server.Run(&profile), 0);
+      const CTransferOutcome outcome = server.GetOutcome();
+      EXPECT_EQ(outcome.state, State::kCancelled);
+      EXPECT_EQ(outcome.failed, 1);
+      EXPECT_EQ(Statuses().back(), "status " + std::to_string(IDS_CANCELLED));
+      const std::vector<std::string> events = LogEventNames(server);
+      EXPECT_EQ(std::count(events.begin(), events.end(), "CANCELLED"), 1);
+      EXPECT_THAT(events, Contains("COPY"));
+    }
   }
 }
 
 // A stop that cuts a copy off, the last one of the job included: the row ends stopped, the log
-// says CANCELLED, and the cut copy is no failed file. Late or at once, as a share's agents hand
+// says CANCELLED, and the cut copy is no failed file (its time counts). Late or at once, as a share's agents hand
 // the cut copy back when the stop reaches them.
 TEST_F(ServerJobTest, AStopMidFileEndsTheRowStopped) {
   File(src + "/a.txt");
@@ -124,6 +158,8 @@ TEST_F(ServerJobTest, AStopMidFileEndsTheRowStopped) {
       const CTransferOutcome outcome = server.GetOutcome();
       EXPECT_EQ(outcome.state, State::kCancelled);
       EXPECT_EQ(outcome.failed, 0);
+      // The cut copy's time is the row's.
+      EXPECT_GE(outcome.milliseconds, 1);
       EXPECT_EQ(Statuses().back(), "status " + std::to_string(IDS_CANCELLED));
       const std::vector<std::string> events = LogEventNames(server);
       EXPECT_EQ(std::count(events.begin(), events.end(), "CANCELLED"), 1);
@@ -152,7 +188,9 @@ TEST_F(ServerJobTest, OutcomesOutOfOrderAreRecordedInTheWalksOrder) {
   std::vector<std::string> counts;
   for (const std::string& c : view.Calls())
     if (c.rfind("totals", 0) == 0 || c.rfind("failed", 0) == 0) counts.push_back(c);
-  EXPECT_THAT(counts, ElementsAre("failed 0", "totals 0 0", "totals 1 1", "totals 2 2", "failed 1", "totals 3 3"));
+  // The failed copy's time is the row's too.
+  EXPECT_THAT(counts,
+              ElementsAre("failed 0", "totals 0 0", "totals 1 1", "totals 2 2", "totals 2 2", "failed 1", "totals 3 3"));
   EXPECT_EQ(server.GetOutcome().state, State::kDone);
 }
 
