@@ -597,6 +597,11 @@ void Agent::Stop(DWORD why) {
     ::pidfd_send_signal(pidfd_, SIGKILL, nullptr, 0);
     WaitExit(kExitWaitMs);
   }
+  // What it told before it ended (the temporary file a copy made) is not lost with its socket.
+  if (fd_ >= 0) {
+    ReadAvailable();
+    TakeFrames(nullptr);
+  }
   Forget(Ending::Killed);
 }
 
@@ -701,6 +706,24 @@ bool Agent::Send(const std::string& frame) {
 
 Agent::Got Agent::Receive(std::string& result) {
   if (fd_ < 0) return Got::Lost;
+  if (!ReadAvailable()) {
+    // The agent ended (it crashed, or a hostile server brought it down); what it told before
+    // (the temporary file a copy made) is kept.
+    TakeFrames(nullptr);
+    Lose(ERROR_UNEXP_NET_ERR);
+    return Got::Lost;
+  }
+  switch (TakeFrames(&result)) {
+    case Frames::Result: return Got::Result;
+    case Frames::Bad:
+      Stop(ERROR_INVALID_DATA);
+      return Got::Lost;
+    case Frames::Partial: return Got::Nothing;
+  }
+  return Got::Nothing;
+}
+
+bool Agent::ReadAvailable() {
   char buf[64 * 1024];
   for (;;) {
     const ssize_t n = ::recv(fd_, buf, sizeof buf, MSG_DONTWAIT);
@@ -709,28 +732,25 @@ Agent::Got Agent::Receive(std::string& result) {
       continue;
     }
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
-    // The agent ended (it crashed, or a hostile server brought it down).
-    Lose(ERROR_UNEXP_NET_ERR);
-    return Got::Lost;
+    return n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
   }
+}
+
+Agent::Frames Agent::TakeFrames(std::string* result) {
   // Whole frames: progress keeps the request alive, a result ends it.
   for (;;) {
-    if (in_.size() < 4) return Got::Nothing;
+    if (in_.size() < 4) return Frames::Partial;
     const auto* h = reinterpret_cast<const unsigned char*>(in_.data());
     const std::uint32_t len = h[0] | (h[1] << 8) | (h[2] << 16) | (static_cast<std::uint32_t>(h[3]) << 24);
-    if (len > wire::kMaxFrame || len == 0) {
-      Stop(ERROR_INVALID_DATA);
-      return Got::Lost;
-    }
-    if (in_.size() < 4 + static_cast<std::size_t>(len)) return Got::Nothing;
+    if (len > wire::kMaxFrame || len == 0) return Frames::Bad;
+    if (in_.size() < 4 + static_cast<std::size_t>(len)) return Frames::Partial;
     const auto kind = static_cast<wire::Reply>(in_[4]);
     std::string payload = in_.substr(5, len - 1);
     in_.erase(0, 4 + static_cast<std::size_t>(len));
     lastActivity_ = Clock::now();
-    if (kind == wire::Reply::Result) {
-      result = std::move(payload);
-      return Got::Result;
+    if (kind == wire::Reply::Result && result) {
+      *result = std::move(payload);
+      return Frames::Result;
     }
     if (kind == wire::Reply::Temporary) {
       wire::Reader r(payload);

@@ -2,8 +2,8 @@
 // The console's side of the share agents (platform/smb_agent/): starting an agent, one request
 // at a time on it with a deadline, and each thread's agents per server.
 //
-// An agent serves one server with the credentials of that server's connection (the connection
-// table, platform/share_connections.h). Every thread keeps agents of its own for the servers it
+// An agent serves one server with the credentials of the thread's connection to that server (the
+// connection table, platform/share_connections.h). Every thread keeps agents of its own for the servers it
 // works on; an agent is used by the thread that started it only. A request past its deadline,
 // or a stop (platform/file_system.h, InterruptScope), ends the agent at once; the next request
 // starts a fresh one.
@@ -92,6 +92,12 @@ class Agent {
   void End();
   // The agent's socket ended under a request.
   void Lose(DWORD why);
+  // Reads what has arrived without waiting; false when the agent's side has ended.
+  bool ReadAvailable();
+  // Takes the whole frames read (a Temporary one kept as temporary_); Result with the payload
+  // of a result when result is given (the frames after it stay), Bad for a broken frame.
+  enum class Frames { Partial, Result, Bad };
+  Frames TakeFrames(std::string* result);
   bool WaitExit(int ms) const;
   enum class Ending { AtEndOfInput, Killed, Died };
   void Forget(Ending how);
@@ -204,7 +210,8 @@ pid_t AgentLauncherPid();
 // the first share connection.
 void StartAgentLauncher();
 
-// The credentials of server's connection (platform/share_connections.cpp); false without one.
+// The credentials of this thread's connection to server (platform/share_connections.cpp); false
+// without one.
 bool CredentialsFor(const std::string& serverUtf8, Credentials& out);
 
 }  // namespace plat::smb

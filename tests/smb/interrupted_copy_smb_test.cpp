@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -14,7 +16,10 @@
 #include <gtest/gtest.h>
 
 #include "console/system_helpers.h"
+#include "platform/agent_wire.h"
+#include "platform/fs_backend.h"
 #include "platform/private_profile.h"
+#include "platform/smb_agent_client.h"
 #include "platform/string_table.h"
 #include "tests/support/agent_processes.h"
 #include "tests/support/samba_fixture.h"
@@ -154,6 +159,91 @@ TEST_F(InterruptedCopyTest, AKilledAgentsTemporaryFileIsRemoved) {
               Contains("COPY " + src + "/big.bin " + jobtest::LoggedError(ERROR_UNEXP_NET_ERR)));
   EXPECT_FALSE(std::filesystem::exists(backing + "/big.bin"));
   EXPECT_TRUE(Leftovers().empty()) << ::testing::PrintToString(Leftovers());
+}
+
+// An agent stopped in a copy before its console read what it sent: the temporary file it named
+// is known all the same, so that it can be removed.
+TEST_F(InterruptedCopyTest, TheTemporaryFileAnAgentNamedBeforeItsStopIsKnown) {
+  testrelay::TcpRelay relay(kRelay, kServer2);
+  if (!relay.ok()) GTEST_SKIP() << "cannot listen on " << kRelay << ":445 (needs root)";
+  testenv::WriteFileBytes(src + "/big.bin", std::string(16u << 20, 't'));
+  plat::smb::SharePath share;
+  ASSERT_TRUE(plat::smb::ParseSharePath(Unc(kRelay), share));
+  DWORD logon = ERROR_SUCCESS;
+  auto agent = plat::smb::Agent::Start(share, plat::smb::Credentials{"", kUser, kPassword}, logon);
+  ASSERT_TRUE(agent) << logon;
+  std::string made;
+  ASSERT_TRUE(agent->Call(plat::smb::wire::Writer()
+                              .U8(static_cast<std::uint8_t>(plat::smb::wire::Op::MakeDirectory))
+                              .Str(Unc(kRelay) + folder)
+                              .Frame(),
+                          made));
+  relay.FreezeAfter(relay.ClientBytes() + (4u << 20));
+  ASSERT_TRUE(agent->Send(plat::smb::wire::Writer()
+                              .U8(static_cast<std::uint8_t>(plat::smb::wire::Op::Copy))
+                              .Str(src + "/big.bin")
+                              .Str(Unc(kRelay) + folder + "\\big.bin")
+                              .U8(0)
+                              .U8(static_cast<std::uint8_t>(plat::fs::DestinationState::kUnknown))
+                              .U32(0)
+                              .Str(plat::fs::detail::CopyRunMark())
+                              .Frame()));
+  for (int i = 0; i < 1200 && Leftovers().empty(); ++i) usleep(20000);
+  ASSERT_EQ(Leftovers().size(), 1u);
+  usleep(200000);
+  agent->Stop(ERROR_CANCELLED);  // nothing was read from the agent before
+  relay.Thaw();
+  const std::string told = agent->temporary();
+  EXPECT_EQ(told.substr(told.find_last_of("\\/") + 1), Leftovers().front()) << told;
+}
+
+// A stop at the moments a person may press it: as the rows start, between the small files, after
+// the last of them while the large file's copy is being set up, and in it. Every row that started
+// ends stopped with a CANCELLED line, and the large file does not arrive.
+TEST_F(InterruptedCopyTest, AStopAtAnyMomentStopsEveryRow) {
+  for (int i = 0; i < 30; ++i) testenv::WriteFileBytes(src + "/f" + std::to_string(i) + ".txt", "small");
+  const std::string large = local + "/large";
+  std::filesystem::create_directories(large);
+  std::ofstream(large + "/large.bin").close();
+  std::filesystem::resize_file(large + "/large.bin", 512ull << 20);  // a hole: quick to read
+  jobtest::AddEntry(profile, src, folder);
+  jobtest::AddEntry(profile, large, folder);
+  CServerItem second;
+  for (int stopAt : {0, 1, 12, 29, 30, 31, 59, 60}) {
+    SCOPED_TRACE(::testing::Message() << "stop after " << stopAt << " files");
+    std::filesystem::remove_all(backing);
+    Server(kServer2);
+    Row(second, 1, kServer2);
+    server.GetLogPage()->Clear();
+    second.GetLogPage()->Clear();
+    std::mutex m;
+    std::condition_variable cv;
+    int copied = 0, started = 0;
+    view.onCall = [&](const std::string& call) {
+      std::lock_guard<std::mutex> g(m);
+      if (call.rfind("started ", 0) == 0) ++started;
+      if (call.rfind("totals ", 0) == 0 && call != "totals 0 0") ++copied;
+      cv.notify_all();
+    };
+    CTransferPool pool;
+    ASSERT_TRUE(pool.Prepare({&server, &second}, &profile, 2));
+    std::thread run([&] { EXPECT_TRUE(jobtest::RunPoolToEnd(pool, view)); });
+    {
+      std::unique_lock<std::mutex> l(m);
+      cv.wait_for(l, std::chrono::seconds(30), [&] { return started == 2 && copied >= stopAt; });
+    }
+    pool.Cancel();
+    run.join();
+    view.onCall = nullptr;
+    for (CServerItem* row : {&server, &second}) {
+      SCOPED_TRACE(row->GetName());
+      const CTransferOutcome outcome = row->GetOutcome();
+      if (outcome.state == CTransferOutcome::State::kNotRun) continue;
+      EXPECT_EQ(outcome.state, CTransferOutcome::State::kCancelled);
+      EXPECT_THAT(jobtest::LogEventNames(*row), Contains("CANCELLED"));
+    }
+    EXPECT_FALSE(std::filesystem::exists(backing + "/large.bin"));
+  }
 }
 
 // The agents of a server die between two files (killed, as a fault would end them): the next
