@@ -371,8 +371,26 @@ void CRunControl::OnStopSignal(int signo) {
     CancelBuilder();
     return;
   }
+  const bool transferDue = m_nStartTimer == TIMER_TRANSFER;
   CancelScheduledStart();
+  if (transferDue) EndTransferNotStarted();
   PostRunRequest(0, 0);
+}
+
+void CRunControl::EndTransferNotStarted() {
+  BeginRunOutcome();
+  PrepareRunLogFolder();
+  TellDroppedServerLines();
+  m_nRunMode = TransferRunMode();
+  {
+    std::lock_guard<std::mutex> lock(m_outcomeLock);
+    m_rowOutcomes.assign(static_cast<std::size_t>(m_list.GetRowCount()), CTransferOutcome{});
+  }
+  MarkRowsNotStarted();
+  if (CheckFinishedRows()) m_bLastRunFailed = true;
+  if (CheckServerList()) m_bLastRunFailed = true;
+  m_nRunMode = 0;
+  SaveRunLog();
 }
 
 void CRunControl::EnableClose(BOOL enable) {

@@ -316,6 +316,9 @@ class CRunControl {
   // standard error.
   bool CheckFinishedRows();
   void MarkRowsNotStarted();
+  // A transfer start that a stop signal kept from coming: its rows say they never started, and
+  // the run log is written, as for a run stopped before its first row.
+  void EndTransferNotStarted();
   // The server list's lines that named no server the run could reach, on the standard error at
   // the start of a transfer run.
   void TellDroppedServerLines();

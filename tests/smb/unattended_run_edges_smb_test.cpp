@@ -329,6 +329,7 @@ TEST_F(UnattendedRunEdges, ALostDisplayMidCopyIsToldAndEndsWith3) {
   EXPECT_EQ(code, 3) << said;
   EXPECT_NE(said.find("ディスプレイ " + display.name() + " との接続が切れたため、実行を中止して"), std::string::npos)
       << display.name() << "\n" << said;
+  EXPECT_EQ(said.find("保存されていません"), std::string::npos) << "the logs are saved\n" << said;
   const LogFolder logs(d.logs());
   EXPECT_EQ(logs.runLogs.size(), 1u);
   EXPECT_EQ(logs.serverLogs, std::vector<std::string>{"S1.log"});

@@ -917,6 +917,31 @@ TEST_F(RunControlTest, AStopSignalStopsTheRunWithoutAQuestionAndCloses) {
   EXPECT_TRUE(view.HasRunFailed());
 }
 
+// A scheduled run that a stop signal cuts before its first tick: its rows say they never
+// started, on standard error and in the run log, and the run failed.
+TEST_F(RunControlTest, AStopSignalBeforeTheFirstTickWritesTheRunLogOfRowsNotStarted) {
+  const std::string dir = testenv::MakeTempDir("cutlogs");
+  view.autoSave = true;
+  view.logDir = *plat::cp932::FromUtf8(dir);
+  view.serverProfile = true;
+  view.SetAutoRun(1);
+  view.SetExitWhenDone();
+  view.OnViewCreated();
+  dispatcher.RunPending();
+  ASSERT_EQ(view.GetStartTimer(), 20);
+  ::testing::internal::CaptureStderr();
+  view.OnStopSignal(SIGTERM);
+  dispatcher.RunPending();
+  const std::string said = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(view.events, std::vector<std::string>{"close"});
+  EXPECT_TRUE(view.HasRunFailed());
+  for (const char* row : {"srv1", "srv2", "srv3"})
+    EXPECT_NE(said.find(std::string("サーバー ") + row + " の転送は完了しませんでした: 未実行"), std::string::npos) << said;
+  const std::string runLog = testenv::ReadFileBytes(dir + "/" + CRunControl::RunLogName(view.now));
+  EXPECT_EQ(runLog, list.FormatRunLog());
+  EXPECT_NE(runLog.find(Cp932("未実行")), std::string::npos) << runLog;
+}
+
 TEST_F(RunControlTest, AStopSignalClosesAnIdleConsoleAndDropsAnArmedStart) {
   view.OnStopSignal(SIGTERM);
   dispatcher.RunPending();
