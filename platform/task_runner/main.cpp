@@ -104,28 +104,58 @@ std::string CommandOf(pid_t pid) {
   return name;
 }
 
+// How long what is left of a run has to end after SIGTERM before it is killed; tests may set it
+// shorter with VARNEL_TASK_RUNNER_STOP_SECONDS.
+std::chrono::seconds StopGrace() {
+  const char* text = std::getenv("VARNEL_TASK_RUNNER_STOP_SECONDS");
+  const int seconds = text ? std::atoi(text) : 0;
+  return std::chrono::seconds(seconds > 0 ? seconds : 60);
+}
+
 // Stops this process's children with SIGTERM, the display (Xvfb) among them only when asked,
-// and waits up to a minute for them.
-void StopChildren(bool display) {
+// waits up to the grace for them and kills what is left then; false when there were none.
+bool StopChildren(bool display) {
   std::vector<pid_t> stopped;
   for (pid_t child : Children()) {
     if (!display && CommandOf(child) == "Xvfb") continue;
     kill(child, SIGTERM);
     stopped.push_back(child);
   }
-  const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+  const auto until = std::chrono::steady_clock::now() + StopGrace();
   for (pid_t child : stopped) {
     while (waitpid(child, nullptr, WNOHANG) == 0 && std::chrono::steady_clock::now() < until) usleep(100 * 1000);
+    if (waitpid(child, nullptr, WNOHANG) == 0) {
+      kill(child, SIGKILL);
+      while (waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
+      }
+    }
   }
+  return !stopped.empty();
 }
 
 // The run's first process has ended. What it left (a console whose wrapper, xvfb-run, was killed
 // before it) is stopped as a SIGTERM stops the console, its display last, so that the console
-// removes its temporary files and writes its logs; the result is noted once the run has ended.
-// A run that ended whole leaves nothing.
+// removes its temporary files and writes its logs; what the console started (its agents and
+// their launcher) comes to this process only as the console ends, and is stopped in the next
+// round. The result is noted once nothing of the run is left; a run that ended whole leaves
+// nothing.
 void EndRestOfRun() {
-  StopChildren(false);
-  StopChildren(true);
+  for (int round = 0; round < 8 && StopChildren(false); ++round) {
+  }
+  for (int round = 0; round < 8 && StopChildren(true); ++round) {
+  }
+}
+
+// Removes a folder and the files in it.
+void RemoveFolder(const std::string& folder) {
+  if (DIR* d = opendir(folder.c_str())) {
+    while (dirent* e = readdir(d)) {
+      const std::string name = e->d_name;
+      if (name != "." && name != "..") ::unlink((folder + "/" + name).c_str());
+    }
+    closedir(d);
+  }
+  ::rmdir(folder.c_str());
 }
 
 // The waiting side of one run: keeps the task's lock, starts the program, waits for its end and
@@ -155,6 +185,21 @@ void EndRestOfRun() {
   std::vector<char*> envp;
   for (const std::string& e : env) envp.push_back(const_cast<char*>(e.c_str()));
   envp.push_back(nullptr);
+  // The virtual display's authority file in a folder of the run's own, removed after the run
+  // however the wrapper ended (xvfb-run killed leaves the temporary folder it makes itself).
+  std::string authFolder, authFile;
+  if (argv.size() >= 2 && argv[0] == "xvfb-run") {
+    authFolder = base + ".display";
+    RemoveFolder(authFolder);
+    if (mkdir(authFolder.c_str(), 0700) == 0) {
+      authFile = authFolder + "/Xauthority";
+      const int fd = ::open(authFile.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0600);
+      if (fd >= 0) ::close(fd);
+      args.insert(args.begin() + 2, {const_cast<char*>("-f"), const_cast<char*>(authFile.c_str())});
+    } else {
+      authFolder.clear();
+    }
+  }
   // What the run's wrapper (xvfb-run) started comes to this process when the wrapper ends first.
   prctl(PR_SET_CHILD_SUBREAPER, 1);
   pid_t pid = -1;
@@ -168,6 +213,7 @@ void EndRestOfRun() {
     while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
     EndRestOfRun();
+    if (!authFolder.empty()) RemoveFolder(authFolder);
     result = WIFEXITED(status) ? "exit " + std::to_string(WEXITSTATUS(status)) + "\n" : std::string("killed\n");
   }
   plat::detail::AtomicWriteFile(base + ".result", result, 0600);

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -335,6 +336,63 @@ TEST_F(TaskStoreTest, AKilledWrapperStopsTheRestOfTheRunBeforeItsResultIsNoted) 
   EXPECT_EQ(testenv::ReadFileBytes(child), "started\nstopped\n") << "the child was stopped before the result";
   // The wrapper's own end: the shell, waiting, ends as with exit 143.
   EXPECT_EQ(testenv::ReadFileBytes(m_store + "/.state/Wrapped.job.result"), "exit 143\n");
+}
+
+// What a killed wrapper leaves that ignores SIGTERM (a console, and an agent of it that comes to
+// the runner only once the console has ended) is killed after the grace, before the result is
+// noted and the task's lock released.
+TEST_F(TaskStoreTest, WhatIgnoresSigtermIsKilledBeforeTheResultIsNoted) {
+  const std::string dir = testenv::MakeTempDir("prog");
+  const auto script = [&dir](const std::string& name, const std::string& body) {
+    const std::string path = dir + "/" + name;
+    std::ofstream(path) << "#!/bin/sh\ntrap '' TERM\n" << body << "echo $$ > '" << dir << "/" << name
+                        << ".pid'\nwhile :; do sleep 0.1; done\n";
+    chmod(path.c_str(), 0755);
+    return path;
+  };
+  script("agent", "");
+  const std::string console = script("console", "'" + dir + "/agent' &\n");
+  const std::string program = MakeStandIn(dir, "wrapper", dir + "/record.txt",
+                                          "echo $$ > '" + dir + "/wrapper.pid'\n'" + console + "' &\nwait\n");
+  ASSERT_EQ(Register("Stubborn", "\"" + program + "\"", "", dir), S_OK);
+  setenv("VARNEL_TASK_RUNNER_STOP_SECONDS", "1", 1);
+  StartRunner("2024-05-01T09:00");
+  const auto pidOf = [&dir](const char* name) { return std::atoi(testenv::ReadFileBytes(dir + "/" + name + ".pid").c_str()); };
+  for (int i = 0; i < 200 && (pidOf("agent") <= 0 || pidOf("console") <= 0 || pidOf("wrapper") <= 0); ++i)
+    usleep(50 * 1000);
+  ASSERT_GT(pidOf("wrapper"), 0);
+  kill(pidOf("wrapper"), SIGTERM);
+  EXPECT_EQ(JoinRunner(), 0) << m_err;
+  unsetenv("VARNEL_TASK_RUNNER_STOP_SECONDS");
+  for (const char* name : {"console", "agent"}) {
+    ASSERT_GT(pidOf(name), 0) << name;
+    EXPECT_NE(kill(pidOf(name), 0), 0) << name << " still runs";
+  }
+  EXPECT_EQ(testenv::ReadFileBytes(m_store + "/.state/Stubborn.job.result"), "exit 143\n");
+}
+
+// A run under a virtual display whose wrapper (xvfb-run) is killed outright: the display goes with
+// the rest of the run, and nothing of the wrapper's is left in the state folder.
+TEST_F(TaskStoreTest, AVirtualDisplaysWrapperKilledLeavesNoFolderBehind) {
+  const std::string dir = testenv::MakeTempDir("prog");
+  const std::string record = dir + "/record.txt";
+  const std::string program = MakeStandIn(dir, "stand-in", record, "kill -9 $PPID\n");
+  ASSERT_EQ(Register("Unwrapped", "\"" + program + "\"", "-a", dir), S_OK);
+  const std::string temp = dir + "/tmp";
+  std::filesystem::create_directories(temp);
+  const char* oldTemp = std::getenv("TMPDIR");
+  const std::string savedTemp = oldTemp ? oldTemp : "";
+  setenv("TMPDIR", temp.c_str(), 1);
+  RunRunner("2024-05-01T09:00", nullptr);
+  if (oldTemp) setenv("TMPDIR", savedTemp.c_str(), 1); else unsetenv("TMPDIR");
+  EXPECT_TRUE(std::filesystem::is_empty(temp)) << "the wrapper's own folder is left";
+  EXPECT_EQ(testenv::ReadFileBytes(record), "-a\ncwd=" + dir + "\ndisplay=yes\n");
+  EXPECT_EQ(testenv::ReadFileBytes(m_store + "/.state/Unwrapped.job.result"), "killed\n");
+  std::vector<std::string> state;
+  for (const auto& e : std::filesystem::directory_iterator(m_store + "/.state")) state.push_back(e.path().filename());
+  std::sort(state.begin(), state.end());
+  EXPECT_EQ(state, (std::vector<std::string>{"Unwrapped.job.last", "Unwrapped.job.lock", "Unwrapped.job.log",
+                                             "Unwrapped.job.result"}));
 }
 
 // A task deleted while its run goes on: the end of the run leaves nothing in the state folder.
