@@ -17,6 +17,7 @@
 #include "console/copy_frame.h"
 #include "console/frame_view.h"
 #include "console/menvik2.h"
+#include "console/stop_signals.h"
 #include "platform/gui/ui_locale.h"
 #include "resources/resource_ids.h"
 
@@ -93,6 +94,9 @@ std::set<IFrameView*>& LiveViews() {
 
 // Creates the console frame, lets prepare apply its settings, runs it and deletes it.
 int RunConsole(void* parent, const std::function<void(CCopyFrame&)>& prepare) {
+  // A stop signal from the start on is a stop request: one that comes before the view exists
+  // waits for it (an unattended run cut while it starts still writes its run log).
+  const CStopSignals stopSignals(nullptr);
   try {
     if (!StartLibrary()) return -1;
     if (parent != nullptr && !IsLiveWindow(parent)) {

@@ -46,7 +46,10 @@ CRunControl::CRunControl(CServerResultList& list, plat::gui::IUiDispatcher& disp
   m_strTip = plat::LoadString(IDS_READY);
 }
 
-CRunControl::~CRunControl() = default;  // the stop signals' handlers go back last
+CRunControl::~CRunControl() {
+  // A watcher the console installed outlives the view: it calls into the view no more.
+  if (m_stopSignals) m_stopSignals->Detach();
+}
 
 std::time_t CRunControl::Now() const { return std::time(nullptr); }
 
@@ -65,14 +68,8 @@ void CRunControl::SetStartHidden(const std::string& password) {
 }
 
 void CRunControl::OnViewCreated() {
-  // The modal console (a frame of its own) takes the stop signals; a host's view leaves them to
-  // the host.
-  if (HasFrame() && !m_stopSignals) {
-    m_stopSignals = std::make_unique<CStopSignals>([this](int signo) {
-      m_dispatcher.Post([this, signo] { OnStopSignal(signo); });
-    });
+  if (HasFrame() && !m_displayLoss)
     m_displayLoss = std::make_unique<plat::gui::DisplayLossScope>([this] { return OnDisplayLost(); });
-  }
   // A stage whose profiles could not all be read does not run on what was left of them.
   if (HasServerProfile() && !m_bTransferInputFailed) m_dwRunFlags |= RUN_STAGE_TRANSFER;
   if (HasDatabaseProfile() && !m_bDatabaseInputFailed) m_dwRunFlags |= RUN_STAGE_DATABASE;
@@ -89,6 +86,17 @@ void CRunControl::OnViewCreated() {
       if (!m_bInputFailed) ReportInputFailure(IDS_NOTHING_TO_RUN, m_strTaskFile, ERROR_SUCCESS);
       if (m_bExitWhenDone) PostRunRequest(0, 0);
     }
+  }
+  // The modal console (a frame of its own) takes the stop signals; a host's view leaves them to
+  // the host. They are taken after the run request above: a signal that came while the console
+  // started (its watcher is installed as the console library starts) stops the run it asked for.
+  if (HasFrame() && !m_stopSignals) {
+    m_stopSignals = CStopSignals::Installed();
+    if (!m_stopSignals) {
+      m_ownStopSignals = std::make_unique<CStopSignals>(nullptr);
+      m_stopSignals = m_ownStopSignals.get();
+    }
+    m_stopSignals->Retarget([this](int signo) { m_dispatcher.Post([this, signo] { OnStopSignal(signo); }); });
   }
 }
 

@@ -405,7 +405,9 @@ class CRunControl {
   std::atomic<bool> m_bStoppedBySignal{false};
   std::atomic<int> m_nRunsRequested{0};  // run requests posted and not yet handled
   bool m_bSignalled = false;
-  std::unique_ptr<CStopSignals> m_stopSignals;
+  // The watcher of the stop signals: the one the console installed as it started, else the view's own.
+  CStopSignals* m_stopSignals = nullptr;
+  std::unique_ptr<CStopSignals> m_ownStopSignals;
   std::unique_ptr<plat::gui::DisplayLossScope> m_displayLoss;  // from the view's creation to its closing
   // The log folder of the run in progress.
   mutable std::mutex m_logFolderLock;

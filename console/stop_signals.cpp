@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <string>
+#include <utility>
 
 namespace {
 constexpr int kSignals[] = {SIGTERM, SIGINT, SIGHUP};
@@ -14,6 +15,7 @@ constexpr unsigned char kEndWatch = 0;  // no signal has the number 0
 // What the handler may touch: plain values set before it is installed.
 volatile sig_atomic_t g_signalsSeen = 0;
 int g_writeEnd = -1;
+CStopSignals* g_installed = nullptr;
 struct sigaction g_previous[sizeof kSignals / sizeof kSignals[0]];
 
 // Async-signal-safe: a write into the pipe, or the immediate end at the second signal.
@@ -38,10 +40,12 @@ CStopSignals::CStopSignals(std::function<void(int)> onSignal) : m_onSignal(std::
   action.sa_flags = SA_RESTART;
   for (std::size_t i = 0; i < sizeof kSignals / sizeof kSignals[0]; ++i) sigaction(kSignals[i], &action, &g_previous[i]);
   m_installed = true;
+  g_installed = this;
 }
 
 CStopSignals::~CStopSignals() {
   if (!m_installed) return;
+  g_installed = nullptr;
   for (std::size_t i = 0; i < sizeof kSignals / sizeof kSignals[0]; ++i) sigaction(kSignals[i], &g_previous[i], nullptr);
   const unsigned char end = kEndWatch;
   (void)!write(m_pipe[1], &end, 1);
@@ -54,7 +58,17 @@ CStopSignals::~CStopSignals() {
 void CStopSignals::Detach() {
   std::lock_guard<std::mutex> lock(m_lock);
   m_onSignal = nullptr;
+  m_detached = true;
 }
+
+void CStopSignals::Retarget(std::function<void(int)> onSignal) {
+  std::lock_guard<std::mutex> lock(m_lock);
+  m_onSignal = std::move(onSignal);
+  m_detached = false;
+  if (m_pending != 0 && m_onSignal) m_onSignal(std::exchange(m_pending, 0));
+}
+
+CStopSignals* CStopSignals::Installed() { return g_installed; }
 
 void CStopSignals::Watch() {
   for (;;) {
@@ -63,7 +77,10 @@ void CStopSignals::Watch() {
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0 || byte == kEndWatch) return;
     std::lock_guard<std::mutex> lock(m_lock);
-    if (m_onSignal) m_onSignal(byte);
+    if (m_onSignal)
+      m_onSignal(byte);
+    else if (!m_detached)
+      m_pending = byte;
   }
 }
 

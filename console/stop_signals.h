@@ -13,7 +13,8 @@ class CStopSignals {
   static constexpr int kSecondSignalExitCode = 3;
 
   // Installs the signal handlers (one object at a time in the process); onSignal runs on this
-  // object's thread with the signal's number.
+  // object's thread with the signal's number. Without one yet (nullptr), a signal waits for the
+  // handler that Retarget gives.
   explicit CStopSignals(std::function<void(int)> onSignal);
   // Puts the previous handlers back.
   ~CStopSignals();
@@ -23,7 +24,11 @@ class CStopSignals {
   // From now on a first signal is taken and ignored (the console is closing already); a second
   // one still ends the process.
   void Detach();
+  // The handler from now on; a signal that came while there was none is handed to it at once.
+  void Retarget(std::function<void(int)> onSignal);
   bool IsInstalled() const { return m_installed; }
+  // The object whose handlers are installed now; null when there is none.
+  static CStopSignals* Installed();
   // "SIGTERM", "SIGINT", "SIGHUP" or the number.
   static const char* Name(int signo);
 
@@ -31,7 +36,9 @@ class CStopSignals {
   void Watch();
 
   std::function<void(int)> m_onSignal;
-  std::mutex m_lock;  // guards m_onSignal
+  std::mutex m_lock;  // guards m_onSignal, m_pending and m_detached
+  int m_pending = 0;  // a signal that came before there was a handler
+  bool m_detached = false;
   int m_pipe[2] = {-1, -1};
   bool m_installed = false;
   std::thread m_thread;

@@ -46,6 +46,25 @@ TEST(StopSignals, ADetachedWatcherTakesTheFirstSignalAndIgnoresIt) {
   EXPECT_EQ(got, 0);
 }
 
+// A signal before there is a handler (the console still starting) waits for the handler the
+// view gives, and reaches it once.
+TEST(StopSignals, ASignalBeforeTheHandlerReachesTheHandlerGivenLater) {
+  CStopSignals signals(nullptr);
+  ASSERT_EQ(CStopSignals::Installed(), &signals);
+  raise(SIGHUP);
+  std::this_thread::sleep_for(100ms);
+  std::atomic<int> got{0}, calls{0};
+  signals.Retarget([&](int s) {
+    got = s;
+    ++calls;
+  });
+  ASSERT_TRUE(WaitFor(got));
+  EXPECT_EQ(got, SIGHUP);
+  signals.Retarget([&](int) { ++calls; });
+  std::this_thread::sleep_for(100ms);
+  EXPECT_EQ(calls, 1);
+}
+
 TEST(StopSignalsDeathTest, ASecondSignalEndsTheProcessWith3) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
