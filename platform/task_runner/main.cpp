@@ -185,19 +185,19 @@ void RemoveFolder(const std::string& folder) {
   std::vector<char*> envp;
   for (const std::string& e : env) envp.push_back(const_cast<char*>(e.c_str()));
   envp.push_back(nullptr);
-  // The virtual display's authority file in a folder of the run's own, removed after the run
-  // however the wrapper ended (xvfb-run killed leaves the temporary folder it makes itself).
+  // The virtual display's authority file in a temporary folder of the run's own, removed after
+  // the run however the wrapper ended (xvfb-run killed leaves the folder it makes itself). Its
+  // path holds no blank: xvfb-run passes it to Xvfb unquoted.
   std::string authFolder, authFile;
   if (argv.size() >= 2 && argv[0] == "xvfb-run") {
-    authFolder = base + ".display";
-    RemoveFolder(authFolder);
-    if (mkdir(authFolder.c_str(), 0700) == 0) {
+    const char* temp = std::getenv("TMPDIR");
+    std::string pattern = std::string(temp && *temp ? temp : "/tmp") + "/varnel-display-XXXXXX";
+    if (pattern.find_first_of(" \t\n") == std::string::npos && mkdtemp(pattern.data()) != nullptr) {
+      authFolder = pattern;
       authFile = authFolder + "/Xauthority";
       const int fd = ::open(authFile.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0600);
       if (fd >= 0) ::close(fd);
       args.insert(args.begin() + 2, {const_cast<char*>("-f"), const_cast<char*>(authFile.c_str())});
-    } else {
-      authFolder.clear();
     }
   }
   // What the run's wrapper (xvfb-run) started comes to this process when the wrapper ends first.
