@@ -12,17 +12,26 @@ constexpr std::size_t kUnreadableZeros = 16;
 struct Utf8Reading {
   std::size_t damaged = 0;  // places where no valid sequence starts (a broken one counts once)
   std::size_t wide = 0;     // characters from U+0800 up
-  // Characters below U+0800: Latin letters inside ASCII words (after an ASCII or such a letter,
-  // or before an ASCII letter with a second byte that no half-width katakana is), Latin letters
-  // only before an ASCII letter, and the others.
+  // Characters below U+0800: letters inside words (Latin ones after an ASCII letter or such a
+  // Latin one, or before a letter with a second byte that no half-width katakana is; Greek and
+  // Cyrillic ones in runs of three), Latin letters only before an ASCII letter, and the others.
   std::size_t latinInWord = 0, latinBeforeWord = 0, other = 0;
   bool beyondAscii = false;
 };
 
 bool IsAsciiLetter(unsigned char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 bool IsAsciiDigit(unsigned char c) { return c >= '0' && c <= '9'; }
-// Latin-1 and Latin Extended-A and -B letters (not the signs × and ÷).
-bool IsLatinLetter(char32_t cp) { return cp >= 0xC0 && cp <= 0x24F && cp != 0xD7 && cp != 0xF7; }
+// Letters of the European languages written in Latin: Latin-1's (not the signs × and ÷), Latin
+// Extended-A's but for the rare ĸ, ŉ, Ŋ, ŋ and ſ, and Romanian's ș and ț. A rare letter beside
+// ASCII ones is more likely half-width katakana (ĸ is ﾄｸ).
+bool IsLatinLetter(char32_t cp) {
+  if (cp >= 0xC0 && cp <= 0xFF) return cp != 0xD7 && cp != 0xF7;
+  if (cp >= 0x100 && cp <= 0x17F) return cp != 0x138 && cp != 0x149 && cp != 0x14A && cp != 0x14B && cp != 0x17F;
+  return cp >= 0x218 && cp <= 0x21B;
+}
+// Greek and Cyrillic letters: UTF-8 text only in runs (words), as a katakana pair is one of them.
+bool IsGreekOrCyrillicLetter(char32_t cp) { return (cp >= 0x386 && cp <= 0x3CE) || (cp >= 0x400 && cp <= 0x4FF); }
+constexpr std::size_t kGreekOrCyrillicWord = 3;
 // Latin-1 signs such as ° and ±.
 bool IsLatinSign(char32_t cp) { return cp >= 0xA0 && cp <= 0xBF; }
 
@@ -50,9 +59,11 @@ std::size_t Utf8Sequence(std::string_view s, std::size_t i, char32_t& cp) {
 Utf8Reading ReadAsUtf8(std::string_view s) {
   Utf8Reading r;
   bool afterLetter = false;  // the character before is an ASCII letter or a Latin one in a word
+  std::size_t run = 0;       // Greek or Cyrillic letters in a row
   for (std::size_t i = 0; i < s.size();) {
     const auto c = static_cast<unsigned char>(s[i]);
     if (c < 0x80) {
+      run = 0;
       afterLetter = IsAsciiLetter(c);
       ++i;
       continue;
@@ -67,21 +78,34 @@ Utf8Reading ReadAsUtf8(std::string_view s) {
       for (std::size_t k = 1; k < expected && i + 1 < s.size() && (s[i + 1] & 0xC0) == 0x80; ++k) ++i;
       ++i;
       afterLetter = false;
+      run = 0;
       continue;
     }
     if (cp >= 0x800) {
       ++r.wide;
       afterLetter = false;
+      run = 0;
+    } else if (IsGreekOrCyrillicLetter(cp)) {
+      // Counted as others until the run is a word.
+      ++run;
+      if (run < kGreekOrCyrillicWord) ++r.other;
+      else if (run == kGreekOrCyrillicWord) r.other -= run - 1, r.latinInWord += run;
+      else ++r.latinInWord;
+      afterLetter = false;
     } else {
+      run = 0;
       const auto second = static_cast<unsigned char>(s[i + 1]);
-      const auto next = i + n < s.size() ? static_cast<unsigned char>(s[i + n]) : 0;
       const auto before = i > 0 ? static_cast<unsigned char>(s[i - 1]) : 0;
+      // An ASCII letter follows, or any letter.
+      char32_t following = 0;
+      const bool asciiNext = i + n < s.size() && IsAsciiLetter(static_cast<unsigned char>(s[i + n]));
+      const bool letterNext = asciiNext || (i + n < s.size() && Utf8Sequence(s, i + n, following) == 2 && IsLatinLetter(following));
       // In code page 932 a lead byte with a second byte from 0xA1 up is two half-width katakana.
       const bool katakanaPair = n == 2 && second >= 0xA1;
-      const bool inWord = (IsLatinLetter(cp) && (afterLetter || (!katakanaPair && IsAsciiLetter(next)))) ||
+      const bool inWord = (IsLatinLetter(cp) && (afterLetter || (!katakanaPair && letterNext))) ||
                           (IsLatinSign(cp) && (IsAsciiLetter(before) || IsAsciiDigit(before)));
       if (inWord) ++r.latinInWord;
-      else if (IsLatinLetter(cp) && IsAsciiLetter(next)) ++r.latinBeforeWord;
+      else if (IsLatinLetter(cp) && asciiNext) ++r.latinBeforeWord;
       else ++r.other;
       afterLetter = inWord && IsLatinLetter(cp);
     }

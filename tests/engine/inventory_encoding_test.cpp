@@ -93,6 +93,14 @@ TEST(InventoryEncodingTest, EachFileIsReadAsItsWriterMeantIt) {
       // word (ﾅｶPC: "ŶPC" in UTF-8) the file is ambiguous and told.
       {"cp932 ﾅｶPC", cp932(Inventory("ﾅｶPC")), Encoding::Cp932, true},
       {"cp932 ﾃｰ ﾏｷ", cp932(Inventory("ﾃｰ ﾏｷ")), Encoding::Cp932},
+      // After an ASCII letter, a pair that is a rare letter in UTF-8 (ﾄｸ: ĸ) stays katakana.
+      {"cp932 PCﾄｸ", cp932(Inventory("PCﾄｸ")), Encoding::Cp932},
+      {"utf8 Łódź Kraków", Inventory("Łódź Kraków"), Encoding::Utf8},
+      {"utf8 Şişli", Inventory("Şişli"), Encoding::Utf8},
+      // Greek and Cyrillic words; a katakana pair that is one such letter stays (ﾏｷ: Ϸ).
+      {"utf8 Москва", Inventory("Москва"), Encoding::Utf8},
+      {"utf8 Ελλάδα", Inventory("Ελλάδα"), Encoding::Utf8},
+      {"cp932 ﾏｷ ﾏｷ", cp932(Inventory("ﾏｷ ﾏｷ")), Encoding::Cp932},
       // Zero bytes that neither byte order shapes as UTF-16.
       {"zeros, no shape", "[C]\r\nName=x\r\n" + std::string(40, '\0') + "Memory=1\r\n", Encoding::Cp932},
       {"cp932 with zero bytes", "[C]\r\nName=ze\0ro\r\nMemory=21\r\n"s, Encoding::Cp932},
