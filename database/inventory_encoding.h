@@ -26,7 +26,7 @@ struct Judgement {
 // a character such as U+4E00: zero bytes may stand on either parity.
 // Otherwise UTF-8 when the bytes are valid UTF-8 that hold a character from U+0800 up, or that
 // are no code page 932 text, or whose characters beyond ASCII are all Latin letters inside ASCII
-// words ("Café", "Müller", "Ñandú"); also when they are not valid UTF-8 (a UTF-8 file with a
+// words ("Café", "Müller", "Ñandú") or Greek and Cyrillic words ("Москва"); also when they are not valid UTF-8 (a UTF-8 file with a
 // damaged byte) but hold more characters from U+0800 up than damaged places, or only such Latin
 // letters and more of them than damaged places, or some characters from U+0800 up and no more
 // damaged places as UTF-8 than as code page 932. Anything else is code page 932; ambiguous when
