@@ -310,6 +310,8 @@ TEST(CopyEdges, WritersOfOneNameOnOneShareAllSucceed) {
   std::vector<std::thread> threads;
   for (int t = 0; t < 8; ++t) {
     threads.emplace_back([&] {
+      // Each thread logs on with its own connection, as each row does.
+      ASSERT_EQ(plat::shares::AddConnection(Unc(kServer1), std::string(kPassword), std::string(kUser)), ERROR_SUCCESS);
       for (int i = 0; i < 40; ++i) {
         plat::fs::CopyQueue queue(1);
         std::vector<plat::fs::CopyQueue::Outcome> out;
@@ -318,6 +320,7 @@ TEST(CopyEdges, WritersOfOneNameOnOneShareAllSucceed) {
         std::lock_guard<std::mutex> l(m);
         ++results[out.at(0).ok ? ERROR_SUCCESS : out.at(0).error];
       }
+      plat::shares::CancelConnection(Unc(kServer1));
     });
   }
   for (auto& t : threads) t.join();

@@ -116,6 +116,8 @@ TEST(SmbFileSystem, WorkerThreadsCopyAtOnce) {
   std::vector<std::thread> workers;
   for (int w = 0; w < 6; ++w) {
     workers.emplace_back([&, w] {
+      // Each thread logs on with its own connection, as each row does.
+      const Connection connection(w % 2 ? kServer2 : kServer1);
       std::string target = (w % 2 ? share2 : share1) + "\\w" + std::to_string(w);
       if (!fs::CreateDirectory(target)) ++failures;
       for (int i = 0; i < 5; ++i) {
