@@ -198,6 +198,7 @@ TEST_F(CatalogFileTest, ReadingOutcomes) {
       {"no CP932 form", "\xEF\xBB\xBF[A]\nk=a\xF0\x9F\x98\x80" "b\n", Outcome::Read, true, {"k=a?b"}},
       {"broken UTF-16", "\xFF\xFE[\0A\0]\0\n\0k\0=\0\x00\xD8x\0"s, Outcome::Read, true, {"k=?x"}},
       {"CP932 kept", "[A]\nk=A\x81 B\n", Outcome::Read, false, {"k=A\x81 B"}},
+      {"zero bytes no reading explains", "[A]\nk=1\n" + std::string(40, '\0') + "j=2\n", Outcome::NotText, false, {"<none>"}},
   };
   for (const Case& c : cases) {
     Outcome outcome;
@@ -206,6 +207,19 @@ TEST_F(CatalogFileTest, ReadingOutcomes) {
     EXPECT_EQ(outcome.replaced, c.replaced) << c.what;
     EXPECT_THAT(Entries(r.get()), ElementsAreArray(c.entries)) << c.what;
   }
+}
+
+// Bytes that are code page 932 katakana and also UTF-8 with a Latin letter before an ASCII one
+// are read as code page 932 and told, with the keys of the lines beyond ASCII.
+TEST_F(CatalogFileTest, AmbiguousBytesAreReadAsCodePage932AndTheirKeysNamed) {
+  using Outcome = CCatalogFile::ReadOutcome;
+  const std::string naka = testenv::Cp932("ﾅｶPC");
+  Outcome outcome;
+  auto r = file.ParseText("[A]\r\nk=" + naka + "\r\nm=ok\r\nj=" + naka + "2\r\n", &db, &outcome);
+  EXPECT_THAT(Entries(r.get()), ElementsAreArray({"k=" + naka, std::string("m=ok"), "j=" + naka + "2"}));
+  EXPECT_EQ(outcome.guessed, Outcome::NoGuess);
+  EXPECT_TRUE(outcome.ambiguous);
+  EXPECT_THAT(outcome.ambiguousKeys, ElementsAreArray({std::string("k"), std::string("j")}));
 }
 
 // UTF-8 with a damaged byte stays UTF-8: only the damaged byte becomes "?", and the key of its
