@@ -40,8 +40,11 @@ class Failures {
   std::atomic<int> count_{0};
 };
 
-// One worker's round of everyday calls in a folder of its own.
+// One worker's round of everyday calls in a folder of its own, on a connection of its own.
 void WorkOn(const std::string& share, const std::string& name, const std::string& local, Failures& failures) {
+  if (plat::shares::AddConnection(share, std::string(sambatest::kPassword), std::string(sambatest::kUser)) !=
+      ERROR_SUCCESS)
+    failures.Add("connect " + share);
   const std::string dir = share + "\\" + name;
   if (!fs::CreateDirectory(dir) && plat::GetLastError() != ERROR_ALREADY_EXISTS) failures.Add("mkdir " + dir);
   for (int i = 0; i < 6; ++i) {
@@ -57,6 +60,7 @@ void WorkOn(const std::string& share, const std::string& name, const std::string
     if (!fs::DeleteFile(moved)) failures.Add("delete " + moved);
   }
   if (!fs::RemoveDirectory(dir)) failures.Add("rmdir " + dir);
+  if (plat::shares::CancelConnection(share) != ERROR_SUCCESS) failures.Add("cancel " + share);
 }
 
 // A logon with a wrong password is refused, not taken for another account.
@@ -80,10 +84,6 @@ TEST(SmbStress, FreshAgentsLogOnWhileConnectionsAreChecked) {
   const std::string tag = "stress" + std::to_string(::getpid()) + "-" + std::to_string(run++);
 
   for (int round = 0; round < 3; ++round) {
-    for (const auto& s : servers)
-      ASSERT_EQ(plat::shares::AddConnection(sambatest::Unc(s), std::string(sambatest::kPassword),
-                                            std::string(sambatest::kUser)),
-                ERROR_SUCCESS);
     std::vector<std::thread> threads;
     for (int w = 0; w < 8; ++w) {
       threads.emplace_back([&, w] {
@@ -116,8 +116,6 @@ TEST(SmbStress, FreshAgentsLogOnWhileConnectionsAreChecked) {
       }
     });
     for (auto& t : threads) t.join();
-    // Cancelling changes the credentials every context logs on with.
-    for (const auto& s : servers) EXPECT_EQ(plat::shares::CancelConnection(sambatest::Unc(s)), ERROR_SUCCESS);
   }
   EXPECT_EQ(failures.Count(), 0) << failures.Text();
 }

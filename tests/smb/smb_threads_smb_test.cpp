@@ -15,9 +15,6 @@ namespace fs = plat::fs;
 // Several workers use shares at once, each on its own thread, as the transfer pool does.
 TEST(SmbThreads, WorkersCopyAndListAtOnce) {
   const std::vector<std::string> servers = {sambatest::kServer1, sambatest::kServer2};
-  for (const auto& s : servers)
-    ASSERT_EQ(plat::shares::AddConnection(sambatest::Unc(s), std::string(sambatest::kPassword), std::string(sambatest::kUser)),
-              ERROR_SUCCESS);
   const std::string src = testenv::MakeTempDir("threads");
   testenv::WriteFileBytes(src + "/f.bin", std::string(256 * 1024, 'x'));
 
@@ -26,6 +23,10 @@ TEST(SmbThreads, WorkersCopyAndListAtOnce) {
   for (int w = 0; w < 4; ++w) {
     workers.emplace_back([&, w] {
       const std::string share = sambatest::Unc(servers[static_cast<std::size_t>(w) % servers.size()]);
+      // Each worker logs on with a connection of its own, as each row does.
+      if (plat::shares::AddConnection(share, std::string(sambatest::kPassword), std::string(sambatest::kUser)) !=
+          ERROR_SUCCESS)
+        ++failures;
       const std::string dir = share + "\\threads" + std::to_string(w);
       if (!fs::CreateDirectory(dir) && plat::GetLastError() != ERROR_ALREADY_EXISTS) ++failures;
       for (int i = 0; i < 20; ++i) {
@@ -34,11 +35,11 @@ TEST(SmbThreads, WorkersCopyAndListAtOnce) {
         auto h = fs::FindFirst(dir + "\\*.*", data);
         if (!h) ++failures;
       }
+      plat::shares::CancelConnection(share);
     });
   }
   for (auto& t : workers) t.join();
   EXPECT_EQ(failures.load(), 0);
-  for (const auto& s : servers) plat::shares::CancelConnection(sambatest::Unc(s));
 }
 
 // Connections are checked on the workers' threads at the same time, one of them unreachable.
