@@ -140,7 +140,7 @@ TEST(AgentBudgetSmbTest, DistantRowsShareTheBudget) {
   std::vector<ITransferJob*> rows;
   jobtest::Recorder view;
   for (int r = 0; r < kRows; ++r) {
-    const std::string address = "127.0.0." + std::to_string(52 + r);
+    const std::string address = LocalAddress(52 + r);
     relays.push_back(std::make_unique<testrelay::TcpRelay>(address, r % 2 ? kServer2 : kServer1));
     ASSERT_TRUE(relays.back()->ok()) << address;
     relays.back()->SetDelay(10);

@@ -32,7 +32,7 @@ using agenttest::Ends;
 using agenttest::ParentOf;
 namespace smb = plat::smb;
 
-constexpr const char* kSilent = "127.0.0.6";  // accepts and never answers
+const std::string kSilent = LocalAddress(6);  // accepts and never answers
 
 std::unique_ptr<smb::Agent> StartAgent(const std::string& server, DWORD& rc) {
   smb::SharePath share;

@@ -58,7 +58,7 @@ struct ExitCase {
 };
 
 TEST(ConsoleExitCode, EveryFailureOfAnUnattendedRunEndsWith3) {
-  const std::string unreachable = "S3=" + Unc("127.0.0.9");
+  const std::string unreachable = "S3=" + Unc(kUnreachable);
   const ExitCase cases[] = {
       {"clean", false, [](const Demo&) {}, 2, ""},
       {"a server that cannot be reached", true, [](const Demo&) {}, 3, "S3"},

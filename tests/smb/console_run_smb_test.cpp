@@ -114,7 +114,7 @@ TEST(ConsoleRunLogsOnShare, LogsReachAShareFolderAndAFailedLogWriteIsReported) {
 // The console killed (SIGKILL) while its agent copies a large file to a live server: the agent
 // stops the copy, removes its temporary file from the share and ends, and so does the launcher.
 TEST(ConsoleKilled, ItsAgentsRemoveTheirTemporaryFilesAndEnd) {
-  constexpr const char* kRelay = "127.0.0.42";  // relays to kServer2 until frozen
+  const std::string kRelay = LocalAddress(42);  // relays to kServer2 until frozen
   testrelay::TcpRelay relay(kRelay, kServer2);
   if (!relay.ok()) GTEST_SKIP() << "cannot listen on " << kRelay << ":445 (needs root)";
   const std::string targetDir = "console_killed_" + std::to_string(getpid());

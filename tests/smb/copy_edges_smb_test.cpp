@@ -37,9 +37,9 @@ using testenv::Bin;
 using testenv::ProgramIo;
 using testenv::RunProgram;
 
-constexpr const char* kSendRelay = "127.0.0.46";     // relays to kServer1
-constexpr const char* kReceiveRelay = "127.0.0.47";  // relays to kServer1
-constexpr const char* kSilent = "127.0.0.48";        // accepts and never answers
+const std::string kSendRelay = LocalAddress(46);    // relays to kServer1
+const std::string kReceiveRelay = LocalAddress(47);  // relays to kServer1
+const std::string kSilent = LocalAddress(48); // accepts and never answers
 
 std::string Utf8(const std::string& cp932) { return plat::cp932::ToUtf8Lossy(cp932); }
 

@@ -34,8 +34,8 @@ namespace {
 using namespace sambatest;
 using Clock = std::chrono::steady_clock;
 
-constexpr const char* kSilent = "127.0.0.4";  // accepts and never answers
-constexpr const char* kRelay = "127.0.0.5";   // relays to kServer2 until frozen
+const std::string kSilent = LocalAddress(4);  // accepts and never answers
+const std::string kRelay = LocalAddress(5);  // relays to kServer2 until frozen
 
 // What the pool and the jobs report, by row.
 class Rows : public ITransferObserver {

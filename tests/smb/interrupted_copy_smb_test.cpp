@@ -35,7 +35,7 @@ using ::testing::Contains;
 using ::testing::Not;
 using Clock = std::chrono::steady_clock;
 
-constexpr const char* kRelay = "127.0.0.41";  // relays to kServer2 until frozen
+const std::string kRelay = LocalAddress(41);  // relays to kServer2 until frozen
 
 class InterruptedCopyTest : public ::testing::Test {
  protected:

@@ -24,7 +24,7 @@ namespace {
 using namespace sambatest;
 namespace stdfs = std::filesystem;
 
-constexpr const char* kDistant = "127.0.0.44";  // relays to kServer1, 30 ms each way
+const std::string kDistant = LocalAddress(44);  // relays to kServer1, 30 ms each way
 
 TEST(StopOnErrorSmbTest, NothingAfterTheFailedFileIsCopied) {
   testrelay::TcpRelay relay(kDistant, kServer1);

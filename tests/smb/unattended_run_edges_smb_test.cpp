@@ -40,8 +40,8 @@ using namespace sambatest;
 using Clock = std::chrono::steady_clock;
 using testenv::Bin;
 
-constexpr const char* kPausingRelay = "127.0.0.50";  // relays to kServer1 until frozen
-constexpr const char* kSilentLogServer = "127.0.0.51";  // accepts and never answers
+const std::string kPausingRelay = LocalAddress(50);  // relays to kServer1 until frozen
+const std::string kSilentLogServer = LocalAddress(51);  // accepts and never answers
 
 void SetLogFolder(const Demo& d, const std::string& folder) {
   plat::IniFile ini;
