@@ -35,8 +35,13 @@ bool CConsoleProfiles::Open(CRunControl::Profile page, const std::string& path) 
   return false;
 }
 
-void CConsoleProfiles::WaitTransfer() {
-  while (!m_pool->IsIdle()) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+bool CConsoleProfiles::WaitTransfer(std::chrono::milliseconds limit) {
+  const auto until = std::chrono::steady_clock::now() + limit;
+  while (!m_pool->IsIdle()) {
+    if (std::chrono::steady_clock::now() >= until) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return true;
 }
 
 BOOL CConsoleProfiles::StartTransfer(const std::vector<ITransferJob*>& rows, ITransferObserver& observer) {

@@ -2,6 +2,7 @@
 // The console's four live profile pages and the runners that work on them: the transfer pool
 // (the servers and the transfer profile) and the database builder (the database profile). The
 // runners are stopped, and their workers waited for, before the pages go.
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -48,7 +49,8 @@ class CConsoleProfiles {
   void CancelTransfer() { m_pool->Cancel(); }
   void ResetTransfer() { m_pool->Reset(); }
   // Waits until the transfer run's workers have ended.
-  void WaitTransfer();
+  // Waits for the transfer workers' end, at most limit; false when they still run.
+  bool WaitTransfer(std::chrono::milliseconds limit);
 
   // ---- Database: the builder over the database profile ----
   // The profile refuses changes from the start until FinishDatabaseRun.

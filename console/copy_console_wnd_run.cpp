@@ -69,7 +69,7 @@ BOOL CCopyConsoleWnd::StartPool() {
 
 void CCopyConsoleWnd::CancelPool() { m_profiles.CancelTransfer(); }
 void CCopyConsoleWnd::ResetPool() { m_profiles.ResetTransfer(); }
-void CCopyConsoleWnd::WaitForTransferWorkers() { m_profiles.WaitTransfer(); }
+void CCopyConsoleWnd::WaitForTransferWorkers() { m_profiles.WaitTransfer(kWorkersAfterStop); }
 
 BOOL CCopyConsoleWnd::StartBuilder() { return m_profiles.StartDatabase(DatabaseObserver()); }
 void CCopyConsoleWnd::CancelBuilder() { m_profiles.CancelDatabase(); }

@@ -12,6 +12,7 @@
 // is posted after the workers' last changes, so it always shows them. No worker takes the
 // view lock, and the user-interface thread never waits for a worker.
 #include <atomic>
+#include <chrono>
 #include <ctime>
 #include <functional>
 #include <memory>
@@ -214,8 +215,9 @@ class CRunControl {
   virtual BOOL StartPool() = 0;
   virtual void CancelPool() = 0;
   virtual void ResetPool() = 0;
-  // Waits until the transfer run's workers have ended (their jobs stopped, their logs saved);
-  // only a lost display waits so.
+  // Waits until the transfer run's workers have ended (their jobs stopped, their logs saved), at
+  // most kWorkersAfterStop; only a lost display waits so (inside Xlib's error handler).
+  static constexpr std::chrono::milliseconds kWorkersAfterStop{10000};
   virtual void WaitForTransferWorkers() {}
   // The database stage (the builder), none until the database console exists.
   virtual BOOL StartBuilder() { return FALSE; }

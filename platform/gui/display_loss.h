@@ -19,7 +19,7 @@ class DisplayLossScope {
 
  private:
   std::function<int()> previous_;
-  void* previousXHandler_;  // Xlib's handler before the first scope
+  void* previousXHandler_;  // the Xlib handler before this scope: the host's, or this file's for a nested one
 };
 
 }  // namespace plat::gui
