@@ -1,5 +1,7 @@
 #include "wizards/task_delete_dlg.h"
 
+#include <algorithm>
+
 #include <wx/button.h>
 #include <wx/dialog.h>
 #include <wx/listctrl.h>
@@ -128,9 +130,11 @@ void CTaskDeleteDlg::FillList() {
   // The schedule column keeps its width, or widens to show its longest text whole.
   m_list->SetColumnWidth(1, kScheduleWidth);
   plat::gui::WidenToValues(m_list, 1);
+  m_anchor = -1;
   if (m_list->GetItemCount() > 0) {
     m_list->SetItemState(0, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED,
                          wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);
+    m_anchor = 0;
     m_btnDelete->Enable();
   } else {
     m_btnDelete->Disable();
@@ -162,7 +166,70 @@ bool CTaskDeleteDlg::DeleteSelected(std::string& error) {
   return true;
 }
 
+void CTaskDeleteDlg::ExtendSelection(int row, bool keepOthers) {
+  const int count = m_list->GetItemCount();
+  if (row < 0 || row >= count) return;
+  if (m_anchor < 0 || m_anchor >= count) {
+    const long focused = m_list->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_FOCUSED);
+    m_anchor = focused >= 0 ? static_cast<int>(focused) : row;
+  }
+  const int first = std::min(m_anchor, row), last = std::max(m_anchor, row);
+  for (int i = 0; i < count; ++i) {
+    const bool inside = i >= first && i <= last;
+    if (inside || !keepOthers) m_list->SetItemState(i, inside ? wxLIST_STATE_SELECTED : 0, wxLIST_STATE_SELECTED);
+  }
+  m_keepAnchor = true;
+  m_list->SetItemState(row, wxLIST_STATE_FOCUSED, wxLIST_STATE_FOCUSED);
+  m_keepAnchor = false;
+  m_list->EnsureVisible(row);
+}
+
+void CTaskDeleteDlg::OnListKey(wxKeyEvent& event) {
+  const int count = m_list->GetItemCount();
+  long current = m_list->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_FOCUSED);
+  if (current < 0) current = std::max(m_anchor, 0);
+  const long page = std::max(m_list->GetCountPerPage() - 1, 1);
+  long target = 0;
+  switch (event.GetKeyCode()) {
+    case WXK_UP: case WXK_NUMPAD_UP: target = current - 1; break;
+    case WXK_DOWN: case WXK_NUMPAD_DOWN: target = current + 1; break;
+    case WXK_HOME: case WXK_NUMPAD_HOME: target = 0; break;
+    case WXK_END: case WXK_NUMPAD_END: target = count - 1; break;
+    case WXK_PAGEUP: case WXK_NUMPAD_PAGEUP: target = current - page; break;
+    case WXK_PAGEDOWN: case WXK_NUMPAD_PAGEDOWN: target = current + page; break;
+    default:
+      event.Skip();
+      return;
+  }
+  if (!event.ShiftDown() || event.AltDown() || count == 0) {
+    // Ctrl moves the focus without the selection, and leaves the anchor where it was.
+    if (event.ControlDown() && !event.AltDown()) {
+      m_keepAnchor = true;
+      m_list->CallAfter([this] { m_keepAnchor = false; });
+    }
+    event.Skip();
+    return;
+  }
+  ExtendSelection(static_cast<int>(std::clamp<long>(target, 0, count - 1)), event.ControlDown());
+}
+
+void CTaskDeleteDlg::OnListClick(wxMouseEvent& event) {
+  int flags = 0;
+  const long row = event.ShiftDown() ? m_list->HitTest(event.GetPosition(), flags) : -1;
+  if (row < 0) {
+    event.Skip();
+    return;
+  }
+  m_list->SetFocus();
+  ExtendSelection(static_cast<int>(row), event.ControlDown());
+}
+
+void CTaskDeleteDlg::OnListFocused(int row) {
+  if (!m_keepAnchor) m_anchor = row;
+}
+
 void CTaskDeleteDlg::OnDelete() {
+  if (m_list && SelectedRows().empty()) return;  // the button is disabled then
   std::string error;
   if (DeleteSelected(error))
     Refresh();
@@ -200,6 +267,14 @@ int CTaskDeleteDlg::DoModal() {
   dialog.SetEscapeId(IDC_TASK_CLOSE);
   dialog.SetAffirmativeId(IDC_TASK_CLOSE);
   m_btnDelete->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnDelete(); });
+  // 削除 is there while a row is selected.
+  m_btnDelete->Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& e) { e.Enable(m_list && !SelectedRows().empty()); });
+  m_list->Bind(wxEVT_KEY_DOWN, &CTaskDeleteDlg::OnListKey, this);
+  m_list->Bind(wxEVT_LEFT_DOWN, &CTaskDeleteDlg::OnListClick, this);
+  m_list->Bind(wxEVT_LIST_ITEM_FOCUSED, [this](wxListEvent& e) {
+    e.Skip();
+    OnListFocused(static_cast<int>(e.GetIndex()));
+  });
   refresh->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { Refresh(); });
   close->Bind(wxEVT_BUTTON, [&dialog](wxCommandEvent&) { dialog.EndModal(wxID_OK); });
   dialog.SetSizer(top);

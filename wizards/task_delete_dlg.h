@@ -12,6 +12,8 @@ class wxWindow;
 class wxDialog;
 class wxListCtrl;
 class wxButton;
+class wxKeyEvent;
+class wxMouseEvent;
 
 class CTaskDeleteDlg {
  public:
@@ -53,10 +55,21 @@ class CTaskDeleteDlg {
   void InitColumns();
   void FillList();
   std::vector<int> SelectedRows() const;
+  // Shift with an arrow, Home, End, a page key or a click selects the rows from the anchor (the
+  // row selected at opening, else the last one reached without Shift) to the row reached; with
+  // Ctrl as well, the rows selected before stay selected. The toolkit's own list has no anchor
+  // until the keyboard or the pointer has chosen a row, and selected nothing from the row chosen
+  // at opening.
+  void OnListKey(wxKeyEvent& event);
+  void OnListClick(wxMouseEvent& event);
+  void OnListFocused(int row);
+  void ExtendSelection(int row, bool keepOthers);
 
   wxWindow* m_parent;
   wxDialog* m_window = nullptr;
   wxListCtrl* m_list = nullptr;      // control 1286
   wxButton* m_btnDelete = nullptr;   // control 3203
   std::vector<std::string> m_rowNames;  // column 0 of each row
+  int m_anchor = -1;                    // where Shift selects from
+  bool m_keepAnchor = false;            // the focus moves by Shift's selection or by Ctrl and an arrow
 };

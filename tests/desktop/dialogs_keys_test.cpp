@@ -3,7 +3,10 @@
 // box; a message box shows its picture.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include <wx/app.h>
 #include <wx/checkbox.h>
@@ -132,6 +135,82 @@ TEST_F(TaskDeletionClicks, EveryClickOnDeleteDeletesTheSelectedTask) {
   EXPECT_EQ(storedAfterClick, (std::vector<std::size_t>{2, 1, 0}));
   EXPECT_EQ(listedAfterClick, (std::vector<std::size_t>{2, 1, 0}));
   EXPECT_FALSE(HasRunnerLine());
+}
+
+// The rows selected in a list, top to bottom.
+std::vector<int> SelectedRows(wxListCtrl* list) {
+  std::vector<int> rows;
+  for (long row = list->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED); row >= 0;
+       row = list->GetNextItem(row, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED))
+    rows.push_back(static_cast<int>(row));
+  return rows;
+}
+
+// By the keyboard the selection follows Shift and Ctrl with the arrows from the row selected at
+// opening; 削除(D) is there only while a row is selected, and Alt+D deletes every selected task.
+TEST_F(TaskDeletionClicks, ShiftAndCtrlWithTheArrowsChooseTheRowsThatAltDDeletes) {
+  struct Case {
+    std::vector<std::string> keys;
+    std::vector<int> selected;
+    bool deleteThem;  // Alt+D afterwards
+  };
+  const Case cases[] = {
+      {{"shift+Down"}, {0, 1}, false},
+      {{"shift+End"}, {0, 1, 2}, false},
+      {{"shift+Down", "shift+Down", "shift+Up"}, {0, 1}, false},
+      {{"Down", "shift+Down"}, {1, 2}, false},
+      {{"End", "shift+Home"}, {0, 1, 2}, false},
+      {{"ctrl+Down", "ctrl+Down", "ctrl+space"}, {0, 2}, false},
+      {{"ctrl+space"}, {}, true},  // nothing selected: Alt+D does nothing
+      {{"shift+Down"}, {0, 1}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.keys));
+    const std::size_t stored = plat::ListJobFiles(m_store).size();
+    std::vector<int> selected = {-1};
+    bool deleteEnabled = false;
+    std::vector<std::string> names, left;
+    WhenDialogShows act([&](wxDialog* dialog) {
+      auto* list = dynamic_cast<wxListCtrl*>(dialog->FindWindow(IDC_TASK_LIST));
+      wxWindow* del = dialog->FindWindow(IDC_TASK_DELETE);
+      if (!list || !del) return;
+      for (long row = 0; row < list->GetItemCount(); ++row) names.push_back(list->GetItemText(row).ToStdString());
+      desktop::WaitUntil([list] { return list->HasFocus(); }, 3000);
+      desktop::Keys(c.keys);
+      desktop::WaitUntil(
+          [&] {
+            desktop::Settle(1);  // idle time, when the buttons take their states
+            return SelectedRows(list) == c.selected && del->IsEnabled() == !c.selected.empty();
+          },
+          3000);
+      selected = SelectedRows(list);
+      deleteEnabled = del->IsEnabled();
+      testenv::SaveScreenshot("desktop_task_delete_keys.png");
+      if (c.deleteThem) {
+        desktop::Keys({"alt+d"});
+        const int before = list->GetItemCount();
+        desktop::WaitUntil([&] { return list->GetItemCount() != before; }, c.selected.empty() ? 1000 : 5000);
+        for (long row = 0; row < list->GetItemCount(); ++row) left.push_back(list->GetItemText(row).ToStdString());
+      }
+      PressEscape();
+    });
+    CTaskDeleteDlg dialog(backdrop);
+    EXPECT_EQ(dialog.DoModal(), IDOK);
+    EXPECT_EQ(selected, c.selected);
+    EXPECT_EQ(deleteEnabled, !c.selected.empty());
+    if (!c.deleteThem) {
+      EXPECT_EQ(plat::ListJobFiles(m_store).size(), stored);
+      continue;
+    }
+    EXPECT_EQ(plat::ListJobFiles(m_store).size(), stored - c.selected.size());
+    std::vector<std::string> kept;
+    for (std::size_t row = 0; row < names.size(); ++row)
+      if (std::find(c.selected.begin(), c.selected.end(), static_cast<int>(row)) == c.selected.end())
+        kept.push_back(names[row]);
+    if (!c.selected.empty()) {
+      EXPECT_EQ(left, kept);
+    }
+  }
 }
 
 TEST_F(DialogKeysTest, AMessageBoxShowsItsPictureAndEscAnswersCancel) {
