@@ -5,6 +5,8 @@
 #include <wx/html/helpctrl.h>
 #include <wx/html/helpfrm.h>
 #include <wx/html/helpwnd.h>
+#include <wx/intl.h>
+#include <wx/notebook.h>
 #include <wx/stattext.h>
 #include <wx/treectrl.h>
 
@@ -31,37 +33,41 @@ struct HelpWindowParts : wxHtmlHelpWindow {
   using wxHtmlHelpWindow::m_IndexCountInfo;
 };
 
-// The toolkit writes the index count as "shown of all" in English: rewritten in Japanese after
-// each search or listing of the index (both a button or Return in the index's word).
-void CountIndexInJapanese(wxHtmlHelpWindow& window) {
-  auto relabel = [&window] {
-    wxStaticText* count = window.*(&HelpWindowParts::m_IndexCountInfo);
-    if (count == nullptr) return;
-    long numbers[2];
-    int found = 0;
-    const wxString label = count->GetLabel();
-    for (std::size_t i = 0; i < label.length() && found < 2;) {
-      if (!wxIsdigit(label[i])) {
-        ++i;
-        continue;
-      }
-      std::size_t end = i;
-      while (end < label.length() && wxIsdigit(label[end])) ++end;
-      label.Mid(i, end - i).ToLong(&numbers[found++]);
-      i = end;
+// The toolkit writes the index count as "shown of all" in English, when it fills the index and
+// after each search or listing of it: rewritten in Japanese as the window is made and after each
+// of those. A label already in Japanese is left as it is.
+void RelabelIndexCount(wxHtmlHelpWindow& window) {
+  wxStaticText* count = window.*(&HelpWindowParts::m_IndexCountInfo);
+  if (count == nullptr) return;
+  long numbers[2];
+  int found = 0;
+  const wxString label = count->GetLabel();
+  for (std::size_t i = 0; i < label.length() && found < 2;) {
+    if (!wxIsdigit(label[i])) {
+      ++i;
+      continue;
     }
-    if (found < 2) return;
-    const std::string text =
-        plat::FormatMessage(plat::LoadString(IDS_HELP_INDEX_COUNT), {std::int64_t{numbers[1]}, std::int64_t{numbers[0]}});
-    count->SetLabel(wxString::FromUTF8(plat::cp932::ToUtf8Lossy(text)));
-    count->GetParent()->Layout();
-  };
-  auto afterToolkit = [&window, relabel](wxCommandEvent& e) {
+    std::size_t end = i;
+    while (end < label.length() && wxIsdigit(label[end])) ++end;
+    label.Mid(i, end - i).ToLong(&numbers[found++]);
+    i = end;
+  }
+  if (found < 2 || label != wxString::Format(_("%i of %i"), static_cast<int>(numbers[0]), static_cast<int>(numbers[1])))
+    return;
+  const std::string text =
+      plat::FormatMessage(plat::LoadString(IDS_HELP_INDEX_COUNT), {std::int64_t{numbers[1]}, std::int64_t{numbers[0]}});
+  count->SetLabel(wxString::FromUTF8(plat::cp932::ToUtf8Lossy(text)));
+  count->GetParent()->Layout();
+}
+
+void CountIndexInJapanese(wxHtmlHelpWindow& window) {
+  auto afterToolkit = [&window](wxCommandEvent& e) {
     e.Skip();  // the toolkit's own handler writes the count
-    window.CallAfter(relabel);
+    window.CallAfter([&window] { RelabelIndexCount(window); });
   };
   window.Bind(wxEVT_BUTTON, afterToolkit);
   window.Bind(wxEVT_TEXT_ENTER, afterToolkit);
+  window.Bind(wxEVT_NOTEBOOK_PAGE_CHANGED, afterToolkit);
 }
 
 // The help frame, its pages shown with line breaks between Japanese characters, opened beside
@@ -134,9 +140,11 @@ bool CConsoleHelp::Show(wxWindow* parent) {
   }
   if (opened) {
     if (wxFrame* frame = GetWindow()) FitOnScreen(*frame);
-    // The book's pages in view at once, not behind its one closed root entry.
-    if (auto* frame = dynamic_cast<wxHtmlHelpFrame*>(GetWindow()))
+    if (auto* frame = dynamic_cast<wxHtmlHelpFrame*>(GetWindow())) {
+      // The book's pages in view at once, not behind its one closed root entry.
       if (wxTreeCtrl* tree = frame->GetHelpWindow()->GetTreeCtrl()) tree->ExpandAll();
+      RelabelIndexCount(*frame->GetHelpWindow());  // as the book's index filled it
+    }
   }
   if (!opened) {
     m_controller.reset();

@@ -117,6 +117,11 @@ TEST_F(HelpDesktopTest, ContentsAndIndexNameThePagesAndOpenThem) {
          // The index: every word, and the typed word found.
          wxNotebook* tabs = window->*(&HelpParts::m_NavigNotebook);
          ASSERT_TRUE(testenv::ClickTab(tabs, 1));
+         // The count in Japanese from the index's first showing, before any search or listing.
+         wxStaticText* count = window->*(&HelpParts::m_IndexCountInfo);
+         desktop::Settle();
+         EXPECT_EQ(Utf8(count->GetLabel()), "8 件中 8 件");
+         desktop::SaveScreen("desktop_help_index_first.png");
          wxButton* all = window->*(&HelpParts::m_IndexButtonAll);
          ASSERT_TRUE(desktop::ClickAt(all, wxPoint(all->GetSize().x / 2, all->GetSize().y / 2)));
          wxListBox* index = window->*(&HelpParts::m_IndexList);
@@ -125,7 +130,6 @@ TEST_F(HelpDesktopTest, ContentsAndIndexNameThePagesAndOpenThem) {
          for (unsigned i = 0; i < index->GetCount(); ++i) words.push_back(Utf8(index->GetString(i)));
          EXPECT_NE(std::find(words.begin(), words.end(), "サーバープロファイル"), words.end());
          EXPECT_NE(std::find(words.begin(), words.end(), "コマンドライン"), words.end());
-         wxStaticText* count = window->*(&HelpParts::m_IndexCountInfo);
          EXPECT_TRUE(desktop::WaitUntil([&] { return Utf8(count->GetLabel()) == "8 件中 8 件"; }, 3000))
              << Utf8(count->GetLabel());
          desktop::SaveScreen("desktop_help_index_all.png");
