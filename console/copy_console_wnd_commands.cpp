@@ -119,13 +119,16 @@ void CCopyConsoleWnd::SaveProfileToChosenFile(CConfig& page) {
 void CCopyConsoleWnd::OnServerAdd() {
   std::lock_guard<std::recursive_mutex> lock(m_csView);
   std::vector<CServerItem*> added;
+  std::vector<int> rows;
   if (ConsoleDialogs().AddServers(DialogParent(), ServerPage(), added) != IDCANCEL) {
     for (CServerItem* server : added) {
       ServerPage().AddItem(server);
       ServerPage().SetModifiedFlag(true);
-      AddServerRow(server);
+      rows.push_back(AddServerRow(server));
     }
   }
+  // The new rows are the selection, the last one current.
+  if (m_wndResultList && !rows.empty()) m_wndResultList->SelectRows(rows);
   m_wndStatusBar.UpdateServerCount();
 }
 

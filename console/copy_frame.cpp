@@ -86,6 +86,10 @@ int CCopyFrame::DoModal() {
   Bind(wxEVT_IDLE, [this](wxIdleEvent& e) {
     e.Skip();
     UpdateCommandBars();
+    // The end of a run, however it came (the last server, a stop, a failure).
+    const bool running = m_view->GetWnd() != nullptr && m_view->IsRunning();
+    if (m_bWasRunning && !running) ReturnFocusToList();
+    m_bWasRunning = running;
   });
   if (OnCreate() != 0) return -1;
 
@@ -240,6 +244,7 @@ void CCopyFrame::OnPaintWindow(wxPaintEvent& event) {
   m_placeDeadline = wxGetLocalTimeMillis() + kPlaceWindowMs;
   CallAfter([this] { KeepPlace(); });
   CallAfter([this] { m_view->OnFrameOnScreen(); });
+  ReturnFocusToList();
 }
 
 void CCopyFrame::KeepPlace() {
@@ -352,6 +357,7 @@ void CCopyFrame::OnRibbonButton(int id) {
   m_bRouting = true;
   RouteCommand(id);
   m_bRouting = false;
+  ReturnFocusToList();
   // The pointer may have left the button while a dialog was open, which neither the bar nor its
   // group saw: both are shown at rest again.
   if (bar != nullptr && !bar->IsBeingDeleted() && !bar->GetScreenRect().Contains(wxGetMousePosition())) {
@@ -469,6 +475,8 @@ void CCopyFrame::LayoutRibbon() {
 void CCopyFrame::OnActivateWindow(wxActivateEvent& event) {
   event.Skip();
   if (!event.GetActive()) m_bRibbonKeys = false;
+  // After the toolkit has given the focus back to the window that had it.
+  if (event.GetActive() && m_bListFocusPending) CallAfter([this] { ApplyListFocus(); });
 }
 
 void CCopyFrame::OnIconizeWindow(wxIconizeEvent& event) {
@@ -490,6 +498,7 @@ void CCopyFrame::OnCharHook(wxKeyEvent& event) {
   }
   if (key == WXK_F1 && !event.HasAnyModifiers()) {
     RouteCommand(ID_SHOW_HELP);
+    ReturnFocusToList();
     return;
   }
   if (key == WXK_TAB && (event.GetModifiers() == wxMOD_NONE || event.GetModifiers() == wxMOD_SHIFT) &&
@@ -566,6 +575,20 @@ wxWindow* CCopyFrame::ViewFocusWindow(bool first) const {
   return found;
 }
 
+void CCopyFrame::ReturnFocusToList() {
+  m_bListFocusPending = true;
+  CallAfter([this] { ApplyListFocus(); });
+}
+
+void CCopyFrame::ApplyListFocus() {
+  // A window that is not active would only record the focus, and the toolkit would report it as
+  // focused while a dialog over it has the keyboard.
+  if (!m_bListFocusPending || m_bConsoleHidden || !IsShown() || !IsActive()) return;
+  m_bListFocusPending = false;
+  wxWindow* list = ViewFocusWindow(true);
+  if (list != nullptr && !list->HasFocus()) list->SetFocus();
+}
+
 void CCopyFrame::OnQueryEndSession(wxCloseEvent& event) {
   if (event.CanVeto() && !m_view->QueryEndSession(event.GetLoggingOff() ? TRUE : FALSE)) {
     event.Veto();
@@ -620,6 +643,7 @@ void CCopyFrame::ShowConsole() {
     ShowParent(SW_SHOW);
   }
   Raise();
+  ReturnFocusToList();
 }
 
 void CCopyFrame::JoinStartupThread() {

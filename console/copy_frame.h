@@ -121,6 +121,11 @@ class CCopyFrame : public wxFrame {
   // The window the focus goes to from the ribbon: the first (or last) shown window of the view
   // that takes the keyboard focus (the result list); null for none.
   wxWindow* ViewFocusWindow(bool first) const;
+  // After a command, a run's end, the start and the showing of a hidden console the keyboard
+  // goes back to the view's list, once the frame is the active window again (a dialog the
+  // command opened has gone), so that the arrows, Home and Return act on the servers at once.
+  void ReturnFocusToList();
+  void ApplyListFocus();
   void OnMenuCommand(class wxCommandEvent& event);
   void OnUpdateCommand(class wxUpdateUIEvent& event);
   void OnQueryEndSession(class wxCloseEvent& event);
@@ -150,4 +155,6 @@ class CCopyFrame : public wxFrame {
   bool m_bRibbonPagesPlaced = false;  // the inactive pages were hidden after the first paint
   // Alt was pressed alone, or a tab was chosen by its letter: the next letter goes to the ribbon.
   bool m_bRibbonKeys = false;
+  bool m_bListFocusPending = false;  // the list takes the focus when the frame is next active
+  bool m_bWasRunning = false;        // a run was in progress at the last idle time
 };

@@ -2,6 +2,8 @@
 // five buttons, built each time a sheet shows the page.
 #include "profiles/config_page_window.h"
 
+#include <utility>
+
 #include <wx/button.h>
 #include <wx/imaglist.h>
 #include <wx/listctrl.h>
@@ -17,6 +19,19 @@
 
 namespace {
 const int kButtons[] = {IDC_OPEN, IDC_SAVE, IDC_ITEM_ADD, IDC_ITEM_EDIT, IDC_ITEM_DELETE};
+
+// After an entry's dialog (or the deletion) the keyboard is on the entry list again: the rows
+// from `first` on are the selection (the entries just added), else it stays; the last selected
+// row is current.
+void BackToEntries(CConfigListCtrl& rows, int first = -1) {
+  const int count = rows.GetItemCount();
+  if (count == 0) return;
+  if (first >= 0 && first < count)
+    for (int row = 0; row < count; ++row) rows.SetItemSelected(row, row >= first);
+  int current = -1;
+  for (int row = rows.GetNextSelected(-1); row >= 0; row = rows.GetNextSelected(row)) current = row;
+  rows.FocusRow(current >= 0 ? current : 0);
+}
 }  // namespace
 
 wxImageList* ProfileSmallImages() {
@@ -64,9 +79,24 @@ void CConfigPage::CreateControls(wxWindow* parent) {
   CConfig& c = m_config;
   parent->Bind(wxEVT_BUTTON, [&c](wxCommandEvent&) { c.OnButtonOpen(); }, IDC_OPEN);
   parent->Bind(wxEVT_BUTTON, [&c](wxCommandEvent&) { c.OnButtonSave(); }, IDC_SAVE);
-  parent->Bind(wxEVT_BUTTON, [&c](wxCommandEvent&) { c.OnButtonAdd(); }, IDC_ITEM_ADD);
-  parent->Bind(wxEVT_BUTTON, [&c](wxCommandEvent&) { c.OnButtonEdit(); }, IDC_ITEM_EDIT);
-  parent->Bind(wxEVT_BUTTON, [&c](wxCommandEvent&) { c.OnButtonDelete(); }, IDC_ITEM_DELETE);
+  parent->Bind(
+      wxEVT_BUTTON,
+      [&c](wxCommandEvent&) {
+        const int before = c.GetListCtrl().GetItemCount();
+        c.OnButtonAdd();
+        if (c.GetListCtrl().GetItemCount() > before) BackToEntries(c.GetListCtrl(), before);
+      },
+      IDC_ITEM_ADD);
+  for (auto [id, handler] : {std::pair{IDC_ITEM_EDIT, &CConfig::OnButtonEdit},
+                             std::pair{IDC_ITEM_DELETE, &CConfig::OnButtonDelete}}) {
+    parent->Bind(
+        wxEVT_BUTTON,
+        [&c, handler = handler](wxCommandEvent&) {
+          (c.*handler)();
+          BackToEntries(c.GetListCtrl());
+        },
+        id);
+  }
   list->Bind(wxEVT_LIST_ITEM_ACTIVATED, [&c](wxListEvent&) { c.OnListDblClick(); });
   list->Bind(wxEVT_LIST_COL_CLICK, [&c](wxListEvent& e) { c.OnListColumnClick(e.GetColumn()); });
 

@@ -27,11 +27,18 @@ CServerResultListWnd::CServerResultListWnd(wxWindow* parent, wxWindowID id, CSer
   }
   Bind(wxEVT_SIZE, [this](wxSizeEvent& e) {
     e.Skip();
-    CallAfter([this] { FitColumnsToRows(0, m_list.GetRowCount()); });
+    CallAfter([this] {
+      FitColumnsToRows(0, m_list.GetRowCount());
+      if (HasFocus()) MarkCurrentRow();  // the list took the focus before it had a page
+    });
   });
   Bind(wxEVT_LIST_COL_CLICK, &CServerResultListWnd::OnColumnClick, this);
   Bind(wxEVT_LIST_ITEM_ACTIVATED, &CServerResultListWnd::OnActivated, this);
   Bind(wxEVT_LIST_ITEM_RIGHT_CLICK, &CServerResultListWnd::OnRightClick, this);
+  Bind(wxEVT_SET_FOCUS, [this](wxFocusEvent& e) {
+    e.Skip();  // the list's own window marks itself focused only when this goes on
+    MarkCurrentRow();
+  });
   m_list.SetView(this);
   OnRowsChanged();
 }
@@ -110,6 +117,26 @@ void CServerResultListWnd::ClearSelection() {
   for (int row : GetSelectedRows()) SetItemState(row, 0, wxLIST_STATE_SELECTED);
 }
 
+void CServerResultListWnd::SelectRows(const std::vector<int>& rows) {
+  ClearSelection();
+  for (int row : rows)
+    if (row >= 0 && row < GetItemCount()) SetItemState(row, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+  if (rows.empty() || rows.back() < 0 || rows.back() >= GetItemCount()) return;
+  SetItemState(rows.back(), wxLIST_STATE_FOCUSED, wxLIST_STATE_FOCUSED);
+  EnsureVisible(rows.back());
+}
+
+int CServerResultListWnd::GetCurrentRow() const {
+  return static_cast<int>(GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_FOCUSED));
+}
+
+void CServerResultListWnd::MarkCurrentRow() {
+  // A current row in a list without room for one row would fail the toolkit's next key.
+  if (GetItemCount() == 0 || GetCountPerPage() <= 0 || GetCurrentRow() >= 0) return;
+  const long selected = GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED);
+  SetItemState(selected >= 0 ? selected : 0, wxLIST_STATE_FOCUSED, wxLIST_STATE_FOCUSED);
+}
+
 void CServerResultListWnd::SetListStyle(Style style) {
   m_style = style;
   ApplyStyle();
@@ -124,6 +151,7 @@ void CServerResultListWnd::ApplyStyle() {
   if (filled) mode = m_style == STYLE_LARGE_ICON ? wxLC_ICON : wxLC_LIST;
   const long modeMask = wxLC_MASK_TYPE | wxLC_MASK_ALIGN | wxLC_VIRTUAL;
   const std::vector<int> selected = GetSelectedRows();
+  const int current = GetCurrentRow();
   Freeze();
   DeleteAllItems();
   const bool modeChanged = (GetWindowStyleFlag() & modeMask) != mode;
@@ -138,8 +166,10 @@ void CServerResultListWnd::ApplyStyle() {
   }
   for (int row : selected)
     if (row < rows) SetItemState(row, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+  if (current >= 0 && current < rows) SetItemState(current, wxLIST_STATE_FOCUSED, wxLIST_STATE_FOCUSED);
   Thaw();
   if (modeChanged) PlaceTitleRow();
+  if (HasFocus()) MarkCurrentRow();
   Refresh();
 }
 
@@ -224,6 +254,7 @@ void CServerResultListWnd::OnRowsChanged() {
   }
   SetItemCount(m_list.GetRowCount());
   FitColumnsToRows(0, m_list.GetRowCount());
+  if (HasFocus()) MarkCurrentRow();
   Refresh();
 }
 

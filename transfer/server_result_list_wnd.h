@@ -30,6 +30,10 @@ class CServerResultListWnd : public wxListCtrl, public IServerResultListView {
   // Selected rows, top to bottom.
   std::vector<int> GetSelectedRows() const;
   void ClearSelection();
+  // Only the rows given are selected; the last of them is the current row, in sight.
+  void SelectRows(const std::vector<int>& rows);
+  // The row with the focus mark while the list has the keyboard focus, -1 for none.
+  int GetCurrentRow() const;
   enum Style { STYLE_LARGE_ICON, STYLE_SMALL_ICON, STYLE_LIST, STYLE_REPORT };
   // Beyond this many rows the window stays a virtual report list whatever style is chosen: a
   // filled list of that size would cost the memory and the time the virtual one saves.
@@ -69,6 +73,9 @@ class CServerResultListWnd : public wxListCtrl, public IServerResultListView {
   // Puts the window in the form the style and the number of rows call for and shows the rows.
   void ApplyStyle();
   void PlaceTitleRow();
+  // While the list has the keyboard focus one row is current and marked (the first selected row,
+  // else the first), so that the arrows, Home and Return act at once.
+  void MarkCurrentRow();
   void FillRow(int row);
   void OnColumnClick(wxListEvent& event);
   void OnActivated(wxListEvent& event);

@@ -255,7 +255,8 @@ TEST_F(RibbonDesktopTest, TabMovesTheFocusThroughTheShownTabsEnabledButtons) {
        [&] { frame->PostClose(); }});
 }
 
-// Enter and Space press the button with the keyboard focus, as a click does.
+// Enter and Space press the button with the keyboard focus, as a click does; the keyboard is then
+// back on the result list, and Tab goes into the ribbon again at the tab's first button.
 TEST_F(RibbonDesktopTest, EnterAndSpacePressTheFocusedButton) {
   Run({[&] {
          WaitForConsole();
@@ -263,32 +264,35 @@ TEST_F(RibbonDesktopTest, EnterAndSpacePressTheFocusedButton) {
          ASSERT_TRUE(ShowTab(2));  // 表示: its first button shows and hides the status bar
          console.GetResultListWnd()->SetFocus();
          ASSERT_TRUE(desktop::WaitUntil([&] { return console.GetResultListWnd()->HasFocus(); }));
-         ASSERT_TRUE(desktop::Keys({"Tab"}));
-         ASSERT_TRUE(desktop::WaitUntil([&] { return Ribbon()->FocusedButton() == ID_SHOW_STATUSBAR; }));
          struct Press {
            const char* key;
            bool statusBarHidden;
          };
+         wxWindow* list = console.GetResultListWnd();
          for (const Press& p : {Press{"space", true}, Press{"Return", false}, Press{"KP_Enter", true},
                                 Press{"space", false}}) {
+           ASSERT_TRUE(desktop::Keys({"Tab"}));
+           ASSERT_TRUE(desktop::WaitUntil([&] { return Ribbon()->FocusedButton() == ID_SHOW_STATUSBAR; })) << p.key;
            ASSERT_TRUE(desktop::Keys({p.key}));
            EXPECT_TRUE(desktop::WaitUntil(
                [&] { return ((console.GetViewFlags() & VIEW_STATUSBAR_HIDDEN) != 0) == p.statusBarHidden; }))
                << p.key;
-           EXPECT_EQ(Ribbon()->FocusedButton(), ID_SHOW_STATUSBAR) << p.key;
+           EXPECT_TRUE(desktop::WaitUntil([&] { return list->HasFocus() && Ribbon()->FocusedButton() == 0; })) << p.key;
          }
-         // A button whose command opens a dialog: the dialog, and the mark back on the button after it.
+         // A button whose command opens a dialog: the dialog, and the keyboard on the list after it.
          bool dialogShown = false;
          testenv::DialogScript script({[&](wxDialog* d) {
            dialogShown = true;
            d->EndModal(wxID_OK);
          }});
          ASSERT_TRUE(ShowTab(4));
+         list->SetFocus();
+         ASSERT_TRUE(desktop::WaitUntil([&] { return list->HasFocus(); }));
          ASSERT_TRUE(desktop::Keys({"Tab", "Tab"}));
          ASSERT_TRUE(desktop::WaitUntil([&] { return Ribbon()->FocusedButton() == ID_APP_ABOUT; }));
          ASSERT_TRUE(desktop::Keys({"Return"}));
          EXPECT_TRUE(desktop::WaitUntil([&] { return dialogShown; }, kLongWaitMs));
-         EXPECT_TRUE(desktop::WaitUntil([&] { return Ribbon()->FocusedButton() == ID_APP_ABOUT; }, kLongWaitMs));
+         EXPECT_TRUE(desktop::WaitUntil([&] { return list->HasFocus() && Ribbon()->FocusedButton() == 0; }, kLongWaitMs));
          EXPECT_EQ(script.Unscripted(), 0);
        },
        [&] { frame->PostClose(); }});
