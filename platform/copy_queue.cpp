@@ -78,6 +78,7 @@ class CopyQueue::Impl : public smb::BusyAgents {
       return;
     }
     item.to = to;
+    item.agentPath = agentPath;
     item.mark = detail::CopyRunMark();
     smb::wire::Writer request;
     request.U8(static_cast<std::uint8_t>(smb::wire::Op::Copy))
@@ -107,13 +108,17 @@ class CopyQueue::Impl : public smb::BusyAgents {
         // Every agent is busy: a further one logs on while the copies go on, unless the job has
         // its width, the process's bound is reached or the server refused one (then the job
         // carries on with those there are).
-        if (!extraRefused_ && InFlight() + static_cast<int>(logons_.size()) < width_) {
-          if (smb::Agent* begun = smb::BeginExtraAgent(agentPath))
+        if (!extraRefused_ && Busy() + static_cast<int>(logons_.size()) < width_) {
+          if (smb::Agent* begun = smb::BeginExtraAgent(agentPath, waited_)) {
             logons_.push_back(begun);
-          else if (GetLastError() != ERROR_BUSY)
+            waited_ = {};
+          } else if (GetLastError() != ERROR_BUSY) {
             extraRefused_ = true;
+          }
         }
+        const auto waitFrom = Clock::now();
         WaitAny();
+        waited_ += std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - waitFrom);
       }
       if (Interrupted()) {
         item.outcome.error = ERROR_CANCELLED;
@@ -158,6 +163,8 @@ class CopyQueue::Impl : public smb::BusyAgents {
     Clock::time_point started;
     std::string to;
     std::string mark;  // of the temporary file's first name
+    std::string agentPath;
+    std::vector<smb::Agent*> lent;  // agents moving ranges of a large file for the copy
     Outcome outcome;
   };
 
@@ -166,6 +173,40 @@ class CopyQueue::Impl : public smb::BusyAgents {
     for (const Item& i : items_) n += i.agent ? 1 : 0;
     return n;
   }
+  // Agents working for the copies: theirs and those lent to them.
+  int Busy() const {
+    int n = InFlight();
+    for (const Item& i : items_) n += static_cast<int>(i.lent.size());
+    return n;
+  }
+
+  // A large copy that asked for helpers gets the idle agents of its server, and further agents
+  // begun for it within the job's width (they log on beside the copy and are lent once idle).
+  void LendHelpers() {
+    for (Item& item : items_) {
+      if (!item.agent) continue;
+      const std::size_t wanted = item.agent->helpersWanted();
+      while (item.lent.size() < wanted) {
+        smb::Agent* helper = smb::AcquireAgent(item.agentPath, smb::Need::kCopy);
+        if (!helper) break;
+        helper->busy = true;
+        if (!item.agent->Lend(*helper)) {
+          helper->busy = false;
+          break;
+        }
+        item.lent.push_back(helper);
+      }
+      while (item.lent.size() + logons_.size() < wanted && !extraRefused_ &&
+             Busy() + static_cast<int>(logons_.size()) < width_) {
+        smb::Agent* begun = smb::BeginExtraAgent(item.agentPath);
+        if (!begun) {
+          if (GetLastError() != ERROR_BUSY) extraRefused_ = true;
+          break;
+        }
+        logons_.push_back(begun);
+      }
+    }
+  }
 
   // agentEnded: the agent was stopped or died in the copy, so its temporary file may be left.
   void End(Item& item, bool ok, DWORD error, bool agentEnded = false) {
@@ -173,6 +214,14 @@ class CopyQueue::Impl : public smb::BusyAgents {
     std::string temporary = item.agent ? item.agent->temporary() : std::string();
     if (temporary.empty()) temporary = detail::TemporaryNameFor(detail::BackendFor(item.to), item.to, item.mark);
     item.agent = nullptr;
+    // Helpers are idle again after the copy's success; after a failure their state is unknown.
+    for (smb::Agent* helper : item.lent) {
+      if (ok)
+        helper->busy = false;
+      else
+        helper->Stop(error);
+    }
+    item.lent.clear();
     item.done = true;
     item.outcome.ok = ok;
     item.outcome.error = ok ? ERROR_SUCCESS : error;
@@ -239,6 +288,7 @@ class CopyQueue::Impl : public smb::BusyAgents {
       it = logons_.erase(it);
       ended = true;
     }
+    if (!Interrupted()) LendHelpers();
     const bool stop = Interrupted();
     const auto now = Clock::now();
     for (Item& item : items_) {
@@ -298,6 +348,8 @@ class CopyQueue::Impl : public smb::BusyAgents {
   const int width_;
   smb::BusyAgentsScope scope_;
   bool extraRefused_ = false;
+  // How long copies waited for a busy agent since the last further agent was begun.
+  std::chrono::milliseconds waited_{0};
   std::vector<smb::Agent*> logons_;  // further agents of this thread logging on
   std::deque<Item> items_;
   // Wall time with at least one copy in flight: the total of the spans that ended, and the

@@ -259,18 +259,18 @@ namespace detail {
 BOOL Stream::Seek(std::uint64_t) { return Fail(ERROR_NOT_SUPPORTED); }
 
 // The buffer of a copy: a file of up to 1 MiB is read at once; a larger one through a buffer of
-// up to 16 MiB, which a share's client splits into requests of the size the connection
-// negotiated (SMB2 servers commonly allow 8 MiB) and, when reading, keeps in flight together.
-// A buffer larger than 1 MiB is given back after the copy: an agent holds it only while a large
-// file is copied.
-constexpr std::uint64_t kSmallBuffer = 1u << 20, kLargeBuffer = 16u << 20;
+// up to options.largestBuffer, which a share's client splits into requests of the size the
+// connection negotiated (SMB2 servers commonly allow 8 MiB) and, when reading, keeps in flight
+// together. A buffer larger than 1 MiB is given back after the copy: an agent holds it only
+// while a large file is copied.
+constexpr std::uint64_t kSmallBuffer = 1u << 20;
 
 BOOL Pump(Stream& in, Stream& out, std::uint64_t size, const CopyOptions& options, std::uint64_t& moved) {
   std::vector<char> own;
   std::vector<char>& buffer = options.buffer ? *options.buffer : own;
   const std::size_t want = static_cast<std::size_t>(
       size < kSmallBuffer ? std::clamp<std::uint64_t>(size + 1, 64 * 1024, kSmallBuffer)
-                          : std::min<std::uint64_t>(size + 1, kLargeBuffer));
+                          : std::min<std::uint64_t>(size + 1, std::max(kSmallBuffer, options.largestBuffer)));
   if (buffer.size() < want) buffer.resize(want);
   struct GiveBack {
     std::vector<char>& b;
@@ -365,6 +365,7 @@ BOOL CopyAttempt(const std::string& from, const std::string& requested, bool fai
   FindData source;
   if (!src.Stat(from, source)) return FALSE;
   if (source.attributes & FILE_ATTRIBUTE_DIRECTORY) return Fail(ERROR_ACCESS_DENIED);
+  if (options.ranges) options.ranges->Expect(source.size);
   const DWORD kept = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
   DWORD newAttributes = (source.attributes & kept) | FILE_ATTRIBUTE_ARCHIVE;
   switch (options.destination) {

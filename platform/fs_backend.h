@@ -42,6 +42,8 @@ enum class OpenMode { Read, CreateNew, CreateAlways, CreatePrivate, WriteExistin
 class CopyRanges {
  public:
   virtual ~CopyRanges() = default;
+  // The copy's source holds size bytes (its first look at it): others may get ready meanwhile.
+  virtual void Expect(std::uint64_t /*size*/) {}
   // The temporary file is made and the source is open: size bytes go from from to temp.
   virtual void Begin(const std::string& from, const std::string& temp, std::uint64_t size) = 0;
   // How many of the want bytes at offset the copy moves itself; 0: the rest is the others'.
@@ -65,6 +67,8 @@ struct CopyOptions {
   std::string temporaryMark;  // the run's mark for the temporary name; empty: this process's
   std::function<void(const std::string& path)> temporaryMade;  // once the temporary file exists
   CopyRanges* ranges = nullptr;
+  // The largest buffer a file of more than 1 MiB moves through (a far server's agent: 16 MiB).
+  std::uint64_t largestBuffer = 1u << 20;
 };
 
 class Backend {

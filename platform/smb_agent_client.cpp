@@ -377,6 +377,9 @@ KeptAgents g_kept;
 // each way: those take two round trips or more); one on this machine or the next answers within a
 // few milliseconds even when the machine is loaded.
 constexpr std::int64_t kDistantAnswerUs = 15000;
+// What a logon to a server that answers at once takes (a fork, the negotiation, the session's
+// set-up and the share's connection) until one of its agents' was timed.
+constexpr std::chrono::microseconds kNearLogon{20000};
 
 int AgentsOfServer(const std::string& key) {
   std::lock_guard<std::mutex> lock(g_liveMutex);
@@ -684,6 +687,7 @@ std::unique_ptr<Agent> Agent::Start(const SharePath& share, const Credentials& c
   }
   result = ResultCode(reply);
   if (result != ERROR_SUCCESS) return nullptr;
+  agent->LogonEnded();
   return agent;
 }
 
@@ -697,6 +701,8 @@ bool Agent::Send(const std::string& frame) {
   lastActivity_ = Clock::now();
   deadlineMs_ = requestMs_;
   temporary_.clear();
+  progress_ = 0;
+  helpersWanted_ = 0;
   if (!wire::WriteAll(fd_, frame)) {
     Lose(ERROR_UNEXP_NET_ERR);
     return Fail(ERROR_UNEXP_NET_ERR);
@@ -756,8 +762,24 @@ Agent::Frames Agent::TakeFrames(std::string* result) {
       wire::Reader r(payload);
       std::string path = r.Str();
       if (r.ok()) temporary_ = std::move(path);
+    } else if (kind == wire::Reply::Progress) {
+      wire::Reader r(payload);
+      const std::uint64_t bytes = r.U64();
+      if (r.ok()) progress_ = bytes;
+    } else if (kind == wire::Reply::Helpers) {
+      wire::Reader r(payload);
+      const std::uint32_t wanted = r.U32();
+      if (r.ok()) helpersWanted_ = wanted;
     }
   }
+}
+
+bool Agent::Lend(const Agent& helper) {
+  if (fd_ < 0 || helper.fd_ < 0) return false;
+  wire::Writer w;
+  w.U8(static_cast<std::uint8_t>(wire::Op::Helper));
+  const std::string frame = w.Frame();
+  return wire::SendWithDescriptor(fd_, frame.data(), frame.size(), helper.fd_);
 }
 
 bool Agent::Overdue(Clock::time_point now) const {
@@ -875,7 +897,7 @@ Agent* AcquireAgent(const std::string& path, Need need) {
   }
 }
 
-Agent* BeginExtraAgent(const std::string& path) {
+Agent* BeginExtraAgent(const std::string& path, std::chrono::milliseconds waited) {
   SharePath share;
   Credentials want;
   ServerAgents* sa = AgentsFor(path, share, want);
@@ -888,7 +910,14 @@ Agent* BeginExtraAgent(const std::string& path) {
     if (us >= 0 && (quickest < 0 || us < quickest)) quickest = us;
   }
   const bool distant = quickest >= kDistantAnswerUs;
-  if (AgentsOfServer(sa->key) >= CurrentAgentSettings().perServer ||
+  // What a logon there takes: the quickest of its agents' so far.
+  std::int64_t logonUs = -1;
+  for (const Lane& l : sa->lanes) {
+    const std::int64_t us = l.agent->LogonUs();
+    if (us >= 0 && (logonUs < 0 || us < logonUs)) logonUs = us;
+  }
+  const auto logon = logonUs >= 0 ? std::chrono::microseconds(logonUs) : kNearLogon;
+  if ((!distant && waited < logon) || AgentsOfServer(sa->key) >= CurrentAgentSettings().perServer ||
       ExtrasOf(*sa) >= ExtraBudget::FairShare(distant) || !g_kept.TakeToken(distant)) {
     SetLastError(ERROR_BUSY);
     return nullptr;
@@ -904,6 +933,7 @@ Agent::Got PollLogon(Agent*& agent) {
       why = ResultCode(reply);
       if (why == ERROR_SUCCESS) {
         agent->busy = false;
+        agent->LogonEnded();
         return Agent::Got::Result;
       }
       // The agent stands but its logon was refused: it ends at the end of its input.

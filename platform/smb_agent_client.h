@@ -78,9 +78,24 @@ class Agent {
   const std::string& shareKey() const { return shareKey_; }
   // The temporary file the request in flight (a copy) made, as the agent told it; empty before.
   const std::string& temporary() const { return temporary_; }
+  // The bytes the request in flight told it moved so far.
+  std::uint64_t progress() const { return progress_; }
+  // How many more agents the copy in flight could move ranges of its large file over; 0 until
+  // it asks.
+  std::uint32_t helpersWanted() const { return helpersWanted_; }
+  // Lends helper (an idle agent of the same server and credentials, marked busy by the caller)
+  // to the copy in flight: its socket goes to this agent, which hands it ranges of the file.
+  // After the copy's success the helper is idle again; after a failure its state is unknown
+  // (the caller stops it).
+  bool Lend(const Agent& helper);
   // The quickest of its listings and folders made (Call) from asking to answer, in microseconds;
   // -1 before any.
   std::int64_t QuickestAnswerUs() const { return quickestUs_; }
+  // How long its logon took, from its start to the answer, in microseconds; -1 before it stood.
+  std::int64_t LogonUs() const { return logonUs_; }
+  void LogonEnded() {
+    logonUs_ = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - begun_).count();
+  }
   bool busy = false;  // a request of CopyQueue, or the logon of a begun agent, is in flight
   // Why a logon that did not stand failed, as its caller is told.
   static DWORD LogonFailure(const Agent& agent);
@@ -111,11 +126,15 @@ class Agent {
   Credentials credentials_;
   std::string in_;
   std::string temporary_;
+  std::uint64_t progress_ = 0;
+  std::uint32_t helpersWanted_ = 0;
   std::chrono::steady_clock::time_point lastActivity_;
   int deadlineMs_ = 0;
   int requestMs_ = AgentSettings{}.dataMs + 5000;  // a request's deadline, from the settings at start
   DWORD lost_ = ERROR_SUCCESS;
   std::int64_t quickestUs_ = -1;
+  std::chrono::steady_clock::time_point begun_ = std::chrono::steady_clock::now();
+  std::int64_t logonUs_ = -1;
 };
 
 // Agents for one server of one thread: the first needs nothing more; every further one holds a
@@ -163,7 +182,11 @@ Agent* AcquireAgent(const std::string& path, Need need = Need::kRequest);
 // Begins a further agent of this thread for path's server beside busy ones, within the extra
 // budget; it is busy while it logs on (PollLogon), so that the caller goes on meanwhile.
 // nullptr with ERROR_BUSY when none may start now, or with the reason it could not start.
-Agent* BeginExtraAgent(const std::string& path);
+// A server that answers at once gets one only once the caller's copies have waited for busy
+// agents (waited; by default longer than any logon) about as long as a logon there takes: until
+// then a busy agent frees up sooner than a new one logs on (a row of a few small files has no
+// use for further connections).
+Agent* BeginExtraAgent(const std::string& path, std::chrono::milliseconds waited = std::chrono::hours(24));
 // Whether a begun agent's logon has ended: Nothing while it goes on; Result when the agent
 // stands (idle now); Lost when it failed, passed the connect deadline or a stop came: the agent
 // is then ended and agent set to null, with the last error saying why.

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -22,6 +23,7 @@ struct State {
   std::string serverKey;
   smb::Credentials credentials;
   bool connected = false;
+  std::chrono::steady_clock::duration quickest{-1};  // the quickest answer so far
 };
 
 State& TheState() {
@@ -144,6 +146,13 @@ SMBCCTX* Context() { return TheState().ctx; }
 
 void MarkConnected() { TheState().connected = true; }
 
+void NoteAnswer(std::chrono::steady_clock::duration took) {
+  State& s = TheState();
+  if (s.quickest < std::chrono::steady_clock::duration::zero() || took < s.quickest) s.quickest = took;
+}
+
+bool ServerIsFar() { return TheState().quickest >= kFarAnswer; }
+
 DWORD ErrorFromSmbErrno(int err) {
   if (TheState().connected && IsConnectionLost(err)) return ERROR_NETNAME_DELETED;
   if (IsUnreachable(err)) return UnreachableCode(err);
@@ -168,6 +177,7 @@ DWORD CheckShare(const std::string& share) {
   const std::string serverUrl = url.substr(0, url.find('/', 6) + 1);
 
   errno = 0;
+  const auto asked = std::chrono::steady_clock::now();
   SMBCFILE* dir = smbc_getFunctionOpendir(ctx)(ctx, url.c_str());
   if (dir) {
     // The volume's facts and free space, which the job asks for next, on the connection the
@@ -176,6 +186,7 @@ DWORD CheckShare(const std::string& share) {
     if (smbc_getFunctionFstatVFS(ctx)(ctx, dir, &v) == 0) fs::detail::KeepShareVolume(url, v);
     smbc_getFunctionClosedir(ctx)(ctx, dir);
     MarkConnected();
+    NoteAnswer(std::chrono::steady_clock::now() - asked);
     return ERROR_SUCCESS;
   }
   const int err = errno;

@@ -69,6 +69,9 @@ bool InputWaiting() {
   return ::poll(&p, 1, 0) > 0 && (p.revents & POLLIN) != 0;
 }
 
+// A far server's copies move their bytes in requests of the negotiated size, several in flight.
+std::uint64_t LargestBuffer() { return plat::agent::ServerIsFar() ? 16u << 20 : 1u << 20; }
+
 std::vector<char> g_copyBuffer;  // kept between copies
 int g_timeoutMs = 0;             // the client's timeout, from the hello
 
@@ -182,6 +185,7 @@ void Handle(wire::Reader& r) {
       options.destinationAttributes = r.U32();
       options.temporaryMark = r.Str();
       options.buffer = &g_copyBuffer;
+      options.largestBuffer = LargestBuffer();
       bool gone = false;
       ProgressReport report;
       std::uint64_t own = 0;
@@ -229,6 +233,7 @@ void Handle(wire::Reader& r) {
       const std::uint64_t length = r.U64();
       fs::detail::CopyOptions options;
       options.buffer = &g_copyBuffer;
+      options.largestBuffer = LargestBuffer();
       bool gone = false;
       ProgressReport report;
       options.progress = [&](std::uint64_t bytes) {

@@ -99,9 +99,8 @@ void HelperRanges::Begin(const std::string& from, const std::string& temp, std::
     done_ = moving_ = 0;
     busy_ = 0;
   }
-  const std::uint32_t wanted =
-      size < kRangesFrom ? 0 : static_cast<std::uint32_t>(std::min<std::uint64_t>(kMostHelpers, size / kBytesPerHelper));
-  if (wanted == 0 || ::pipe2(wake_, O_CLOEXEC | O_NONBLOCK) != 0) return;
+  Expect(size);
+  if (asked_ == 0 || ::pipe2(wake_, O_CLOEXEC | O_NONBLOCK) != 0) return;
   active_ = true;
   {
     std::lock_guard<std::mutex> lock(m_);
@@ -114,6 +113,13 @@ void HelperRanges::Begin(const std::string& from, const std::string& temp, std::
   pthread_sigmask(SIG_BLOCK, &term, &old);
   thread_ = std::thread([this] { Run(); });
   pthread_sigmask(SIG_SETMASK, &old, nullptr);
+}
+
+void HelperRanges::Expect(std::uint64_t size) {
+  const std::uint32_t wanted =
+      size < kRangesFrom ? 0 : static_cast<std::uint32_t>(std::min<std::uint64_t>(kMostHelpers, size / kBytesPerHelper));
+  if (wanted <= asked_) return;
+  asked_ = wanted;
   ask_(wanted);
 }
 
@@ -146,7 +152,6 @@ BOOL HelperRanges::Finish(std::uint64_t& moved) {
       lock.lock();
       if (stop && !stopping_) {
         FailLocked(ERROR_CANCELLED);
-        giveUpAt_ = Clock::now() + kStopGrace;
         Wake();
       }
     }
@@ -164,11 +169,7 @@ void HelperRanges::End(bool stop) {
   {
     std::lock_guard<std::mutex> lock(m_);
     ending_ = true;
-    if (stop && !stopping_) {
-      if (failure_ == ERROR_SUCCESS) failure_ = ERROR_CANCELLED;
-      stopping_ = true;
-      giveUpAt_ = Clock::now() + kStopGrace;
-    }
+    if (stop) FailLocked(ERROR_CANCELLED);
   }
   Wake();
   if (thread_.joinable()) thread_.join();
@@ -189,6 +190,7 @@ void HelperRanges::Wake() {
 
 void HelperRanges::FailLocked(DWORD why) {
   if (failure_ == ERROR_SUCCESS) failure_ = why;
+  if (!stopping_) giveUpAt_ = Clock::now() + kStopGrace;
   stopping_ = true;
 }
 

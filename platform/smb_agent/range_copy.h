@@ -1,8 +1,9 @@
 #pragma once
-// A large copy over more than one agent of its server. Once the copy has made its temporary file
-// and opened its source, its agent asks the console for helpers (Reply::Helpers); the console
-// lends it idle agents of the same server and credentials, each as its socket (Op::Helper). A
-// thread of the copying agent hands every helper ranges from the end of the file
+// A large copy over more than one agent of its server. Once the copy knows its source's size, its
+// agent asks the console for helpers (Reply::Helpers); the console lends it idle agents of the
+// same server and credentials, each as its socket (Op::Helper), or begins further ones for it.
+// Once the temporary file is made and the source opened, a thread of the copying agent hands
+// every helper ranges from the end of the file
 // (Op::CopyRange), one at a time, while the copy moves its own bytes from the start on the
 // agent's one libsmbclient thread; the copy goes on to its checks once every range has come back
 // whole. Each range is its own request on the helper's own connection, so that several requests
@@ -42,6 +43,9 @@ class HelperRanges : public fs::detail::CopyRanges {
   HelperRanges(const HelperRanges&) = delete;
   HelperRanges& operator=(const HelperRanges&) = delete;
 
+  // Asks for the helpers a file of size bytes may have, once per copy: their logons go on while
+  // the copy makes its temporary file.
+  void Expect(std::uint64_t size) override;
   void Begin(const std::string& from, const std::string& temp, std::uint64_t size) override;
   std::uint64_t Take(std::uint64_t offset, std::uint64_t want) override;
   BOOL Finish(std::uint64_t& moved) override;
@@ -74,6 +78,7 @@ class HelperRanges : public fs::detail::CopyRanges {
   std::function<void()> tick_;
   std::function<bool()> stopped_;
   bool active_ = false;  // between Begin and the end, when helpers were asked for
+  std::uint32_t asked_ = 0;  // helpers asked for
   std::thread thread_;
   int wake_[2] = {-1, -1};
   std::vector<Helper> helpers_;  // the thread's

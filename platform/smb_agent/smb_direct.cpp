@@ -28,9 +28,11 @@ struct Target {
   smb::SharePath path;
   std::string url;
   SMBCCTX* ctx = nullptr;
+  std::chrono::steady_clock::time_point asked = std::chrono::steady_clock::now();
   // The server answered: the connection stands.
   BOOL Done() {
     agent::MarkConnected();
+    agent::NoteAnswer(std::chrono::steady_clock::now() - asked);
     return TRUE;
   }
 };

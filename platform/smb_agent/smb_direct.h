@@ -4,6 +4,7 @@
 #include <libsmbclient.h>
 #include <sys/statvfs.h>
 
+#include <chrono>
 #include <string>
 
 #include "platform/fs_backend.h"
@@ -19,6 +20,13 @@ void BeginConnection(const std::string& serverUtf8, const smb::Credentials& cred
 SMBCCTX* Context();
 // A call reached the server: from now on a lost connection reads as a dropped network name.
 void MarkConnected();
+// A call was answered after took: the quickest so far tells how far the server is.
+void NoteAnswer(std::chrono::steady_clock::duration took);
+// A server whose quickest answer took this long or more is far: its copies move their bytes in
+// large requests, kept in flight together. One that answers sooner is on this machine or the
+// next: there requests of 1 MiB move bytes faster (the client handles large answers slowly).
+constexpr std::chrono::milliseconds kFarAnswer{8};
+bool ServerIsFar();
 // Logs on to share ("\\server\share") and checks it: ERROR_SUCCESS, ERROR_LOGON_FAILURE,
 // ERROR_BAD_NET_NAME, ERROR_BAD_NETPATH, ERROR_ACCESS_DENIED or another code.
 DWORD CheckShare(const std::string& share);
