@@ -159,8 +159,10 @@ class ConsoleCommandsTest : public ::testing::Test {
     server->SetValue("\\\\" + name + "\\data");
     view->ServerPage().AddItem(server);
   }
+  // Only the rows given are selected, as a click and Ctrl+clicks leave them.
   void Select(std::vector<int> rows) {
     CServerResultListWnd* list = view->GetResultListWnd();
+    list->ClearSelection();
     for (int row : rows) list->SetItemState(row, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
   }
   std::vector<std::string> RowNames() {
@@ -198,7 +200,12 @@ TEST_F(ConsoleCommandsTest, EveryCommandOfTheTableReachesItsHandler) {
       {ID_SERVER_NEW, [] {}, [&] { EXPECT_EQ(view->ResultList().GetRowCount(), 0); }},
       {ID_SERVER_OPEN, [] {}, [&] { EXPECT_EQ(ui.calls.back(), "browse-open"); }},
       {ID_SERVER_SAVE, [] {}, [&] { EXPECT_EQ(ui.calls.back(), "browse-save"); }},
-      {ID_SERVER_ADD, [&] { dialogs.newServers = {"delta"}; }, [&] { EXPECT_EQ(RowNames().back(), "delta"); }},
+      {ID_SERVER_ADD, [&] { dialogs.newServers = {"delta"}; },
+       [&] {
+         EXPECT_EQ(RowNames().back(), "delta");
+         // The added row is the selection.
+         EXPECT_EQ(view->GetResultListWnd()->GetSelectedRows(), std::vector<int>{view->ResultList().GetRowCount() - 1});
+       }},
       {ID_SERVER_DELETE, [&] { Select({0}); }, [&] { EXPECT_EQ(ui.calls.back(), "delete 1"); }},
       {ID_SERVER_EDIT, [&] { Select({0}); }, [&] { EXPECT_EQ(dialogs.calls.back(), "edit 1"); }},
       {ID_SHOW_STATUSBAR, [] {}, [&] { EXPECT_FALSE(view->GetState().statusBarShown); }},
