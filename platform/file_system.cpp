@@ -268,9 +268,10 @@ constexpr std::uint64_t kSmallBuffer = 1u << 20;
 BOOL Pump(Stream& in, Stream& out, std::uint64_t size, const CopyOptions& options, std::uint64_t& moved) {
   std::vector<char> own;
   std::vector<char>& buffer = options.buffer ? *options.buffer : own;
-  const std::size_t want = static_cast<std::size_t>(
-      size < kSmallBuffer ? std::clamp<std::uint64_t>(size + 1, 64 * 1024, kSmallBuffer)
-                          : std::min<std::uint64_t>(size + 1, std::max(kSmallBuffer, options.largestBuffer)));
+  const std::uint64_t largest = options.largestBuffer ? std::max(kSmallBuffer, options.largestBuffer()) : kSmallBuffer;
+  const std::size_t want = static_cast<std::size_t>(size < kSmallBuffer
+                                                        ? std::clamp<std::uint64_t>(size + 1, 64 * 1024, kSmallBuffer)
+                                                        : std::min<std::uint64_t>(size + 1, largest));
   if (buffer.size() < want) buffer.resize(want);
   struct GiveBack {
     std::vector<char>& b;

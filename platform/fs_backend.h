@@ -67,8 +67,9 @@ struct CopyOptions {
   std::string temporaryMark;  // the run's mark for the temporary name; empty: this process's
   std::function<void(const std::string& path)> temporaryMade;  // once the temporary file exists
   CopyRanges* ranges = nullptr;
-  // The largest buffer a file of more than 1 MiB moves through (a far server's agent: 16 MiB).
-  std::uint64_t largestBuffer = 1u << 20;
+  // The largest buffer a file of more than 1 MiB moves through, asked once the files are open
+  // (a far server's agent: 16 MiB); 1 MiB when not given.
+  std::function<std::uint64_t()> largestBuffer;
 };
 
 class Backend {

@@ -185,7 +185,7 @@ void Handle(wire::Reader& r) {
       options.destinationAttributes = r.U32();
       options.temporaryMark = r.Str();
       options.buffer = &g_copyBuffer;
-      options.largestBuffer = LargestBuffer();
+      options.largestBuffer = LargestBuffer;
       bool gone = false;
       ProgressReport report;
       std::uint64_t own = 0;
@@ -233,7 +233,7 @@ void Handle(wire::Reader& r) {
       const std::uint64_t length = r.U64();
       fs::detail::CopyOptions options;
       options.buffer = &g_copyBuffer;
-      options.largestBuffer = LargestBuffer();
+      options.largestBuffer = LargestBuffer;
       bool gone = false;
       ProgressReport report;
       options.progress = [&](std::uint64_t bytes) {
