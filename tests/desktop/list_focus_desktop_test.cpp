@@ -104,10 +104,11 @@ TEST_F(ListFocusDesktopTest, HomeAndReturnActOnTheListAtTheStartAfterACancelledD
          // At the start, before any command.
          HomeAndReturnEditTheFirstServer("start");
          desktop::SaveScreen("desktop_list_focus_start.png");
-         // Each command's dialog cancelled: 開く, サーバーの追加, the two sheets, the scheduling
-         // wizard and the deletion dialog, the start dialog, the version box.
-         for (int command : {ID_SERVER_OPEN, ID_SERVER_ADD, ID_CONFIGURE, ID_TRANSFER_SETTINGS, ID_SCHEDULE_ADD,
-                             ID_SCHEDULE_DELETE, ID_TRANSFER_START, ID_APP_ABOUT}) {
+         // Each command's dialog cancelled: 開く, サーバーの追加, 削除's question, 編集, the two sheets,
+         // the scheduling wizard and the deletion dialog, the start dialog, the version box.
+         for (int command : {ID_SERVER_OPEN, ID_SERVER_ADD, ID_SERVER_DELETE, ID_SERVER_EDIT,
+                             ID_CONFIGURE, ID_TRANSFER_SETTINGS, ID_SCHEDULE_ADD, ID_SCHEDULE_DELETE, ID_TRANSFER_START,
+                             ID_APP_ABOUT}) {
            CancelDialogOf(command);
            HomeAndReturnEditTheFirstServer("after the dialog of command " + std::to_string(command));
          }
