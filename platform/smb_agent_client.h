@@ -3,8 +3,9 @@
 // at a time on it with a deadline, and each thread's agents per server.
 //
 // An agent serves one server with the credentials of the thread's connection to that server (the
-// connection table, platform/share_connections.h). Every thread keeps agents of its own for the servers it
-// works on; an agent is used by the thread that started it only. A request past its deadline,
+// connection table, platform/share_connections.h). Every thread keeps agents of its own for the
+// servers it works on, and one thread at a time uses an agent: the thread that started it, or the
+// thread that takes it kept from an ended job with the same credentials. A request past its deadline,
 // or a stop (platform/file_system.h, InterruptScope), ends the agent at once; the next request
 // starts a fresh one.
 //
