@@ -93,7 +93,7 @@ class CopyQueue::Impl : public smb::BusyAgents {
     for (int attempt = 0;; ++attempt) {
       smb::Agent* agent = nullptr;
       for (;;) {
-        Collect(false);
+        Collect();
         if (!HandBack(ready)) return notStarted();
         agent = smb::AcquireAgent(agentPath, smb::Need::kCopy);
         if (agent) break;
@@ -270,7 +270,7 @@ class CopyQueue::Impl : public smb::BusyAgents {
 
   // Takes the results that have arrived; stops agents past their deadline, or all of them on a
   // stop. True when a copy or a logon ended.
-  bool Collect(bool) {
+  bool Collect() {
     bool ended = false;
     for (auto it = logons_.begin(); it != logons_.end();) {
       smb::Agent* agent = *it;
@@ -324,7 +324,7 @@ class CopyQueue::Impl : public smb::BusyAgents {
   }
 
   void WaitAny() {
-    while (!Collect(false)) {
+    while (!Collect()) {
       std::vector<struct pollfd> fds;
       for (const Item& i : items_) {
         if (i.agent) fds.push_back({i.agent->fd(), POLLIN, 0});
