@@ -31,17 +31,7 @@ std::string Describe(const wxRect& r) {
 
 // The window's rectangle once the window manager has stopped moving it.
 wxRect SteadyRect(wxWindow* window) {
-  wxRect last;
-  desktop::WaitUntil(
-      [&] {
-        desktop::Settle();
-        const wxRect now = window->GetScreenRect();
-        const bool same = now == last;
-        last = now;
-        return same;
-      },
-      5000);
-  return last;
+  return desktop::SteadyRect([window] { return window->GetScreenRect(); });
 }
 
 class DialogsOnScreenTest : public testenv::ConsoleFrameTest {

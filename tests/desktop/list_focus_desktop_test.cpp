@@ -20,6 +20,7 @@
 #include "profiles/config_server.h"
 #include "profiles/transfer_file_item.h"
 #include "resources/resource_ids.h"
+#include "tests/support/console_servers.h"
 #include "tests/support/console_steps.h"
 #include "tests/support/desktop_input.h"
 #include "tests/support/dialog_script.h"
@@ -41,13 +42,7 @@ class ListFocusDesktopTest : public testenv::ConsoleFrameTest {
   CServerResultListWnd* List() { return Console().GetResultListWnd(); }
   // Servers on an address where nothing listens: a run ends at once with connection errors.
   void AddServers(const std::vector<std::string>& names) {
-    for (const std::string& name : names) {
-      auto* item = new CServerItem(&Console().ServerPage());
-      item->SetName(name);
-      item->SetValue("\\\\127.0.0.9\\share");
-      Console().ServerPage().AddItem(item);
-    }
-    Console().FillServerList();
+    testenv::AddServers(Console(), names, "\\\\127.0.0.9\\share");
   }
   // The list has the keyboard focus and a current row (the focus mark).
   bool ListHasTheKeyboard() {

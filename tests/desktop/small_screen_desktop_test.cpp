@@ -58,17 +58,7 @@ wxRect ActiveFrameRect() {
 
 // The rectangle once the window manager and the toolkit have stopped moving and sizing it.
 wxRect SteadyShownRect(wxTopLevelWindow* window) {
-  wxRect last;
-  desktop::WaitUntil(
-      [&] {
-        desktop::Settle();
-        const wxRect now = window->IsActive() ? ActiveFrameRect() : wxRect();
-        const bool same = now == last;
-        last = now;
-        return same;
-      },
-      5000);
-  return last;
+  return desktop::SteadyRect([window] { return window->IsActive() ? ActiveFrameRect() : wxRect(); });
 }
 
 class SmallScreenDesktopTest : public testenv::ConsoleFrameTest {

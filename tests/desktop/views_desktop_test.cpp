@@ -36,6 +36,7 @@
 #include "profiles/config_server.h"
 #include "profiles/transfer_file_item.h"
 #include "resources/resource_ids.h"
+#include "tests/support/console_servers.h"
 #include "tests/support/console_steps.h"
 #include "tests/support/crontab_lock_holder.h"
 #include "tests/support/desktop_input.h"
@@ -128,13 +129,7 @@ class ViewsDesktopTest : public testenv::ConsoleFrameTest {
     return false;
   }
   void AddServers(const std::vector<std::string>& names) {
-    for (const std::string& name : names) {
-      auto* item = new CServerItem(&Console().ServerPage());
-      item->SetName(name);
-      item->SetValue("\\\\127.0.0.2\\share");
-      Console().ServerPage().AddItem(item);
-    }
-    Console().FillServerList();
+    testenv::AddServers(Console(), names, "\\\\127.0.0.2\\share");
   }
 };
 

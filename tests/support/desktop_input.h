@@ -46,6 +46,22 @@ inline void Settle(int rounds = 5) {
   wxTheApp->ProcessIdle();
 }
 
+// A window's rectangle, as read() tells it, once the window manager and the toolkit have stopped
+// moving and sizing it (the same twice in a row), or after about `ms` milliseconds.
+inline wxRect SteadyRect(const std::function<wxRect()>& read, int ms = 5000) {
+  wxRect last;
+  WaitUntil(
+      [&] {
+        Settle();
+        const wxRect now = read();
+        const bool same = now == last;
+        last = now;
+        return same;
+      },
+      ms);
+  return last;
+}
+
 // The window that has the X keyboard focus is the one of top (after the window manager
 // gave it to it): raises it and waits until it is active.
 inline bool Activate(wxTopLevelWindow* top, int ms = 10000) {
