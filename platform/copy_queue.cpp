@@ -17,10 +17,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// How long the removal of a stopped run's temporary files may take: a server that answers
-// takes a fraction of it; the stop does not wait on one that does not.
-constexpr auto kRemovalAfterStop = std::chrono::seconds(3);
-
 std::int64_t MillisecondsSince(Clock::time_point t) {
   return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t).count();
 }
@@ -238,7 +234,7 @@ class CopyQueue::Impl : public smb::BusyAgents {
   }
 
   // Removes the temporary files of copies whose agents were stopped or died before they could
-  // (over a fresh agent, whatever a stop says, but no longer than kRemovalAfterStop after the
+  // (over a fresh agent, whatever a stop says, but no longer than InterruptScope::kWorkAfterStop after the
   // stop, whether it came before the removal or during it). A server that does not answer keeps
   // them until a job of a later run sending there removes them.
   void RemoveLeftovers() {
@@ -246,7 +242,7 @@ class CopyQueue::Impl : public smb::BusyAgents {
     std::vector<std::string> temporaries;
     temporaries.swap(leftovers_);
     const DWORD keep = GetLastError();
-    const InterruptScope bounded(InterruptScope::AfterStop{kRemovalAfterStop});
+    const InterruptScope bounded(InterruptScope::AfterStop{InterruptScope::kWorkAfterStop});
     for (const std::string& temp : temporaries) {
       const bool share = IsSharePath(temp);
       if (share && unanswered_) continue;

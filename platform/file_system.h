@@ -179,6 +179,9 @@ class InterruptScope {
   struct AfterStop {
     std::chrono::milliseconds grace;
   };
+  // The grace of what a stop leaves to do (a stopped copy's temporary file removed, the log off
+  // and the server log's save): a server that answers takes a fraction of it.
+  static constexpr std::chrono::milliseconds kWorkAfterStop{3000};
   explicit InterruptScope(AfterStop afterStop);
   ~InterruptScope();
   InterruptScope(const InterruptScope&) = delete;

@@ -1,7 +1,6 @@
 #include "transfer/server_job.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstdlib>
 
 #include "platform/cp932.h"
@@ -30,9 +29,6 @@ namespace {
 std::string Format1(UINT id, const std::string& path) { return plat::FormatMessage(plat::LoadString(id), {path}); }
 
 std::string LastErrorText() { return FormatSystemError(plat::GetLastError()); }
-
-// How long the log off and the server log's save may go on after a stop.
-constexpr auto kLogAfterStop = std::chrono::seconds(3);
 
 // The last component of a path ('\' or '/').
 std::string FileNameOf(const std::string& path) {
@@ -199,8 +195,8 @@ BOOL CServerJob::Run() {
   if (m_outcome.state != State::kDone) StopRequested();
 
   // The log off and the log's save are still made after a stop, but bounded by it: a share that
-  // does not answer ends them kLogAfterStop after the stop.
-  const fs::InterruptScope afterStop(fs::InterruptScope::AfterStop{kLogAfterStop});
+  // does not answer ends them kWorkAfterStop after the stop.
+  const fs::InterruptScope afterStop(fs::InterruptScope::AfterStop{fs::InterruptScope::kWorkAfterStop});
   m_server.Disconnect();
   LogEvent(LOG_NOTICE, "TERMINATE", m_server.GetName(), std::string());
 
