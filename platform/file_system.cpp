@@ -280,9 +280,15 @@ BOOL Pump(Stream& in, Stream& out, std::uint64_t size, const CopyOptions& option
     }
   } giveBack{buffer};
   moved = 0;
+  // Nothing is read past the size the source had as the copy began: a share's client that reads
+  // past the end in more than one request breaks its connection. A source that grew or shrank
+  // meanwhile fails the copy's check; after a short read, reads ask no more than one request's
+  // worth, up to the end.
+  std::size_t most = want;
   for (;;) {
     if (options.stopped && options.stopped()) return Fail(ERROR_CANCELLED);
-    std::size_t ask = want;
+    if (moved >= size) return TRUE;
+    std::size_t ask = static_cast<std::size_t>(std::min<std::uint64_t>(most, size - moved));
     if (options.ranges) {
       ask = static_cast<std::size_t>(options.ranges->Take(moved, ask));
       if (ask == 0) return TRUE;
@@ -293,6 +299,7 @@ BOOL Pump(Stream& in, Stream& out, std::uint64_t size, const CopyOptions& option
     if (!out.Write(buffer.data(), static_cast<std::size_t>(got))) return FALSE;
     moved += static_cast<std::uint64_t>(got);
     if (options.progress) options.progress(moved);
+    if (static_cast<std::uint64_t>(got) < ask) most = std::min<std::size_t>(most, kSmallBuffer);
   }
 }
 

@@ -224,6 +224,32 @@ TEST_F(LargeCopyTest, AStopInTheMiddleLeavesNoTemporaryFile) {
   }
 }
 
+// Files of one to a few of a far server's requests (below the size that asks for helpers) arrive
+// whole in both directions: a read past the end in more than one request broke the agent's
+// connection, and the receive then failed its source check.
+TEST_F(LargeCopyTest, FilesOfAFewRequestsFromAFarServerArriveWhole) {
+  testrelay::TcpRelay relay(kRelay, kServer1);
+  if (!relay.ok()) GTEST_SKIP() << "cannot listen on " << kRelay << ":445 (needs root)";
+  relay.SetDelay(5);  // far enough that the agent moves bytes in requests of the negotiated size
+  const std::size_t sizes[] = {(8u << 20) + 1, 10u << 20, 16u << 20, (20u << 20) + 3, 31u << 20};
+  for (const Direction d : {Direction::kReceive, Direction::kSend}) {
+    for (const std::size_t size : sizes) {
+      SCOPED_TRACE(::testing::Message() << (d == Direction::kSend ? "send " : "receive ") << size);
+      const Ends e = EndsFor(d, kRelay);
+      const std::string content = Pattern(size, size);
+      WriteSource(e.source, content);
+      Copy copy;
+      copy.Start(kRelay, e.from, e.to);
+      copy.Wait();
+      EXPECT_TRUE(copy.outcome.ok) << copy.outcome.error;
+      EXPECT_TRUE(testenv::ReadFileBytes(e.landed) == content);
+      EXPECT_TRUE(TemporaryFiles(e.folder).empty()) << ::testing::PrintToString(TemporaryFiles(e.folder));
+      stdfs::remove(e.landed);
+      stdfs::remove(e.source);
+    }
+  }
+}
+
 // The copy's progress as the console hears it grows and reaches the file's size, with the
 // ranges of the helpers lent to it counted; the helpers are idle agents again afterwards.
 TEST_F(LargeCopyTest, TheCopysProgressReachesTheFileSizeWithItsHelpersRanges) {
