@@ -13,7 +13,8 @@ namespace plat::smb::wire {
 
 enum class Op : std::uint8_t {
   Hello = 1,       // server (UTF-8), workgroup, user, password, client timeout in ms
-  Connect,         // share path: logs on and checks the share, replies with a Windows code
+  Connect,         // share path, further flag: logs on and checks the share, replies with a Windows code
+                   // (a further agent of a share another agent checked only logs on)
   Stat,            // path, tell-missing-folder flag -> find data
   List,            // folder -> count, find data..., refused count, (find data, reason)...
   SetAttributes,   // path, attributes
@@ -46,6 +47,15 @@ enum class Reply : std::uint8_t {
 
 // Largest frame either side accepts.
 constexpr std::uint32_t kMaxFrame = 64u << 20;
+
+// A copy's file from kRangesFrom bytes on moves ranges over helpers (Reply::Helpers): one for
+// each kBytesPerHelper, up to kMostHelpers.
+constexpr std::uint64_t kRangesFrom = 32u << 20;
+constexpr std::uint64_t kBytesPerHelper = 32u << 20;
+constexpr std::uint32_t kMostHelpers = 3;
+constexpr std::uint32_t HelpersFor(std::uint64_t size) {
+  return size < kRangesFrom ? 0 : static_cast<std::uint32_t>(size / kBytesPerHelper < kMostHelpers ? size / kBytesPerHelper : kMostHelpers);
+}
 
 class Writer {
  public:

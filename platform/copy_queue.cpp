@@ -152,6 +152,13 @@ class CopyQueue::Impl : public smb::BusyAgents {
 
   bool Empty() const { return items_.empty(); }
 
+  void Expect(const std::string& from, const std::string& to, std::uint64_t size) {
+    const std::string agentPath = AgentPathOf(from, to);
+    if (agentPath.empty() || Interrupted()) return;
+    // The copy itself takes one of the width.
+    BeginHelpers(agentPath, smb::wire::HelpersFor(size), 1);
+  }
+
  private:
   struct Item {
     smb::Agent* agent = nullptr;  // while the copy is in flight
@@ -192,15 +199,21 @@ class CopyQueue::Impl : public smb::BusyAgents {
         }
         item.lent.push_back(helper);
       }
-      while (item.lent.size() + logons_.size() < wanted && !extraRefused_ &&
-             Busy() + static_cast<int>(logons_.size()) < width_) {
-        smb::Agent* begun = smb::BeginExtraAgent(item.agentPath);
-        if (!begun) {
-          if (GetLastError() != ERROR_BUSY) extraRefused_ = true;
-          break;
-        }
-        logons_.push_back(begun);
+      BeginHelpers(item.agentPath, wanted - item.lent.size(), 0);
+    }
+  }
+
+  // Begins further agents until `wanted` log on, within the job's width beside the copies in
+  // flight and `coming` about to be.
+  void BeginHelpers(const std::string& agentPath, std::size_t wanted, int coming) {
+    while (logons_.size() < wanted && !extraRefused_ &&
+           Busy() + coming + static_cast<int>(logons_.size()) < width_) {
+      smb::Agent* begun = smb::BeginExtraAgent(agentPath);
+      if (!begun) {
+        if (GetLastError() != ERROR_BUSY) extraRefused_ = true;
+        break;
       }
+      logons_.push_back(begun);
     }
   }
 
@@ -316,6 +329,8 @@ class CopyQueue::Impl : public smb::BusyAgents {
         ended = true;
       }
     }
+    // A copy that asked for helpers just now gets them without waiting for the next round.
+    if (!stop) LendHelpers();
     return ended;
   }
 
@@ -363,6 +378,9 @@ void CopyQueue::Submit(std::uint64_t tag, const std::string& from, const std::st
   impl_->Submit(tag, from, to, destination, destinationAttributes, deliver);
 }
 void CopyQueue::Finish(const Deliver& deliver) { impl_->Finish(deliver); }
+void CopyQueue::Expect(const std::string& from, const std::string& to, std::uint64_t size) {
+  impl_->Expect(from, to, size);
+}
 namespace {
 ICopyQueue::Deliver AppendTo(std::vector<CopyOutcome>& ready) {
   return [&ready](std::vector<CopyOutcome>& outcomes) {

@@ -139,6 +139,9 @@ class ICopyQueue {
                       DWORD destinationAttributes, const Deliver& deliver) = 0;
   // Waits for every copy handed over and delivers their outcomes.
   virtual void Finish(const Deliver& deliver) = 0;
+  // A copy of size bytes from `from` to `to` is about to be handed over (before the caller makes
+  // its destination's folder): a queue may begin the connections it will move over meanwhile.
+  virtual void Expect(const std::string& /*from*/, const std::string& /*to*/, std::uint64_t /*size*/) {}
 };
 
 // Copies run at once on up to `width` connections of the share's server (local copies run one
@@ -155,6 +158,9 @@ class CopyQueue : public ICopyQueue {
   void Submit(std::uint64_t tag, const std::string& from, const std::string& to, DestinationState destination,
               DWORD destinationAttributes, const Deliver& deliver) override;
   void Finish(const Deliver& deliver) override;
+  // A large file's helpers begin to log on (within the width), so that they stand when the copy
+  // asks for them.
+  void Expect(const std::string& from, const std::string& to, std::uint64_t size) override;
   // The same, the outcomes that are ready appended to ready, in order.
   void Submit(std::uint64_t tag, const std::string& from, const std::string& to, DestinationState destination,
               DWORD destinationAttributes, std::vector<Outcome>& ready);

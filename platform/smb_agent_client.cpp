@@ -620,7 +620,8 @@ void Agent::Lose(DWORD why) {
   Stop(why);
 }
 
-std::unique_ptr<Agent> Agent::Begin(const SharePath& share, const Credentials& credentials, DWORD& result) {
+std::unique_ptr<Agent> Agent::Begin(const SharePath& share, const Credentials& credentials, DWORD& result,
+                                    bool further) {
   const AgentSettings settings = CurrentAgentSettings();
   auto serverUtf8 = cp932::ToUtf8(share.server);
   if (!serverUtf8) {
@@ -654,7 +655,7 @@ std::unique_ptr<Agent> Agent::Begin(const SharePath& share, const Credentials& c
       .Str(credentials.user)
       .Str(credentials.password)
       .U32(static_cast<std::uint32_t>(settings.dataMs));
-  if (!agent->Send(hello.Frame() + ConnectFrame(share))) {
+  if (!agent->Send(hello.Frame() + ConnectFrame(share, further))) {
     result = LogonFailure(*agent);
     return nullptr;
   }
@@ -663,9 +664,11 @@ std::unique_ptr<Agent> Agent::Begin(const SharePath& share, const Credentials& c
   return agent;
 }
 
-std::string Agent::ConnectFrame(const SharePath& share) {
+std::string Agent::ConnectFrame(const SharePath& share, bool further) {
   wire::Writer connect;
-  connect.U8(static_cast<std::uint8_t>(wire::Op::Connect)).Str("\\\\" + share.server + "\\" + share.share);
+  connect.U8(static_cast<std::uint8_t>(wire::Op::Connect))
+      .Str("\\\\" + share.server + "\\" + share.share)
+      .U8(further ? 1 : 0);
   return connect.Frame();
 }
 
@@ -677,8 +680,9 @@ DWORD Agent::CheckAgain(const SharePath& share) {
   return ResultCode(reply);
 }
 
-std::unique_ptr<Agent> Agent::Start(const SharePath& share, const Credentials& credentials, DWORD& result) {
-  std::unique_ptr<Agent> agent = Begin(share, credentials, result);
+std::unique_ptr<Agent> Agent::Start(const SharePath& share, const Credentials& credentials, DWORD& result,
+                                    bool further) {
+  std::unique_ptr<Agent> agent = Begin(share, credentials, result, further);
   if (!agent) return nullptr;
   std::string reply;
   if (!agent->WaitResult(reply, agent->deadlineMs_, ERROR_TIMEOUT)) {
@@ -866,7 +870,13 @@ Agent* AddLane(ServerAgents& sa, const SharePath& share, const Credentials& want
                bool distant = false) {
   Lane lane(extra, distant);
   DWORD result = ERROR_SUCCESS;
-  lane.agent = waitForLogon ? Agent::Start(share, want, result) : Agent::Begin(share, want, result);
+  // A share another agent of the lanes checked with these credentials is only logged on to.
+  const std::string key = ShareKeyOf(share);
+  const bool further = std::any_of(sa.lanes.begin(), sa.lanes.end(), [&](const Lane& l) {
+    return l.agent && !l.agent->dead() && l.agent->LogonUs() >= 0 && l.agent->shareKey() == key &&
+           l.agent->credentials() == want;
+  });
+  lane.agent = waitForLogon ? Agent::Start(share, want, result, further) : Agent::Begin(share, want, result, further);
   if (!lane.agent) {
     SetLastError(result);
     return nullptr;

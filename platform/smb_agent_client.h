@@ -42,10 +42,14 @@ class Agent {
   // Starts an agent for share's server and logs on to share within the connect deadline.
   // nullptr with result set to the logon's code otherwise (a server that does not answer within
   // the deadline gives ERROR_TIMEOUT, a stop ERROR_CANCELLED).
-  static std::unique_ptr<Agent> Start(const SharePath& share, const Credentials& credentials, DWORD& result);
+  // further: another agent of this thread logged on to share with these credentials and checked
+  // it, so this one only logs on (a distant server's listing and volume queries cost round trips).
+  static std::unique_ptr<Agent> Start(const SharePath& share, const Credentials& credentials, DWORD& result,
+                                      bool further = false);
   // The same without waiting: the agent is started and its logon asked for; the logon's reply
   // is the result of its first request (Receive), due within the connect deadline (Overdue).
-  static std::unique_ptr<Agent> Begin(const SharePath& share, const Credentials& credentials, DWORD& result);
+  static std::unique_ptr<Agent> Begin(const SharePath& share, const Credentials& credentials, DWORD& result,
+                                      bool further = false);
   ~Agent();
   Agent(const Agent&) = delete;
   Agent& operator=(const Agent&) = delete;
@@ -103,7 +107,7 @@ class Agent {
 
  private:
   Agent(pid_t pid, int pidfd, int fd, std::string server, std::string shareKey, Credentials credentials);
-  static std::string ConnectFrame(const SharePath& share);
+  static std::string ConnectFrame(const SharePath& share, bool further = false);
   // The connection ends: the agent ends at the end of its input, or is killed past a grace.
   void End();
   // The agent's socket ended under a request.

@@ -606,6 +606,7 @@ bool CServerJob::HandleFile(const std::string& sourceFile, const std::string& li
     NotifySkipped();
   });
   if (skip) return true;
+  if (!m_run.WalkEnds()) m_run.ExpectCopy(sourceFile, destinationFile, sourceData.size);
   DWORD attributes = targetExists ? target.attributes : listedAttributes;
   if (decision.clearAttributes) {
     if (fs::SetFileAttributes(destinationFile, fs::FILE_ATTRIBUTE_NORMAL)) {

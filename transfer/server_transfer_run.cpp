@@ -39,13 +39,22 @@ void CServerTransferRun::RecordInOrder(std::function<void()> record) {
   m_pending.push_back({false, 0, [record = std::move(record)](const Outcome*) { record(); }});
 }
 
+void CServerTransferRun::ExpectCopy(const std::string& source, const std::string& destination, std::uint64_t size) {
+  Queue().Expect(source, destination, size);
+}
+
+fs::ICopyQueue& CServerTransferRun::Queue() {
+  if (!m_pCopies) m_pCopies = m_makeQueue ? m_makeQueue() : std::make_unique<fs::CopyQueue>();
+  return *m_pCopies;
+}
+
 void CServerTransferRun::SubmitCopy(const std::string& source, const std::string& destination,
                                    fs::DestinationState state, DWORD destinationAttributes,
                                    std::function<void(const Outcome&)> record) {
   const std::string folder = ParentKey(destination);
   m_freshFolders.erase(folder);  // no longer empty
   m_copyFolders.insert(folder);
-  if (!m_pCopies) m_pCopies = m_makeQueue ? m_makeQueue() : std::make_unique<fs::CopyQueue>();
+  Queue();
   const std::uint64_t tag = m_nNextCopy++;
   m_pending.push_back({true, tag, [record = std::move(record)](const Outcome* outcome) { record(*outcome); }});
   // What ended meanwhile is recorded before the copy is handed over: a failure that ends the

@@ -32,6 +32,8 @@ class CServerTransferRun {
   // Runs record now when nothing handed over before it waits for its outcome (or when it is
   // part of the record being made), else after those.
   void RecordInOrder(std::function<void()> record);
+  // A copy of size bytes is about to be handed over (its connections may begin meanwhile).
+  void ExpectCopy(const std::string& source, const std::string& destination, std::uint64_t size);
   // Hands a copy over (into destination's folder); record runs with its outcome in order. Once
   // the walk ends, no copy is handed over: record runs with an outcome that did not start.
   void SubmitCopy(const std::string& source, const std::string& destination, plat::fs::DestinationState state,
@@ -74,7 +76,8 @@ class CServerTransferRun {
   void Run(PendingRecord& next, const Outcome* outcome);
 
   QueueMaker m_makeQueue;
-  std::unique_ptr<plat::fs::ICopyQueue> m_pCopies;
+  std::unique_ptr<plat::fs::ICopyQueue> m_pCopies;  // made at the first copy (Queue)
+  plat::fs::ICopyQueue& Queue();
   std::map<std::uint64_t, Outcome> m_arrived;  // outcomes whose records wait for earlier ones
   std::deque<PendingRecord> m_pending;
   std::uint64_t m_nNextCopy = 0;

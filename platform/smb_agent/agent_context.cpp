@@ -1,6 +1,7 @@
 // The agent's client context. There is one server and one thread: no locks, and the
 // credentials are handed to libsmbclient only for the server they belong to.
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <iconv.h>
 #include <pwd.h>
 #include <unistd.h>
@@ -166,14 +167,45 @@ DWORD ErrorFromSmbErrno(int err) {
   }
 }
 
-DWORD CheckShare(const std::string& share) {
+namespace {
+
+// The URL of share's root ("smb://server/share/"); false with the last error set.
+bool ShareRootUrl(const std::string& share, std::string& url) {
   smb::SharePath path;
-  if (!smb::ParseSharePath(share, path)) return GetLastError();
+  if (!smb::ParseSharePath(share, path)) return false;
   path.parts.clear();
+  return smb::BuildUrl(path, url);
+}
+
+}  // namespace
+
+DWORD LogOnOnly(const std::string& share) {
+  std::string url;
+  if (!ShareRootUrl(share, url)) return GetLastError();
+  SMBCCTX* ctx = Context();
+  if (!ctx) return ERROR_NOT_ENOUGH_MEMORY;
+  errno = 0;
+  const auto asked = std::chrono::steady_clock::now();
+  // The root opened, or refused as a folder, tells that the logon and the share hold.
+  SMBCFILE* root = smbc_getFunctionOpen(ctx)(ctx, url.c_str(), O_RDONLY, 0);
+  const int err = errno;
+  if (root) smbc_getFunctionClose(ctx)(ctx, root);
+  if (root || err == EISDIR) {
+    MarkConnected();
+    NoteAnswer(std::chrono::steady_clock::now() - asked);
+    return ERROR_SUCCESS;
+  }
+  if (IsUnreachable(err)) return UnreachableCode(err);
+  if (err == EACCES || err == EPERM) return ERROR_ACCESS_DENIED;
+  if (err == ENOENT || err == ENODEV || err == ENXIO || err == EINVAL) return ERROR_BAD_NET_NAME;
+  return ErrorFromSmbErrno(err);
+}
+
+DWORD CheckShare(const std::string& share) {
   SMBCCTX* ctx = Context();
   if (!ctx) return ERROR_NOT_ENOUGH_MEMORY;
   std::string url;
-  if (!smb::BuildUrl(path, url)) return GetLastError();
+  if (!ShareRootUrl(share, url)) return GetLastError();
   const std::string serverUrl = url.substr(0, url.find('/', 6) + 1);
 
   errno = 0;

@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -69,8 +70,13 @@ bool InputWaiting() {
   return ::poll(&p, 1, 0) > 0 && (p.revents & POLLIN) != 0;
 }
 
-// A far server's copies move their bytes in requests of the negotiated size, several in flight.
-std::uint64_t LargestBuffer() { return plat::agent::ServerIsFar() ? 16u << 20 : 1u << 20; }
+// A far server's copies move their bytes in requests of the negotiated size, several in flight:
+// a read from the share keeps the buffer's requests in flight together (a larger buffer, fewer
+// pauses between them), a write sends its requests one after another.
+std::function<std::uint64_t()> LargestBuffer(const std::string& from) {
+  const bool reads = fs::IsSharePath(from);
+  return [reads] { return plat::agent::ServerIsFar() ? (reads ? 32u << 20 : 16u << 20) : 1u << 20; };
+}
 
 std::vector<char> g_copyBuffer;  // kept between copies
 int g_timeoutMs = 0;             // the client's timeout, from the hello
@@ -103,7 +109,9 @@ void Handle(wire::Reader& r) {
   switch (op) {
     case Op::Connect: {
       const std::string share = r.Str();
-      Send(Result(plat::agent::CheckShare(share)));
+      const bool further = r.U8() != 0;
+      const DWORD c = further ? plat::agent::LogOnOnly(share) : plat::agent::CheckShare(share);
+      Send(Result(c));
       return;
     }
     case Op::Stat: {
@@ -185,7 +193,7 @@ void Handle(wire::Reader& r) {
       options.destinationAttributes = r.U32();
       options.temporaryMark = r.Str();
       options.buffer = &g_copyBuffer;
-      options.largestBuffer = LargestBuffer;
+      options.largestBuffer = LargestBuffer(from);
       bool gone = false;
       ProgressReport report;
       std::uint64_t own = 0;
@@ -233,7 +241,7 @@ void Handle(wire::Reader& r) {
       const std::uint64_t length = r.U64();
       fs::detail::CopyOptions options;
       options.buffer = &g_copyBuffer;
-      options.largestBuffer = LargestBuffer;
+      options.largestBuffer = LargestBuffer(from);
       bool gone = false;
       ProgressReport report;
       options.progress = [&](std::uint64_t bytes) {

@@ -30,6 +30,9 @@ bool ServerIsFar();
 // Logs on to share ("\\server\share") and checks it: ERROR_SUCCESS, ERROR_LOGON_FAILURE,
 // ERROR_BAD_NET_NAME, ERROR_BAD_NETPATH, ERROR_ACCESS_DENIED or another code.
 DWORD CheckShare(const std::string& share);
+// Logs on to share for a further agent of it (another agent checked it with the same
+// credentials): opens the share's root and nothing more.
+DWORD LogOnOnly(const std::string& share);
 // Windows code for an errno left by libsmbclient.
 DWORD ErrorFromSmbErrno(int err);
 

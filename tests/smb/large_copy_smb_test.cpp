@@ -321,6 +321,47 @@ TEST_F(LargeCopyTest, TheCopysProgressReachesTheFileSizeWithItsHelpersRanges) {
   }
 }
 
+// A copy announced before it is handed over (Expect) begins the helpers a large file asks for,
+// within the queue's width beside the copy itself, and none for a file below that size; the
+// copy handed over next moves its ranges over those and begins no others.
+TEST_F(LargeCopyTest, AnAnnouncedLargeCopyBeginsItsHelpersWithinTheWidth) {
+  const struct {
+    std::size_t size;
+    int width;
+    long long helpers;
+  } cases[] = {{kLarge, 0, 3}, {kLarge, 3, 2}, {kLarge, 1, 0}, {(32u << 20) - 1, 0, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.size << " bytes, width " << c.width);
+    const Ends e = EndsFor(Direction::kSend, kServer1);
+    const std::string content = Pattern(c.size, 7);
+    WriteSource(e.source, content);
+    long long begun = -1, started = -1;
+    plat::fs::CopyOutcome outcome;
+    std::thread([&] {
+      plat::shares::AddConnection(Unc(kServer1), std::string(kPassword), std::string(kUser));
+      {
+        // The row's own agent stands before the copy is announced.
+        ASSERT_NE(plat::smb::AcquireAgent(e.to), nullptr);
+        const long long before = plat::smb::CountAgents().started;
+        plat::fs::CopyQueue queue(c.width);
+        queue.Expect(e.from, e.to, c.size);
+        begun = plat::smb::CountAgents().started - before;
+        std::vector<plat::fs::CopyOutcome> out;
+        queue.Submit(1, e.from, e.to, plat::fs::DestinationState::kUnknown, 0, out);
+        queue.Finish(out);
+        started = plat::smb::CountAgents().started - before;
+        if (!out.empty()) outcome = out.front();
+      }
+      plat::shares::CancelConnection(Unc(kServer1));
+    }).join();
+    EXPECT_EQ(begun, c.helpers);
+    EXPECT_EQ(started, c.helpers);
+    EXPECT_TRUE(outcome.ok) << outcome.error;
+    EXPECT_TRUE(testenv::ReadFileBytes(e.landed) == content);
+    stdfs::remove(e.landed);
+  }
+}
+
 // Beside it: a row of a few small files to a server that answers at once opens no further
 // connections it cannot use (its copies end before another agent would have logged on), and
 // every file arrives.
