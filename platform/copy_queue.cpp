@@ -9,6 +9,7 @@
 #include "platform/agent_wire.h"
 #include "platform/file_system.h"
 #include "platform/fs_backend.h"
+#include "platform/in_use_wait.h"
 #include "platform/last_error.h"
 #include "platform/smb_agent_client.h"
 
@@ -35,7 +36,8 @@ std::string AgentPathOf(const std::string& from, const std::string& to) {
 // them all busy waits here for one to end.
 class CopyQueue::Impl : public smb::BusyAgents {
  public:
-  explicit Impl(int width) : width_(width > 0 ? width : smb::CurrentAgentSettings().perServer), scope_(this) {}
+  Impl(int width, detail::WaitClock clock)
+      : width_(width > 0 ? width : smb::CurrentAgentSettings().perServer), clock_(std::move(clock)), scope_(this) {}
   ~Impl() {
     Finish([](std::vector<Outcome>&) { return true; });
   }
@@ -247,25 +249,27 @@ class CopyQueue::Impl : public smb::BusyAgents {
   }
 
   // Removes the temporary files of copies whose agents were stopped or died before they could
-  // (over a fresh agent, whatever a stop says, but no longer than InterruptScope::kWorkAfterStop after the
-  // stop, whether it came before the removal or during it). A server that does not answer keeps
-  // them until a job of a later run sending there removes them.
+  // (over a fresh agent, whatever a stop says, but no longer than InterruptScope::kWorkAfterStop
+  // after the stop, whether it came before the removal or during it); a file the server still
+  // holds is asked for again until the clock's limit. A server that does not answer keeps them
+  // until a job of a later run sending there removes them.
   void RemoveLeftovers() {
     if (leftovers_.empty()) return;
     std::vector<std::string> temporaries;
     temporaries.swap(leftovers_);
     const DWORD keep = GetLastError();
     const InterruptScope bounded(InterruptScope::AfterStop{InterruptScope::kWorkAfterStop});
+    const auto until = clock_.now() + clock_.limit;
     for (const std::string& temp : temporaries) {
       const bool share = IsSharePath(temp);
       if (share && unanswered_) continue;
       detail::Backend& b = detail::BackendFor(temp);
-      for (int attempt = 0;; ++attempt) {
+      for (;;) {
         if (b.RemoveFile(temp)) break;
         const DWORD e = GetLastError();
         // The server may not have closed yet what the ended connection held open.
-        if (e == ERROR_SHARING_VIOLATION && attempt < 30) {
-          ::poll(nullptr, 0, 100);
+        if (e == ERROR_SHARING_VIOLATION && clock_.now() < until) {
+          clock_.sleep(std::chrono::milliseconds(100));
           continue;
         }
         if (share && (e == ERROR_BAD_NETPATH || e == ERROR_NETNAME_DELETED || e == ERROR_UNEXP_NET_ERR ||
@@ -357,6 +361,7 @@ class CopyQueue::Impl : public smb::BusyAgents {
   }
 
   const int width_;
+  const detail::WaitClock clock_;
   smb::BusyAgentsScope scope_;
   bool extraRefused_ = false;
   // How long copies waited for a busy agent since the last further agent was begun.
@@ -371,7 +376,17 @@ class CopyQueue::Impl : public smb::BusyAgents {
   bool unanswered_ = false;             // a removal found the server not answering
 };
 
-CopyQueue::CopyQueue(int width) : impl_(std::make_unique<Impl>(width)) {}
+namespace {
+// A server that still holds a stopped copy's temporary file is asked again for up to 3 s.
+detail::WaitClock LeftoverClock() {
+  detail::WaitClock clock;
+  clock.limit = std::chrono::milliseconds(3000);
+  return clock;
+}
+}  // namespace
+
+CopyQueue::CopyQueue(int width) : impl_(std::make_unique<Impl>(width, LeftoverClock())) {}
+CopyQueue::CopyQueue(int width, const detail::WaitClock& clock) : impl_(std::make_unique<Impl>(width, clock)) {}
 CopyQueue::~CopyQueue() = default;
 void CopyQueue::Submit(std::uint64_t tag, const std::string& from, const std::string& to, DestinationState destination,
                        DWORD destinationAttributes, const Deliver& deliver) {

@@ -752,4 +752,43 @@ std::string GetTempFileName(const std::string& dir, const std::string& prefix) {
   return {};
 }
 
+// The thread's innermost scope: its flag, its deadline and the grace of work after a stop.
+namespace {
+using SteadyClock = std::chrono::steady_clock;
+constexpr SteadyClock::time_point kNever = SteadyClock::time_point::max();
+thread_local const std::atomic<int>* t_interrupt = nullptr;
+thread_local SteadyClock::time_point t_interruptAt = kNever;
+// With a grace, the flag ends calls only once it has been seen set for that long.
+thread_local std::chrono::milliseconds t_grace{0};
+thread_local SteadyClock::time_point t_flagSeen = kNever;
+}  // namespace
+
+InterruptScope::InterruptScope(const std::atomic<int>* flag, SteadyClock::time_point until)
+    : outerFlag_(t_interrupt), outerUntil_(t_interruptAt), outerGrace_(t_grace), outerSeen_(t_flagSeen) {
+  t_interrupt = flag;
+  t_interruptAt = until;
+  t_grace = std::chrono::milliseconds(0);
+  t_flagSeen = kNever;
+}
+InterruptScope::InterruptScope(AfterStop afterStop)
+    : outerFlag_(t_interrupt), outerUntil_(t_interruptAt), outerGrace_(t_grace), outerSeen_(t_flagSeen) {
+  t_grace = afterStop.grace;
+  t_flagSeen = t_interrupt && t_interrupt->load() != 0 ? SteadyClock::now() : kNever;
+}
+InterruptScope::~InterruptScope() {
+  t_interrupt = outerFlag_;
+  t_interruptAt = outerUntil_;
+  t_grace = outerGrace_;
+  t_flagSeen = outerSeen_;
+}
+bool Interrupted() {
+  const bool hasDeadline = t_interruptAt != kNever;
+  if (hasDeadline && SteadyClock::now() >= t_interruptAt) return true;
+  if (!t_interrupt || t_interrupt->load() == 0) return false;
+  if (t_grace.count() == 0) return true;
+  const auto now = SteadyClock::now();
+  if (t_flagSeen == kNever) t_flagSeen = now;
+  return now - t_flagSeen >= t_grace;
+}
+
 }  // namespace plat::fs

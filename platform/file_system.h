@@ -125,6 +125,10 @@ struct CopyOutcome {
   std::int64_t busyMilliseconds = 0;
 };
 
+namespace detail {
+struct WaitClock;
+}
+
 // Copies handed over by one thread and run meanwhile; their outcomes come back later, through
 // the caller's deliver, whenever the queue waits or is asked (a caller matches them by tag: a
 // queue may hand them back in any order). deliver returns false when the caller wants no
@@ -152,6 +156,9 @@ class CopyQueue : public ICopyQueue {
  public:
   // width 0: [Network] ConnectionsPerServer of vidiv.ini.
   explicit CopyQueue(int width = 0);
+  // clock: the removal of stopped copies' temporary files waits on it (its limit bounds the wait
+  // for a file the server still holds).
+  CopyQueue(int width, const detail::WaitClock& clock);
   ~CopyQueue() override;  // waits for the copies in flight
   CopyQueue(const CopyQueue&) = delete;
   CopyQueue& operator=(const CopyQueue&) = delete;
