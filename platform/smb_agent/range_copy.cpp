@@ -126,7 +126,7 @@ std::uint64_t HelperRanges::Take(std::uint64_t offset, std::uint64_t want) {
   if (!active_) return want;
   std::lock_guard<std::mutex> lock(m_);
   if (failure_ != ERROR_SUCCESS || offset >= back_) return 0;
-  const std::uint64_t n = std::min(want, ShareOfRest(back_ - offset));
+  const std::uint64_t n = std::min(want, back_ - offset);
   front_ = offset + n;
   return n;
 }
@@ -181,12 +181,6 @@ void HelperRanges::End(bool stop) {
     fd = -1;
   }
   active_ = false;
-}
-
-std::uint64_t HelperRanges::ShareOfRest(std::uint64_t rest) const {
-  std::size_t movers = 1;
-  for (const Helper& h : helpers_) movers += h.fd >= 0 ? 1 : 0;
-  return std::min(rest, std::max(kLeastRange, rest / movers));
 }
 
 void HelperRanges::Wake() {
@@ -297,7 +291,7 @@ void HelperRanges::Read(Helper& h) {
 // The next range from the end of what no one has taken, to an idle helper.
 void HelperRanges::HandOut(Helper& h) {
   if (h.fd < 0 || h.busy || stopping_ || back_ <= front_) return;
-  const std::uint64_t length = std::min(kRangeBytes, ShareOfRest(back_ - front_));
+  const std::uint64_t length = std::min(kRangeBytes, back_ - front_);
   const std::uint64_t offset = back_ - length;
   wire::Writer w;
   w.U8(static_cast<std::uint8_t>(wire::Op::CopyRange)).Str(from_).Str(temp_).U64(offset).U64(length);

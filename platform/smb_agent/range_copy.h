@@ -23,11 +23,8 @@
 
 namespace plat::agent {
 
-// A helper's range: large enough that opening the two files for it costs little. Near the end
-// the ranges, and the copy's own reads, shrink to a share of what is left (no less than
-// kLeastRange), so that no one waits long for the last of them.
+// A helper's range: large enough that opening the two files for it costs little.
 constexpr std::uint64_t kRangeBytes = 16u << 20;
-constexpr std::uint64_t kLeastRange = 4u << 20;
 
 // The copying agent's side. input: the console's socket, on which the helpers come; silenceMs:
 // how long a helper may move nothing before its range has failed (ERROR_NETNAME_DELETED); ask
@@ -67,8 +64,6 @@ class HelperRanges : public fs::detail::CopyRanges {
   void Lose(Helper& h, DWORD why);
   void FailLocked(DWORD why);
   void HandOut(Helper& h);
-  // What one of the copy and its helpers takes next of rest bytes left to hand out (m_ held).
-  std::uint64_t ShareOfRest(std::uint64_t rest) const;
   void Wake();
   // Ends the thread once no helper is busy (bounded after a stop) and closes the helpers.
   void End(bool stop);
