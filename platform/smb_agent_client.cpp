@@ -25,6 +25,7 @@ extern "C" {
 #include <thread>
 #include <vector>
 
+#include "platform/agent_budget.h"
 #include "platform/agent_wire.h"
 #include "platform/cp932.h"
 #include "platform/file_system.h"
@@ -242,136 +243,9 @@ DWORD ResultCode(const std::string& result) {
 std::atomic<int> g_firstAgents{0};
 thread_local BusyAgents* t_busyAgents = nullptr;
 
-// The process-wide bound on agents beyond the first one per thread and server: twice the cores.
-// A server that answers at once gets further agents only while the first agents alive leave room
-// in it (the agents together no more than twice the cores): its rows keep the cores busy, and
-// more connections only add logons. A distant server's rows wait on the network: they may take
-// the whole budget.
-class ExtraBudget {
- public:
-  bool TryTake(bool distant) {
-    int now = used_.load();
-    while (now < Limit(distant)) {
-      if (used_.compare_exchange_weak(now, now + 1)) return true;
-    }
-    return false;
-  }
-  void Give() { used_.fetch_sub(1); }
-  int Used() const { return used_.load(); }
-  // More tokens are out than the running jobs leave room for now.
-  bool Over(bool distant) const { return used_.load() > Limit(distant); }
-  // The tokens one job may hold: the budget shared evenly among the jobs running (their first
-  // agents), so that the first jobs to ask do not leave the others with one agent each; the
-  // slowest job ends the run.
-  static int FairShare(bool distant) {
-    const int jobs = std::max(1, g_firstAgents.load());
-    return (Limit(distant) + jobs - 1) / jobs;
-  }
-  static int Whole() { return std::max(4, 2 * static_cast<int>(std::thread::hardware_concurrency())); }
-
- private:
-  static int Limit(bool distant) { return distant ? Whole() : std::max(0, Whole() - g_firstAgents.load()); }
-  std::atomic<int> used_{0};
-};
-ExtraBudget g_budget;
-
-// Agents whose connection ended while runs are in progress, kept for the next use of their
-// share with the same credentials (BeginKeepingConnections). With the budget's tokens they are
-// no more than the whole budget; a token taken for a further agent ends the longest kept.
-class KeptAgents {
- public:
-  void BeginRun() {
-    std::lock_guard<std::mutex> lock(m_);
-    TakeOver();
-    ++runs_;
-  }
-  void EndRun() {
-    std::list<std::unique_ptr<Agent>> ending;
-    {
-      std::lock_guard<std::mutex> lock(m_);
-      TakeOver();
-      if (runs_ > 0 && --runs_ > 0) return;
-      ending.swap(agents_);
-    }
-    EndAll(ending);
-  }
-  // Takes agent when a run is in progress; the longest kept makes room when the budget is full.
-  bool Keep(std::unique_ptr<Agent>& agent) {
-    std::list<std::unique_ptr<Agent>> ending;
-    {
-      std::lock_guard<std::mutex> lock(m_);
-      TakeOver();
-      if (runs_ == 0) return false;
-      if (g_budget.Used() + Kept() >= ExtraBudget::Whole()) {
-        if (agents_.empty()) return false;
-        ending.splice(ending.end(), agents_, agents_.begin());
-      }
-      agents_.push_back(std::move(agent));
-    }
-    EndAll(ending);
-    return true;
-  }
-  // The most recently kept agent of shareKey with these credentials; nullptr without one.
-  std::unique_ptr<Agent> Take(const std::string& shareKey, const Credentials& credentials) {
-    std::lock_guard<std::mutex> lock(m_);
-    TakeOver();
-    for (auto it = agents_.rbegin(); it != agents_.rend(); ++it) {
-      if ((*it)->shareKey() != shareKey || !((*it)->credentials() == credentials)) continue;
-      std::unique_ptr<Agent> agent = std::move(*it);
-      agents_.erase(std::next(it).base());
-      return agent;
-    }
-    return nullptr;
-  }
-  // A token of the budget for a further agent; kept agents end while the tokens and they are
-  // more than the whole budget. Under the lock, so that no agent is kept meanwhile.
-  bool TakeToken(bool distant) {
-    std::list<std::unique_ptr<Agent>> ending;
-    {
-      std::lock_guard<std::mutex> lock(m_);
-      TakeOver();
-      if (!g_budget.TryTake(distant)) return false;
-      while (!agents_.empty() && g_budget.Used() + Kept() > ExtraBudget::Whole())
-        ending.splice(ending.end(), agents_, agents_.begin());
-    }
-    EndAll(ending);
-    return true;
-  }
-  int Count() {
-    std::lock_guard<std::mutex> lock(m_);
-    TakeOver();
-    return Kept();
-  }
-  ~KeptAgents() {
-    if (owner_ == getpid()) {
-      EndAll(agents_);
-    } else {
-      for (auto& a : agents_) a.release();
-    }
-  }
-
- private:
-  int Kept() const { return static_cast<int>(agents_.size()); }
-  // All see their input end before the first is waited for.
-  static void EndAll(std::list<std::unique_ptr<Agent>>& agents) {
-    for (auto& a : agents) a->EndInput();
-    agents.clear();
-  }
-  // A forked copy of the process neither uses nor ends its parent's agents.
-  void TakeOver() {
-    if (owner_ == getpid()) return;
-    for (auto& a : agents_) a.release();
-    agents_.clear();
-    runs_ = 0;
-    owner_ = getpid();
-  }
-
-  std::mutex m_;
-  pid_t owner_ = getpid();
-  int runs_ = 0;
-  std::list<std::unique_ptr<Agent>> agents_;  // longest kept first
-};
-KeptAgents g_kept;
+ExtraBudget g_budget(std::max(4, 2 * static_cast<int>(std::thread::hardware_concurrency())),
+                     [] { return g_firstAgents.load(); });
+KeptAgents<Agent> g_kept(g_budget);
 
 // A server whose quickest listing or folder made took this long is distant (several milliseconds
 // each way: those take two round trips or more); one on this machine or the next answers within a
@@ -928,7 +802,7 @@ Agent* BeginExtraAgent(const std::string& path, std::chrono::milliseconds waited
   }
   const auto logon = logonUs >= 0 ? std::chrono::microseconds(logonUs) : kNearLogon;
   if ((!distant && waited < logon) || AgentsOfServer(sa->key) >= CurrentAgentSettings().perServer ||
-      ExtrasOf(*sa) >= ExtraBudget::FairShare(distant) || !g_kept.TakeToken(distant)) {
+      ExtrasOf(*sa) >= g_budget.FairShare(distant) || !g_kept.TakeToken(distant)) {
     SetLastError(ERROR_BUSY);
     return nullptr;
   }
