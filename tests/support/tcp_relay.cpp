@@ -120,10 +120,13 @@ void TcpRelay::Loop() {
           const int from = side == 0 ? p.client : p.server;
           const ssize_t n = ::read(from, buf, sizeof buf);
           if (n <= 0) {
-            // Either side gone: the pair ends (poll skips the negative descriptors).
+            // Either side gone: the pair ends (poll skips the negative descriptors), and what it
+            // still held goes nowhere (kept, it would keep the poll from waiting).
             ::close(p.client);
             ::close(p.server);
             p.client = p.server = -1;
+            p.held[0].clear();
+            p.held[1].clear();
             --open_;
             break;
           }
