@@ -79,6 +79,12 @@ std::function<std::uint64_t()> LargestBuffer(const std::string& from) {
 }
 
 std::vector<char> g_copyBuffer;  // kept between copies
+
+// After a copy that moved more than its small buffer holds: the heap's free memory goes back to
+// the system, so that an agent holds large buffers only while a large file is copied.
+void GiveBackLargeBuffers(std::uint64_t moved) {
+  if (moved > (1u << 20)) malloc_trim(0);
+}
 int g_timeoutMs = 0;             // the client's timeout, from the hello
 
 // Progress of a long request to the console (or to the copy that lent this agent): at most
@@ -230,6 +236,7 @@ void Handle(wire::Reader& r) {
       options.leaveCritical = [] { BlockTerm(false); };
       const BOOL ok = fs::detail::CopyWith(from, to, failIfExists, options);
       if (ok) report.Tell(own + ranges.Moved(), true);
+      GiveBackLargeBuffers(own);
       Send(Outcome(ok));
       return;
     }
@@ -253,6 +260,7 @@ void Handle(wire::Reader& r) {
                              : plat::Fail(ERROR_INVALID_PARAMETER);
       wire::Writer w = Outcome(ok);
       if (ok) w.U64(moved);
+      GiveBackLargeBuffers(moved);
       Send(w);
       return;
     }
@@ -327,8 +335,11 @@ int main(int argc, char** argv) {
   // A console that is already gone gets no launcher.
   if (argc < 2 || getppid() != static_cast<pid_t>(std::atol(argv[1]))) return 1;
   signal(SIGPIPE, SIG_IGN);
-  // Large buffers (a large file's, the client's replies) go back to the system when freed.
-  mallopt(M_MMAP_THRESHOLD, 1 << 20);
+  // Large buffers (a large file's, the client's replies of up to 8 MiB) come from the heap, where
+  // a copy reuses them (mapping and unmapping each reply cost a distant read a quarter of its
+  // speed); a large copy's end gives them back to the system (GiveBackLargeBuffers).
+  mallopt(M_MMAP_THRESHOLD, 64 << 20);
+  mallopt(M_TRIM_THRESHOLD, 256 << 20);
   fs::detail::SetSmbBackend(&fs::detail::DirectSmbBackend());
   if (!plat::agent::PrepareClient()) return 1;
   return plat::agent::RunLauncher(kIn, ServeConnection);

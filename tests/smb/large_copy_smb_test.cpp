@@ -152,6 +152,44 @@ TEST_F(LargeCopyTest, ALargeFileArrivesWholeInBothDirectionsOverSeveralAgents) {
   }
 }
 
+// The resident memory of a process, in KiB (VmRSS); -1 when it cannot be read.
+long ResidentKiB(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
+  return -1;
+}
+
+// Once a large file has arrived from a far server, its agents give their large buffers back:
+// none holds more than a small copy needs while it waits for the next request.
+TEST_F(LargeCopyTest, AgentsGiveTheirLargeBuffersBackAfterTheCopy) {
+  testrelay::TcpRelay relay(kRelay, kServer1);
+  if (!relay.ok()) GTEST_SKIP() << "cannot listen on " << kRelay << ":445 (needs root)";
+  relay.SetDelay(5);  // far: large buffers
+  const Ends e = EndsFor(Direction::kReceive, kRelay);
+  const std::string content = Pattern(kLarge, 8);
+  WriteSource(e.source, content);
+  std::vector<long> resident;
+  plat::fs::CopyOutcome outcome;
+  std::thread([&] {
+    plat::shares::AddConnection(Unc(kRelay), std::string(kPassword), std::string(kUser));
+    {
+      plat::fs::CopyQueue queue;
+      std::vector<plat::fs::CopyOutcome> out;
+      queue.Submit(1, e.from, e.to, plat::fs::DestinationState::kUnknown, 0, out);
+      queue.Finish(out);
+      if (!out.empty()) outcome = out.front();
+      for (const pid_t pid : plat::smb::AgentPidsOf(kRelay)) resident.push_back(ResidentKiB(pid));
+    }
+    plat::shares::CancelConnection(Unc(kRelay));
+  }).join();
+  EXPECT_TRUE(outcome.ok) << outcome.error;
+  EXPECT_TRUE(testenv::ReadFileBytes(e.landed) == content);
+  EXPECT_GE(resident.size(), 2u);
+  for (const long kib : resident) EXPECT_LT(kib, 24 * 1024) << ::testing::PrintToString(resident);
+}
+
 // The source cut, or rewritten at the same size with a later write time, while its ranges are
 // on the way: the copy fails with ERROR_FILE_INVALID, nothing arrives under the name and no
 // temporary file is left.
