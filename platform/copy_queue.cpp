@@ -301,7 +301,6 @@ class CopyQueue::Impl : public smb::BusyAgents {
       it = logons_.erase(it);
       ended = true;
     }
-    if (!Interrupted()) LendHelpers();
     const bool stop = Interrupted();
     const auto now = Clock::now();
     for (Item& item : items_) {
@@ -333,7 +332,7 @@ class CopyQueue::Impl : public smb::BusyAgents {
         ended = true;
       }
     }
-    // A copy that asked for helpers just now gets them without waiting for the next round.
+    // A copy that asked for helpers, or an agent that logged on, is lent in this round.
     if (!stop) LendHelpers();
     return ended;
   }

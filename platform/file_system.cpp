@@ -270,8 +270,8 @@ BOOL Pump(Stream& in, Stream& out, std::uint64_t size, const CopyOptions& option
   std::vector<char>& buffer = options.buffer ? *options.buffer : own;
   const std::uint64_t largest = options.largestBuffer ? std::max(kSmallBuffer, options.largestBuffer()) : kSmallBuffer;
   const std::size_t want = static_cast<std::size_t>(size < kSmallBuffer
-                                                        ? std::clamp<std::uint64_t>(size + 1, 64 * 1024, kSmallBuffer)
-                                                        : std::min<std::uint64_t>(size + 1, largest));
+                                                        ? std::clamp<std::uint64_t>(size, 64 * 1024, kSmallBuffer)
+                                                        : std::min<std::uint64_t>(size, largest));
   if (buffer.size() < want) buffer.resize(want);
   struct GiveBack {
     std::vector<char>& b;

@@ -79,13 +79,13 @@ std::function<std::uint64_t()> LargestBuffer(const std::string& from) {
 }
 
 std::vector<char> g_copyBuffer;  // kept between copies
+int g_timeoutMs = 0;             // the client's timeout, from the hello
 
 // After a copy that moved more than its small buffer holds: the heap's free memory goes back to
 // the system, so that an agent holds large buffers only while a large file is copied.
 void GiveBackLargeBuffers(std::uint64_t moved) {
   if (moved > (1u << 20)) malloc_trim(0);
 }
-int g_timeoutMs = 0;             // the client's timeout, from the hello
 
 // Progress of a long request to the console (or to the copy that lent this agent): at most
 // every 250 ms, and only when bytes moved, so that a request that moves nothing still passes
