@@ -5,18 +5,22 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <random>
 #include <thread>
 #include <vector>
 
+#include "platform/beside_writer.h"
 #include "platform/cp932.h"
 #include "platform/fs_backend.h"
 #include "platform/in_use_wait.h"
+#include "platform/large_buffer.h"
 #include "platform/last_error.h"
 #include "platform/path_text.h"
 #include "platform/settings_paths.h"
@@ -261,30 +265,89 @@ BOOL Stream::Seek(std::uint64_t) { return Fail(ERROR_NOT_SUPPORTED); }
 // The buffer of a copy: a file of up to 1 MiB is read at once; a larger one through a buffer of
 // up to options.largestBuffer, which a share's client splits into requests of the size the
 // connection negotiated (SMB2 servers commonly allow 8 MiB) and, when reading, keeps in flight
-// together. A buffer larger than 1 MiB is given back after the copy: an agent holds it only
-// while a large file is copied.
+// together. A buffer larger than 1 MiB is the copy's own (LargeBuffer), given back at its end: an
+// agent holds it only while a large file is copied.
 constexpr std::uint64_t kSmallBuffer = 1u << 20;
 
+namespace {
+
+// Keeps the first failure's code while cleaning up.
+struct ErrorKeeper {
+  DWORD code = GetLastError();
+  ~ErrorKeeper() { SetLastError(code); }
+};
+
+// Pump's loop with its writes on another thread: buffer i is read while buffer 1-i is written.
+BOOL PumpBeside(Stream& in, Stream& out, std::uint64_t size, const CopyOptions& options,
+                std::array<char*, 2> buffers, std::size_t want, std::uint64_t& moved) {
+  BesideWriter writer(out);
+  std::uint64_t read = 0;  // moved and the bytes being written
+  std::size_t most = want;
+  // The write in flight ends before the copy does, whatever ends it.
+  auto written = [&]() -> BOOL {
+    if (!writer.Wait()) return FALSE;
+    if (read > moved) {
+      moved = read;
+      if (options.progress) options.progress(moved);
+    }
+    return TRUE;
+  };
+  for (int i = 0;; i ^= 1) {
+    if (options.stopped && options.stopped()) {
+      written();
+      return Fail(ERROR_CANCELLED);
+    }
+    if (read >= size) return written();
+    std::size_t ask = static_cast<std::size_t>(std::min<std::uint64_t>(most, size - read));
+    if (options.ranges) {
+      ask = static_cast<std::size_t>(options.ranges->Take(read, ask));
+      if (ask == 0) return written();
+    }
+    const long long got = in.Read(buffers[i], ask);
+    if (got < 0) {
+      ErrorKeeper keep;
+      written();
+      return FALSE;
+    }
+    if (!written()) return FALSE;
+    if (got == 0) return TRUE;
+    writer.Write(buffers[i], static_cast<std::size_t>(got));
+    read += static_cast<std::uint64_t>(got);
+    if (static_cast<std::uint64_t>(got) < ask) most = std::min<std::size_t>(most, kSmallBuffer);
+  }
+}
+
+}  // namespace
+
 BOOL Pump(Stream& in, Stream& out, std::uint64_t size, const CopyOptions& options, std::uint64_t& moved) {
-  std::vector<char> own;
-  std::vector<char>& buffer = options.buffer ? *options.buffer : own;
   const std::uint64_t largest = options.largestBuffer ? std::max(kSmallBuffer, options.largestBuffer()) : kSmallBuffer;
   const std::size_t want = static_cast<std::size_t>(size < kSmallBuffer
                                                         ? std::clamp<std::uint64_t>(size, 64 * 1024, kSmallBuffer)
                                                         : std::min<std::uint64_t>(size, largest));
-  if (buffer.size() < want) buffer.resize(want);
-  struct GiveBack {
-    std::vector<char>& b;
-    ~GiveBack() {
-      if (b.size() > kSmallBuffer) std::vector<char>().swap(b);
-    }
-  } giveBack{buffer};
   moved = 0;
   // Nothing is read past the size the source had as the copy began: a share's client that reads
   // past the end in more than one request breaks its connection. A source that grew or shrank
   // meanwhile fails the copy's check; after a short read, reads ask no more than one request's
   // worth, up to the end.
   std::size_t most = want;
+  std::optional<LargeBuffer> large;
+  char* data = nullptr;
+  std::vector<char> own;
+  if (want > kSmallBuffer) {
+    large.emplace(want);
+    data = large->data();
+    if (!data) return Fail(ERROR_NOT_ENOUGH_MEMORY);
+    // A large buffer from a distant share is written beside (a local file's) while the next is read.
+    if (size > want && out.WritesBeside()) {
+      LargeBuffer other(want);
+      if (!other.data()) return Fail(ERROR_NOT_ENOUGH_MEMORY);
+      return PumpBeside(in, out, size, options, {data, other.data()}, want, moved);
+    }
+  } else {
+    std::vector<char>& buffer = options.buffer ? *options.buffer : own;
+    if (buffer.size() < want) buffer.resize(want);
+    data = buffer.data();
+  }
   for (;;) {
     if (options.stopped && options.stopped()) return Fail(ERROR_CANCELLED);
     if (moved >= size) return TRUE;
@@ -293,10 +356,10 @@ BOOL Pump(Stream& in, Stream& out, std::uint64_t size, const CopyOptions& option
       ask = static_cast<std::size_t>(options.ranges->Take(moved, ask));
       if (ask == 0) return TRUE;
     }
-    long long got = in.Read(buffer.data(), ask);
+    long long got = in.Read(data, ask);
     if (got < 0) return FALSE;
     if (got == 0) return TRUE;
-    if (!out.Write(buffer.data(), static_cast<std::size_t>(got))) return FALSE;
+    if (!out.Write(data, static_cast<std::size_t>(got))) return FALSE;
     moved += static_cast<std::uint64_t>(got);
     if (options.progress) options.progress(moved);
     if (static_cast<std::uint64_t>(got) < ask) most = std::min<std::size_t>(most, kSmallBuffer);
@@ -328,12 +391,6 @@ BOOL SourceUnchanged(Backend& src, const std::string& from, detail::Stream& in, 
   if (changed(byPath)) return Fail(ERROR_FILE_INVALID);
   return TRUE;
 }
-
-// Keeps the first failure's code while cleaning up.
-struct ErrorKeeper {
-  DWORD code = GetLastError();
-  ~ErrorKeeper() { SetLastError(code); }
-};
 
 }  // namespace
 
@@ -371,7 +428,13 @@ BOOL CopyAttempt(const std::string& from, const std::string& requested, bool fai
   Backend& src = BackendFor(from);
   Backend& dst = BackendFor(to);
   FindData source;
-  if (!src.Stat(from, source)) return FALSE;
+  // The source is opened first where its handle tells what the copy needs to know; otherwise (and
+  // to tell why it cannot be opened) its path is asked, and it is opened where it always was.
+  std::unique_ptr<Stream> in = src.Open(from, OpenMode::Read);
+  if (!in || !in->Describe(source)) {
+    in.reset();
+    if (!src.Stat(from, source)) return FALSE;
+  }
   if (source.attributes & FILE_ATTRIBUTE_DIRECTORY) return Fail(ERROR_ACCESS_DENIED);
   if (options.ranges) options.ranges->Expect(source.size);
   const DWORD kept = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
@@ -424,7 +487,7 @@ BOOL CopyAttempt(const std::string& from, const std::string& requested, bool fai
     leave();
     return FALSE;
   };
-  auto in = src.Open(from, OpenMode::Read);
+  if (!in) in = src.Open(from, OpenMode::Read);
   if (!in) return fail();
   std::uint64_t moved = 0;
   {

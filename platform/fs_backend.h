@@ -15,7 +15,8 @@ class Reader;
 
 namespace plat::fs::detail {
 
-// An open file; used on the thread that opened it.
+// An open file; used on the thread that opened it (a stream that WritesBeside may be written on
+// another thread while nothing else uses it).
 class Stream {
  public:
   virtual ~Stream() = default;
@@ -28,6 +29,11 @@ class Stream {
   // The open file's size and last-write time as they are now; false when the stream cannot
   // tell (the caller then asks by path).
   virtual bool Info(std::uint64_t& /*size*/, std::uint64_t& /*lastWriteTime*/) { return false; }
+  // The open file's attributes, size and last-write time, where the handle tells them more cheaply
+  // than the path does (a share's file: one request instead of three); false otherwise.
+  virtual bool Describe(FindData& /*out*/) { return false; }
+  // Writes may go on another thread while the copy reads its next buffer (a local file's do).
+  virtual bool WritesBeside() const { return false; }
   // Reads or writes from offset on; FALSE with the last error set when the stream cannot.
   virtual BOOL Seek(std::uint64_t offset);
 };
@@ -55,8 +61,8 @@ class CopyRanges {
 };
 
 // How a copy runs: what the caller already knows of the destination, and hooks for the share
-// agent (progress, a stop between chunks, the span in which a stop must wait, a buffer kept
-// between copies, ranges moved by other connections).
+// agent (progress, a stop between chunks, the span in which a stop must wait, a buffer of up to
+// 1 MiB kept between copies, ranges moved by other connections).
 struct CopyOptions {
   DestinationState destination = DestinationState::kUnknown;
   DWORD destinationAttributes = 0;  // with kPresent
@@ -130,8 +136,9 @@ void SetSmbBackend(Backend* backend);
 Backend& BackendFor(const std::string& path);
 
 // Moves the bytes of an open source to an open destination until the end of the source, or as
-// far as options.ranges lets it, through a buffer sized for size bytes (kept in options.buffer
-// when given); moved: the bytes moved.
+// far as options.ranges lets it, through a buffer sized for size bytes (up to 1 MiB kept in
+// options.buffer when given; a larger one the copy's own, and a second one when a far read's
+// destination is written beside); moved: the bytes moved.
 BOOL Pump(Stream& in, Stream& out, std::uint64_t size, const CopyOptions& options, std::uint64_t& moved);
 // The shared copy: a temporary file beside the destination, named after it, then renamed over it.
 BOOL CopyWith(const std::string& from, const std::string& to, bool failIfExists, const CopyOptions& options);

@@ -139,6 +139,7 @@ class FdStream : public Stream {
   BOOL Seek(std::uint64_t offset) override {
     return ::lseek(fd_, static_cast<off_t>(offset), SEEK_SET) < 0 ? FailWithErrno() : TRUE;
   }
+  bool WritesBeside() const override { return true; }
   bool Info(std::uint64_t& size, std::uint64_t& lastWriteTime) override {
     struct stat st;
     if (fd_ < 0 || fstat(fd_, &st) != 0) return false;

@@ -173,8 +173,11 @@ class Launcher {
     const std::string parent = std::to_string(getpid());
     const std::string home = "HOME=" + AgentHome();
     char* argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>(parent.c_str()), nullptr};
+    // The heap of an agent asks for huge pages: a large copy's buffers and the client's replies of
+    // up to 8 MiB are touched first at a fraction of the cost of small pages.
     char* envp[] = {const_cast<char*>(home.c_str()), const_cast<char*>("PATH=/usr/bin:/bin"),
-                    const_cast<char*>("LC_ALL=C.UTF-8"), nullptr};
+                    const_cast<char*>("LC_ALL=C.UTF-8"), const_cast<char*>("GLIBC_TUNABLES=glibc.malloc.hugetlb=1"),
+                    nullptr};
     pid_t pid = -1;
     const int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, envp);
     posix_spawn_file_actions_destroy(&actions);

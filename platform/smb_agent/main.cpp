@@ -81,8 +81,9 @@ std::function<std::uint64_t()> LargestBuffer(const std::string& from) {
 std::vector<char> g_copyBuffer;  // kept between copies
 int g_timeoutMs = 0;             // the client's timeout, from the hello
 
-// After a copy that moved more than its small buffer holds: the heap's free memory goes back to
-// the system, so that an agent holds large buffers only while a large file is copied.
+// After a copy that moved more than its small buffer holds: the heap's free memory (the client's
+// replies) goes back to the system, so that an agent holds large buffers only while a large file
+// is copied.
 void GiveBackLargeBuffers(std::uint64_t moved) {
   if (moved > (1u << 20)) malloc_trim(0);
 }
@@ -335,9 +336,9 @@ int main(int argc, char** argv) {
   // A console that is already gone gets no launcher.
   if (argc < 2 || getppid() != static_cast<pid_t>(std::atol(argv[1]))) return 1;
   signal(SIGPIPE, SIG_IGN);
-  // Large buffers (a large file's, the client's replies of up to 8 MiB) come from the heap, where
-  // a copy reuses them (mapping and unmapping each reply cost a distant read a quarter of its
-  // speed); a large copy's end gives them back to the system (GiveBackLargeBuffers).
+  // The client's replies of up to 8 MiB come from the heap, where a copy reuses them (mapping and
+  // unmapping each reply cost a distant read a quarter of its speed); a large copy's end gives
+  // them back to the system (GiveBackLargeBuffers).
   mallopt(M_MMAP_THRESHOLD, 64 << 20);
   mallopt(M_TRIM_THRESHOLD, 256 << 20);
   fs::detail::SetSmbBackend(&fs::detail::DirectSmbBackend());

@@ -94,6 +94,17 @@ DWORD AttributesFromDos(unsigned dos) {
 
 std::string LastName(const Target& t) { return t.path.parts.empty() ? t.path.share : t.path.parts.back(); }
 
+// What a stat of a file or folder tells, its name aside.
+FindData DataFromStat(const struct stat& st) {
+  FindData d;
+  d.attributes = AttributesFromMode(st.st_mode);
+  d.size = S_ISDIR(st.st_mode) ? 0 : static_cast<std::uint64_t>(st.st_size);
+  d.lastWriteTime = FileTimeFromUnix(st.st_mtim.tv_sec, st.st_mtim.tv_nsec);
+  d.fileId = static_cast<std::uint64_t>(st.st_ino);
+  d.changeTime = FileTimeFromUnix(st.st_ctim.tv_sec, st.st_ctim.tv_nsec);
+  return d;
+}
+
 BOOL StatUrl(SMBCCTX* ctx, const std::string& url, struct stat& st) {
   errno = 0;
   if (smbc_getFunctionStat(ctx)(ctx, url.c_str(), &st) == 0) return TRUE;
@@ -166,11 +177,17 @@ class SmbStream : public Stream {
   }
   // Asks the server (one request).
   bool Info(std::uint64_t& size, std::uint64_t& lastWriteTime) override {
+    FindData d;
+    if (!Describe(d)) return false;
+    size = d.size;
+    lastWriteTime = d.lastWriteTime;
+    return true;
+  }
+  bool Describe(FindData& out) override {
     struct stat st;
     errno = 0;
     if (!file_ || smbc_getFunctionFstat(ctx_)(ctx_, file_, &st) != 0) return false;
-    size = static_cast<std::uint64_t>(st.st_size);
-    lastWriteTime = FileTimeFromUnix(st.st_mtim.tv_sec, st.st_mtim.tv_nsec);
+    out = DataFromStat(st);
     return true;
   }
 
@@ -276,12 +293,7 @@ class SmbFs : public Backend {
       if (!tellMissingFolder && errno == ENOENT && !t.path.parts.empty()) return Fail(ERROR_FILE_NOT_FOUND);
       return FailInUse(t, errno);
     }
-    out = FindData{};
-    out.attributes = AttributesFromMode(st.st_mode);
-    out.size = S_ISDIR(st.st_mode) ? 0 : static_cast<std::uint64_t>(st.st_size);
-    out.lastWriteTime = FileTimeFromUnix(st.st_mtim.tv_sec, st.st_mtim.tv_nsec);
-    out.fileId = static_cast<std::uint64_t>(st.st_ino);
-    out.changeTime = FileTimeFromUnix(st.st_ctim.tv_sec, st.st_ctim.tv_nsec);
+    out = DataFromStat(st);
     out.name = LastName(t);
     return t.Done();
   }

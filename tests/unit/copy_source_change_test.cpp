@@ -44,8 +44,11 @@ TEST(CopySourceChange, ACopyWhoseSourceChangesWhileItIsReadFailsAndKeepsTheOlder
          ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), later, 0), 0);
        }},
   };
+  // Through the small buffer, and through large ones whose writes go beside the next read.
+  for (const std::uint64_t buffer : {0u, 2u << 20})
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    SCOPED_TRACE(buffer);
     const std::string dir = testenv::MakeTempDir("source-change");
     const std::string source = dir + "/src.bin", destination = dir + "/out/dst.bin";
     std::filesystem::create_directories(dir + "/out");
@@ -53,6 +56,7 @@ TEST(CopySourceChange, ACopyWhoseSourceChangesWhileItIsReadFailsAndKeepsTheOlder
     testenv::WriteFileBytes(destination, "older copy");
 
     fs::detail::CopyOptions options;
+    if (buffer) options.largestBuffer = [buffer] { return buffer; };
     bool changed = false;
     options.progress = [&](std::uint64_t) {
       if (!changed) c.change(source);
