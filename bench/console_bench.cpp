@@ -3,7 +3,7 @@
 // of its own on loopback addresses that neither the share tests nor transfer_bench use.
 //
 //   console_bench [--small] [--rows=N]
-//                 [--only=wide,concurrency,many,receive,fifty,oneshare,mixed,distance,large,database]
+//                 [--only=wide,concurrency,many,receive,fifty,oneshare,mixed,distance,large,database,pool]
 //                 [--servers=A,B,C,D] [--relays=A,...,H] [--connections=N]
 //
 //   wide         16 rows of 200 x 4 KiB on 16 shares, 16 at once, against 16 parallel smbclient mput
@@ -19,12 +19,17 @@
 //                once, against 8 smbclient mput at once
 //   distance     300 files of up to 256 KiB in 30 folders up to 4 deep, through relays that hold
 //                each packet: to one share 30 ms away each way, then to 8 shares 10 ms and
-//                30 ms away, against smbclient mput to the same shares through the same relays
+//                30 ms away (a profile of 16 threads), against smbclient mput to the same shares
+//                through the same relays
 //   large        one file of 128 MiB sent and received on one share, directly and through a relay 15
 //                and 30 ms away each way, against smbclient put and get of it over the same path
 //                (each figure the quickest of three runs), with the agents' memory at peak
 //   database     db_bench's tree searched and built by a visible console against the builder
 //                without any window
+//   pool         the agents rows keep for later rows: 48 rows of one file on 48 shares, 16 at
+//                once (none kept: alive at peak no more than the rows running), and 6 rows of 6
+//                files on one share one at a time, on loopback and 10 ms away (no more agents
+//                started than for one row)
 // --small makes the trees, the large file (32 MiB) and the row count smaller (a quick check of the benchmark itself).
 // The servers run on 127.0.0.24-27 and the relays on 127.0.0.80-87 unless --servers and --relays
 // name others (a second benchmark beside this one). --connections sets the consoles' [Network]
@@ -129,6 +134,7 @@ struct ConsoleRun {
   double agentCpu = -1;    // its children (the share agents) that it waited for
   double uiCpu = -1;       // its user-interface (main) thread
   int peakAgents = 0;      // share agents alive at once, at most
+  int agentsStarted = -1;  // share agents started (each logs on once); -1 when not counted
   long agentsKiB = 0;      // the agents' resident memory together at its peak
   long agentKiB = 0;       // the most one agent held
   double UiShare() const {
@@ -220,14 +226,54 @@ class AgentPeak {
   std::thread thread_;
 };
 
+// Counts the share agents a console starts: its launcher's children, looked at every 2 ms (an
+// agent lives at least through its logon).
+class AgentStarts {
+ public:
+  explicit AgentStarts(pid_t console)
+      : thread_([this, console] {
+          pid_t launcher = -1;
+          while (!stop_) {
+            if (launcher < 0) {
+              std::error_code ec;
+              for (const auto& e : stdfs::directory_iterator("/proc", ec)) {
+                const std::string name = e.path().filename();
+                if (name.find_first_not_of("0123456789") == std::string::npos && AgentParent(name) == console)
+                  launcher = std::atoi(name.c_str());
+              }
+            }
+            if (launcher > 0) {
+              const std::string l = std::to_string(launcher);
+              std::ifstream in("/proc/" + l + "/task/" + l + "/children");
+              pid_t child;
+              while (in >> child) seen_.insert(child);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+          }
+        }) {}
+  ~AgentStarts() { Stop(); }
+  int Stop() {
+    stop_ = true;
+    if (thread_.joinable()) thread_.join();
+    return static_cast<int>(seen_.size());
+  }
+
+ private:
+  std::atomic<bool> stop_{false};
+  std::set<pid_t> seen_;
+  std::thread thread_;
+};
+
 // Starts ostrel2 with the task file, "-a" and "-e", and waits for it; the CPU figures are read
-// while it is a zombie, before it is reaped.
-ConsoleRun RunConsole(const std::string& task, const std::string& logPath) {
+// while it is a zombie, before it is reaped. countStarts: the agents it starts are counted.
+ConsoleRun RunConsole(const std::string& task, const std::string& logPath, bool countStarts = false) {
   ConsoleRun r;
   const auto started = Clock::now();
   const pid_t pid = Spawn({std::string(VARNEL_BIN_DIR) + "/ostrel2", "-p", task, "-a", "-e"}, logPath);
   if (pid <= 0) return r;
   AgentPeak peak(pid);
+  std::optional<AgentStarts> starts;
+  if (countStarts) starts.emplace(pid);
   siginfo_t info{};
   if (waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT) == 0) {
     r.seconds = Seconds(Clock::now() - started);
@@ -240,6 +286,7 @@ ConsoleRun RunConsole(const std::string& task, const std::string& logPath) {
     if (ReadCpu(proc + "/task/" + std::to_string(pid) + "/stat", uiSelf, uiChildren)) r.uiCpu = uiSelf;
   }
   r.peakAgents = peak.Stop();
+  if (starts) r.agentsStarted = starts->Stop();
   r.agentsKiB = peak.TotalKiB();
   r.agentKiB = peak.OneKiB();
   r.exitCode = Wait(pid);
@@ -483,7 +530,7 @@ struct Options {
 int Usage(const char* self) {
   std::fprintf(stderr,
                "usage: %s [--small] [--rows=N]\n"
-               "          [--only=wide,concurrency,many,receive,fifty,oneshare,mixed,distance,large,database]\n"
+               "          [--only=wide,concurrency,many,receive,fifty,oneshare,mixed,distance,large,database,pool]\n"
                "          [--servers=A,B,C,D] [--relays=A,...,H] [--connections=N]\n"
                "  --small  trees of 50 files, 500 rows of one file, a large file of 32 MiB, 2,000 inventory files\n",
                self);
@@ -506,7 +553,7 @@ int Main(int argc, char** argv) {
       std::string part;
       while (std::getline(parts, part, ',')) {
         static const std::set<std::string> kParts{"wide",     "concurrency", "many",     "receive", "fifty",
-                                                  "oneshare", "mixed",       "distance", "large",   "database"};
+                                                  "oneshare", "mixed",       "distance", "large",   "database", "pool"};
         if (!kParts.count(part))
           return Usage(argv[0]);
         o.only.insert(part);
@@ -555,7 +602,7 @@ int Main(int argc, char** argv) {
   const std::string work = testenv::MakeTempDir("console-bench");
   const bool needShares = o.Wants("wide") || o.Wants("concurrency") || o.Wants("many") || o.Wants("receive") ||
                           o.Wants("fifty") || o.Wants("oneshare") || o.Wants("mixed") || o.Wants("distance") ||
-                          o.Wants("large");
+                          o.Wants("large") || o.Wants("pool");
   std::string runFolder = "cbench-" + std::to_string(getpid());
   const std::vector<Share> all = AllShares();
   const std::vector<Share> sixteen(all.begin(), all.begin() + 16);
@@ -593,11 +640,11 @@ int Main(int argc, char** argv) {
   int runs = 0;
   // One console run of rows over shares; false when it failed or did not deliver.
   auto consoleRun = [&](const char* what, const std::vector<Share>& shares, int rows, const std::string& source,
-                        int threads, int filesPerRow, ConsoleRun& r) {
+                        int threads, int filesPerRow, ConsoleRun& r, bool countStarts = false) {
     const std::string leaf = "run" + std::to_string(++runs);
     const std::string folder = work + "/" + leaf;
     const std::string task = WriteTransferTask(folder, shares, rows, source, "\\" + runFolder + "\\" + leaf, threads);
-    r = RunConsole(task, folder + "/console.log");
+    r = RunConsole(task, folder + "/console.log", countStarts);
     bool ok = r.exitCode == 2;
     if (ok && filesPerRow > 0) {
       for (std::size_t i = 0; i < shares.size() && i < static_cast<std::size_t>(rows); ++i) {
@@ -757,6 +804,45 @@ int Main(int argc, char** argv) {
     std::fflush(stdout);
   }
 
+  if (o.Wants("pool")) {
+    // Rows on shares no later row uses keep no agent; rows of one share after another take the
+    // agents the row before kept instead of logging on again.
+    const std::string one = work + "/pool-one", six = work + "/pool-six";
+    MakeTree(one, 1, 4 << 10);
+    MakeTree(six, 6, 256 << 10);
+    const std::vector<Share> fortyEight(all.begin(), all.begin() + 48);
+    ConsoleRun r;
+    if (consoleRun("48 rows on 48 shares", fortyEight, 48, one, 16, 1, r, true)) {
+      std::printf("console, 48 rows of one file on 48 shares, 16 at once: %.2f s; agents started %d, alive at peak %d\n",
+                  r.seconds, r.agentsStarted, r.peakAgents);
+      std::printf("  no agent kept without a later row for it (alive at peak at most the 16 rows running): %s\n",
+                  Verdict(r.peakAgents <= 16));
+    }
+    for (int delayMs : {0, 10}) {
+      std::unique_ptr<testrelay::TcpRelay> relay;
+      Share share = sixteen[0];
+      if (delayMs > 0) {
+        relay = std::make_unique<testrelay::TcpRelay>(g_relays[0], share.server);
+        relay->SetDelay(delayMs);
+        if (!relay->ok()) throw std::runtime_error("cannot listen on " + g_relays[0]);
+        share.server = g_relays[0];
+      }
+      const std::string where = delayMs > 0 ? std::to_string(delayMs) + " ms away each way" : "on loopback";
+      ConsoleRun oneRow, sixRows;
+      // Through a relay the files are not counted in the share's folder (the run still checks them).
+      const int files = delayMs > 0 ? 0 : 6;
+      if (consoleRun("1 row of 6 files", {share}, 1, six, 1, files, oneRow, true) &&
+          consoleRun("6 rows of 6 files", {share}, 6, six, 1, files, sixRows, true)) {
+        std::printf("console, rows of 6 files on one share %s, 1 at once: 1 row %.2f s, %d agents started; "
+                    "6 rows %.2f s, %d agents started\n",
+                    where.c_str(), oneRow.seconds, oneRow.agentsStarted, sixRows.seconds, sixRows.agentsStarted);
+        std::printf("  no more logons than the rows' connections need (6 rows at most those of 1): %s\n",
+                    Verdict(sixRows.agentsStarted <= oneRow.agentsStarted));
+      }
+    }
+    std::fflush(stdout);
+  }
+
   if (o.Wants("oneshare")) {
     // Every row sends the same tree into the same folder of one share.
     ConsoleRun r;
@@ -796,9 +882,10 @@ int Main(int argc, char** argv) {
       int shares;
       int delayMs;
       double limit;
-    } distances[] = {{"1 share 30 ms away", 1, 30, 0.7},
-                     {"8 shares 10 ms away", 8, 10, 0.9},
-                     {"8 shares 30 ms away", 8, 30, 1.0}};
+      int threads;  // the profile's Thread: a fleet of 8 distant rows in a profile of 16 threads
+    } distances[] = {{"1 share 30 ms away", 1, 30, 0.7, 1},
+                     {"8 shares 10 ms away", 8, 10, 0.9, 16},
+                     {"8 shares 30 ms away", 8, 30, 1.0, 16}};
     for (const auto& d : distances) {
       std::vector<std::unique_ptr<testrelay::TcpRelay>> relays;
       std::vector<Share> direct, relayed;
@@ -824,7 +911,7 @@ int Main(int argc, char** argv) {
       };
       ConsoleRun fixedRun, r;
       if (!consoleRun("distance, nothing to send", {relayed[0]}, 1, empty, 1, 0, fixedRun) ||
-          !consoleRun(d.what, relayed, d.shares, folders, d.shares, 0, r))
+          !consoleRun(d.what, relayed, d.shares, folders, d.threads, 0, r))
         continue;
       if (!landed("run" + std::to_string(runs), "console")) {
         ++failures;
@@ -838,13 +925,13 @@ int Main(int argc, char** argv) {
         continue;
       }
       const double ratio = r.seconds / smb;
-      std::printf("console, %d files in 30 folders, %s (%d at once): %8.2f s; smbclient mput: %8.2f s\n", folderFiles,
-                  d.what, d.shares, r.seconds, smb);
+      std::printf("console, %d files in 30 folders, %s (%d at once, Thread=%d): %8.2f s; smbclient mput: %8.2f s\n",
+                  folderFiles, d.what, d.shares, d.threads, r.seconds, smb);
       std::printf("  console / smbclient: %.2f    target at most %.1f: %s\n", ratio, d.limit, Verdict(ratio <= d.limit));
       if (fixedRun.seconds > 0 && r.seconds > fixedRun.seconds)
         std::printf("  without the console's fixed cost (%.2f s at this distance): %.2f\n", fixedRun.seconds,
                     (r.seconds - fixedRun.seconds) / smb);
-      PrintAgentPeak(d.what, r, d.shares);
+      PrintAgentPeak(d.what, r, d.threads);
       std::fflush(stdout);
     }
   }

@@ -13,6 +13,9 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <type_traits>
+#include <utility>
+#include <vector>
 
 namespace plat::smb {
 
@@ -20,7 +23,8 @@ namespace plat::smb {
 // (twice the cores). A server that answers at once gets further agents only while the first
 // agents alive leave room in it (the agents together no more than the whole): its rows keep the
 // cores busy, and more connections only add logons. A distant server's rows wait on the network:
-// they may take the whole budget.
+// they may take the whole budget, and the threads of the runs in progress that have no row
+// (the agents together no more than the threads and the whole).
 class ExtraBudget {
  public:
   // firstAgents: how many first agents (one per thread and server) are alive now.
@@ -45,21 +49,35 @@ class ExtraBudget {
     return (Limit(distant) + jobs - 1) / jobs;
   }
   int Whole() const { return whole_; }
+  // The threads of a run that begins (n) or ends (-n).
+  void AddThreads(int n) { threads_.fetch_add(n); }
 
  private:
-  int Limit(bool distant) const { return distant ? whole_ : std::max(0, whole_ - firstAgents_()); }
+  int Limit(bool distant) const {
+    const int first = firstAgents_();
+    return distant ? std::max(whole_, whole_ + threads_.load() - first) : std::max(0, whole_ - first);
+  }
   const int whole_;
   std::function<int()> firstAgents_;
   std::atomic<int> used_{0};
+  std::atomic<int> threads_{0};
 };
 
-// Agents whose connection ended while runs are in progress, kept for the next use of their share
-// with the same credentials. With the budget's tokens they are no more than the whole budget; a
-// token taken for a further agent ends the longest kept. AgentT has shareKey(), credentials()
-// (comparable with ==) and EndInput() (it logs off and ends by itself; its destructor waits).
+// Agents whose row ended, kept for a row of a run in progress that is still to come on their share
+// with the same credentials: its first agent and its further ones need no logon of their own.
+// With the budget's tokens they are no more than the whole budget; a token taken for a further
+// agent ends the longest kept. AgentT has shareKey(), credentials() (comparable with ==) and
+// EndInput() (it logs off and ends by itself; its destructor waits).
 template <class AgentT>
 class KeptAgents {
  public:
+  using Credentials = std::decay_t<decltype(std::declval<const AgentT&>().credentials())>;
+  // What one row of a run connects to.
+  struct Row {
+    std::string shareKey;
+    Credentials credentials;
+  };
+
   explicit KeptAgents(ExtraBudget& budget) : budget_(budget) {}
   ~KeptAgents() {
     if (owner_ == getpid()) {
@@ -71,29 +89,44 @@ class KeptAgents {
   KeptAgents(const KeptAgents&) = delete;
   KeptAgents& operator=(const KeptAgents&) = delete;
 
-  void BeginRun() {
+  // A run begins with its rows in the order they are to run; its id for RowTaken and EndRun.
+  int BeginRun(std::vector<Row> rows) {
     std::lock_guard<std::mutex> lock(m_);
     TakeOver();
-    ++runs_;
+    const int id = ++lastRun_;
+    runs_.push_back(Run{id, std::move(rows), 0});
+    return id;
   }
-  // The last run's end ends every kept agent.
-  void EndRun() {
+  // The run's rows up to index have started: none of them is still to come.
+  void RowTaken(int run, std::size_t index) {
+    std::lock_guard<std::mutex> lock(m_);
+    TakeOver();
+    for (Run& r : runs_)
+      if (r.id == run) r.taken = std::max(r.taken, std::min(index + 1, r.rows.size()));
+  }
+  // The run ends; kept agents that no row of another run still wants end with it.
+  void EndRun(int run) {
     std::list<std::unique_ptr<AgentT>> ending;
     {
       std::lock_guard<std::mutex> lock(m_);
       TakeOver();
-      if (runs_ > 0 && --runs_ > 0) return;
-      ending.swap(agents_);
+      runs_.remove_if([run](const Run& r) { return r.id == run; });
+      for (auto it = agents_.begin(); it != agents_.end();) {
+        auto next = std::next(it);
+        if (RowsToCome((*it)->shareKey(), (*it)->credentials()) == 0) ending.splice(ending.end(), agents_, it);
+        it = next;
+      }
     }
     EndAll(ending);
   }
-  // Takes agent when a run is in progress; the longest kept makes room when the budget is full.
+  // Takes agent when a row still to come connects to its share with its credentials; the longest
+  // kept makes room when the budget is full.
   bool Keep(std::unique_ptr<AgentT>& agent) {
     std::list<std::unique_ptr<AgentT>> ending;
     {
       std::lock_guard<std::mutex> lock(m_);
       TakeOver();
-      if (runs_ == 0) return false;
+      if (RowsToCome(agent->shareKey(), agent->credentials()) == 0) return false;
       if (budget_.Used() + Kept() >= budget_.Whole()) {
         if (agents_.empty()) return false;
         ending.splice(ending.end(), agents_, agents_.begin());
@@ -103,18 +136,16 @@ class KeptAgents {
     EndAll(ending);
     return true;
   }
-  // The most recently kept agent of shareKey with these credentials; nullptr without one.
-  template <class Credentials>
-  std::unique_ptr<AgentT> Take(const std::string& shareKey, const Credentials& credentials) {
-    std::lock_guard<std::mutex> lock(m_);
-    TakeOver();
-    for (auto it = agents_.rbegin(); it != agents_.rend(); ++it) {
-      if ((*it)->shareKey() != shareKey || !((*it)->credentials() == credentials)) continue;
-      std::unique_ptr<AgentT> agent = std::move(*it);
-      agents_.erase(std::next(it).base());
-      return agent;
-    }
-    return nullptr;
+  // The most recently kept agent of shareKey with these credentials that still stands (standing:
+  // a kept agent that ended meanwhile is dropped); nullptr without one.
+  std::unique_ptr<AgentT> Take(const std::string& shareKey, const Credentials& credentials,
+                               const std::function<bool(AgentT&)>& standing = nullptr) {
+    return TakeOne(shareKey, credentials, standing, nullptr);
+  }
+  // The same for a further agent: taken only with a token of the budget (distant: its limit).
+  std::unique_ptr<AgentT> TakeFurther(const std::string& shareKey, const Credentials& credentials, bool distant,
+                                      const std::function<bool(AgentT&)>& standing = nullptr) {
+    return TakeOne(shareKey, credentials, standing, &distant);
   }
   // A token of the budget for a further agent; kept agents end while the tokens and they are
   // more than the whole budget. Under the lock, so that no agent is kept meanwhile.
@@ -135,9 +166,51 @@ class KeptAgents {
     TakeOver();
     return Kept();
   }
+  // Whether a row still to come connects to shareKey with these credentials.
+  bool Wanted(const std::string& shareKey, const Credentials& credentials) {
+    std::lock_guard<std::mutex> lock(m_);
+    TakeOver();
+    return RowsToCome(shareKey, credentials) > 0;
+  }
 
  private:
+  struct Run {
+    int id;
+    std::vector<Row> rows;
+    std::size_t taken;  // rows[0, taken) have started
+  };
   int Kept() const { return static_cast<int>(agents_.size()); }
+  std::unique_ptr<AgentT> TakeOne(const std::string& shareKey, const Credentials& credentials,
+                                  const std::function<bool(AgentT&)>& standing, const bool* tokenFor) {
+    std::list<std::unique_ptr<AgentT>> ending;
+    std::unique_ptr<AgentT> agent;
+    {
+      std::lock_guard<std::mutex> lock(m_);
+      TakeOver();
+      for (auto it = agents_.end(); it != agents_.begin();) {
+        --it;
+        if ((*it)->shareKey() != shareKey || !((*it)->credentials() == credentials)) continue;
+        if (standing && !standing(**it)) {
+          ending.splice(ending.end(), agents_, it++);
+          continue;
+        }
+        // The agent leaves the kept ones as its token comes: the two together stay within the whole.
+        if (tokenFor && !budget_.TryTake(*tokenFor)) break;
+        agent = std::move(*it);
+        agents_.erase(it);
+        break;
+      }
+    }
+    EndAll(ending);
+    return agent;
+  }
+  int RowsToCome(const std::string& shareKey, const Credentials& credentials) const {
+    int n = 0;
+    for (const Run& r : runs_)
+      for (std::size_t i = r.taken; i < r.rows.size(); ++i)
+        n += r.rows[i].shareKey == shareKey && r.rows[i].credentials == credentials ? 1 : 0;
+    return n;
+  }
   // All see their input end before the first is waited for.
   static void EndAll(std::list<std::unique_ptr<AgentT>>& agents) {
     for (auto& a : agents) a->EndInput();
@@ -148,14 +221,15 @@ class KeptAgents {
     if (owner_ == getpid()) return;
     for (auto& a : agents_) a.release();
     agents_.clear();
-    runs_ = 0;
+    runs_.clear();
     owner_ = getpid();
   }
 
   ExtraBudget& budget_;
   std::mutex m_;
   pid_t owner_ = getpid();
-  int runs_ = 0;
+  std::list<Run> runs_;
+  int lastRun_ = 0;
   std::list<std::unique_ptr<AgentT>> agents_;  // longest kept first
 };
 

@@ -145,8 +145,18 @@ class CopyQueue::Impl : public smb::BusyAgents {
   // handed back, so the row's end is told with them gone.
   bool Finish(const ICopyQueue::Deliver& ready) {
     while (InFlight() > 0) WaitAny();
-    // No copy waits for a logon still under way.
-    for (smb::Agent* logon : logons_) smb::DropAgent(logon);
+    // No copy waits for a logon still under way; one that a later row on its share would take
+    // (kept with the row's other agents) ends its logon first, so that that row logs on to nothing.
+    for (smb::Agent* logon : logons_) {
+      if (Interrupted() || !smb::WantedByALaterRow(*logon)) {
+        smb::DropAgent(logon);
+        continue;
+      }
+      while (smb::PollLogon(logon) == smb::Agent::Got::Nothing) {
+        struct pollfd p{logon->fd(), POLLIN, 0};
+        ::poll(&p, 1, 50);
+      }
+    }
     logons_.clear();
     RemoveLeftovers();
     return HandBack(ready);

@@ -6,6 +6,7 @@
 // server (anonymously when none).
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/win_types.h"
 
@@ -28,12 +29,19 @@ DWORD AddConnection(const std::string& share, const std::optional<std::string>& 
 // NERR_UseNotFound (2250) when there is no such connection.
 DWORD CancelConnection(const std::string& share);
 
-// From BeginRun to the matching EndRun (a run of jobs), a connection whose last use ends is kept
-// for the next use of the same share with the same credentials, which then needs no logon: as a
-// redirector keeps a session past its last use. The share is checked again for that use. The
-// last run's end closes the kept connections.
-void BeginRun();
-void EndRun();
+// What one row of a run connects to: the share and the credentials it gives (as AddConnection).
+struct RowConnection {
+  std::string share;
+  std::optional<std::string> password, account;
+};
+// From BeginRun to its EndRun (a run of rows on `threads` threads, the rows in the order they are
+// to run), a connection whose last use ends is kept for a row still to come on the same share with
+// the same credentials, which then needs no logon: as a redirector keeps a session past its last
+// use. The share is checked again for that row. RowStarted: the rows up to index have started.
+// Returns the run's id.
+int BeginRun(const std::vector<RowConnection>& rows, int threads);
+void RowStarted(int run, std::size_t index);
+void EndRun(int run);
 
 // True while share has a connection.
 bool IsConnected(const std::string& share);

@@ -338,6 +338,14 @@ struct ThreadAgents {
 };
 thread_local ThreadAgents t_agents;
 
+// An idle agent whose process has not ended (killed, crashed) meanwhile.
+bool Standing(Agent& agent) {
+  if (agent.dead()) return false;
+  if (agent.busy) return true;
+  std::string unasked;
+  return agent.Receive(unasked) == Agent::Got::Nothing;
+}
+
 void Prune(ServerAgents& sa, const Credentials& want) {
   for (auto it = sa.lanes.begin(); it != sa.lanes.end();) {
     bool stale = !it->agent || it->agent->dead() || (!it->agent->busy && !(it->agent->credentials() == want));
@@ -804,8 +812,20 @@ Agent* BeginExtraAgent(const std::string& path, std::chrono::milliseconds waited
     if (us >= 0 && (logonUs < 0 || us < logonUs)) logonUs = us;
   }
   const auto logon = logonUs >= 0 ? std::chrono::microseconds(logonUs) : kNearLogon;
-  if ((!distant && waited < logon) || AgentsOfServer(sa->key) >= CurrentAgentSettings().perServer ||
-      ExtrasOf(*sa) >= g_budget.FairShare(distant) || !g_kept.TakeToken(distant)) {
+  if (ExtrasOf(*sa) >= g_budget.FairShare(distant)) {
+    SetLastError(ERROR_BUSY);
+    return nullptr;
+  }
+  // An agent a row before kept for this share and these credentials needs no logon, and is one of
+  // the server's agents already: it is idle at once (PollLogon tells it stands).
+  if (std::unique_ptr<Agent> kept = g_kept.TakeFurther(ShareKeyOf(share), want, distant, Standing)) {
+    Lane lane(true, distant);
+    lane.agent = std::move(kept);
+    sa->lanes.push_back(std::move(lane));
+    return sa->lanes.back().agent.get();
+  }
+  if (AgentsOfServer(sa->key) >= CurrentAgentSettings().perServer || (!distant && waited < logon) ||
+      !g_kept.TakeToken(distant)) {
     SetLastError(ERROR_BUSY);
     return nullptr;
   }
@@ -813,6 +833,7 @@ Agent* BeginExtraAgent(const std::string& path, std::chrono::milliseconds waited
 }
 
 Agent::Got PollLogon(Agent*& agent) {
+  if (!agent->busy) return Agent::Got::Result;  // a kept agent: it stood already
   std::string reply;
   DWORD why = ERROR_SUCCESS;
   switch (agent->Receive(reply)) {
@@ -869,7 +890,7 @@ DWORD CheckWithAgent(const SharePath& share, const Credentials& credentials) {
   std::optional<Lane> lane;
   if (!beside || extra) lane.emplace(extra);
   DWORD result = ERROR_SUCCESS;
-  std::unique_ptr<Agent> agent = g_kept.Take(ShareKeyOf(share), credentials);
+  std::unique_ptr<Agent> agent = g_kept.Take(ShareKeyOf(share), credentials, Standing);
   if (agent) {
     // A server that does not answer within the connect deadline, or a stop, is the answer; a
     // kept connection that no longer stands otherwise ends, and a fresh logon tells what the
@@ -894,11 +915,14 @@ void CloseAgentsOf(const std::string& serverUtf8, const std::string& shareKey) {
       ++it;
       continue;
     }
-    // One idle agent that still stands is kept, when connections are.
+    // The idle agents that still stand are kept for a row still to come on the share with
+    // their credentials: the first it takes checks the share again, the others are its further
+    // agents.
     for (Lane& l : it->lanes) {
-      if (shareKey.empty() || !l.agent || l.agent->busy || l.agent->dead() || l.agent->shareKey() != shareKey) continue;
-      std::string unasked;
-      if (l.agent->Receive(unasked) == Agent::Got::Nothing && g_kept.Keep(l.agent)) break;
+      if (shareKey.empty() || !l.agent || l.agent->busy || l.agent->shareKey() != shareKey || !Standing(*l.agent)) {
+        continue;
+      }
+      if (!g_kept.Keep(l.agent)) break;
     }
     it = t_agents.servers.erase(it);
   }
@@ -910,8 +934,19 @@ std::string ShareKeyOf(const SharePath& share) {
   return ServerKey(server.value_or(share.server)) + "\\" + ServerKey(name.value_or(share.share));
 }
 
-void BeginKeepingConnections() { g_kept.BeginRun(); }
-void EndKeepingConnections() { g_kept.EndRun(); }
+int BeginKeepingConnections(const std::vector<RowShare>& rows, int threads) {
+  std::vector<KeptAgents<Agent>::Row> kept;
+  kept.reserve(rows.size());
+  for (const RowShare& r : rows) kept.push_back({r.share.server.empty() ? std::string() : ShareKeyOf(r.share), r.credentials});
+  g_budget.AddThreads(threads);
+  return g_kept.BeginRun(std::move(kept));
+}
+void RowStarted(int run, std::size_t index) { g_kept.RowTaken(run, index); }
+bool WantedByALaterRow(const Agent& agent) { return g_kept.Wanted(agent.shareKey(), agent.credentials()); }
+void EndKeepingConnections(int run, int threads) {
+  g_kept.EndRun(run);
+  g_budget.AddThreads(-threads);
+}
 int KeptConnections() { return g_kept.Count(); }
 
 int RunningAgents() { return g_running.load(); }

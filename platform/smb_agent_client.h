@@ -207,13 +207,21 @@ DWORD CheckWithAgent(const SharePath& share, const Credentials& credentials);
 void CloseAgentsOf(const std::string& serverUtf8, const std::string& shareKey = {});
 // Server and share as one key, the same however they are written.
 std::string ShareKeyOf(const SharePath& share);
-// From the first Begin to the matching last End (runs of jobs in progress), an agent whose
-// connection ends is kept for the next use of its share with the same credentials: that use
-// needs no logon of its own, as a redirector keeps a session past its last use. Kept agents
-// hold tokens of the extra budget and are the first to end when a further agent needs one; the
-// last End ends them all.
-void BeginKeepingConnections();
-void EndKeepingConnections();
+// While a run of rows goes on (Begin to its End), the idle agents of a row whose connection ends
+// are kept for a row of the run still to come on their share with the same credentials (rows in
+// the order they are to run; RowStarted: the rows up to index have started): that row's first
+// agent and its further ones need no logon of their own. Kept agents count in the extra budget
+// and are the first to end when a further agent needs a token; an agent no row still wants ends.
+// The run's threads may go, while they have no row, to further agents of distant servers.
+struct RowShare {
+  SharePath share;  // an empty server: the row connects to nothing that can be kept
+  Credentials credentials;
+};
+int BeginKeepingConnections(const std::vector<RowShare>& rows, int threads);
+void RowStarted(int run, std::size_t index);
+// Whether a row still to come would keep agent (its share, its credentials).
+bool WantedByALaterRow(const Agent& agent);
+void EndKeepingConnections(int run, int threads);
 // Agents kept now (for tests and benchmarks).
 int KeptConnections();
 // Number of agents the process runs now (for tests and benchmarks).

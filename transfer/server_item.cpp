@@ -95,6 +95,15 @@ bool CServerItem::CredentialsForShareOf(const CConfig* list, const std::string& 
   return false;
 }
 
+bool CServerItem::ConnectionOf(plat::shares::RowConnection& out) const {
+  if (IsPasswordUnusable()) return false;
+  // As Connect gives them: an empty password or account as none.
+  out = {GetShare(), std::nullopt, std::nullopt};
+  if (!m_strPassword.empty()) out.password = m_strPassword;
+  if (!m_strAccount.empty()) out.account = m_strAccount;
+  return true;
+}
+
 BOOL CServerItem::Connect() {
   const std::string share = GetShare();
   if (IsPasswordUnusable()) return plat::Fail(ERROR_DECRYPTION_FAILED);

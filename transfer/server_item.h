@@ -55,6 +55,7 @@ class CServerItem : public CItemDlg, public ITransferJob {
   BOOL Run(CConfigDest* pProfile) override;
   // How the last job ended: its state and its counts.
   CTransferOutcome GetOutcome() const override;
+  bool ConnectionOf(plat::shares::RowConnection& out) const override;
   virtual std::string GetShare() const;
   virtual BOOL Disconnect();
   virtual BOOL Connect();

@@ -58,8 +58,17 @@ BOOL CTransferPool::Start(ITransferObserver* observer) {
   JoinFinishedThreads();
   // What the copies of earlier runs left is a leftover to this one's jobs.
   plat::fs::BeginCopyRun();
-  // A row's connection is kept for a later row on the same share until the run ends.
-  plat::shares::BeginRun();
+  // A row's connections are kept for a later row on the same share with the same credentials.
+  {
+    std::vector<plat::shares::RowConnection> rows;
+    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    for (const ITransferJob* job : m_queue) {
+      plat::shares::RowConnection row;
+      if (!job->ConnectionOf(row)) row = {};
+      rows.push_back(std::move(row));
+    }
+    m_nConnectionsRun = plat::shares::BeginRun(rows, static_cast<int>(workers));
+  }
   for (std::size_t i = 0; i < workers; ++i) {
     try {
       LaunchWorker([this] {
@@ -93,6 +102,7 @@ void CTransferPool::Cancel() {
 
 ITransferJob* CTransferPool::TakeNext(std::size_t slot) {
   if (m_nQueueHead >= m_queue.size()) return nullptr;
+  plat::shares::RowStarted(m_nConnectionsRun, m_nQueueHead);
   ITransferJob* job = m_queue[m_nQueueHead++];
   m_slots[slot] = job;
   job->SetCancel(0);
@@ -156,7 +166,7 @@ void CTransferPool::WorkerEnded() {
     m_bCancel = false;
     observer = m_pObserver;
   }
-  plat::shares::EndRun();
+  plat::shares::EndRun(m_nConnectionsRun);
   if (observer) observer->OnPoolFinished();
 }
 

@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/share_connections.h"
 #include "platform/win_types.h"
 #include "transfer/transfer_outcome.h"
 
@@ -26,6 +27,9 @@ class ITransferJob {
   virtual BOOL Run(CConfigDest* profile) = 0;
   // How the last job ended: its state and its counts.
   virtual CTransferOutcome GetOutcome() const = 0;
+  // The share the job connects to and the credentials it gives; false when it connects to none
+  // that a connection kept from another row could serve.
+  virtual bool ConnectionOf(plat::shares::RowConnection& /*out*/) const { return false; }
 };
 
 class CTransferPool {
@@ -78,5 +82,6 @@ class CTransferPool {
   mutable std::recursive_mutex m_lock;
   int m_nRunning = 0;
   int m_nWorkers = 1;
+  int m_nConnectionsRun = 0;  // the run's id for the connections kept between its rows
   std::vector<std::thread> m_threads;  // touched only by Start and the destructor
 };

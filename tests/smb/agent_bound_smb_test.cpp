@@ -248,3 +248,52 @@ TEST(KeptConnectionsSmbTest, TheNextRowOnTheShareTakesTheConnectionOnlyWithTheSa
   EXPECT_EQ(plat::smb::RunningAgents(), before);
   stdfs::remove_all(BackingDir(kServer1) + "/" + name);
 }
+
+// Rows one after another on two shares: a row's agents are kept only for a later row on their
+// share with the same credentials, which takes them all, its first and its further agents,
+// instead of logging on again; a share no later row uses keeps nothing.
+TEST(KeptConnectionsSmbTest, ARowsAgentsGoToALaterRowOnTheirShareOnly) {
+  const std::string name = "lent" + std::to_string(getpid());
+  const std::string local = testenv::MakeTempDir("lent");
+  MakeTree(local + "/src");
+  // Share A is 10 ms away, so that its rows begin further agents; share B answers at once.
+  testrelay::TcpRelay relay(LocalAddress(60), kServer1);
+  ASSERT_TRUE(relay.ok());
+  relay.SetDelay(10);
+  const std::string shareA = Unc(LocalAddress(60)), shareB = Unc(kServer2);
+  CConfigDest profile{CProfileContext::None()};
+  jobtest::InitProfile(profile, 1);
+  jobtest::AddEntry(profile, local + "/src", "\\" + name, 1, "*.*", 1);
+  jobtest::Recorder view;
+  std::vector<std::unique_ptr<CServerItem>> items;
+  std::vector<ITransferJob*> rows;
+  for (const std::string& unc : {shareA, shareB, shareA, shareA}) {
+    items.push_back(MakeRow(static_cast<int>(items.size()), unc, view));
+    rows.push_back(items.back().get());
+  }
+  std::vector<int> keptAfter(rows.size(), -1);
+  std::vector<long long> startedAfter(rows.size(), -1);
+  view.onCall = [&](const std::string& call) {
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+      if (call != "finished " + std::to_string(r)) continue;
+      keptAfter[r] = plat::smb::KeptConnections();
+      startedAfter[r] = plat::smb::CountAgents().started;
+    }
+  };
+
+  const int before = plat::smb::RunningAgents();
+  const long long startedBefore = plat::smb::CountAgents().started;
+  CTransferPool pool;
+  ASSERT_TRUE(pool.Prepare(rows, &profile, 1));
+  ASSERT_TRUE(jobtest::RunPoolToEnd(pool, view));
+  for (const std::string& b : {BackingDir(kServer1), BackingDir(kServer2)}) stdfs::remove_all(b + "/" + name);
+
+  for (const auto& item : items) EXPECT_EQ(item->GetCopiedCount(), kFolders * kFilesPerFolder) << item->GetName();
+  EXPECT_GE(startedAfter[0] - startedBefore, 2) << "the first row on A began further agents";
+  EXPECT_EQ(keptAfter[0], startedAfter[0] - startedBefore) << "A's agents all wait for the next row on A";
+  EXPECT_EQ(keptAfter[1], keptAfter[0]) << "B keeps nothing: no later row on B";
+  EXPECT_EQ(startedAfter[3], startedAfter[1]) << "the later rows on A logged on to nothing";
+  EXPECT_EQ(keptAfter[3], 0) << "no row to come";
+  EXPECT_EQ(plat::smb::KeptConnections(), 0);
+  EXPECT_EQ(plat::smb::RunningAgents(), before);
+}
