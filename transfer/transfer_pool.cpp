@@ -31,6 +31,7 @@ BOOL CTransferPool::Prepare(const std::vector<ITransferJob*>& rows, CConfigDest*
   int workers = std::max(threadCount, 1);
   workers = std::min<std::size_t>(workers, std::max<std::size_t>(rows.size(), 1));
   m_nWorkers = workers;
+  m_nProfileThreads = std::max(threadCount, 1);
   m_nRunning = 0;
   m_slots.assign(static_cast<std::size_t>(workers), nullptr);
   m_queue.clear();
@@ -67,7 +68,8 @@ BOOL CTransferPool::Start(ITransferObserver* observer) {
       if (!job->ConnectionOf(row)) row = {};
       rows.push_back(std::move(row));
     }
-    m_nConnectionsRun = plat::shares::BeginRun(rows, static_cast<int>(workers));
+    // The profile's threads: those without a row may serve distant rows' further agents.
+    m_nConnectionsRun = plat::shares::BeginRun(rows, m_nProfileThreads);
   }
   for (std::size_t i = 0; i < workers; ++i) {
     try {

@@ -82,6 +82,7 @@ class CTransferPool {
   mutable std::recursive_mutex m_lock;
   int m_nRunning = 0;
   int m_nWorkers = 1;
+  int m_nProfileThreads = 1;  // the profile's Thread (more than the workers when rows are fewer)
   int m_nConnectionsRun = 0;  // the run's id for the connections kept between its rows
   std::vector<std::thread> m_threads;  // touched only by Start and the destructor
 };
