@@ -11,7 +11,6 @@
 #include <cstdio>
 #include <memory>
 #include <mutex>
-#include <optional>
 #include <random>
 #include <thread>
 #include <vector>
@@ -277,15 +276,19 @@ struct ErrorKeeper {
   ~ErrorKeeper() { SetLastError(code); }
 };
 
-// Pump's loop with its writes on another thread: buffer i is read while buffer 1-i is written.
-BOOL PumpBeside(Stream& in, Stream& out, std::uint64_t size, const CopyOptions& options,
-                std::array<char*, 2> buffers, std::size_t want, std::uint64_t& moved) {
-  BesideWriter writer(out);
+// Pump's loop. With a writer beside, buffer i is read while buffer 1-i is written;
+// without one (both buffers the same), each read is written before the next.
+BOOL PumpLoop(Stream& in, Stream& out, std::uint64_t size, const CopyOptions& options, std::array<char*, 2> buffers,
+              std::size_t want, BesideWriter* beside, std::uint64_t& moved) {
   std::uint64_t read = 0;  // moved and the bytes being written
+  // Nothing is read past the size the source had as the copy began: a share's client that reads
+  // past the end in more than one request breaks its connection. A source that grew or shrank
+  // meanwhile fails the copy's check; after a short read, reads ask no more than one request's
+  // worth, up to the end.
   std::size_t most = want;
   // The write in flight ends before the copy does, whatever ends it.
   auto written = [&]() -> BOOL {
-    if (!writer.Wait()) return FALSE;
+    if (beside && !beside->Wait()) return FALSE;
     if (read > moved) {
       moved = read;
       if (options.progress) options.progress(moved);
@@ -311,8 +314,13 @@ BOOL PumpBeside(Stream& in, Stream& out, std::uint64_t size, const CopyOptions& 
     }
     if (!written()) return FALSE;
     if (got == 0) return TRUE;
-    writer.Write(buffers[i], static_cast<std::size_t>(got));
+    if (beside) {
+      beside->Write(buffers[i], static_cast<std::size_t>(got));
+    } else if (!out.Write(buffers[i], static_cast<std::size_t>(got))) {
+      return FALSE;
+    }
     read += static_cast<std::uint64_t>(got);
+    if (!beside) written();
     if (static_cast<std::uint64_t>(got) < ask) most = std::min<std::size_t>(most, kSmallBuffer);
   }
 }
@@ -325,45 +333,21 @@ BOOL Pump(Stream& in, Stream& out, std::uint64_t size, const CopyOptions& option
                                                         ? std::clamp<std::uint64_t>(size, 64 * 1024, kSmallBuffer)
                                                         : std::min<std::uint64_t>(size, largest));
   moved = 0;
-  // Nothing is read past the size the source had as the copy began: a share's client that reads
-  // past the end in more than one request breaks its connection. A source that grew or shrank
-  // meanwhile fails the copy's check; after a short read, reads ask no more than one request's
-  // worth, up to the end.
-  std::size_t most = want;
-  std::optional<LargeBuffer> large;
-  char* data = nullptr;
-  std::vector<char> own;
-  if (want > kSmallBuffer) {
-    large.emplace(want);
-    data = large->data();
-    if (!data) return Fail(ERROR_NOT_ENOUGH_MEMORY);
-    // A large buffer from a distant share is written beside (a local file's) while the next is read.
-    if (size > want && out.WritesBeside()) {
-      LargeBuffer other(want);
-      if (!other.data()) return Fail(ERROR_NOT_ENOUGH_MEMORY);
-      return PumpBeside(in, out, size, options, {data, other.data()}, want, moved);
-    }
-  } else {
+  if (want <= kSmallBuffer) {
+    std::vector<char> own;
     std::vector<char>& buffer = options.buffer ? *options.buffer : own;
     if (buffer.size() < want) buffer.resize(want);
-    data = buffer.data();
+    return PumpLoop(in, out, size, options, {buffer.data(), buffer.data()}, want, nullptr, moved);
   }
-  for (;;) {
-    if (options.stopped && options.stopped()) return Fail(ERROR_CANCELLED);
-    if (moved >= size) return TRUE;
-    std::size_t ask = static_cast<std::size_t>(std::min<std::uint64_t>(most, size - moved));
-    if (options.ranges) {
-      ask = static_cast<std::size_t>(options.ranges->Take(moved, ask));
-      if (ask == 0) return TRUE;
-    }
-    long long got = in.Read(data, ask);
-    if (got < 0) return FALSE;
-    if (got == 0) return TRUE;
-    if (!out.Write(data, static_cast<std::size_t>(got))) return FALSE;
-    moved += static_cast<std::uint64_t>(got);
-    if (options.progress) options.progress(moved);
-    if (static_cast<std::uint64_t>(got) < ask) most = std::min<std::size_t>(most, kSmallBuffer);
-  }
+  LargeBuffer large(want);
+  if (!large.data()) return Fail(ERROR_NOT_ENOUGH_MEMORY);
+  // A large buffer from a distant share is written beside (a local file's) while the next is read.
+  if (size <= want || !out.WritesBeside())
+    return PumpLoop(in, out, size, options, {large.data(), large.data()}, want, nullptr, moved);
+  LargeBuffer other(want);
+  if (!other.data()) return Fail(ERROR_NOT_ENOUGH_MEMORY);
+  BesideWriter writer(out);
+  return PumpLoop(in, out, size, options, {large.data(), other.data()}, want, &writer, moved);
 }
 
 }  // namespace detail
