@@ -89,12 +89,14 @@ class KeptAgents {
   KeptAgents(const KeptAgents&) = delete;
   KeptAgents& operator=(const KeptAgents&) = delete;
 
-  // A run begins with its rows in the order they are to run; its id for RowTaken and EndRun.
-  int BeginRun(std::vector<Row> rows) {
+  // A run of `threads` threads begins with its rows in the order they are to run; its id for
+  // RowTaken and EndRun. Its threads count in the budget's distant limit until it ends.
+  int BeginRun(std::vector<Row> rows, int threads = 0) {
     std::lock_guard<std::mutex> lock(m_);
     TakeOver();
     const int id = ++lastRun_;
-    runs_.push_back(Run{id, std::move(rows), 0});
+    runs_.push_back(Run{id, std::move(rows), 0, threads});
+    budget_.AddThreads(threads);
     return id;
   }
   // The run's rows up to index have started: none of them is still to come.
@@ -110,10 +112,13 @@ class KeptAgents {
     {
       std::lock_guard<std::mutex> lock(m_);
       TakeOver();
-      runs_.remove_if([run](const Run& r) { return r.id == run; });
+      runs_.remove_if([&](const Run& r) {
+        if (r.id == run) budget_.AddThreads(-r.threads);
+        return r.id == run;
+      });
       for (auto it = agents_.begin(); it != agents_.end();) {
         auto next = std::next(it);
-        if (RowsToCome((*it)->shareKey(), (*it)->credentials()) == 0) ending.splice(ending.end(), agents_, it);
+        if (!RowToCome((*it)->shareKey(), (*it)->credentials())) ending.splice(ending.end(), agents_, it);
         it = next;
       }
     }
@@ -126,7 +131,7 @@ class KeptAgents {
     {
       std::lock_guard<std::mutex> lock(m_);
       TakeOver();
-      if (RowsToCome(agent->shareKey(), agent->credentials()) == 0) return false;
+      if (!RowToCome(agent->shareKey(), agent->credentials())) return false;
       if (budget_.Used() + Kept() >= budget_.Whole()) {
         if (agents_.empty()) return false;
         ending.splice(ending.end(), agents_, agents_.begin());
@@ -170,7 +175,7 @@ class KeptAgents {
   bool Wanted(const std::string& shareKey, const Credentials& credentials) {
     std::lock_guard<std::mutex> lock(m_);
     TakeOver();
-    return RowsToCome(shareKey, credentials) > 0;
+    return RowToCome(shareKey, credentials);
   }
 
  private:
@@ -178,6 +183,7 @@ class KeptAgents {
     int id;
     std::vector<Row> rows;
     std::size_t taken;  // rows[0, taken) have started
+    int threads;
   };
   int Kept() const { return static_cast<int>(agents_.size()); }
   std::unique_ptr<AgentT> TakeOne(const std::string& shareKey, const Credentials& credentials,
@@ -204,12 +210,13 @@ class KeptAgents {
     EndAll(ending);
     return agent;
   }
-  int RowsToCome(const std::string& shareKey, const Credentials& credentials) const {
-    int n = 0;
+  // Whether a row not yet started connects to shareKey with these credentials (the next such
+  // row is commonly near: the scan ends there).
+  bool RowToCome(const std::string& shareKey, const Credentials& credentials) const {
     for (const Run& r : runs_)
       for (std::size_t i = r.taken; i < r.rows.size(); ++i)
-        n += r.rows[i].shareKey == shareKey && r.rows[i].credentials == credentials ? 1 : 0;
-    return n;
+        if (r.rows[i].shareKey == shareKey && r.rows[i].credentials == credentials) return true;
+    return false;
   }
   // All see their input end before the first is waited for.
   static void EndAll(std::list<std::unique_ptr<AgentT>>& agents) {

@@ -1,7 +1,6 @@
 #include "platform/share_connections.h"
 
 #include <map>
-#include <mutex>
 
 #include "platform/cp932.h"
 #include "platform/last_error.h"
@@ -173,11 +172,6 @@ ConnectionForWrite::~ConnectionForWrite() {
   SetLastError(keep);
 }
 
-namespace {
-std::mutex g_runsMutex;
-std::map<int, int> g_runThreads;  // by run
-}  // namespace
-
 int BeginRun(const std::vector<RowConnection>& rows, int threads) {
   std::vector<smb::RowShare> shares;
   shares.reserve(rows.size());
@@ -188,24 +182,11 @@ int BeginRun(const std::vector<RowConnection>& rows, int threads) {
     if (ParseTarget(row.share, t) && ToCredentials(row.password, row.account, r.credentials)) r.share = t.path;
     shares.push_back(std::move(r));
   }
-  const int run = smb::BeginKeepingConnections(shares, threads);
-  std::lock_guard<std::mutex> lock(g_runsMutex);
-  g_runThreads[run] = threads;
-  return run;
+  return smb::BeginKeepingConnections(shares, threads);
 }
 
 void RowStarted(int run, std::size_t index) { smb::RowStarted(run, index); }
 
-void EndRun(int run) {
-  int threads = 0;
-  {
-    std::lock_guard<std::mutex> lock(g_runsMutex);
-    auto it = g_runThreads.find(run);
-    if (it == g_runThreads.end()) return;
-    threads = it->second;
-    g_runThreads.erase(it);
-  }
-  smb::EndKeepingConnections(run, threads);
-}
+void EndRun(int run) { smb::EndKeepingConnections(run); }
 
 }  // namespace plat::shares

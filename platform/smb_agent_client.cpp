@@ -938,15 +938,11 @@ int BeginKeepingConnections(const std::vector<RowShare>& rows, int threads) {
   std::vector<KeptAgents<Agent>::Row> kept;
   kept.reserve(rows.size());
   for (const RowShare& r : rows) kept.push_back({r.share.server.empty() ? std::string() : ShareKeyOf(r.share), r.credentials});
-  g_budget.AddThreads(threads);
-  return g_kept.BeginRun(std::move(kept));
+  return g_kept.BeginRun(std::move(kept), threads);
 }
 void RowStarted(int run, std::size_t index) { g_kept.RowTaken(run, index); }
 bool WantedByALaterRow(const Agent& agent) { return g_kept.Wanted(agent.shareKey(), agent.credentials()); }
-void EndKeepingConnections(int run, int threads) {
-  g_kept.EndRun(run);
-  g_budget.AddThreads(-threads);
-}
+void EndKeepingConnections(int run) { g_kept.EndRun(run); }
 int KeptConnections() { return g_kept.Count(); }
 
 int RunningAgents() { return g_running.load(); }

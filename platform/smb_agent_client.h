@@ -221,7 +221,7 @@ int BeginKeepingConnections(const std::vector<RowShare>& rows, int threads);
 void RowStarted(int run, std::size_t index);
 // Whether a row still to come would keep agent (its share, its credentials).
 bool WantedByALaterRow(const Agent& agent);
-void EndKeepingConnections(int run, int threads);
+void EndKeepingConnections(int run);
 // Agents kept now (for tests and benchmarks).
 int KeptConnections();
 // Number of agents the process runs now (for tests and benchmarks).

@@ -68,7 +68,8 @@ TEST(AgentBudget, TheLimitAndTheFairShareFollowTheJobsRunning) {
 TEST(AgentBudget, ThreadsWithoutARowGoToDistantServers) {
   int firstAgents = 8;
   ExtraBudget budget(16, [&] { return firstAgents; });
-  budget.AddThreads(16);  // a run of 16 threads, 8 of them with a row
+  Kept kept(budget);
+  const int run = kept.BeginRun({}, 16);  // a run of 16 threads, 8 of them with a row
   EXPECT_EQ(budget.FairShare(true), 3) << "24 further agents over 8 jobs";
   EXPECT_EQ(budget.FairShare(false), 1);
   int distant = 0;
@@ -78,7 +79,7 @@ TEST(AgentBudget, ThreadsWithoutARowGoToDistantServers) {
   firstAgents = 16;  // every thread has a row: the distant limit is the whole again
   EXPECT_TRUE(budget.Over(true));
   EXPECT_EQ(budget.FairShare(true), 1);
-  budget.AddThreads(-16);
+  kept.EndRun(run);
   firstAgents = 1;
   EXPECT_EQ(budget.FairShare(true), 16) << "no run: the whole, as before";
 }
