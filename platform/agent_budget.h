@@ -127,19 +127,32 @@ class KeptAgents {
   // Takes agent when a row still to come connects to its share with its credentials; the longest
   // kept makes room when the budget is full.
   bool Keep(std::unique_ptr<AgentT>& agent) {
+    std::vector<std::unique_ptr<AgentT>*> one{&agent};
+    return KeepAll(one, 0, nullptr) == 1;
+  }
+  // The same for the idle agents of a row that ends, which hold `tokens` of the budget between
+  // them: those a row still to come wants are kept while the tokens out beside theirs leave room
+  // in the whole (the longest kept make room), and handOver(i) gives the place of agents[i] back
+  // as it is kept, under the lock. Those not kept stay where they are. How many were kept.
+  int KeepAll(const std::vector<std::unique_ptr<AgentT>*>& agents, int tokens,
+              const std::function<void(std::size_t)>& handOver) {
     std::list<std::unique_ptr<AgentT>> ending;
+    int n = 0;
     {
       std::lock_guard<std::mutex> lock(m_);
       TakeOver();
-      if (!RowToCome(agent->shareKey(), agent->credentials())) return false;
-      if (budget_.Used() + Kept() >= budget_.Whole()) {
-        if (agents_.empty()) return false;
-        ending.splice(ending.end(), agents_, agents_.begin());
+      const int room = budget_.Whole() - (budget_.Used() - tokens);
+      for (std::size_t i = 0; i < agents.size() && n < room; ++i) {
+        std::unique_ptr<AgentT>& agent = *agents[i];
+        if (!RowToCome(agent->shareKey(), agent->credentials())) continue;
+        if (Kept() >= room) ending.splice(ending.end(), agents_, agents_.begin());
+        if (handOver) handOver(i);
+        agents_.push_back(std::move(agent));
+        ++n;
       }
-      agents_.push_back(std::move(agent));
     }
     EndAll(ending);
-    return true;
+    return n;
   }
   // The most recently kept agent of shareKey with these credentials that still stands (standing:
   // a kept agent that ended meanwhile is dropped); nullptr without one.

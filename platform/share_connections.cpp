@@ -172,7 +172,7 @@ ConnectionForWrite::~ConnectionForWrite() {
   SetLastError(keep);
 }
 
-int BeginRun(const std::vector<RowConnection>& rows, int threads) {
+Run BeginRun(const std::vector<RowConnection>& rows, int threads) {
   std::vector<smb::RowShare> shares;
   shares.reserve(rows.size());
   for (const RowConnection& row : rows) {
@@ -182,11 +182,14 @@ int BeginRun(const std::vector<RowConnection>& rows, int threads) {
     if (ParseTarget(row.share, t) && ToCredentials(row.password, row.account, r.credentials)) r.share = t.path;
     shares.push_back(std::move(r));
   }
-  return smb::BeginKeepingConnections(shares, threads);
+  return smb::BeginRunAgents(shares, threads);
 }
 
-void RowStarted(int run, std::size_t index) { smb::RowStarted(run, index); }
+void RowStarted(const Run& run, std::size_t index) {
+  if (run) run->RowStarted(index);
+}
 
-void EndRun(int run) { smb::EndKeepingConnections(run); }
+RunThread::RunThread(Run run) : scope_(std::make_unique<smb::RunAgentsScope>(std::move(run))) {}
+RunThread::~RunThread() = default;
 
 }  // namespace plat::shares

@@ -4,11 +4,17 @@
 // rows on other threads never lend or take credentials). The file functions on
 // "\\server\share\..." paths log on with the credentials of the thread's connection to that
 // server (anonymously when none).
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/win_types.h"
+
+namespace plat::smb {
+class RunAgents;
+class RunAgentsScope;
+}  // namespace plat::smb
 
 namespace plat::shares {
 
@@ -34,14 +40,25 @@ struct RowConnection {
   std::string share;
   std::optional<std::string> password, account;
 };
-// From BeginRun to its EndRun (a run of rows on `threads` threads, the rows in the order they are
-// to run), a connection whose last use ends is kept for a row still to come on the same share with
-// the same credentials, which then needs no logon: as a redirector keeps a session past its last
-// use. The share is checked again for that row. RowStarted: the rows up to index have started.
-// Returns the run's id.
-int BeginRun(const std::vector<RowConnection>& rows, int threads);
-void RowStarted(int run, std::size_t index);
-void EndRun(int run);
+// A run of rows on `threads` threads, the rows in the order they are to run: while the threads
+// that work on it hold a RunThread, a connection whose last use ends is kept for a row still to
+// come on the same share with the same credentials, which then needs no logon: as a redirector
+// keeps a session past its last use. The share is checked again for that row. RowStarted: the
+// rows up to index have started. The run ends with its last reference.
+using Run = std::shared_ptr<smb::RunAgents>;
+Run BeginRun(const std::vector<RowConnection>& rows, int threads);
+void RowStarted(const Run& run, std::size_t index);
+// This thread works on run's rows while it lives; what it kept ends with it.
+class RunThread {
+ public:
+  explicit RunThread(Run run);
+  ~RunThread();
+  RunThread(const RunThread&) = delete;
+  RunThread& operator=(const RunThread&) = delete;
+
+ private:
+  std::unique_ptr<smb::RunAgentsScope> scope_;
+};
 
 // True while share has a connection.
 bool IsConnected(const std::string& share);

@@ -83,6 +83,12 @@ std::string ServerKey(const std::string& server) {
   return key;
 }
 
+std::string ShareKeyOf(const SharePath& share) {
+  const auto server = cp932::ToUtf8(share.server);
+  const auto name = cp932::ToUtf8(share.share);
+  return ServerKey(server.value_or(share.server)) + "\\" + ServerKey(name.value_or(share.share));
+}
+
 bool SameShare(const std::string& a, const std::string& b) {
   SharePath x, y;
   if (!ParseSharePath(a, x) || !ParseSharePath(b, y)) return false;

@@ -20,6 +20,8 @@ bool BuildUrl(const SharePath& path, std::string& url, std::size_t parts = stati
 // Case-insensitive key of a server or share name (ASCII letters folded), as the connection
 // table keys it.
 std::string ServerKey(const std::string& server);
+// Server and share as one key, the same however they are written.
+std::string ShareKeyOf(const SharePath& share);
 
 // True when both paths lie on one share of one server (names compared ignoring case).
 bool SameShare(const std::string& a, const std::string& b);

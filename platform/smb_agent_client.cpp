@@ -25,7 +25,6 @@ extern "C" {
 #include <thread>
 #include <vector>
 
-#include "platform/agent_budget.h"
 #include "platform/agent_wire.h"
 #include "platform/cp932.h"
 #include "platform/file_system.h"
@@ -45,7 +44,6 @@ constexpr int kGraceMs = 1500;       // SIGTERM to SIGKILL; end of input to SIGK
 constexpr int kExitWaitMs = 10000;   // a killed agent is gone by then (the launcher reaps it)
 constexpr int kLauncherMs = 10000;   // the launcher answers a request within this
 constexpr int kLauncherEndMs = 2000;  // the launcher ends within this once its input has ended
-constexpr int kServersPerThread = 4; // servers whose agents a thread keeps
 
 std::atomic<int> g_running{0}, g_peak{0};
 std::atomic<long long> g_started{0}, g_ended{0}, g_killed{0}, g_died{0};
@@ -241,121 +239,11 @@ DWORD ResultCode(const std::string& result) {
   return r.ok() ? code : ERROR_INVALID_DATA;
 }
 
-// The first agents of each thread and server alive now, and the holder of this thread's busy
-// agents.
-std::atomic<int> g_firstAgents{0};
-thread_local BusyAgents* t_busyAgents = nullptr;
-
-ExtraBudget g_budget(std::max(4, 2 * static_cast<int>(std::thread::hardware_concurrency())),
-                     [] { return g_firstAgents.load(); });
-KeptAgents<Agent> g_kept(g_budget);
-
-// A server whose quickest listing or folder made took this long is distant (several milliseconds
-// each way: those take two round trips or more); one on this machine or the next answers within a
-// few milliseconds even when the machine is loaded.
-constexpr std::int64_t kDistantAnswerUs = 15000;
-// What a logon to a server that answers at once takes (a fork, the negotiation, the session's
-// set-up and the share's connection) until one of its agents' was timed.
-constexpr std::chrono::microseconds kNearLogon{20000};
-
 int AgentsOfServer(const std::string& key) {
   std::lock_guard<std::mutex> lock(g_liveMutex);
   int n = 0;
   for (const auto& [pid, server] : g_live) n += ServerKey(server) == key ? 1 : 0;
   return n;
-}
-
-// One agent of a thread for a server: its first, or a further one holding a token of the budget.
-struct Lane {
-  enum class Kind { kNone, kFirst, kExtra };
-  std::unique_ptr<Agent> agent;
-  Kind kind = Kind::kNone;
-  bool distant = false;  // its token came from the distant servers' whole budget
-  explicit Lane(bool extra, bool forDistant = false) : kind(extra ? Kind::kExtra : Kind::kFirst), distant(forDistant) {
-    if (kind == Kind::kFirst) ++g_firstAgents;
-  }
-  ~Lane() { Release(); }
-  Lane(Lane&& o) noexcept : agent(std::move(o.agent)), kind(o.kind), distant(o.distant) { o.kind = Kind::kNone; }
-  Lane& operator=(Lane&& o) noexcept {
-    if (this != &o) {
-      Release();
-      agent = std::move(o.agent);
-      kind = o.kind;
-      distant = o.distant;
-      o.kind = Kind::kNone;
-    }
-    return *this;
-  }
-  bool extra() const { return kind == Kind::kExtra; }
-
- private:
-  void Release() {
-    agent.reset();
-    if (kind == Kind::kExtra) g_budget.Give();
-    if (kind == Kind::kFirst) --g_firstAgents;
-    kind = Kind::kNone;
-  }
-};
-
-struct ServerAgents {
-  std::string key;
-  std::list<Lane> lanes;  // stable addresses: CopyQueue holds agents while they work
-  explicit ServerAgents(std::string k) : key(std::move(k)) {}
-  ServerAgents(ServerAgents&&) = default;
-  ServerAgents& operator=(ServerAgents&&) = default;
-  // The idle agents all see their input end before the first is waited for: they log off at
-  // once, not one after another (a distant server's logoff takes its round trips).
-  ~ServerAgents() {
-    for (Lane& l : lanes)
-      if (l.agent) l.agent->EndInput();
-  }
-};
-
-// This thread's agents, most recently used server first.
-struct ThreadAgents {
-  std::list<ServerAgents> servers;
-  ServerAgents& For(const std::string& key) {
-    for (auto it = servers.begin(); it != servers.end(); ++it) {
-      if (it->key != key) continue;
-      servers.splice(servers.begin(), servers, it);
-      return servers.front();
-    }
-    // Servers no request of this thread waits on make room.
-    if (servers.size() >= kServersPerThread) {
-      for (auto it = std::prev(servers.end());; --it) {
-        bool busy = false;
-        for (const Lane& l : it->lanes) busy = busy || (l.agent && l.agent->busy);
-        if (!busy) {
-          servers.erase(it);
-          break;
-        }
-        if (it == servers.begin()) break;
-      }
-    }
-    servers.emplace_front(key);
-    return servers.front();
-  }
-};
-thread_local ThreadAgents t_agents;
-
-// An idle agent whose process has not ended (killed, crashed) meanwhile.
-bool Standing(Agent& agent) {
-  if (agent.dead()) return false;
-  if (agent.busy) return true;
-  std::string unasked;
-  return agent.Receive(unasked) == Agent::Got::Nothing;
-}
-
-void Prune(ServerAgents& sa, const Credentials& want) {
-  for (auto it = sa.lanes.begin(); it != sa.lanes.end();) {
-    bool stale = !it->agent || it->agent->dead() || (!it->agent->busy && !(it->agent->credentials() == want));
-    if (!stale && !it->agent->busy) {
-      // An idle agent that ended meanwhile (killed, crashed) is not handed out again.
-      std::string ignored;
-      stale = it->agent->Receive(ignored) == Agent::Got::Lost;
-    }
-    it = stale ? sa.lanes.erase(it) : std::next(it);
-  }
 }
 
 }  // namespace
@@ -710,240 +598,94 @@ bool Agent::Call(const std::string& frame, std::string& result) {
   return true;
 }
 
-BusyAgentsScope::BusyAgentsScope(BusyAgents* holder) : outer_(t_busyAgents) { t_busyAgents = holder; }
-BusyAgentsScope::~BusyAgentsScope() { t_busyAgents = outer_; }
-
 namespace {
-// This thread's agents of path's server, pruned; false with the last error set for a path
-// that names no server.
-ServerAgents* AgentsFor(const std::string& path, SharePath& share, Credentials& want) {
-  if (!ParseSharePath(path, share)) return nullptr;
-  auto serverUtf8 = cp932::ToUtf8(share.server);
+// Agents started by the process's launcher.
+class LaunchedAgents final : public AgentFactory<Agent> {
+ public:
+  std::unique_ptr<Agent> Start(const SharePath& share, const Credentials& credentials, DWORD& result,
+                               bool further) override {
+    return Agent::Start(share, credentials, result, further);
+  }
+  std::unique_ptr<Agent> Begin(const SharePath& share, const Credentials& credentials, DWORD& result,
+                               bool further) override {
+    return Agent::Begin(share, credentials, result, further);
+  }
+  int AliveFor(const std::string& serverKey) override { return AgentsOfServer(serverKey); }
+  int PerServer() override { return CurrentAgentSettings().perServer; }
+};
+
+std::shared_ptr<AgentFactory<Agent>> Launched() {
+  static const auto factory = std::make_shared<LaunchedAgents>();
+  return factory;
+}
+
+int WholeBudget() { return std::max(4, 2 * static_cast<int>(std::thread::hardware_concurrency())); }
+
+// The pool of what runs outside a transfer run (a check from a wizard, a test's own calls): it
+// keeps nothing between rows.
+AgentPool<Agent>& ProcessPool() {
+  static const auto pool = std::make_shared<AgentPool<Agent>>(Launched(), WholeBudget());
+  return *pool;
+}
+thread_local AgentPool<Agent>* t_pool = nullptr;  // the run this thread works for
+AgentPool<Agent>& Pool() { return t_pool ? *t_pool : ProcessPool(); }
+
+// path's share, its server's key and the credentials of this thread's connection to that server
+// (anonymous without one); false with the last error set for a path that names no server.
+bool TargetOf(const std::string& path, AgentTarget& t) {
+  if (!ParseSharePath(path, t.share)) return false;
+  const auto serverUtf8 = cp932::ToUtf8(t.share.server);
   if (!serverUtf8) {
     SetLastError(ERROR_INVALID_NAME);
-    return nullptr;
+    return false;
   }
-  CredentialsFor(*serverUtf8, want);
-  ServerAgents& sa = t_agents.For(ServerKey(*serverUtf8));
-  Prune(sa, want);
-  return &sa;
-}
-
-int ExtrasOf(const ServerAgents& sa) {
-  int n = 0;
-  for (const Lane& l : sa.lanes) n += l.extra() ? 1 : 0;
-  return n;
-}
-
-// An idle agent of the lanes; an idle further one is ended instead while the budget is over
-// its bound (more jobs run than when it started).
-Agent* IdleAgent(ServerAgents& sa) {
-  for (auto it = sa.lanes.begin(); it != sa.lanes.end();) {
-    if (it->agent->busy) {
-      ++it;
-    } else if (it->extra() && g_budget.Over(it->distant)) {
-      it = sa.lanes.erase(it);
-    } else {
-      return it->agent.get();
-    }
-  }
-  return nullptr;
-}
-
-// A new agent kept in the lanes; waitForLogon false: it is busy while it logs on (PollLogon).
-Agent* AddLane(ServerAgents& sa, const SharePath& share, const Credentials& want, bool extra, bool waitForLogon,
-               bool distant = false) {
-  Lane lane(extra, distant);
-  DWORD result = ERROR_SUCCESS;
-  // A share another agent of the lanes checked with these credentials is only logged on to.
-  const std::string key = ShareKeyOf(share);
-  const bool further = std::any_of(sa.lanes.begin(), sa.lanes.end(), [&](const Lane& l) {
-    return l.agent && !l.agent->dead() && l.agent->LogonUs() >= 0 && l.agent->shareKey() == key &&
-           l.agent->credentials() == want;
-  });
-  lane.agent = waitForLogon ? Agent::Start(share, want, result, further) : Agent::Begin(share, want, result, further);
-  if (!lane.agent) {
-    SetLastError(result);
-    return nullptr;
-  }
-  lane.agent->busy = !waitForLogon;
-  sa.lanes.push_back(std::move(lane));
-  return sa.lanes.back().agent.get();
+  t.serverKey = ServerKey(*serverUtf8);
+  CredentialsFor(*serverUtf8, t.credentials);
+  return true;
 }
 }  // namespace
 
 Agent* AcquireAgent(const std::string& path, Need need) {
-  SharePath share;
-  Credentials want;
-  for (;;) {
-    ServerAgents* sa = AgentsFor(path, share, want);
-    if (!sa) return nullptr;
-    if (Agent* idle = IdleAgent(*sa)) return idle;
-    if (sa->lanes.empty()) return AddLane(*sa, share, want, false, true);
-    if (need == Need::kCopy) {
-      SetLastError(ERROR_BUSY);
-      return nullptr;
-    }
-    // Every agent of the server is busy with this thread's copies or logons: the request takes
-    // the first to end.
-    if (t_busyAgents && t_busyAgents->WaitForOne()) continue;
-    // Nothing of this thread ends them (no holder): a further agent, within the budget if it can.
-    return AddLane(*sa, share, want, g_kept.TakeToken(false), true);
-  }
+  AgentTarget t;
+  return TargetOf(path, t) ? Pool().Acquire(t, need) : nullptr;
 }
 
 Agent* BeginExtraAgent(const std::string& path, std::chrono::milliseconds waited) {
-  SharePath share;
-  Credentials want;
-  ServerAgents* sa = AgentsFor(path, share, want);
-  if (!sa) return nullptr;
-  // Many jobs on one server share its answers: no more agents than one job may have.
-  // The server's quickest answer so far tells whether its rows wait on the network.
-  std::int64_t quickest = -1;
-  for (const Lane& l : sa->lanes) {
-    const std::int64_t us = l.agent->QuickestAnswerUs();
-    if (us >= 0 && (quickest < 0 || us < quickest)) quickest = us;
-  }
-  const bool distant = quickest >= kDistantAnswerUs;
-  // What a logon there takes: the quickest of its agents' so far.
-  std::int64_t logonUs = -1;
-  for (const Lane& l : sa->lanes) {
-    const std::int64_t us = l.agent->LogonUs();
-    if (us >= 0 && (logonUs < 0 || us < logonUs)) logonUs = us;
-  }
-  const auto logon = logonUs >= 0 ? std::chrono::microseconds(logonUs) : kNearLogon;
-  if (ExtrasOf(*sa) >= g_budget.FairShare(distant)) {
-    SetLastError(ERROR_BUSY);
-    return nullptr;
-  }
-  // An agent a row before kept for this share and these credentials needs no logon, and is one of
-  // the server's agents already: it is idle at once (PollLogon tells it stands).
-  if (std::unique_ptr<Agent> kept = g_kept.TakeFurther(ShareKeyOf(share), want, distant, Standing)) {
-    Lane lane(true, distant);
-    lane.agent = std::move(kept);
-    sa->lanes.push_back(std::move(lane));
-    return sa->lanes.back().agent.get();
-  }
-  if (AgentsOfServer(sa->key) >= CurrentAgentSettings().perServer || (!distant && waited < logon) ||
-      !g_kept.TakeToken(distant)) {
-    SetLastError(ERROR_BUSY);
-    return nullptr;
-  }
-  return AddLane(*sa, share, want, true, false, distant);
+  AgentTarget t;
+  return TargetOf(path, t) ? Pool().BeginFurther(t, waited) : nullptr;
 }
 
-Agent::Got PollLogon(Agent*& agent) {
-  if (!agent->busy) return Agent::Got::Result;  // a kept agent: it stood already
-  std::string reply;
-  DWORD why = ERROR_SUCCESS;
-  switch (agent->Receive(reply)) {
-    case Agent::Got::Result:
-      why = ResultCode(reply);
-      if (why == ERROR_SUCCESS) {
-        agent->busy = false;
-        agent->LogonEnded();
-        return Agent::Got::Result;
-      }
-      // The agent stands but its logon was refused: it ends at the end of its input.
-      agent->busy = false;
-      break;
-    case Agent::Got::Lost:
-      why = Agent::LogonFailure(*agent);
-      break;
-    case Agent::Got::Nothing:
-      if (fs::Interrupted()) {
-        agent->Stop(ERROR_CANCELLED);
-        why = ERROR_CANCELLED;
-      } else if (agent->Overdue(Clock::now())) {
-        agent->Stop(ERROR_TIMEOUT);
-        why = ERROR_TIMEOUT;
-      } else {
-        return Agent::Got::Nothing;
-      }
-      break;
-  }
-  DropAgent(agent);
-  agent = nullptr;
-  SetLastError(why);
-  return Agent::Got::Lost;
-}
+Agent::Got PollLogon(Agent*& agent) { return Pool().PollLogon(agent); }
 
-void DropAgent(Agent* agent) {
-  for (ServerAgents& sa : t_agents.servers) {
-    for (auto it = sa.lanes.begin(); it != sa.lanes.end(); ++it) {
-      if (it->agent.get() != agent) continue;
-      sa.lanes.erase(it);
-      return;
-    }
-  }
-}
+void DropAgent(Agent* agent) { Pool().Drop(agent); }
 
 DWORD CheckWithAgent(const SharePath& share, const Credentials& credentials) {
-  auto serverUtf8 = cp932::ToUtf8(share.server);
-  ServerAgents& sa = t_agents.For(ServerKey(serverUtf8.value_or(share.server)));
-  Prune(sa, credentials);
-  // The checked agent takes the place of an idle first one; beside busy ones it is a further
-  // agent, kept only within the budget. It counts from its start, as its logon takes a while.
-  auto idle = std::find_if(sa.lanes.begin(), sa.lanes.end(), [](const Lane& l) { return !l.agent->busy && !l.extra(); });
-  const bool beside = idle == sa.lanes.end() && !sa.lanes.empty();
-  const bool extra = beside && g_kept.TakeToken(false);
-  std::optional<Lane> lane;
-  if (!beside || extra) lane.emplace(extra);
-  DWORD result = ERROR_SUCCESS;
-  std::unique_ptr<Agent> agent = g_kept.Take(ShareKeyOf(share), credentials, Standing);
-  if (agent) {
-    // A server that does not answer within the connect deadline, or a stop, is the answer; a
-    // kept connection that no longer stands otherwise ends, and a fresh logon tells what the
-    // share says now.
-    const DWORD again = agent->CheckAgain(share);
-    if (again == ERROR_TIMEOUT || again == ERROR_CANCELLED) return again;
-    if (again != ERROR_SUCCESS) agent.reset();
-  }
-  if (!agent) agent = Agent::Start(share, credentials, result);
-  if (!agent) return result;
-  if (!lane) return ERROR_SUCCESS;
-  if (idle != sa.lanes.end()) sa.lanes.erase(idle);
-  lane->agent = std::move(agent);
-  sa.lanes.push_front(std::move(*lane));
-  return ERROR_SUCCESS;
+  const auto serverUtf8 = cp932::ToUtf8(share.server);
+  return Pool().Check(AgentTarget{share, ServerKey(serverUtf8.value_or(share.server)), credentials});
 }
 
 void CloseAgentsOf(const std::string& serverUtf8, const std::string& shareKey) {
-  const std::string key = ServerKey(serverUtf8);
-  for (auto it = t_agents.servers.begin(); it != t_agents.servers.end();) {
-    if (it->key != key) {
-      ++it;
-      continue;
-    }
-    // The idle agents that still stand are kept for a row still to come on the share with
-    // their credentials: the first it takes checks the share again, the others are its further
-    // agents.
-    for (Lane& l : it->lanes) {
-      if (shareKey.empty() || !l.agent || l.agent->busy || l.agent->shareKey() != shareKey || !Standing(*l.agent)) {
-        continue;
-      }
-      if (!g_kept.Keep(l.agent)) break;
-    }
-    it = t_agents.servers.erase(it);
-  }
+  Pool().Close(ServerKey(serverUtf8), shareKey);
 }
 
-std::string ShareKeyOf(const SharePath& share) {
-  const auto server = cp932::ToUtf8(share.server);
-  const auto name = cp932::ToUtf8(share.share);
-  return ServerKey(server.value_or(share.server)) + "\\" + ServerKey(name.value_or(share.share));
-}
-
-int BeginKeepingConnections(const std::vector<RowShare>& rows, int threads) {
-  std::vector<KeptAgents<Agent>::Row> kept;
+std::shared_ptr<RunAgents> BeginRunAgents(const std::vector<RowShare>& rows, int threads) {
+  std::vector<RunAgents::Row> kept;
   kept.reserve(rows.size());
   for (const RowShare& r : rows) kept.push_back({r.share.server.empty() ? std::string() : ShareKeyOf(r.share), r.credentials});
-  return g_kept.BeginRun(std::move(kept), threads);
+  return std::make_shared<RunAgents>(Launched(), WholeBudget(), std::move(kept), threads);
 }
-void RowStarted(int run, std::size_t index) { g_kept.RowTaken(run, index); }
-bool WantedByALaterRow(const Agent& agent) { return g_kept.Wanted(agent.shareKey(), agent.credentials()); }
-void EndKeepingConnections(int run) { g_kept.EndRun(run); }
-int KeptConnections() { return g_kept.Count(); }
+
+RunAgentsScope::RunAgentsScope(std::shared_ptr<RunAgents> run) : run_(std::move(run)), outer_(t_pool) {
+  if (run_) t_pool = run_.get();
+}
+
+RunAgentsScope::~RunAgentsScope() {
+  if (run_) run_->ThreadEnded();
+  t_pool = outer_;
+}
+
+bool WantedByALaterRow(const Agent& agent) { return Pool().WantedByALaterRow(agent); }
+int KeptConnections() { return Pool().Kept(); }
 
 int RunningAgents() { return g_running.load(); }
 

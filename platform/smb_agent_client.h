@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/agent_pool.h"
 #include "platform/share_path.h"
 #include "platform/win_types.h"
 
@@ -142,87 +143,56 @@ class Agent {
   std::int64_t logonUs_ = -1;
 };
 
-// Agents for one server of one thread: the first needs nothing more; every further one holds a
-// token of the process's extra budget of twice the cores. For a server that answers at once the
-// budget is less the first agents alive (the agents together no more than twice the cores, or
-// than the threads' first agents when those alone are more): as many jobs as the cores can serve
-// get no further agent, a job alone gets its ConnectionsPerServer. A distant server (its quickest
-// listing or folder made took 15 ms or more) may take the whole budget: its rows wait on the
-// network. A server that has ConnectionsPerServer agents of the process gets no further one. A
-// job holds at most the budget over the jobs running (their first agents), rounded up.
+// The policy over the agents (which one a thread gets, further ones, those kept between rows) is
+// the agent pool's (platform/agent_pool.h). The calls below act for this thread in the pool of the
+// run it works for (RunAgentsScope), or in the process's own outside a run.
 
-// Who holds this thread's busy agents (CopyQueue): WaitForOne waits until at least one of its
-// requests or logons has ended; false when it had none in flight.
-class BusyAgents {
- public:
-  virtual bool WaitForOne() = 0;
-
- protected:
-  ~BusyAgents() = default;
-};
-// Makes holder this thread's BusyAgents while it lives (nesting restores the outer one).
-class BusyAgentsScope {
- public:
-  explicit BusyAgentsScope(BusyAgents* holder);
-  ~BusyAgentsScope();
-  BusyAgentsScope(const BusyAgentsScope&) = delete;
-  BusyAgentsScope& operator=(const BusyAgentsScope&) = delete;
-
- private:
-  BusyAgents* outer_;
-};
-
-enum class Need {
-  // A request of the thread: an idle agent; when every agent of the server is busy, the
-  // thread's BusyAgents frees one (no further agent starts for it).
-  kRequest,
-  // A copy: an idle agent, or nullptr with ERROR_BUSY when every agent of the server is busy
-  // (the caller waits for its own, or begins a further one with BeginExtraAgent).
-  kCopy,
-};
 // An idle agent of this thread for path's server, with the credentials the connection table
 // holds for it (anonymous without a connection); the first is started when the thread has none.
 // nullptr with the last error set when none can be had.
 Agent* AcquireAgent(const std::string& path, Need need = Need::kRequest);
-// Begins a further agent of this thread for path's server beside busy ones, within the extra
-// budget; it is busy while it logs on (PollLogon), so that the caller goes on meanwhile.
-// nullptr with ERROR_BUSY when none may start now, or with the reason it could not start.
-// A server that answers at once gets one only once the caller's copies have waited for busy
-// agents (waited; by default longer than any logon) about as long as a logon there takes: until
-// then a busy agent frees up sooner than a new one logs on (a row of a few small files has no
-// use for further connections).
+// Begins a further agent of this thread for path's server beside busy ones (AgentPool::BeginFurther).
 Agent* BeginExtraAgent(const std::string& path, std::chrono::milliseconds waited = std::chrono::hours(24));
-// Whether a begun agent's logon has ended: Nothing while it goes on; Result when the agent
-// stands (idle now); Lost when it failed, passed the connect deadline or a stop came: the agent
-// is then ended and agent set to null, with the last error saying why.
+// Whether a begun agent's logon has ended (AgentPool::PollLogon).
 Agent::Got PollLogon(Agent*& agent);
 // Ends an agent of this thread (a logon no longer wanted).
 void DropAgent(Agent* agent);
-// Starts an agent with the given credentials and keeps it for this thread when it logs on; a
-// kept connection to the share with the same credentials (BeginKeepingConnections) is taken
-// and checked again instead when there is one.
+// Logs on to share with the given credentials and keeps the agent for this thread; an agent kept
+// for this row is taken and checked again instead.
 DWORD CheckWithAgent(const SharePath& share, const Credentials& credentials);
-// Ends this thread's agents of a server (its connection is gone). While connections are kept,
-// an idle agent logged on to share (ShareKeyOf) is kept instead of one of them.
+// Ends this thread's agents of a server (its connection is gone); idle ones logged on to share
+// (ShareKeyOf) are kept for a row of the run still to come on it with their credentials.
 void CloseAgentsOf(const std::string& serverUtf8, const std::string& shareKey = {});
-// Server and share as one key, the same however they are written.
-std::string ShareKeyOf(const SharePath& share);
-// While a run of rows goes on (Begin to its End), the idle agents of a row whose connection ends
-// are kept for a row of the run still to come on their share with the same credentials (rows in
-// the order they are to run; RowStarted: the rows up to index have started): that row's first
-// agent and its further ones need no logon of their own. Kept agents count in the extra budget
-// and are the first to end when a further agent needs a token; an agent no row still wants ends.
-// The run's threads may go, while they have no row, to further agents of distant servers.
+
+// The agents of one run of rows (in the order they are to run, on `threads` threads): made at its
+// start, ended with its last reference (the kept agents with it). A row's idle agents are kept
+// for a row still to come on their share with the same credentials, whose first agent and further
+// ones then need no logon of their own; the run's threads may go, while they have no row, to
+// further agents of distant servers.
 struct RowShare {
   SharePath share;  // an empty server: the row connects to nothing that can be kept
   Credentials credentials;
 };
-int BeginKeepingConnections(const std::vector<RowShare>& rows, int threads);
-void RowStarted(int run, std::size_t index);
-// Whether a row still to come would keep agent (its share, its credentials).
+class RunAgents final : public AgentPool<Agent> {
+ public:
+  using AgentPool<Agent>::AgentPool;
+};
+std::shared_ptr<RunAgents> BeginRunAgents(const std::vector<RowShare>& rows, int threads);
+// This thread works for run while it lives: its agents are the run's; its lanes end with it.
+class RunAgentsScope {
+ public:
+  explicit RunAgentsScope(std::shared_ptr<RunAgents> run);
+  ~RunAgentsScope();
+  RunAgentsScope(const RunAgentsScope&) = delete;
+  RunAgentsScope& operator=(const RunAgentsScope&) = delete;
+
+ private:
+  std::shared_ptr<RunAgents> run_;
+  AgentPool<Agent>* outer_;
+};
+// Whether a row still to come of this thread's run would keep agent (its share, its credentials).
 bool WantedByALaterRow(const Agent& agent);
-void EndKeepingConnections(int run);
-// Agents kept now (for tests and benchmarks).
+// Agents kept now by this thread's run (for tests and benchmarks).
 int KeptConnections();
 // Number of agents the process runs now (for tests and benchmarks).
 int RunningAgents();

@@ -69,12 +69,14 @@ BOOL CTransferPool::Start(ITransferObserver* observer) {
       rows.push_back(std::move(row));
     }
     // The profile's threads: those without a row may serve distant rows' further agents.
-    m_nConnectionsRun = plat::shares::BeginRun(rows, m_nProfileThreads);
+    m_connectionsRun = plat::shares::BeginRun(rows, m_nProfileThreads);
   }
   for (std::size_t i = 0; i < workers; ++i) {
     try {
       LaunchWorker([this] {
         try {
+          // The worker's agents are the run's, and end before the run does.
+          const plat::shares::RunThread onRun(RunConnections());
           WorkerLoop();
         } catch (const std::exception& e) {
           // Only the observer's own calls can get here; the worker's servers were all reported.
@@ -88,6 +90,11 @@ BOOL CTransferPool::Start(ITransferObserver* observer) {
     }
   }
   return TRUE;
+}
+
+plat::shares::Run CTransferPool::RunConnections() const {
+  std::lock_guard<std::recursive_mutex> guard(m_lock);
+  return m_connectionsRun;
 }
 
 void CTransferPool::LaunchWorker(std::function<void()> body) {
@@ -104,7 +111,7 @@ void CTransferPool::Cancel() {
 
 ITransferJob* CTransferPool::TakeNext(std::size_t slot) {
   if (m_nQueueHead >= m_queue.size()) return nullptr;
-  plat::shares::RowStarted(m_nConnectionsRun, m_nQueueHead);
+  plat::shares::RowStarted(m_connectionsRun, m_nQueueHead);
   ITransferJob* job = m_queue[m_nQueueHead++];
   m_slots[slot] = job;
   job->SetCancel(0);
@@ -161,14 +168,17 @@ void CTransferPool::ReportThrowingJob(int row, const std::string& what) {
 
 void CTransferPool::WorkerEnded() {
   ITransferObserver* observer = nullptr;
+  plat::shares::Run run;
   {
     std::lock_guard<std::recursive_mutex> guard(m_lock);
     if (--m_nRunning > 0) return;
     m_nRunning = 0;
     m_bCancel = false;
     observer = m_pObserver;
+    run = std::move(m_connectionsRun);
   }
-  plat::shares::EndRun(m_nConnectionsRun);
+  // The run's kept connections end with it.
+  run.reset();
   if (observer) observer->OnPoolFinished();
 }
 

@@ -72,6 +72,7 @@ class CTransferPool {
   // Takes the queue's head into the slot and clears its stop request (lock held).
   ITransferJob* TakeNext(std::size_t slot);
   void JoinFinishedThreads();
+  plat::shares::Run RunConnections() const;
 
   CConfigDest* m_pProfile = nullptr;
   ITransferObserver* m_pObserver = nullptr;
@@ -83,6 +84,6 @@ class CTransferPool {
   int m_nRunning = 0;
   int m_nWorkers = 1;
   int m_nProfileThreads = 1;  // the profile's Thread (more than the workers when rows are fewer)
-  int m_nConnectionsRun = 0;  // the run's id for the connections kept between its rows
+  plat::shares::Run m_connectionsRun;  // the connections kept between the run's rows
   std::vector<std::thread> m_threads;  // touched only by Start and the destructor
 };

@@ -1,0 +1,482 @@
+// The agent pool's policy on fake agents from a fake factory: no server, no process. Each row's
+// thread is a thread of its own (lanes belong to a thread), stepped one call at a time.
+#include "platform/agent_pool.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/file_system.h"
+#include "platform/last_error.h"
+
+namespace {
+
+using plat::smb::AgentTarget;
+using plat::smb::Credentials;
+using plat::smb::Need;
+
+struct World;
+
+// An agent logged on to one share with one set of credentials; what a real one would say comes
+// from the test.
+struct FakeAgent {
+  enum class Got { Nothing, Result, Lost };
+  FakeAgent(World& w, std::string serverKey, std::string shareKey, Credentials c, bool loggingOn);
+  ~FakeAgent();
+
+  bool busy = false;
+  bool dead() const { return dead_; }
+  DWORD lostReason() const { return lost_; }
+  const Credentials& credentials() const { return credentials_; }
+  const std::string& shareKey() const { return shareKey_; }
+  std::int64_t LogonUs() const { return logonUs_; }
+  std::int64_t QuickestAnswerUs() const { return quickestUs_; }
+  void LogonEnded() { logonUs_ = 1000; }
+  Got Receive(std::string& result) {
+    if (dead_) return Got::Lost;
+    if (!logonAnswer_) return Got::Nothing;
+    plat::smb::wire::Writer w;
+    w.U32(*logonAnswer_);
+    result = w.Frame().substr(4);
+    logonAnswer_.reset();
+    return Got::Result;
+  }
+  bool Overdue(std::chrono::steady_clock::time_point) const { return false; }
+  void Stop(DWORD why);
+  void EndInput();
+  DWORD CheckAgain(const plat::smb::SharePath&);
+  static DWORD LogonFailure(const FakeAgent& a) { return a.dead() ? a.lostReason() : plat::GetLastError(); }
+
+  // The agent's process ends by itself (killed, crashed).
+  void Die() {
+    dead_ = true;
+    lost_ = ERROR_UNEXP_NET_ERR;
+  }
+  void AnswerLogon(DWORD code) { logonAnswer_ = code; }
+
+  World& world;
+  const std::string serverKey;
+  const int id;
+
+ private:
+  std::string shareKey_;
+  Credentials credentials_;
+  bool dead_ = false;
+  DWORD lost_ = ERROR_SUCCESS;
+  std::optional<DWORD> logonAnswer_;
+  std::int64_t logonUs_ = -1;
+  std::int64_t quickestUs_;
+};
+
+// What the fake factory made and what became of it.
+struct World {
+  std::mutex m;
+  int started = 0;                       // Start and Begin together
+  std::vector<int> endedInput, stopped;  // agents' ids
+  std::map<int, FakeAgent*> alive;
+  int peak = 0;
+  std::int64_t quickestUs = 1000;  // of new agents: 15 ms or more is a distant server
+  int perServer = 32;
+  DWORD refuse = ERROR_SUCCESS;  // a logon's answer
+  DWORD checkAgain = ERROR_SUCCESS;
+  int checkedAgain = 0;
+  int Alive() {
+    std::lock_guard<std::mutex> lock(m);
+    return static_cast<int>(alive.size());
+  }
+};
+
+FakeAgent::FakeAgent(World& w, std::string sk, std::string shareKey, Credentials c, bool loggingOn)
+    : world(w), serverKey(std::move(sk)), id(++w.started), shareKey_(std::move(shareKey)),
+      credentials_(std::move(c)), quickestUs_(w.quickestUs) {
+  busy = loggingOn;
+  if (!loggingOn) LogonEnded();
+  std::lock_guard<std::mutex> lock(world.m);
+  world.alive[id] = this;
+  world.peak = std::max(world.peak, static_cast<int>(world.alive.size()));
+}
+FakeAgent::~FakeAgent() {
+  std::lock_guard<std::mutex> lock(world.m);
+  world.alive.erase(id);
+}
+void FakeAgent::Stop(DWORD why) {
+  dead_ = true;
+  lost_ = why;
+  std::lock_guard<std::mutex> lock(world.m);
+  world.stopped.push_back(id);
+}
+void FakeAgent::EndInput() {
+  std::lock_guard<std::mutex> lock(world.m);
+  world.endedInput.push_back(id);
+}
+DWORD FakeAgent::CheckAgain(const plat::smb::SharePath&) {
+  ++world.checkedAgain;
+  if (plat::fs::Interrupted()) {
+    Stop(ERROR_CANCELLED);
+    return ERROR_CANCELLED;
+  }
+  return world.checkAgain;
+}
+
+class FakeFactory : public plat::smb::AgentFactory<FakeAgent> {
+ public:
+  explicit FakeFactory(World& w) : w_(w) {}
+  std::unique_ptr<FakeAgent> Start(const plat::smb::SharePath& share, const Credentials& c, DWORD& result,
+                                   bool further) override {
+    further_ += further ? 1 : 0;
+    result = w_.refuse;
+    if (plat::fs::Interrupted()) result = ERROR_CANCELLED;
+    if (result != ERROR_SUCCESS) return nullptr;
+    return std::make_unique<FakeAgent>(w_, plat::smb::ServerKey(share.server), plat::smb::ShareKeyOf(share), c, false);
+  }
+  std::unique_ptr<FakeAgent> Begin(const plat::smb::SharePath& share, const Credentials& c, DWORD& result,
+                                   bool further) override {
+    further_ += further ? 1 : 0;
+    result = ERROR_SUCCESS;
+    return std::make_unique<FakeAgent>(w_, plat::smb::ServerKey(share.server), plat::smb::ShareKeyOf(share), c, true);
+  }
+  int AliveFor(const std::string& serverKey) override {
+    std::lock_guard<std::mutex> lock(w_.m);
+    int n = 0;
+    for (const auto& [id, a] : w_.alive) n += a->serverKey == serverKey ? 1 : 0;
+    return n;
+  }
+  int PerServer() override { return w_.perServer; }
+  int further_ = 0;  // agents started only to log on
+
+ private:
+  World& w_;
+};
+
+using Pool = plat::smb::AgentPool<FakeAgent>;
+
+const Credentials kU{"", "u", "pw-u"};
+const Credentials kV{"", "v", "pw-v"};
+
+AgentTarget Target(const std::string& server, const std::string& share, const Credentials& c) {
+  AgentTarget t;
+  t.share.server = server;
+  t.share.share = share;
+  t.serverKey = plat::smb::ServerKey(server);
+  t.credentials = c;
+  return t;
+}
+Pool::Row RowOf(const AgentTarget& t) { return {plat::smb::ShareKeyOf(t.share), t.credentials}; }
+
+// A thread of its own that runs one step at a time, waited for: a row's worker.
+class RowThread {
+ public:
+  RowThread() : thread_([this] { Loop(); }) {}
+  ~RowThread() {
+    Do(nullptr);
+    thread_.join();
+  }
+  void Do(std::function<void()> step) {
+    std::unique_lock<std::mutex> lock(m_);
+    step_ = std::move(step);
+    pending_ = true;
+    cv_.notify_all();
+    cv_.wait(lock, [&] { return !pending_; });
+  }
+
+ private:
+  void Loop() {
+    for (;;) {
+      std::unique_lock<std::mutex> lock(m_);
+      cv_.wait(lock, [&] { return pending_; });
+      auto step = std::move(step_);
+      const bool last = !step;
+      if (step) step();
+      pending_ = false;
+      cv_.notify_all();
+      if (last) return;
+    }
+  }
+  std::mutex m_;
+  std::condition_variable cv_;
+  std::function<void()> step_;
+  bool pending_ = false;
+  std::thread thread_;
+};
+
+// Begins further agents until the pool refuses one, and lets their logons succeed; how many.
+int FurtherUntilRefused(Pool& pool, const AgentTarget& t, std::vector<FakeAgent*>* begun = nullptr) {
+  int n = 0;
+  while (FakeAgent* a = pool.BeginFurther(t)) {
+    if (a->busy) a->AnswerLogon(ERROR_SUCCESS);
+    EXPECT_EQ(pool.PollLogon(a), FakeAgent::Got::Result);
+    a->busy = true;  // a copy runs on it
+    if (begun) begun->push_back(a);
+    ++n;
+  }
+  EXPECT_EQ(plat::GetLastError(), ERROR_BUSY);
+  return n;
+}
+
+// Every agent alive at once, first, further and kept, stays within the profile's threads and the
+// whole budget; on a server that answers at once the first agents leave less room; each job gets
+// its fair share of what there is, not the first job all of it.
+TEST(AgentPool, EveryAgentStaysWithinTheBoundAndEachJobGetsItsFairShare) {
+  const struct {
+    const char* name;
+    std::int64_t quickestUs;
+    int rows, threads, whole;
+    int furtherEach;  // further agents each row gets
+  } cases[] = {
+      // 8 + 8 threads, 8 of them without a row: a distant fleet takes the whole and those threads.
+      {"distant, threads without a row", 20000, 8, 16, 8, 2},
+      {"distant, every thread a row", 20000, 8, 8, 8, 1},
+      // Near: the whole less the first agents alive, shared evenly.
+      {"near, two rows", 1000, 2, 2, 8, 3},
+      {"near, as many rows as the whole", 1000, 8, 8, 8, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    World w;
+    w.quickestUs = c.quickestUs;
+    std::vector<Pool::Row> rows;
+    for (int r = 0; r < c.rows; ++r) rows.push_back(RowOf(Target("s" + std::to_string(r), "data", kU)));
+    auto pool = std::make_shared<Pool>(std::make_shared<FakeFactory>(w), c.whole, rows, c.threads);
+    std::vector<std::unique_ptr<RowThread>> threads;
+    // Every row's first agent first (the jobs start together), then its further ones.
+    for (int r = 0; r < c.rows; ++r) {
+      threads.push_back(std::make_unique<RowThread>());
+      threads.back()->Do([&, r] {
+        pool->RowStarted(r);
+        FakeAgent* first = pool->Acquire(Target("s" + std::to_string(r), "data", kU));
+        ASSERT_NE(first, nullptr);
+        first->busy = true;
+      });
+    }
+    for (int r = 0; r < c.rows; ++r) {
+      threads[r]->Do([&, r] {
+        EXPECT_EQ(FurtherUntilRefused(*pool, Target("s" + std::to_string(r), "data", kU)), c.furtherEach) << r;
+      });
+    }
+    EXPECT_LE(w.peak, c.threads + c.whole);
+    EXPECT_EQ(w.Alive(), c.rows * (1 + c.furtherEach));
+    threads.clear();  // the rows' threads end: their agents with them
+    EXPECT_EQ(w.Alive(), 0);
+    EXPECT_EQ(pool->Budget().Used(), 0);
+    EXPECT_EQ(pool->FirstAgents(), 0);
+  }
+}
+
+// Kept agents count in the bound: a row's idle agents kept for a later row leave no room for a
+// further agent beyond the whole, and a token taken ends the longest kept instead.
+TEST(AgentPool, KeptAgentsCountInTheBound) {
+  World w;
+  w.quickestUs = 20000;
+  const AgentTarget a = Target("s1", "data", kU), b = Target("s2", "data", kU);
+  auto pool = std::make_shared<Pool>(std::make_shared<FakeFactory>(w), 4, std::vector<Pool::Row>{RowOf(a), RowOf(b), RowOf(a)}, 2);
+  RowThread one, two;
+  one.Do([&] {
+    pool->RowStarted(0);
+    FakeAgent* first = pool->Acquire(a);
+    first->busy = true;
+    // The whole and the thread that has no row yet.
+    EXPECT_EQ(FurtherUntilRefused(*pool, a), 5);
+    for (auto& [id, agent] : w.alive) agent->busy = false;
+    pool->Close("S1", plat::smb::ShareKeyOf(a.share));
+  });
+  EXPECT_EQ(pool->Kept(), 4) << "the row's 6 agents, kept within the whole";
+  EXPECT_EQ(w.Alive(), 4);
+  two.Do([&] {
+    pool->RowStarted(1);
+    FakeAgent* first = pool->Acquire(b);
+    first->busy = true;
+    // Each token taken ends a kept agent first.
+    EXPECT_EQ(FurtherUntilRefused(*pool, b), 5);
+  });
+  EXPECT_EQ(pool->Kept(), 0);
+  EXPECT_EQ(w.Alive(), 6);
+  EXPECT_LE(w.peak, 4 + 2);
+}
+
+// A row's agents are kept only for a row still to come on their share with the same credentials;
+// that row takes them all, its first agent (checked again) and its further ones, with no logon;
+// a row with other credentials takes none of them.
+TEST(AgentPool, ARowsAgentsGoOnlyToALaterRowOfTheirShareAndCredentials) {
+  const AgentTarget a = Target("s1", "data", kU), aOther = Target("s1", "data", kV), b = Target("s1", "other", kU);
+  const struct {
+    const char* name;
+    AgentTarget later;
+    int kept;
+  } cases[] = {{"same share, same credentials", a, 3}, {"other credentials", aOther, 0}, {"other share", b, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    World w;
+    w.quickestUs = 20000;
+    auto pool = std::make_shared<Pool>(std::make_shared<FakeFactory>(w), 8, std::vector<Pool::Row>{RowOf(a), RowOf(c.later)}, 2);
+    RowThread first, second;
+    first.Do([&] {
+      pool->RowStarted(0);
+      ASSERT_EQ(pool->Check(a), ERROR_SUCCESS);
+      FakeAgent* agent = pool->Acquire(a);
+      agent->busy = true;
+      for (int i = 0; i < 2; ++i) {
+        FakeAgent* further = pool->BeginFurther(a);
+        ASSERT_NE(further, nullptr);
+        further->AnswerLogon(ERROR_SUCCESS);
+        ASSERT_EQ(pool->PollLogon(further), FakeAgent::Got::Result);
+      }
+      agent->busy = false;
+      pool->Close("S1", plat::smb::ShareKeyOf(a.share));
+    });
+    EXPECT_EQ(pool->Kept(), c.kept);
+    EXPECT_EQ(w.Alive(), c.kept);
+    const int startedBefore = w.started;
+    second.Do([&] {
+      pool->RowStarted(1);
+      ASSERT_EQ(pool->Check(c.later), ERROR_SUCCESS);
+      FakeAgent* agent = pool->Acquire(c.later, Need::kCopy);
+      ASSERT_NE(agent, nullptr);
+      EXPECT_EQ(agent->credentials(), c.later.credentials);
+      agent->busy = true;
+      for (int i = 0; i < 2; ++i) {
+        FakeAgent* further = pool->BeginFurther(c.later);
+        ASSERT_NE(further, nullptr);
+        if (further->busy) further->AnswerLogon(ERROR_SUCCESS);
+        ASSERT_EQ(pool->PollLogon(further), FakeAgent::Got::Result);
+        EXPECT_EQ(further->credentials(), c.later.credentials);
+        EXPECT_EQ(further->shareKey(), plat::smb::ShareKeyOf(c.later.share));
+        further->busy = true;
+      }
+    });
+    EXPECT_EQ(w.started - startedBefore, c.kept ? 0 : 3) << "the kept agents served the later row";
+    EXPECT_EQ(w.checkedAgain, c.kept ? 1 : 0);
+    EXPECT_EQ(pool->Kept(), 0);
+  }
+}
+
+// A thread never gets an agent logged on with other credentials than its connection's, whether
+// its own idle one or a kept one; the other credentials' idle agent ends.
+TEST(AgentPool, CredentialsAreNeverCrossed) {
+  World w;
+  auto pool = std::make_shared<Pool>(std::make_shared<FakeFactory>(w), 8);
+  RowThread t;
+  t.Do([&] {
+    FakeAgent* u = pool->Acquire(Target("s1", "data", kU));
+    ASSERT_NE(u, nullptr);
+    const int uId = u->id;
+    FakeAgent* v = pool->Acquire(Target("s1", "data", kV));
+    ASSERT_NE(v, nullptr);
+    EXPECT_NE(v->id, uId);
+    EXPECT_EQ(v->credentials(), kV);
+    EXPECT_EQ(w.alive.count(uId), 0u) << "the idle agent of other credentials ended";
+    EXPECT_EQ(pool->Check(Target("s1", "data", kU)), ERROR_SUCCESS);
+    FakeAgent* again = pool->Acquire(Target("s1", "data", kU));
+    EXPECT_EQ(again->credentials(), kU);
+  });
+}
+
+// A stop stays set until the scope ends: every logon under way, and every one begun after the
+// first was ended, ends with ERROR_CANCELLED and its agent stopped; a kept agent's check says so.
+TEST(AgentPool, AStopThatStaysSetEndsEveryLogonAfterIt) {
+  World w;
+  w.quickestUs = 20000;
+  const AgentTarget a = Target("s1", "data", kU);
+  auto pool = std::make_shared<Pool>(std::make_shared<FakeFactory>(w), 8, std::vector<Pool::Row>{RowOf(a), RowOf(a)}, 2);
+  RowThread first, second;
+  std::atomic<int> stop{0};
+  first.Do([&] {
+    const plat::fs::InterruptScope scope(&stop);
+    pool->RowStarted(0);
+    FakeAgent* agent = pool->Acquire(a);
+    agent->busy = true;
+    FakeAgent* one = pool->BeginFurther(a);
+    FakeAgent* two = pool->BeginFurther(a);
+    ASSERT_TRUE(one && two);
+    EXPECT_EQ(pool->PollLogon(one), FakeAgent::Got::Nothing);
+    stop = 1;
+    for (FakeAgent** logon : {&one, &two}) {
+      const int id = (*logon)->id;
+      EXPECT_EQ(pool->PollLogon(*logon), FakeAgent::Got::Lost);
+      EXPECT_EQ(*logon, nullptr);
+      EXPECT_EQ(plat::GetLastError(), ERROR_CANCELLED);
+      EXPECT_EQ(std::count(w.stopped.begin(), w.stopped.end(), id), 1);
+    }
+    FakeAgent* three = pool->BeginFurther(a);
+    ASSERT_NE(three, nullptr);
+    EXPECT_EQ(pool->PollLogon(three), FakeAgent::Got::Lost) << "the stop is still set";
+    EXPECT_EQ(plat::GetLastError(), ERROR_CANCELLED);
+    agent->busy = false;
+    pool->Close("S1", plat::smb::ShareKeyOf(a.share));
+  });
+  ASSERT_EQ(pool->Kept(), 1);
+  second.Do([&] {
+    const plat::fs::InterruptScope scope(&stop);
+    pool->RowStarted(1);
+    EXPECT_EQ(pool->Check(a), ERROR_CANCELLED);
+  });
+}
+
+// A kept agent that ended meanwhile is never handed out: the later row logs on afresh for it and
+// takes the kept agents that still stand.
+TEST(AgentPool, AKeptAgentThatDiedIsPassedOver) {
+  World w;
+  w.quickestUs = 20000;
+  const AgentTarget a = Target("s1", "data", kU);
+  auto pool = std::make_shared<Pool>(std::make_shared<FakeFactory>(w), 8, std::vector<Pool::Row>{RowOf(a), RowOf(a)}, 2);
+  RowThread first, second;
+  first.Do([&] {
+    pool->RowStarted(0);
+    FakeAgent* agent = pool->Acquire(a);
+    agent->busy = true;
+    for (int i = 0; i < 2; ++i) {
+      FakeAgent* f = pool->BeginFurther(a);
+      f->AnswerLogon(ERROR_SUCCESS);
+      ASSERT_EQ(pool->PollLogon(f), FakeAgent::Got::Result);
+    }
+    agent->busy = false;
+    pool->Close("S1", plat::smb::ShareKeyOf(a.share));
+  });
+  ASSERT_EQ(pool->Kept(), 3);
+  for (auto& [id, agent] : w.alive) agent->Die();
+  const int startedBefore = w.started;
+  second.Do([&] {
+    pool->RowStarted(1);
+    ASSERT_EQ(pool->Check(a), ERROR_SUCCESS);
+    FakeAgent* agent = pool->Acquire(a);
+    ASSERT_NE(agent, nullptr);
+    EXPECT_FALSE(agent->dead());
+    agent->busy = true;
+    FakeAgent* f = pool->BeginFurther(a);
+    ASSERT_NE(f, nullptr);
+    EXPECT_FALSE(f->dead());
+  });
+  EXPECT_EQ(w.started - startedBefore, 2) << "a fresh first agent and a fresh further one";
+  EXPECT_EQ(pool->Kept(), 0);
+  EXPECT_EQ(w.checkedAgain, 0) << "no dead agent was asked to check the share";
+}
+
+// The pool's end ends every agent it holds, kept ones too; a thread's lanes end with the thread.
+TEST(AgentPool, ItsEndEndsEveryAgent) {
+  World w;
+  const AgentTarget a = Target("s1", "data", kU);
+  auto pool = std::make_shared<Pool>(std::make_shared<FakeFactory>(w), 8, std::vector<Pool::Row>{RowOf(a), RowOf(a)}, 1);
+  {
+    RowThread t;
+    t.Do([&] {
+      pool->RowStarted(0);
+      ASSERT_NE(pool->Acquire(a), nullptr);
+      pool->Close("S1", plat::smb::ShareKeyOf(a.share));
+      ASSERT_NE(pool->Acquire(Target("s2", "data", kU)), nullptr);
+    });
+    EXPECT_EQ(w.Alive(), 2);
+  }
+  EXPECT_EQ(w.Alive(), 1) << "the thread's agent ended with it; the kept one waits for row 1";
+  pool.reset();
+  EXPECT_EQ(w.Alive(), 0);
+  EXPECT_EQ(w.endedInput.size(), 2u);
+}
+
+}  // namespace
