@@ -104,16 +104,9 @@ class CopyQueue::Impl : public smb::BusyAgents {
           return;
         }
         // Every agent is busy: a further one logs on while the copies go on, unless the job has
-        // its width, the process's bound is reached or the server refused one (then the job
+        // its width, the pool's bound is reached or the server refused one (then the job
         // carries on with those there are).
-        if (!extraRefused_ && Busy() + static_cast<int>(logons_.size()) < width_) {
-          if (smb::Agent* begun = smb::BeginExtraAgent(agentPath, waited_)) {
-            logons_.push_back(begun);
-            waited_ = {};
-          } else if (GetLastError() != ERROR_BUSY) {
-            extraRefused_ = true;
-          }
-        }
+        if (Busy() + static_cast<int>(logons_.size()) < width_ && BeginFurther(agentPath, waited_)) waited_ = {};
         const auto waitFrom = Clock::now();
         WaitAny();
         waited_ += std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - waitFrom);
@@ -218,15 +211,22 @@ class CopyQueue::Impl : public smb::BusyAgents {
   // Begins further agents until `wanted` log on, within the job's width beside the copies in
   // flight and `coming` about to be.
   void BeginHelpers(const std::string& agentPath, std::size_t wanted, int coming) {
-    while (logons_.size() < wanted && !extraRefused_ &&
-           Busy() + coming + static_cast<int>(logons_.size()) < width_) {
-      smb::Agent* begun = smb::BeginExtraAgent(agentPath);
-      if (!begun) {
-        if (GetLastError() != ERROR_BUSY) extraRefused_ = true;
-        break;
-      }
-      logons_.push_back(begun);
+    while (logons_.size() < wanted && Busy() + coming + static_cast<int>(logons_.size()) < width_ &&
+           BeginFurther(agentPath)) {
     }
+  }
+
+  // Begins one further agent (its logon goes on beside the copies) unless the server refused one
+  // before: then the job carries on with those it has.
+  bool BeginFurther(const std::string& agentPath, std::chrono::milliseconds waited = std::chrono::hours(24)) {
+    if (extraRefused_) return false;
+    smb::Agent* begun = smb::BeginExtraAgent(agentPath, waited);
+    if (!begun) {
+      if (GetLastError() != ERROR_BUSY) extraRefused_ = true;
+      return false;
+    }
+    logons_.push_back(begun);
+    return true;
   }
 
   // agentEnded: the agent was stopped or died in the copy, so its temporary file may be left.
