@@ -419,43 +419,48 @@ TEST(AgentPool, AStopThatStaysSetEndsEveryLogonAfterIt) {
   });
 }
 
-// A kept agent that ended meanwhile is never handed out: the later row logs on afresh for it and
-// takes the kept agents that still stand.
+// A kept agent that ended meanwhile is never handed out, as a first agent or a further one: the
+// later row takes the kept agent that still stands and logs on afresh for the others.
 TEST(AgentPool, AKeptAgentThatDiedIsPassedOver) {
   World w;
   w.quickestUs = 20000;
   const AgentTarget a = Target("s1", "data", kU);
   auto pool = std::make_shared<Pool>(std::make_shared<FakeFactory>(w), 8, std::vector<Pool::Row>{RowOf(a), RowOf(a)}, 2);
   RowThread first, second;
+  std::vector<int> ids;
   first.Do([&] {
     pool->RowStarted(0);
     FakeAgent* agent = pool->Acquire(a);
     agent->busy = true;
+    ids.push_back(agent->id);
     for (int i = 0; i < 2; ++i) {
       FakeAgent* f = pool->BeginFurther(a);
       f->AnswerLogon(ERROR_SUCCESS);
       ASSERT_EQ(pool->PollLogon(f), FakeAgent::Got::Result);
+      ids.push_back(f->id);
     }
     agent->busy = false;
     pool->Close("S1", plat::smb::ShareKeyOf(a.share));
   });
   ASSERT_EQ(pool->Kept(), 3);
-  for (auto& [id, agent] : w.alive) agent->Die();
+  // The most recently kept (the first a row takes) stands; the two before it died.
+  for (auto& [id, agent] : w.alive)
+    if (id != ids.back()) agent->Die();
   const int startedBefore = w.started;
   second.Do([&] {
     pool->RowStarted(1);
     ASSERT_EQ(pool->Check(a), ERROR_SUCCESS);
     FakeAgent* agent = pool->Acquire(a);
     ASSERT_NE(agent, nullptr);
-    EXPECT_FALSE(agent->dead());
+    EXPECT_EQ(agent->id, ids.back());
     agent->busy = true;
     FakeAgent* f = pool->BeginFurther(a);
     ASSERT_NE(f, nullptr);
     EXPECT_FALSE(f->dead());
   });
-  EXPECT_EQ(w.started - startedBefore, 2) << "a fresh first agent and a fresh further one";
+  EXPECT_EQ(w.started - startedBefore, 1) << "a fresh further agent in place of the dead ones";
   EXPECT_EQ(pool->Kept(), 0);
-  EXPECT_EQ(w.checkedAgain, 0) << "no dead agent was asked to check the share";
+  EXPECT_EQ(w.checkedAgain, 1);
 }
 
 // The pool's end ends every agent it holds, kept ones too; a thread's lanes end with the thread.
