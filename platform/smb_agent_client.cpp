@@ -622,10 +622,11 @@ std::shared_ptr<AgentFactory<Agent>> Launched() {
 int WholeBudget() { return std::max(4, 2 * static_cast<int>(std::thread::hardware_concurrency())); }
 
 // The pool of what runs outside a transfer run (a check from a wizard, a test's own calls): it
-// keeps nothing between rows.
+// keeps nothing between rows. Never destroyed: a thread may still use it while the process exits
+// (each thread's lanes end at that thread's exit; the rest end with the launcher).
 AgentPool<Agent>& ProcessPool() {
-  static const auto pool = std::make_shared<AgentPool<Agent>>(Launched(), WholeBudget());
-  return *pool;
+  static const auto* pool = new std::shared_ptr<AgentPool<Agent>>(std::make_shared<AgentPool<Agent>>(Launched(), WholeBudget()));
+  return **pool;
 }
 thread_local AgentPool<Agent>* t_pool = nullptr;  // the run this thread works for
 AgentPool<Agent>& Pool() { return t_pool ? *t_pool : ProcessPool(); }
