@@ -23,12 +23,14 @@ namespace plat::smb {
 // (twice the cores). A server that answers at once gets further agents only while the first
 // agents alive leave room in it (the agents together no more than the whole): its rows keep the
 // cores busy, and more connections only add logons. A distant server's rows wait on the network:
-// they may take the whole budget, and the threads of the runs in progress that have no row
-// (the agents together no more than the threads and the whole).
+// they may take the whole budget, and the run's threads that have no row (the agents together no
+// more than the threads and the whole).
 class ExtraBudget {
  public:
-  // firstAgents: how many first agents (one per thread and server) are alive now.
-  ExtraBudget(int whole, std::function<int()> firstAgents) : whole_(whole), firstAgents_(std::move(firstAgents)) {}
+  // firstAgents: how many first agents (one per thread and server) are alive now; threads: the
+  // run's threads.
+  ExtraBudget(int whole, std::function<int()> firstAgents, int threads = 0)
+      : whole_(whole), threads_(threads), firstAgents_(std::move(firstAgents)) {}
 
   bool TryTake(bool distant) {
     int now = used_.load();
@@ -49,22 +51,20 @@ class ExtraBudget {
     return (Limit(distant) + jobs - 1) / jobs;
   }
   int Whole() const { return whole_; }
-  // The threads of a run that begins (n) or ends (-n).
-  void AddThreads(int n) { threads_.fetch_add(n); }
 
  private:
   int Limit(bool distant) const {
     const int first = firstAgents_();
-    return distant ? std::max(whole_, whole_ + threads_.load() - first) : std::max(0, whole_ - first);
+    return distant ? std::max(whole_, whole_ + threads_ - first) : std::max(0, whole_ - first);
   }
   const int whole_;
+  const int threads_;
   std::function<int()> firstAgents_;
   std::atomic<int> used_{0};
-  std::atomic<int> threads_{0};
 };
 
-// Agents whose row ended, kept for a row of a run in progress that is still to come on their share
-// with the same credentials: its first agent and its further ones need no logon of their own.
+// Agents whose row ended, kept for a row of the run that is still to come on their share with the
+// same credentials: its first agent and its further ones need no logon of their own.
 // With the budget's tokens they are no more than the whole budget; a token taken for a further
 // agent ends the longest kept. AgentT has shareKey(), credentials() (comparable with ==) and
 // EndInput() (it logs off and ends by itself; its destructor waits).
@@ -78,7 +78,8 @@ class KeptAgents {
     Credentials credentials;
   };
 
-  explicit KeptAgents(ExtraBudget& budget) : budget_(budget) {}
+  // rows: the run's rows in the order they are to run (none: nothing is kept).
+  explicit KeptAgents(ExtraBudget& budget, std::vector<Row> rows = {}) : budget_(budget), rows_(std::move(rows)) {}
   ~KeptAgents() {
     if (owner_ == getpid()) {
       EndAll(agents_);
@@ -89,40 +90,11 @@ class KeptAgents {
   KeptAgents(const KeptAgents&) = delete;
   KeptAgents& operator=(const KeptAgents&) = delete;
 
-  // A run of `threads` threads begins with its rows in the order they are to run; its id for
-  // RowTaken and EndRun. Its threads count in the budget's distant limit until it ends.
-  int BeginRun(std::vector<Row> rows, int threads = 0) {
-    std::lock_guard<std::mutex> lock(m_);
-    TakeOver();
-    const int id = ++lastRun_;
-    runs_.push_back(Run{id, std::move(rows), 0, threads});
-    budget_.AddThreads(threads);
-    return id;
-  }
   // The run's rows up to index have started: none of them is still to come.
-  void RowTaken(int run, std::size_t index) {
+  void RowTaken(std::size_t index) {
     std::lock_guard<std::mutex> lock(m_);
     TakeOver();
-    for (Run& r : runs_)
-      if (r.id == run) r.taken = std::max(r.taken, std::min(index + 1, r.rows.size()));
-  }
-  // The run ends; kept agents that no row of another run still wants end with it.
-  void EndRun(int run) {
-    std::list<std::unique_ptr<AgentT>> ending;
-    {
-      std::lock_guard<std::mutex> lock(m_);
-      TakeOver();
-      runs_.remove_if([&](const Run& r) {
-        if (r.id == run) budget_.AddThreads(-r.threads);
-        return r.id == run;
-      });
-      for (auto it = agents_.begin(); it != agents_.end();) {
-        auto next = std::next(it);
-        if (!RowToCome((*it)->shareKey(), (*it)->credentials())) ending.splice(ending.end(), agents_, it);
-        it = next;
-      }
-    }
-    EndAll(ending);
+    taken_ = std::max(taken_, std::min(index + 1, rows_.size()));
   }
   // Takes agent when a row still to come connects to its share with its credentials; the longest
   // kept makes room when the budget is full.
@@ -192,12 +164,6 @@ class KeptAgents {
   }
 
  private:
-  struct Run {
-    int id;
-    std::vector<Row> rows;
-    std::size_t taken;  // rows[0, taken) have started
-    int threads;
-  };
   int Kept() const { return static_cast<int>(agents_.size()); }
   std::unique_ptr<AgentT> TakeOne(const std::string& shareKey, const Credentials& credentials,
                                   const std::function<bool(AgentT&)>& standing, const bool* tokenFor) {
@@ -226,9 +192,8 @@ class KeptAgents {
   // Whether a row not yet started connects to shareKey with these credentials (the next such
   // row is commonly near: the scan ends there).
   bool RowToCome(const std::string& shareKey, const Credentials& credentials) const {
-    for (const Run& r : runs_)
-      for (std::size_t i = r.taken; i < r.rows.size(); ++i)
-        if (r.rows[i].shareKey == shareKey && r.rows[i].credentials == credentials) return true;
+    for (std::size_t i = taken_; i < rows_.size(); ++i)
+      if (rows_[i].shareKey == shareKey && rows_[i].credentials == credentials) return true;
     return false;
   }
   // All see their input end before the first is waited for.
@@ -241,15 +206,15 @@ class KeptAgents {
     if (owner_ == getpid()) return;
     for (auto& a : agents_) a.release();
     agents_.clear();
-    runs_.clear();
+    taken_ = rows_.size();
     owner_ = getpid();
   }
 
   ExtraBudget& budget_;
   std::mutex m_;
   pid_t owner_ = getpid();
-  std::list<Run> runs_;
-  int lastRun_ = 0;
+  const std::vector<Row> rows_;
+  std::size_t taken_ = 0;  // rows_[0, taken_) have started
   std::list<std::unique_ptr<AgentT>> agents_;  // longest kept first
 };
 

@@ -126,17 +126,10 @@ class AgentPool : public ThreadLanesOwner, public std::enable_shared_from_this<A
   // whole: the budget beyond the first agents (twice the cores). rows: the run's rows in the
   // order they are to run, on `threads` threads (none: nothing is kept).
   AgentPool(std::shared_ptr<AgentFactory<AgentT>> factory, int whole, std::vector<Row> rows = {}, int threads = 0)
-      : factory_(std::move(factory)), budget_(whole, [this] { return first_.load(); }), kept_(budget_) {
-    if (!rows.empty() || threads > 0) run_ = kept_.BeginRun(std::move(rows), threads);
-  }
-  // Every lane's agents and the kept ones end (idle ones log off first, all at once).
-  ~AgentPool() {
-    std::map<std::thread::id, ThreadAgents> ending;
-    {
-      std::lock_guard<std::mutex> lock(threadsMutex_);
-      ending.swap(threads_);
-    }
-  }
+      : factory_(std::move(factory)),
+        budget_(whole, [this] { return first_.load(); }, threads),
+        kept_(budget_, std::move(rows)) {}
+  // Its end ends every lane's agents, then the kept ones (members in reverse order).
   AgentPool(const AgentPool&) = delete;
   AgentPool& operator=(const AgentPool&) = delete;
 
@@ -303,9 +296,7 @@ class AgentPool : public ThreadLanesOwner, public std::enable_shared_from_this<A
   }
 
   // The run's rows up to index have started: none of them is still to come.
-  void RowStarted(std::size_t index) {
-    if (run_) kept_.RowTaken(run_, index);
-  }
+  void RowStarted(std::size_t index) { kept_.RowTaken(index); }
   // Whether a row still to come would keep agent (its share, its credentials).
   bool WantedByALaterRow(const AgentT& agent) { return kept_.Wanted(agent.shareKey(), agent.credentials()); }
   int Kept() { return kept_.Count(); }
@@ -481,7 +472,6 @@ class AgentPool : public ThreadLanesOwner, public std::enable_shared_from_this<A
   std::atomic<int> first_{0};  // first agents of each thread and server alive now
   ExtraBudget budget_;
   KeptAgents<AgentT> kept_;
-  int run_ = 0;
   std::mutex threadsMutex_;
   std::map<std::thread::id, ThreadAgents> threads_;  // last: its lanes end before the budget
 };

@@ -173,16 +173,17 @@ ConnectionForWrite::~ConnectionForWrite() {
 }
 
 Run BeginRun(const std::vector<RowConnection>& rows, int threads) {
-  std::vector<smb::RowShare> shares;
+  std::vector<smb::RunAgents::Row> shares;
   shares.reserve(rows.size());
   for (const RowConnection& row : rows) {
-    smb::RowShare r;
+    smb::RunAgents::Row r;
     Target t;
     // A row whose share or credentials cannot be read connects to nothing kept for it.
-    if (ParseTarget(row.share, t) && ToCredentials(row.password, row.account, r.credentials)) r.share = t.path;
+    if (ParseTarget(row.share, t) && ToCredentials(row.password, row.account, r.credentials))
+      r.shareKey = smb::ShareKeyOf(t.path);
     shares.push_back(std::move(r));
   }
-  return smb::BeginRunAgents(shares, threads);
+  return smb::BeginRunAgents(std::move(shares), threads);
 }
 
 void RowStarted(const Run& run, std::size_t index) {

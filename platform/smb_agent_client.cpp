@@ -18,7 +18,6 @@ extern "C" {
 #include <atomic>
 #include <cerrno>
 #include <climits>
-#include <list>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -669,11 +668,8 @@ void CloseAgentsOf(const std::string& serverUtf8, const std::string& shareKey) {
   Pool().Close(ServerKey(serverUtf8), shareKey);
 }
 
-std::shared_ptr<RunAgents> BeginRunAgents(const std::vector<RowShare>& rows, int threads) {
-  std::vector<RunAgents::Row> kept;
-  kept.reserve(rows.size());
-  for (const RowShare& r : rows) kept.push_back({r.share.server.empty() ? std::string() : ShareKeyOf(r.share), r.credentials});
-  return std::make_shared<RunAgents>(Launched(), WholeBudget(), std::move(kept), threads);
+std::shared_ptr<RunAgents> BeginRunAgents(std::vector<RunAgents::Row> rows, int threads) {
+  return std::make_shared<RunAgents>(Launched(), WholeBudget(), std::move(rows), threads);
 }
 
 RunAgentsScope::RunAgentsScope(std::shared_ptr<RunAgents> run) : run_(std::move(run)), outer_(t_pool) {

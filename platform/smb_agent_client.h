@@ -164,20 +164,17 @@ DWORD CheckWithAgent(const SharePath& share, const Credentials& credentials);
 // (ShareKeyOf) are kept for a row of the run still to come on it with their credentials.
 void CloseAgentsOf(const std::string& serverUtf8, const std::string& shareKey = {});
 
-// The agents of one run of rows (in the order they are to run, on `threads` threads): made at its
-// start, ended with its last reference (the kept agents with it). A row's idle agents are kept
-// for a row still to come on their share with the same credentials, whose first agent and further
-// ones then need no logon of their own; the run's threads may go, while they have no row, to
-// further agents of distant servers.
-struct RowShare {
-  SharePath share;  // an empty server: the row connects to nothing that can be kept
-  Credentials credentials;
-};
+// The agents of one run of rows (each row's share key, ShareKeyOf, and credentials; an empty key
+// for a row that connects to nothing that can be kept), in the order they are to run, on
+// `threads` threads: made at its start, ended with its last reference (the kept agents with it).
+// A row's idle agents are kept for a row still to come on their share with the same credentials,
+// whose first agent and further ones then need no logon of their own; the run's threads may go,
+// while they have no row, to further agents of distant servers.
 class RunAgents final : public AgentPool<Agent> {
  public:
   using AgentPool<Agent>::AgentPool;
 };
-std::shared_ptr<RunAgents> BeginRunAgents(const std::vector<RowShare>& rows, int threads);
+std::shared_ptr<RunAgents> BeginRunAgents(std::vector<RunAgents::Row> rows, int threads);
 // This thread works for run while it lives: its agents are the run's; its lanes end with it.
 class RunAgentsScope {
  public:

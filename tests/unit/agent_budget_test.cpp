@@ -67,9 +67,7 @@ TEST(AgentBudget, TheLimitAndTheFairShareFollowTheJobsRunning) {
 // together stay within the threads and the whole; a server that answers at once gets none of them.
 TEST(AgentBudget, ThreadsWithoutARowGoToDistantServers) {
   int firstAgents = 8;
-  ExtraBudget budget(16, [&] { return firstAgents; });
-  Kept kept(budget);
-  const int run = kept.BeginRun({}, 16);  // a run of 16 threads, 8 of them with a row
+  ExtraBudget budget(16, [&] { return firstAgents; }, 16);  // a run of 16 threads, 8 of them with a row
   EXPECT_EQ(budget.FairShare(true), 3) << "24 further agents over 8 jobs";
   EXPECT_EQ(budget.FairShare(false), 1);
   int distant = 0;
@@ -79,31 +77,33 @@ TEST(AgentBudget, ThreadsWithoutARowGoToDistantServers) {
   firstAgents = 16;  // every thread has a row: the distant limit is the whole again
   EXPECT_TRUE(budget.Over(true));
   EXPECT_EQ(budget.FairShare(true), 1);
-  kept.EndRun(run);
   firstAgents = 1;
-  EXPECT_EQ(budget.FairShare(true), 16) << "no run: the whole, as before";
+  const ExtraBudget noRun(16, [&] { return firstAgents; });
+  EXPECT_EQ(noRun.FairShare(true), 16) << "no run: the whole, as before";
 }
 
 // A kept agent goes only to its own share with the same credentials (the most recently kept
-// first), and is kept only for a row still to come there with them; a run's end ends the kept
-// agents no row of another run still wants.
+// first), and is kept only for a row still to come there with them; the run's end ends the kept
+// agents.
 TEST(AgentBudget, AnAgentIsKeptOnlyForARowStillToComeOnItsShareWithItsCredentials) {
   std::vector<std::string> ended;
   ExtraBudget budget(8, [] { return 1; });
-  Kept kept(budget);
   auto agent = [&](std::string name, std::string share, std::string user, std::string password = "pw") {
     return std::make_unique<FakeAgent>(FakeAgent{std::move(name), std::move(share), {std::move(user), std::move(password)}, &ended});
   };
   const FakeCredentials u{"u", "pw"}, v{"v", "pw"};
 
-  auto outside = agent("outside", "s\\a", "u");
-  EXPECT_FALSE(kept.Keep(outside)) << "no run";
-  EXPECT_NE(outside, nullptr);
+  {
+    Kept noRun(budget);
+    auto outside = agent("outside", "s\\a", "u");
+    EXPECT_FALSE(noRun.Keep(outside)) << "no run";
+    EXPECT_NE(outside, nullptr);
+  }
 
-  const int run = kept.BeginRun({{"s\\a", u}, {"s\\b", u}, {"s\\a", u}, {"s\\c", v}});
-  const int beside = kept.BeginRun({{"s\\d", u}});  // a second run beside it
-  kept.RowTaken(run, 0);
-  kept.RowTaken(run, 1);  // rows 0 and 1 have started: a, b
+  auto kept = std::make_unique<Kept>(
+      budget, std::vector<Kept::Row>{{"s\\a", u}, {"s\\b", u}, {"s\\a", u}, {"s\\c", v}, {"s\\d", u}});
+  kept->RowTaken(0);
+  kept->RowTaken(1);  // rows 0 and 1 have started: a, b
   struct Case {
     const char* name;
     const char* share;
@@ -116,33 +116,30 @@ TEST(AgentBudget, AnAgentIsKeptOnlyForARowStillToComeOnItsShareWithItsCredential
       {"a other user", "s\\a", v, false},
       {"a other password", "s\\a", {"u", "x"}, false},
       {"c", "s\\c", v, true},
-      {"d of the other run", "s\\d", u, true},
+      {"d", "s\\d", u, true},
       {"x: no row at all", "s\\x", u, false},
   };
   for (const Case& c : cases) {
     auto a = agent(c.name, c.share, c.credentials.user, c.credentials.password);
-    EXPECT_EQ(kept.Keep(a), c.keptForALaterRow) << c.name;
+    EXPECT_EQ(kept->Keep(a), c.keptForALaterRow) << c.name;
     EXPECT_EQ(a == nullptr, c.keptForALaterRow) << c.name;
   }
-  EXPECT_EQ(kept.Count(), 4);
-  EXPECT_EQ(kept.Take("s\\c", u), nullptr) << "c was kept for v";
-  EXPECT_EQ(kept.Take("s\\a", v), nullptr);
-  const auto second = kept.Take("s\\a", u);
+  EXPECT_EQ(kept->Count(), 4);
+  EXPECT_EQ(kept->Take("s\\c", u), nullptr) << "c was kept for v";
+  EXPECT_EQ(kept->Take("s\\a", v), nullptr);
+  const auto second = kept->Take("s\\a", u);
   ASSERT_NE(second, nullptr);
   EXPECT_EQ(second->name, "a2");
   EXPECT_TRUE(ended.empty());
 
   // The last row of a has started: nothing more is kept for it, what is kept waits for that row.
-  kept.RowTaken(run, 2);
+  kept->RowTaken(2);
   auto late = agent("a3", "s\\a", "u");
-  EXPECT_FALSE(kept.Keep(late));
-  EXPECT_EQ(kept.Count(), 3);
+  EXPECT_FALSE(kept->Keep(late));
+  EXPECT_EQ(kept->Count(), 3);
 
-  kept.EndRun(run);
-  EXPECT_EQ(ended, (std::vector<std::string>{"a1", "c"})) << "d is still wanted by the other run";
-  kept.EndRun(beside);
-  EXPECT_EQ(ended, (std::vector<std::string>{"a1", "c", "d of the other run"}));
-  EXPECT_EQ(kept.Count(), 0);
+  kept.reset();
+  EXPECT_EQ(ended, (std::vector<std::string>{"a1", "c", "d"}));
 }
 
 // A row's further agents come from those a row before kept, each with a token of the budget (the
@@ -152,42 +149,39 @@ TEST(AgentBudget, KeptAgentsAreLentToTheNextRowAsItsFurtherAgents) {
   std::vector<std::string> ended;
   int firstAgents = 1;
   ExtraBudget budget(4, [&] { return firstAgents; });
-  Kept kept(budget);
   const FakeCredentials u{"u", "pw"};
-  const int run = kept.BeginRun({{"s\\a", u}, {"s\\a", u}});
-  kept.RowTaken(run, 0);
+  auto kept = std::make_unique<Kept>(budget, std::vector<Kept::Row>{{"s\\a", u}, {"s\\a", u}, {"s\\a", u}});
+  kept->RowTaken(0);
   for (const char* name : {"k1", "k2", "dead", "k3"}) {
     auto a = std::make_unique<FakeAgent>(FakeAgent{name, "s\\a", u, &ended});
-    ASSERT_TRUE(kept.Keep(a)) << name;
+    ASSERT_TRUE(kept->Keep(a)) << name;
   }
-  kept.RowTaken(run, 1);
+  kept->RowTaken(1);
   auto standing = [](FakeAgent& a) { return a.name != "dead"; };
-  EXPECT_EQ(kept.TakeFurther("s\\a", FakeCredentials{"u", "other"}, false, standing), nullptr);
-  auto first = kept.Take("s\\a", u, standing);
+  EXPECT_EQ(kept->TakeFurther("s\\a", FakeCredentials{"u", "other"}, false, standing), nullptr);
+  auto first = kept->Take("s\\a", u, standing);
   ASSERT_NE(first, nullptr);
   EXPECT_EQ(first->name, "k3");
   EXPECT_EQ(budget.Used(), 0) << "the row's first agent needs no token";
   // The near limit is the whole less the first agents alive: 3 tokens.
-  auto further1 = kept.TakeFurther("s\\a", u, false, standing);
+  auto further1 = kept->TakeFurther("s\\a", u, false, standing);
   ASSERT_NE(further1, nullptr);
   EXPECT_EQ(further1->name, "k2") << "the dead one before it was passed over";
   EXPECT_EQ(ended, std::vector<std::string>{"dead"});
-  auto further2 = kept.TakeFurther("s\\a", u, false, standing);
+  auto further2 = kept->TakeFurther("s\\a", u, false, standing);
   ASSERT_NE(further2, nullptr);
   EXPECT_EQ(further2->name, "k1");
   EXPECT_EQ(budget.Used(), 2);
-  EXPECT_EQ(kept.Count(), 0);
+  EXPECT_EQ(kept->Count(), 0);
 
   // With the budget spent, a kept agent stays kept rather than going beyond it.
-  const int next = kept.BeginRun({{"s\\a", u}});
   auto k4 = std::make_unique<FakeAgent>(FakeAgent{"k4", "s\\a", u, &ended});
-  ASSERT_TRUE(kept.Keep(k4));
+  ASSERT_TRUE(kept->Keep(k4));
   firstAgents = 2;  // near limit 2: spent
-  EXPECT_EQ(kept.TakeFurther("s\\a", u, false, standing), nullptr);
-  EXPECT_EQ(kept.Count(), 1);
+  EXPECT_EQ(kept->TakeFurther("s\\a", u, false, standing), nullptr);
+  EXPECT_EQ(kept->Count(), 1);
   EXPECT_EQ(budget.Used(), 2);
-  kept.EndRun(run);
-  kept.EndRun(next);
+  kept.reset();
   EXPECT_EQ(ended, (std::vector<std::string>{"dead", "k4"}));
 }
 
@@ -196,8 +190,7 @@ TEST(AgentBudget, KeptAgentsAreLentToTheNextRowAsItsFurtherAgents) {
 TEST(AgentBudget, KeptAgentsAndTokensStayWithinTheWhole) {
   std::vector<std::string> ended;
   ExtraBudget budget(4, [] { return 0; });
-  Kept kept(budget);
-  const int run = kept.BeginRun({{"s\\a", {"u", "pw"}}, {"s\\a", {"u", "pw"}}});
+  Kept kept(budget, {{"s\\a", {"u", "pw"}}, {"s\\a", {"u", "pw"}}});
   for (int i = 0; i < 4; ++i) {
     auto a = std::make_unique<FakeAgent>(FakeAgent{"k" + std::to_string(i), "s\\a", {"u", "pw"}, &ended});
     ASSERT_TRUE(kept.Keep(a));
@@ -218,7 +211,6 @@ TEST(AgentBudget, KeptAgentsAndTokensStayWithinTheWhole) {
   EXPECT_FALSE(kept.TakeToken(false));
   auto refused = std::make_unique<FakeAgent>(FakeAgent{"k5", "s\\a", {"u", "pw"}, &ended});
   EXPECT_FALSE(kept.Keep(refused)) << "a full budget keeps nothing more";
-  kept.EndRun(run);
 }
 
 }  // namespace

@@ -221,6 +221,29 @@ int FurtherUntilRefused(Pool& pool, const AgentTarget& t, std::vector<FakeAgent*
   return n;
 }
 
+// The first row on a: it checks the share, copies on its first agent, begins `further` further
+// agents that log on, and ends with them all idle. Its agents' ids, the first one first.
+std::vector<int> FirstRowEnds(Pool& pool, const AgentTarget& a, int further) {
+  std::vector<int> ids;
+  pool.RowStarted(0);
+  EXPECT_EQ(pool.Check(a), ERROR_SUCCESS);
+  FakeAgent* agent = pool.Acquire(a);
+  if (!agent) return ids;
+  agent->busy = true;
+  ids.push_back(agent->id);
+  for (int i = 0; i < further; ++i) {
+    FakeAgent* f = pool.BeginFurther(a);
+    EXPECT_NE(f, nullptr);
+    if (!f) break;
+    f->AnswerLogon(ERROR_SUCCESS);
+    EXPECT_EQ(pool.PollLogon(f), FakeAgent::Got::Result);
+    ids.push_back(f->id);
+  }
+  agent->busy = false;
+  pool.Close(a.serverKey, plat::smb::ShareKeyOf(a.share));
+  return ids;
+}
+
 // Every agent alive at once, first, further and kept, stays within the profile's threads and the
 // whole budget; on a server that answers at once the first agents leave less room; each job gets
 // its fair share of what there is, not the first job all of it.
@@ -317,20 +340,7 @@ TEST(AgentPool, ARowsAgentsGoOnlyToALaterRowOfTheirShareAndCredentials) {
     w.quickestUs = 20000;
     auto pool = std::make_shared<Pool>(std::make_shared<FakeFactory>(w), 8, std::vector<Pool::Row>{RowOf(a), RowOf(c.later)}, 2);
     RowThread first, second;
-    first.Do([&] {
-      pool->RowStarted(0);
-      ASSERT_EQ(pool->Check(a), ERROR_SUCCESS);
-      FakeAgent* agent = pool->Acquire(a);
-      agent->busy = true;
-      for (int i = 0; i < 2; ++i) {
-        FakeAgent* further = pool->BeginFurther(a);
-        ASSERT_NE(further, nullptr);
-        further->AnswerLogon(ERROR_SUCCESS);
-        ASSERT_EQ(pool->PollLogon(further), FakeAgent::Got::Result);
-      }
-      agent->busy = false;
-      pool->Close("S1", plat::smb::ShareKeyOf(a.share));
-    });
+    first.Do([&] { EXPECT_EQ(FirstRowEnds(*pool, a, 2).size(), 3u); });
     EXPECT_EQ(pool->Kept(), c.kept);
     EXPECT_EQ(w.Alive(), c.kept);
     const int startedBefore = w.started;
@@ -428,20 +438,7 @@ TEST(AgentPool, AKeptAgentThatDiedIsPassedOver) {
   auto pool = std::make_shared<Pool>(std::make_shared<FakeFactory>(w), 8, std::vector<Pool::Row>{RowOf(a), RowOf(a)}, 2);
   RowThread first, second;
   std::vector<int> ids;
-  first.Do([&] {
-    pool->RowStarted(0);
-    FakeAgent* agent = pool->Acquire(a);
-    agent->busy = true;
-    ids.push_back(agent->id);
-    for (int i = 0; i < 2; ++i) {
-      FakeAgent* f = pool->BeginFurther(a);
-      f->AnswerLogon(ERROR_SUCCESS);
-      ASSERT_EQ(pool->PollLogon(f), FakeAgent::Got::Result);
-      ids.push_back(f->id);
-    }
-    agent->busy = false;
-    pool->Close("S1", plat::smb::ShareKeyOf(a.share));
-  });
+  first.Do([&] { ids = FirstRowEnds(*pool, a, 2); });
   ASSERT_EQ(pool->Kept(), 3);
   // The most recently kept (the first a row takes) stands; the two before it died.
   for (auto& [id, agent] : w.alive)
