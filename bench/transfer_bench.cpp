@@ -6,7 +6,7 @@
 //   transfer_bench [--small|--requests|--mixed|--mixed-small] [--servers=A,B,C,D]
 //                  [--more-servers=A,B,C,D] [--relays=A,...,H]
 //
-// --requests counts only the requests per file and per one-file row; --mixed sends only a mixed
+// --requests counts only the requests per file (new and replaced) and per one-file row; --mixed sends only a mixed
 // tree to eight servers at once, directly and through relays that hold each packet 10 ms each
 // way, beside smbclient on the same servers.
 //
@@ -482,6 +482,10 @@ int Main(int argc, char** argv) {
     std::printf("  smbclient:                      %s\n", RequestsOf(conf, [&] {
       if (RunSmbclient({share}, smallTree, runFolder, "counted-smbclient", authFile, work) < 0)
         std::fprintf(stderr, "smbclient failed\n");
+    }, smallCount).c_str());
+    // The same files again: each replaces the file the run before left (its old file steps aside).
+    std::printf("SMB requests per replaced small file: %s\n", RequestsOf(conf, [&] {
+      RunPool(one, smallTree, "\\" + runFolder + "\\counted", transfer_entry::kCopyAlways, 1);
     }, smallCount).c_str());
     const std::string oneFile = work + "/one";
     stdfs::create_directories(oneFile);

@@ -423,6 +423,7 @@ BOOL CopyAttempt(const std::string& from, const std::string& requested, bool fai
   if (options.ranges) options.ranges->Expect(source.size);
   const DWORD kept = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
   DWORD newAttributes = (source.attributes & kept) | FILE_ATTRIBUTE_ARCHIVE;
+  bool replacing = false;  // a file holds the destination's name
   switch (options.destination) {
     case DestinationState::kMissing:
       break;
@@ -431,6 +432,7 @@ BOOL CopyAttempt(const std::string& from, const std::string& requested, bool fai
       FindData known;
       known.attributes = options.destinationAttributes;
       if (!CheckReplaceable(known, newAttributes)) return FALSE;
+      replacing = true;
       break;
     }
     case DestinationState::kUnknown: {
@@ -442,6 +444,7 @@ BOOL CopyAttempt(const std::string& from, const std::string& requested, bool fai
         if (existing.name != name && !existing.name.empty()) to = Join(dst, folder, existing.name);
         if (failIfExists) return Fail(ERROR_FILE_EXISTS);
         if (!CheckReplaceable(existing, newAttributes)) return FALSE;
+        replacing = true;
       } else if (GetLastError() != ERROR_FILE_NOT_FOUND) {
         return FALSE;
       }
@@ -505,17 +508,20 @@ BOOL CopyAttempt(const std::string& from, const std::string& requested, bool fai
     if (!dst.SetAttributes(temp, newAttributes)) return lost();
   }
   // The temporary file takes the destination's place. Another copy to the same name may hold,
-  // move aside or replace the destination meanwhile: each round starts from what is there now.
+  // move aside or replace the destination meanwhile: each round starts from what is there now. A
+  // name that holds a file is only ever replaced (a share's client would remove the file first).
   detail::InUseWait wait(options, moved);
   for (int round = 0;; ++round) {
-    if (wait.Retry([&] { return dst.Rename(temp, to, false); })) break;
-    if (GetLastError() == ERROR_FILE_NOT_FOUND) return lost();
-    // The destination exists (or appeared since the caller looked): it is replaced only when
-    // it may be, checked now, just before it is moved aside.
-    if (GetLastError() != ERROR_ALREADY_EXISTS && GetLastError() != ERROR_FILE_EXISTS) return fail();
-    if (failIfExists) {
-      SetLastError(ERROR_FILE_EXISTS);
-      return fail();
+    if (!replacing || round > 0) {
+      if (wait.Retry([&] { return dst.Rename(temp, to, false); })) break;
+      if (GetLastError() == ERROR_FILE_NOT_FOUND) return lost();
+      // The destination appeared since the caller looked: it is replaced only when it may be,
+      // checked now, just before it is moved aside.
+      if (GetLastError() != ERROR_ALREADY_EXISTS && GetLastError() != ERROR_FILE_EXISTS) return fail();
+      if (failIfExists) {
+        SetLastError(ERROR_FILE_EXISTS);
+        return fail();
+      }
     }
     // Writers of one name may win round after round: they are waited out as a file in use is.
     if (round > 0 && wait.GiveUp()) return fail();
@@ -737,13 +743,14 @@ BOOL MoveFile(const std::string& from, const std::string& to, bool replace) {
   FindData src;
   if (!b.Stat(from, src)) return FALSE;
   FindData existing;
-  if (b.Stat(to, existing)) {
+  const bool exists = b.Stat(to, existing);
+  if (exists) {
     if (!replace) return Fail(ERROR_ALREADY_EXISTS);
     if (!CheckReplaceable(existing, src.attributes)) return FALSE;
   } else if (GetLastError() != ERROR_FILE_NOT_FOUND) {
     return FALSE;
   }
-  return b.Rename(from, to, replace);
+  return b.Rename(from, to, exists);
 }
 
 BOOL CopyFile(const std::string& from, const std::string& to, bool failIfExists) {

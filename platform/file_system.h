@@ -87,8 +87,8 @@ BOOL MoveFile(const std::string& from, const std::string& to, bool replace);
 // "~vto", eight hexadecimal digits, ".tmp" (ignoring case). Such a file is never data.
 bool IsCopyTemporaryName(std::string_view name);
 // A run's copies name their temporary files "~vt", the run's mark (four hexadecimal digits),
-// four digits, ".tmp", and an old file they replace steps aside as "~vto", the mark, four
-// digits, ".tmp". BeginCopyRun gives the copies from now on a new mark. A temporary file of
+// four digits, ".tmp"; on a share, an old file they replace steps aside into a folder "~vto", the
+// same eight digits, ".tmp" (platform/smb_agent/step_aside.h). BeginCopyRun gives the copies from now on a new mark. A temporary file of
 // this run's mark may be another row's copy in flight, so it is no leftover to remove; one of
 // an earlier run or another console is.
 void BeginCopyRun();

@@ -16,9 +16,9 @@
 
 #include "platform/cp932.h"
 #include "platform/fs_backend.h"
-#include "platform/in_use_wait.h"
 #include "platform/last_error.h"
 #include "platform/smb_agent/smb_direct.h"
+#include "platform/smb_agent/step_aside.h"
 
 namespace plat::fs::detail {
 namespace {
@@ -207,38 +207,37 @@ FindData ListedData(const libsmb_file_info& info, const struct stat& st, const c
   return d;
 }
 
-// Removes an old file that stepped aside until a lookup finds it gone (detail::RemoveUntilGone).
-void RemoveAside(SMBCCTX* ctx, const std::string& aside) {
-  detail::WaitClock clock;
-  clock.limit = std::chrono::milliseconds(2000);
-  detail::RemoveUntilGone(
-      [&] {
-        errno = 0;
-        return smbc_getFunctionUnlink(ctx)(ctx, aside.c_str()) == 0 ? 0 : (errno != 0 ? errno : EIO);
-      },
-      [&] {
-        struct stat st;
-        errno = 0;
-        return smbc_getFunctionStat(ctx)(ctx, aside.c_str(), &st) != 0 && errno == ENOENT;
-      },
-      clock);
-}
-
-// The name an old file steps aside under while the temporary file named from takes its place:
-// "~vto", the mark of the copy's run (taken from the temporary file's name) and four random
-// digits, so that a later run tells it from the files of copies still in flight.
-std::string AsideName(const std::string& fromName) {
-  const bool marked = fromName.size() == 15 && IsCopyTemporaryName(fromName);
-  return "~vto" + (marked ? fromName.substr(3, 4) : RandomHex(4)) + RandomHex(4) + ".tmp";
-}
-
 class SmbFs : public Backend {
  public:
+  // The folders old files stepped aside into are never listed; one untouched for
+  // kAbandonedTemporaryMinutes was left by a cut replace: it is settled (agent::SettleAside) and
+  // the folder listed again.
   BOOL List(const std::string& folder, std::vector<FindData>& out, std::vector<RefusedName>* refused,
             FindData* self) override {
+    std::vector<std::string> abandoned;
+    if (!ListOnce(folder, out, refused, self, &abandoned)) return FALSE;
+    if (abandoned.empty()) return TRUE;
+    Target t;
+    if (!Resolve(folder, t)) return FALSE;
+    bool back = false;
+    for (const std::string& name : abandoned) {
+      smb::SharePath aside = t.path;
+      aside.parts.push_back(name);
+      back = agent::SettleAside(t.ctx, aside) || back;
+    }
+    if (!back) return TRUE;
+    out.clear();
+    if (refused) refused->clear();
+    return ListOnce(folder, out, refused, self, nullptr);
+  }
+
+  BOOL ListOnce(const std::string& folder, std::vector<FindData>& out, std::vector<RefusedName>* refused,
+                FindData* self, std::vector<std::string>* abandoned) {
     if (self) self->name.clear();
     Target t;
     if (!Resolve(folder, t)) return FALSE;
+    const std::uint64_t now = FileTimeNow();
+    constexpr std::uint64_t kAge = std::uint64_t(kAbandonedTemporaryMinutes) * 60 * 10000000;
     errno = 0;
     SMBCFILE* dir = smbc_getFunctionOpendir(t.ctx)(t.ctx, t.url.c_str());
     if (!dir) {
@@ -257,6 +256,13 @@ class SmbFs : public Backend {
       if (name == ".") {
         // The folder itself: what a stat of it would ask the server again.
         if (self) *self = ListedData(*info, st, ".");
+        continue;
+      }
+      if ((info->attrs & FILE_ATTRIBUTE_DIRECTORY) && agent::IsAsideFolderName(name)) {
+        const FindData d = ListedData(*info, st, "");
+        if (abandoned && d.lastWriteTime != 0 && d.lastWriteTime <= now && now - d.lastWriteTime >= kAge) {
+          if (auto cp = cp932::FromUtf8(name)) abandoned->push_back(*cp);
+        }
         continue;
       }
       // A name that could leave its folder, or that code page 932 cannot hold, is never handed
@@ -334,10 +340,18 @@ class SmbFs : public Backend {
     return FailSmb(err);
   }
 
+  // A copy's temporary file goes once its copy failed or was cut off: an old file its copy had
+  // stepped aside goes back first where its name is free.
   BOOL RemoveFile(const std::string& path) override {
     Target t;
     if (!Resolve(path, t)) return FALSE;
     if (t.path.parts.empty()) return Fail(ERROR_ACCESS_DENIED);
+    const std::string asideName = agent::AsideFolderOf(t.path.parts.back());
+    if (!asideName.empty()) {
+      smb::SharePath aside = t.path;
+      aside.parts.back() = asideName;
+      agent::SettleAside(t.ctx, aside);
+    }
     errno = 0;
     if (smbc_getFunctionUnlink(t.ctx)(t.ctx, t.url.c_str()) == 0) return t.Done();
     int err = errno;
@@ -356,52 +370,31 @@ class SmbFs : public Backend {
     return FailMissing(t, err);
   }
 
-  // The server will not rename over a file; libsmbclient removes an existing target itself and
-  // renames again, and reports EEXIST only when that target cannot go (read-only, or held open
-  // by another client). replace: then the old file steps aside under a temporary name, the new
-  // one takes its place and the old one goes; it comes back if the new one cannot take its
-  // place. ERROR_ALREADY_EXISTS when another file took the name meanwhile.
+  // libsmbclient renames onto an existing name by removing the file there first, which can leave
+  // the name empty: a rename never goes onto a file. Without replace the caller found the name free
+  // (a file another client made there meanwhile is replaced as the client does). replace: the old
+  // file steps aside first (agent::ReplaceSteppingAside) and comes back if the new one cannot take
+  // its place. ERROR_ALREADY_EXISTS when another file holds the name.
   BOOL Rename(const std::string& from, const std::string& to, bool replace) override {
     Target a;
     smb::SharePath toPath;
     std::string toUrl;
     if (!smb::ParseSharePath(to, toPath) || !smb::BuildUrl(toPath, toUrl)) return FALSE;
     if (!Resolve(from, a)) return FALSE;
-    auto rename = [&a](const std::string& x, const std::string& y) {
-      errno = 0;
-      return smbc_getFunctionRename(a.ctx)(a.ctx, x.c_str(), a.ctx, y.c_str()) == 0 ? 0 : errno;
-    };
-    const int err = rename(a.url, toUrl);
-    if (err == 0) return a.Done();
+    if (replace && !toPath.parts.empty()) {
+      bool nameFree = false;
+      const int err = agent::ReplaceSteppingAside(a.ctx, a.path, toPath, nameFree);
+      if (!nameFree) {
+        if (err == 0) return a.Done();
+        return err == EEXIST ? Fail(ERROR_ALREADY_EXISTS) : FailInUse(a, err);
+      }
+    }
+    errno = 0;
+    if (smbc_getFunctionRename(a.ctx)(a.ctx, a.url.c_str(), a.ctx, toUrl.c_str()) == 0) return a.Done();
+    const int err = errno;
     if (err != EEXIST) return FailInUse(a, err);
     a.Done();
-    if (!replace) return Fail(ERROR_ALREADY_EXISTS);
-    smb::SharePath asidePath = toPath;
-    asidePath.parts.back() = AsideName(a.path.parts.empty() ? std::string() : a.path.parts.back());
-    std::string aside;
-    if (!smb::BuildUrl(asidePath, aside)) return FALSE;
-    const int asideErr = rename(toUrl, aside);
-    if (asideErr == ENOENT) {
-      // Another copy took the old file away meanwhile: the name is free, unless a third took it.
-      const int again = rename(a.url, toUrl);
-      if (again == 0) return TRUE;
-      return again == EEXIST ? Fail(ERROR_ALREADY_EXISTS) : FailInUse(a, again);
-    }
-    if (asideErr != 0) return FailInUse(a, asideErr);
-    const int moveErr = rename(a.url, toUrl);
-    if (moveErr == 0) {
-      RemoveAside(a.ctx, aside);
-      return TRUE;
-    }
-    // The old file goes back, unless another copy's file took the place meanwhile: then the old
-    // one is no longer needed. A name another client is still replacing is waited for.
-    int backErr = rename(aside, toUrl);
-    for (int waited = 0; (backErr == EINVAL || backErr == EBUSY) && waited < 2000; waited += 50) {
-      usleep(50 * 1000);
-      backErr = rename(aside, toUrl);
-    }
-    if (backErr == EEXIST) RemoveAside(a.ctx, aside);
-    return moveErr == EEXIST ? Fail(ERROR_ALREADY_EXISTS) : FailInUse(a, moveErr);
+    return Fail(ERROR_ALREADY_EXISTS);
   }
 
   std::unique_ptr<Stream> Open(const std::string& path, OpenMode mode) override {
@@ -420,7 +413,14 @@ class SmbFs : public Backend {
       case OpenMode::WriteExisting: flags = O_WRONLY; break;
     }
     errno = 0;
+    // A file read (a copy's source, a helper's range of it) refuses writers while it is open: one
+    // already there makes the open fail as a file in use, one that comes later is refused.
+    const bool read = mode == OpenMode::Read;
+    if (read) smbc_setOptionOpenShareMode(t.ctx, SMBC_SHAREMODE_DENY_WRITE);
     SMBCFILE* f = smbc_getFunctionOpen(t.ctx)(t.ctx, t.url.c_str(), flags, 0666);
+    const int openErr = errno;
+    if (read) smbc_setOptionOpenShareMode(t.ctx, SMBC_SHAREMODE_DENY_NONE);
+    errno = openErr;
     if (!f) {
       int err = errno;
       if (err == EEXIST) {

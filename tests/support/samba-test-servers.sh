@@ -20,8 +20,10 @@ TEST_PASSWORD="varnel-test-only"
 READ_ONLY_USER="varnelro"
 REFUSED_USER="varnelnx"
 # "unmangled" hands names over as the server's file system spells them, however unfit for
-# Windows (a name with a backslash reaches the client as it is).
-read -ra SHARES <<< "${VARNEL_SAMBA_SHARES:-data second unmangled}"
+# Windows (a name with a backslash reaches the client as it is). "audited" records what smbd does
+# to its names (made, renamed, removed) in log/audit.log, one line each:
+# "audited|<operation>|ok|<path>[|<new path>]".
+read -ra SHARES <<< "${VARNEL_SAMBA_SHARES:-data second unmangled audited}"
 
 die() { echo "samba-test-servers: $*" >&2; exit 1; }
 
@@ -107,7 +109,7 @@ write_config() {
     echo "  ncalrpc dir = $dir/ncalrpc"
     echo "  log file = $dir/log/smbd.log"
     echo "  max log size = 1000"
-    echo "  log level = 1"
+    echo "  log level = 1 full_audit:1@$dir/log/audit.log"
     # The benchmark counts the requests the servers answered (smbstatus --profile).
     [ -n "${VARNEL_SAMBA_PROFILE:-}" ] && echo "  smbd profiling level = count"
     echo "  passdb backend = tdbsam:$dir/private/passdb.tdb"
@@ -130,6 +132,13 @@ write_config() {
       echo "  create mask = 0644"
       echo "  directory mask = 0755"
       if [ "$share" = unmangled ]; then echo "  mangled names = no"; fi
+      if [ "$share" = audited ]; then
+        echo "  vfs objects = full_audit"
+        echo "  full_audit:prefix = %S"
+        echo "  full_audit:success = mkdirat renameat unlinkat"
+        echo "  full_audit:failure = renameat unlinkat"
+        echo "  full_audit:syslog = false"
+      fi
     done
   }
 }
