@@ -167,16 +167,27 @@ bool SettleAside(SMBCCTX* ctx, const smb::SharePath& aside) {
     home.parts.back() = name;
     const std::string insideUrl = Url(inside), homeUrl = Url(home);
     if (insideUrl.empty() || homeUrl.empty()) continue;
-    struct stat st;
-    int look = Look(ctx, homeUrl, st);
-    for (int waited = 0; (look == EINVAL || look == EBUSY) && waited < 2000; waited += 50) {
+    // Other copies of the same name may take and free it meanwhile: what the name holds is asked
+    // again until the file went back or went (2 s at most).
+    for (int waited = 0; waited < 2000;) {
+      struct stat st;
+      const int look = Look(ctx, homeUrl, st);
+      if (look == ENOENT) {
+        const int err = Rename(ctx, insideUrl, homeUrl);
+        if (err == 0) back = true;
+        if (err != EEXIST) break;
+        // A file took the name first (the client could not remove it): asked again.
+        usleep(5 * 1000);
+        waited += 5;
+        continue;
+      }
+      if (look == 0) {
+        if (!S_ISDIR(st.st_mode)) RemoveOld(ctx, insideUrl);
+        break;
+      }
+      if (look != EINVAL && look != EBUSY) break;  // the server does not say: left for later
       usleep(50 * 1000);
-      look = Look(ctx, homeUrl, st);
-    }
-    if (look == ENOENT) {
-      if (Rename(ctx, insideUrl, homeUrl) == 0) back = true;
-    } else if (look == 0 && !S_ISDIR(st.st_mode)) {
-      RemoveOld(ctx, insideUrl);
+      waited += 50;
     }
   }
   RemoveFolder(ctx, folderUrl);
