@@ -604,7 +604,7 @@ void CRunControl::OnServerFolders(int row, const std::string& source, const std:
   m_list.SetFolders(row, source, destination);
 }
 void CRunControl::OnServerTotals(int row, std::int64_t bytes, std::int64_t milliseconds, int copied) {
-  m_list.SetTotals(row, static_cast<DWORD>(bytes), static_cast<DWORD>(milliseconds), copied);
+  m_list.SetTotals(row, bytes, milliseconds, copied);
 }
 void CRunControl::OnServerFailed(int row, int failed) { m_list.SetFailed(row, failed); }
 void CRunControl::OnServerSkipped(int row, int skipped) { m_list.SetSkipped(row, skipped); }

@@ -47,7 +47,7 @@ BOOL CPageVolume::Query(const std::string& path) {
 BOOL CPageDisk::Query(const std::string& path) {
   std::string root = QueryRootPath(path);
   if (!QueryEx(root)) {
-    // The 32-bit query only where the full one is not offered; any other failure would only
+    // The query by clusters only where the byte one is not offered; any other failure would only
     // repeat itself (and a share that does not answer would be waited for twice).
     const DWORD error = plat::GetLastError();
     if (error != ERROR_CALL_NOT_IMPLEMENTED && error != ERROR_NOT_SUPPORTED) return FALSE;
@@ -71,12 +71,12 @@ BOOL CPageDisk::QueryEx(const std::string& root) {
 BOOL CPageDisk::QueryFallback(const std::string& root) {
   plat::fs::DiskSpace space;
   if (!plat::fs::GetDiskFreeSpace(root, space)) return FALSE;
-  // The 32-bit query: cluster counts times cluster size, each product a 32-bit value.
-  std::uint32_t cluster = space.sectorsPerCluster * space.bytesPerSector;
-  std::uint32_t freeBytes = space.freeClusters * cluster;
-  std::uint32_t totalBytes = space.totalClusters * cluster;
-  m_data.m_strFree = plat::FormatMessage("%1!d!", {static_cast<std::int64_t>(static_cast<std::int32_t>(freeBytes))});
-  m_data.m_strTotal = plat::FormatMessage("%1!d!", {static_cast<std::int64_t>(static_cast<std::int32_t>(totalBytes))});
+  // Cluster counts times cluster size, in 64 bits: a volume of 4 GiB or more shows its size.
+  const std::uint64_t cluster = std::uint64_t{space.sectorsPerCluster} * space.bytesPerSector;
+  const std::uint64_t freeBytes = space.freeClusters * cluster;
+  const std::uint64_t totalBytes = space.totalClusters * cluster;
+  m_data.m_strFree = std::to_string(freeBytes);
+  m_data.m_strTotal = std::to_string(totalBytes);
   m_data.m_strFreeShort = ShortSizeText(freeBytes);
   m_data.m_strTotalShort = ShortSizeText(totalBytes);
   return TRUE;

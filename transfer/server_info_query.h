@@ -72,7 +72,7 @@ class CPageDisk {
   CPageDisk() = default;
   explicit CPageDisk(const DiskPageData& data) : m_data(data) {}
   virtual ~CPageDisk() = default;
-  // Free and total space of path: the 64-bit query, else the 32-bit one; FALSE leaves the page as it was.
+  // Free and total space of path: the byte query, else the one by cluster counts; FALSE leaves the page as it was.
   virtual BOOL Query(const std::string& path);
   virtual BOOL QueryFallback(const std::string& root);
   virtual BOOL QueryEx(const std::string& root);

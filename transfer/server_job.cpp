@@ -43,6 +43,13 @@ std::string WithSeparator(const std::string& folder) {
   return copy_rules::WithTrailingSeparator(folder, fs::IsSharePath(folder) ? '\\' : '/');
 }
 
+// The order of a folder's listing: by name ignoring case, names that differ only in case in
+// byte order.
+bool ListedBefore(const std::string& a, const std::string& b) {
+  const int c = plat::cp932::CompareNoCase(a, b);
+  return c != 0 ? c < 0 : a < b;
+}
+
 std::int64_t ParseBytes(const std::string& text) { return std::strtoll(text.c_str(), nullptr, 10); }
 
 // Keeps the thread's last error across calls that may change it.
@@ -412,9 +419,10 @@ BOOL CServerJob::WalkFolder(const std::string& source, const std::string& destin
       // what is below it, is a failed step of its own; the rest of the tree goes on.
       return FileFailed("DIR", S, IDS_CANNOT_FIND, S);
     }
+    RefusedNames refusedFiles(std::move(refused), false);
     if (found_listing) {
       do {
-        if (StopCheck()) return FALSE;
+        if (StopCheck() || !ReportRefused(refusedFiles, &found.name, S, D)) return FALSE;
         const std::string sourceFile = S + found.name;
         destinationFile = D + found.name;
         if (found.attributes & fs::FILE_ATTRIBUTE_DIRECTORY) {
@@ -443,7 +451,9 @@ BOOL CServerJob::WalkFolder(const std::string& source, const std::string& destin
         }
       } while (found_listing->Next(found));
     }
-    if (m_run.WalkEnds() || !ReportRefused(refused, S, D, false)) return FALSE;
+    // With stop on errors the folder's last copy has ended before anything after it is
+    // reported or listed.
+    if (StopCheck() || !ReportRefused(refusedFiles, nullptr, S, D)) return FALSE;
 
     if (bSubdirectories) {
       refused.clear();
@@ -452,14 +462,14 @@ BOOL CServerJob::WalkFolder(const std::string& source, const std::string& destin
         FailStep("DIR", S, IDS_CANNOT_FIND, S);
         return FALSE;
       }
-      if (!ReportRefused(refused, S, D, true)) return FALSE;
-      if (!subfolders) return TRUE;
+      RefusedNames refusedFolders(std::move(refused), true);
+      if (!subfolders) return ReportRefused(refusedFolders, nullptr, S, D) ? TRUE : FALSE;
       // The subfolders sent from here, upper-case: on the share a second name that differs only
       // in case is the same folder, and its files are not sent into the first one's.
       std::unordered_map<std::string, std::string> sentFolders;
       const bool send = IsSending();
       do {
-        if (StopCheck()) return FALSE;
+        if (StopCheck() || !ReportRefused(refusedFolders, &found.name, S, D)) return FALSE;
         // This folder, as its "." entry names it, is not walked again below itself.
         if (found.name == "." && found.fileId != 0) m_run.Visit(found.fileId);
         if (!(found.attributes & fs::FILE_ATTRIBUTE_DIRECTORY) || found.name.empty() || found.name[0] == '.') continue;
@@ -480,6 +490,7 @@ BOOL CServerJob::WalkFolder(const std::string& source, const std::string& destin
         if (!WalkFolder(S + found.name, D + found.name, bSubdirectories, pattern, flags, belowCaseFolder))
           return FALSE;
       } while (subfolders->Next(found));
+      if (StopCheck() || !ReportRefused(refusedFolders, nullptr, S, D)) return FALSE;
     }
   } catch (const std::exception& e) {
     FailOnException(e.what(), S);
@@ -491,10 +502,23 @@ BOOL CServerJob::WalkFolder(const std::string& source, const std::string& destin
   return TRUE;
 }
 
-bool CServerJob::ReportRefused(const std::vector<fs::RefusedName>& refused, const std::string& S,
-                                const std::string& D, bool folders) {
-  for (const fs::RefusedName& r : refused) {
-    if (((r.data.attributes & fs::FILE_ATTRIBUTE_DIRECTORY) != 0) != folders) continue;
+CServerJob::RefusedNames::RefusedNames(std::vector<fs::RefusedName> refused, bool folders) {
+  for (fs::RefusedName& r : refused) {
+    if (((r.data.attributes & fs::FILE_ATTRIBUTE_DIRECTORY) != 0) == folders) names.push_back(std::move(r));
+  }
+  std::sort(names.begin(), names.end(), [](const fs::RefusedName& a, const fs::RefusedName& b) {
+    return ListedBefore(a.data.name, b.data.name);
+  });
+}
+
+bool CServerJob::ReportRefused(RefusedNames& refused, const std::string* before, const std::string& S,
+                                const std::string& D) {
+  // "." and ".." come first in a listing, whatever names sort before them.
+  if (before && (*before == "." || *before == "..")) return true;
+  while (refused.next < refused.names.size()) {
+    const fs::RefusedName& r = refused.names[refused.next];
+    if (before && !ListedBefore(r.data.name, *before)) break;
+    ++refused.next;
     plat::SetLastError(r.reason);
     if (!FileFailed("COPY", S + r.data.name, IDS_CANNOT_COPY, D + r.data.name)) return false;
   }

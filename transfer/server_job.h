@@ -9,7 +9,7 @@
 // The state is set where its event happens; an error, a connection error and a stop are final:
 // nothing recorded later changes them, and a failure recorded once a stop has come leaves the
 // row stopped. With stop on errors the walk waits for each copy before it goes on, so nothing
-// after a failed file is copied.
+// after a failed file (a name the listing refuses included) is copied, made or listed.
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -113,10 +113,16 @@ class CServerJob {
   // when a recorded failure or stop ends the walk. Only the row's end (and a stop) waits so:
   // the walk goes on to the next folders while a folder's copies are in flight.
   bool SettleCopies();
-  // Listed names that cannot be copied (not representable, or unsafe), files or folders: each
-  // a failed copy; false when the profile stops on errors.
-  bool ReportRefused(const std::vector<plat::fs::RefusedName>& refused, const std::string& S, const std::string& D,
-                     bool folders);
+  // A listing's names that cannot be copied (not representable, unsafe, a link that leads
+  // nowhere), its files or its folders, in the listing's order; next: the first not yet reported.
+  struct RefusedNames {
+    RefusedNames(std::vector<plat::fs::RefusedName> refused, bool folders);
+    std::vector<plat::fs::RefusedName> names;
+    std::size_t next = 0;
+  };
+  // Each refused name that the listing puts before the name before (every one left when null) is
+  // a failed copy, reported at its place in the walk; false when the profile stops on errors.
+  bool ReportRefused(RefusedNames& refused, const std::string* before, const std::string& S, const std::string& D);
   // The stop check of a walk: copies in flight are settled first; true also when a recorded
   // failure ends the walk.
   bool StopCheck();

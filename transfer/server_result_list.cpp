@@ -1,9 +1,9 @@
 #include "transfer/server_result_list.h"
 
-
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <limits>
 
 #include "platform/cp932.h"
 #include "platform/file_system.h"
@@ -182,7 +182,7 @@ void CServerResultList::SetDiskSpace(int row, const std::string& freeText, const
   SetCell(row, COL_TOTAL, totalText);
 }
 
-void CServerResultList::SetTotals(int row, DWORD bytes, DWORD milliseconds, int copied) {
+void CServerResultList::SetTotals(int row, std::int64_t bytes, std::int64_t milliseconds, int copied) {
   std::lock_guard<std::recursive_mutex> lock(lock_);
   SetCell(row, COL_SIZE, std::to_string(bytes));
   SetCell(row, COL_COPIED, Decimal(copied));
@@ -191,16 +191,20 @@ void CServerResultList::SetTotals(int row, DWORD bytes, DWORD milliseconds, int 
   if (!speed.empty()) SetCell(row, COL_SPEED, speed);
 }
 
-std::string CServerResultList::SpeedText(DWORD b, DWORD t) {
-  if (b > 0x0FFFFFFFu) {  // keep b * 8 within 32 bits; the ratio stays
+std::string CServerResultList::SpeedText(std::int64_t bytes, std::int64_t milliseconds) {
+  if (bytes < 0 || milliseconds <= 0) return std::string();
+  std::uint64_t b = static_cast<std::uint64_t>(bytes), t = static_cast<std::uint64_t>(milliseconds);
+  // b * 8000, the widest product below, stays within 64 bits; shifting both keeps the ratio.
+  constexpr std::uint64_t kMaxFactor = 8000;
+  while (b > std::numeric_limits<std::uint64_t>::max() / kMaxFactor) {
     b >>= 3;
     t >>= 3;
   }
   if (t == 0) return std::string();
-  const DWORD e = (b * 8u) / t;  // kilobits per second
+  const std::uint64_t e = (b * 8u) / t;  // kilobits per second
   if (e >= 1000) return plat::FormatMessage("%1!d!M", {static_cast<std::int64_t>(e / 1000)});
   if (e >= 1) return plat::FormatMessage("%1!d!K", {static_cast<std::int64_t>(e)});
-  DWORD bits;
+  std::uint64_t bits;
   if (t > 1000) {
     bits = (b * 8u) / (t / 1000u);
   } else if (t > 100) {

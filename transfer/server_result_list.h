@@ -104,7 +104,7 @@ class CServerResultList {
   virtual void SetStatus(int row, const std::string& text);
   virtual void SetSkipped(int row, int count);
   virtual void SetFailed(int row, int count);
-  virtual void SetTotals(int row, DWORD bytes, DWORD milliseconds, int copied);
+  virtual void SetTotals(int row, std::int64_t bytes, std::int64_t milliseconds, int copied);
   virtual void SetFolders(int row, const std::string& source, const std::string& destination);
   virtual void SetDiskSpace(int row, const std::string& freeText, const std::string& totalText);
   // The end of a row's job: the end time, the status text of its outcome's state and the
@@ -165,7 +165,7 @@ class CServerResultList {
 
   // ---- Texts ----
   // The speed column's text for bytes in milliseconds; empty when the column stays unchanged.
-  static std::string SpeedText(DWORD bytes, DWORD milliseconds);
+  static std::string SpeedText(std::int64_t bytes, std::int64_t milliseconds);
   // A local time as "%m/%d %H:%M:%S".
   static std::string FormatTime(std::time_t t);
   // The leading integer of a text: optional blanks and sign, then digits (none gives 0).

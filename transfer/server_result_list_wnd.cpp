@@ -53,7 +53,8 @@ void CServerResultListWnd::OnSortRefused() {
 }
 
 // Each column at least as wide as its title and a usual value in the list's font: a name of
-// ordinary length with its icon, a whole "mm/dd hh:mm:ss", the longest state, a size of 32 bits.
+// ordinary length with its icon, a whole "mm/dd hh:mm:ss", the longest state, a size of ten
+// digits (a longer one widens the column to its cell).
 int CServerResultListWnd::UsualWidth(int column, int width, const wxString& title) const {
   const int icon = plat::gui::RowIconWidth(this);
   switch (column) {

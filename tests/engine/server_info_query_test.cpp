@@ -61,18 +61,20 @@ TEST(ServerInfoQuery, DiskPageTellsTheVolumesFreeAndTotalBytes) {
   EXPECT_EQ(page.GetData().m_strFolder, dir);
 }
 
-TEST(ServerInfoQuery, FallbackQueryComputesIn32Bits) {
+// Cluster counts times the cluster size in 64 bits: a volume of 4 GiB or more shows its size,
+// not its low 32 bits.
+TEST(ServerInfoQuery, FallbackQueryCountsClustersIn64Bits) {
   std::string dir = testenv::MakeTempDir("disk32");
   CPageDisk page;
   ASSERT_TRUE(page.QueryFallback(dir + "/"));
   plat::fs::DiskSpace space;
   ASSERT_TRUE(plat::fs::GetDiskFreeSpace(dir, space));
-  std::uint32_t total = space.totalClusters * (space.sectorsPerCluster * space.bytesPerSector);
-  EXPECT_EQ(page.GetTotal(), std::to_string(static_cast<std::int32_t>(total)));
+  const std::uint64_t total = std::uint64_t{space.totalClusters} * space.sectorsPerCluster * space.bytesPerSector;
+  EXPECT_EQ(page.GetTotal(), std::to_string(total));
   EXPECT_EQ(page.GetTotalShort(), ShortSizeText(total));
 }
 
-// The 32-bit query runs only where the full one is not offered: a failure of the share (a
+// The query by clusters runs only where the byte one is not offered: a failure of the share (a
 // missing folder, a server that does not answer) is not asked twice.
 TEST(ServerInfoQuery, TheFallbackRunsOnlyWhereTheFullQueryIsNotOffered) {
   struct CountingDisk : CPageDisk {

@@ -21,7 +21,7 @@ using testenv::Cp932;
 CServerItem* Entry(int n) { return reinterpret_cast<CServerItem*>(static_cast<std::uintptr_t>(0x1000 + n * 16)); }
 
 struct SpeedCase {
-  DWORD bytes, ms;
+  std::int64_t bytes, ms;
   const char* text;
 };
 
@@ -35,10 +35,14 @@ TEST(ServerResultListSpeed, Texts) {
       {1, 50, "160"},               // 10 < t <= 100: 800 / 5
       {1, 10, "800"},               // t <= 10: 8000 / 10
       {123, 0, ""},                 // no time: the column stays
-      {0xFFFFFFFFu, 1000, "34359M"}, // shifted by 3: 0x1FFFFFFF * 8 / 125 = 34359738 K
-      {0x10000000u, 7, ""},         // shifted time is 0: unchanged
+      {0xFFFFFFFFu, 1000, "34359M"}, // 0xFFFFFFFF * 8 / 1000 = 34359738 K
+      {0x10000000u, 7, "306783M"},  // 2^28 * 8 / 7 K: no bits shifted away
       {125, 1, "1M"},               // e = 1000
       {124, 1, "992K"},
+      {(4LL << 30) + 4097, 1000, "34359M"},     // 4 GiB + 4097: 34359771 K, not the 4097 bytes' 32K
+      {(4LL << 30) + 4097, 40000000000LL, "858"},  // below 1 K: bits per second past 32 bits of ms
+      {1LL << 62, 1LL << 40, "33554M"},         // both shifted until b * 8000 fits
+      {-1, 1000, ""},                           // no size: unchanged
   };
   for (const SpeedCase& c : cases) {
     EXPECT_EQ(CServerResultList::SpeedText(c.bytes, c.ms), c.text) << c.bytes << " bytes in " << c.ms << " ms";
@@ -69,9 +73,38 @@ TEST_F(ServerResultListTest, TotalsFillFourColumns) {
   EXPECT_EQ(list.GetCellText(row, CServerResultList::COL_SIZE), "3000000000");
   EXPECT_EQ(list.GetCellText(row, CServerResultList::COL_COPIED), "7");
   EXPECT_EQ(list.GetCellText(row, CServerResultList::COL_SECONDS), "2");
-  EXPECT_EQ(list.GetCellText(row, CServerResultList::COL_SPEED), "9615M");
+  EXPECT_EQ(list.GetCellText(row, CServerResultList::COL_SPEED), "9600M");
   list.SetTotals(row, 5, 0, 1);  // zero milliseconds keep the old speed text
-  EXPECT_EQ(list.GetCellText(row, CServerResultList::COL_SPEED), "9615M");
+  EXPECT_EQ(list.GetCellText(row, CServerResultList::COL_SPEED), "9600M");
+}
+
+// Sizes and times around 2^32 keep every bit in the row and in the run log's line.
+TEST_F(ServerResultListTest, SizesAndTimesAroundFourGiBAreShownWhole) {
+  const struct {
+    std::int64_t bytes, ms;
+    const char *size, *seconds, *speed;
+  } cases[] = {
+      {0xFFFFFFFFLL, 4000, "4294967295", "4", "8589M"},
+      {1LL << 32, 4000, "4294967296", "4", "8589M"},
+      {(4LL << 30) + 4097, 4000, "4294971393", "4", "8589M"},
+      {(4LL << 30) + 4097, 1000, "4294971393", "1", "34359M"},
+      {(1LL << 33) + 1, 8000, "8589934593", "8", "8589M"},
+      {5000000000LL, (1LL << 32) + 1000, "5000000000", "4294968", "9K"},  // a time past 32 bits of ms
+      {1LL << 40, 1000000, "1099511627776", "1000", "8796M"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.bytes << " bytes in " << c.ms << " ms");
+    list.DeleteAllRows();
+    const int row = Add(0, "big");
+    list.SetTotals(row, c.bytes, c.ms, 1);
+    EXPECT_EQ(list.GetCellText(row, CServerResultList::COL_SIZE), c.size);
+    EXPECT_EQ(list.GetCellText(row, CServerResultList::COL_SECONDS), c.seconds);
+    EXPECT_EQ(list.GetCellText(row, CServerResultList::COL_SPEED), c.speed);
+    const std::string log = list.FormatRunLog();
+    const std::string line = log.substr(log.find("\r\n") + 2);
+    EXPECT_NE(line.find(std::string("\t") + c.size + "\t" + c.seconds + "\t" + c.speed + "\t"), std::string::npos)
+        << line;
+  }
 }
 
 TEST_F(ServerResultListTest, MarkStartedAndFinished) {

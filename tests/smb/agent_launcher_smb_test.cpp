@@ -79,6 +79,10 @@ TEST(AgentLauncher, ADeadlineOrAStopEndsOnlyThatConnectionsAgent) {
   testrelay::TcpRelay silent(kSilent, "");
   if (!silent.ok()) GTEST_SKIP() << "cannot listen on " << kSilent << ":445 (needs root)";
   ASSERT_TRUE(plat::WritePrivateProfileString("Network", "ConnectTimeout", "2", "vidiv.ini"));
+  // The timeout goes with the test: the process's later tests keep the default.
+  struct TimeoutEnd {
+    ~TimeoutEnd() { plat::WritePrivateProfileString("Network", "ConnectTimeout", nullptr, "vidiv.ini"); }
+  } timeoutEnd;
   DWORD rc = ERROR_SUCCESS;
   auto kept = StartAgent(kServer1, rc);
   ASSERT_TRUE(kept) << rc;

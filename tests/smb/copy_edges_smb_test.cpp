@@ -337,11 +337,14 @@ TEST(CopyEdges, ASilentServerIsReportedAsATimeout) {
   testrelay::TcpRelay silent(kSilent, "");
   if (!silent.ok()) GTEST_SKIP() << "cannot listen on " << kSilent << ":445 (needs root)";
   ASSERT_TRUE(plat::WritePrivateProfileString("Network", "ConnectTimeout", "2", "vidiv.ini"));
+  // The timeout goes with the test, whatever stops it: the process's later tests keep the default.
+  struct TimeoutEnd {
+    ~TimeoutEnd() { plat::WritePrivateProfileString("Network", "ConnectTimeout", nullptr, "vidiv.ini"); }
+  } timeoutEnd;
   const Demo d = MakeDemo("silent", {"S1=" + Unc(kSilent), "S2=" + Unc(kServer1)});
   UnattendedRun run;
   run.Start(d);
   run.Wait();
-  ASSERT_TRUE(plat::WritePrivateProfileString("Network", "ConnectTimeout", nullptr, "vidiv.ini"));
   EXPECT_EQ(run.code, 3) << run.said;
   EXPECT_NE(run.said.find("S1"), std::string::npos) << run.said;
   const std::string log = Utf8(d.log("S1"));

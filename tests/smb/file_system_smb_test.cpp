@@ -28,12 +28,27 @@ struct Connection {
   ~Connection() { plat::shares::CancelConnection(share); }
 };
 
-// A fresh folder on a share. The first server's connection stays for the whole process.
+// The first server's connection that ShareFolder makes lasts until the end of its test: no test
+// leaves the process connected for the tests after it.
+bool g_firstServerConnected = false;
+class EndConnectionAfterEachTest : public ::testing::EmptyTestEventListener {
+  void OnTestEnd(const ::testing::TestInfo&) override {
+    if (g_firstServerConnected) plat::shares::CancelConnection(Unc(kServer1));
+    g_firstServerConnected = false;
+  }
+};
+const bool kEndsConnections = [] {
+  ::testing::UnitTest::GetInstance()->listeners().Append(new EndConnectionAfterEachTest);
+  return true;
+}();
+
+// A fresh folder on a share, with the first server connected for the test.
 std::string ShareFolder(const std::string& server = kServer1) {
   static std::atomic<int> counter{0};
-  static const bool connected =
-      plat::shares::AddConnection(Unc(kServer1), std::string(kPassword), std::string(kUser)) == ERROR_SUCCESS;
-  if (!connected) return {};
+  if (!g_firstServerConnected)
+    g_firstServerConnected =
+        plat::shares::AddConnection(Unc(kServer1), std::string(kPassword), std::string(kUser)) == ERROR_SUCCESS;
+  if (!g_firstServerConnected) return {};
   std::string dir = Unc(server) + "\\t" + std::to_string(getpid()) + "-" + std::to_string(++counter);
   return fs::CreateDirectory(dir) ? dir : std::string();
 }

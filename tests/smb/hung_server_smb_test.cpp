@@ -103,6 +103,8 @@ class HungServerTest : public ::testing::Test {
   }
   void TearDown() override {
     for (const auto& b : backings) std::filesystem::remove_all(b);
+    // The timeouts a test set go with it: the process's later tests keep the defaults.
+    plat::WritePrivateProfileString("Network", nullptr, nullptr, "vidiv.ini");
   }
 
   static void Network(const char* key, int value) {

@@ -45,7 +45,11 @@ class InterruptedCopyTest : public ::testing::Test {
     std::filesystem::create_directories(src);
     jobtest::InitProfile(profile, 1);
   }
-  void TearDown() override { std::filesystem::remove_all(backing); }
+  void TearDown() override {
+    std::filesystem::remove_all(backing);
+    // The timeouts a test set go with it: the process's later tests keep the defaults.
+    plat::WritePrivateProfileString("Network", nullptr, nullptr, "vidiv.ini");
+  }
 
   static void Network(const char* key, int value) {
     ASSERT_TRUE(plat::WritePrivateProfileString("Network", key, std::to_string(value).c_str(), "vidiv.ini"));

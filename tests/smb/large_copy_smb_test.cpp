@@ -34,7 +34,7 @@ namespace stdfs = std::filesystem;
 using namespace sambatest;
 using Clock = std::chrono::steady_clock;
 
-constexpr const char* kRelay = "127.0.0.57";  // relays to kServer1
+const std::string kRelay = LocalAddress(73);  // relays to kServer1
 // Past the size from which a copy moves ranges over helpers (three of them).
 constexpr std::size_t kLarge = 100u << 20;
 

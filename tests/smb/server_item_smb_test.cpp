@@ -57,6 +57,9 @@ class ServerItemSmbTest : public ::testing::Test {
   }
   void TearDown() override {
     std::filesystem::remove_all(backing);
+    // A connection the test made on this thread ends with it: later tests find none.
+    while (plat::shares::IsConnected(Unc(kServer1)) && plat::shares::CancelConnection(Unc(kServer1)) == ERROR_SUCCESS) {
+    }
   }
 
   void LocalFile(const std::string& path, const std::string& bytes, std::uint64_t time = kT0) {

@@ -481,4 +481,49 @@ TEST(AgentPool, ItsEndEndsEveryAgent) {
   EXPECT_EQ(w.endedInput.size(), 2u);
 }
 
+// ConnectionsPerServer binds before the budget: a server's agents of every row, first ones
+// included, leave a further agent no room past it; another server is not held back, and an agent
+// that ends makes room again.
+TEST(AgentPool, NoServerGetsMoreAgentsThanConnectionsPerServer) {
+  const struct {
+    int perServer;
+    int firstRow, secondRow, otherServer, secondRowLater;  // further agents each gets
+  } cases[] = {
+      {3, 1, 0, 2, 2},   // s1 holds two first agents: one further, then none until the first row ends
+      {32, 6, 6, 4, 3},  // a cap that never binds: the budget alone shares the agents out
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.perServer);
+    World w;
+    w.quickestUs = 20000;
+    w.perServer = c.perServer;
+    const AgentTarget first = Target("s1", "data", kU), second = Target("s1", "data", kV),
+                      other = Target("s2", "data", kU);
+    auto pool = std::make_shared<Pool>(std::make_shared<FakeFactory>(w), 16,
+                                       std::vector<Pool::Row>{RowOf(first), RowOf(second), RowOf(other)}, 3);
+    auto one = std::make_unique<RowThread>();
+    RowThread two, three;
+    const auto start = [&](int row, const AgentTarget& t) {
+      pool->RowStarted(row);
+      FakeAgent* agent = pool->Acquire(t);
+      ASSERT_NE(agent, nullptr);
+      agent->busy = true;
+    };
+    one->Do([&] { start(0, first); });
+    two.Do([&] { start(1, second); });
+    three.Do([&] { start(2, other); });
+    one->Do([&] { EXPECT_EQ(FurtherUntilRefused(*pool, first), c.firstRow); });
+    two.Do([&] { EXPECT_EQ(FurtherUntilRefused(*pool, second), c.secondRow); });
+    three.Do([&] { EXPECT_EQ(FurtherUntilRefused(*pool, other), c.otherServer); });
+    for (const char* server : {"S1", "S2"})
+      EXPECT_LE(std::count_if(w.alive.begin(), w.alive.end(),
+                              [&](const auto& a) { return a.second->serverKey == server; }),
+                std::max(c.perServer, 2))
+          << server;
+    one.reset();  // the first row's thread ends: its agents with it
+    two.Do([&] { EXPECT_EQ(FurtherUntilRefused(*pool, second), c.secondRowLater); });
+    EXPECT_LE(w.peak, 3 + 16);
+  }
+}
+
 }  // namespace

@@ -454,7 +454,7 @@ class ReportingJob : public ITransferJob {
   void SetCancel(int) override {}
   BOOL Run(CConfigDest*) override {
     observer.OnServerStatusId(row, 181);
-    observer.OnServerTotals(row, 1000000, 2000, 3);
+    observer.OnServerTotals(row, bytes, 2000, 3);
     observer.OnServerSituation(row, "s" + std::to_string(row));
     observer.OnServerDetail(row, status);
     return TRUE;
@@ -468,6 +468,7 @@ class ReportingJob : public ITransferJob {
   ITransferObserver& observer;
   std::string status;
   int row = -1;
+  std::int64_t bytes = 1000000;
 };
 
 class PoolView : public FakeView {
@@ -515,6 +516,21 @@ TEST_F(RunControlTest, WorkersReportEveryRowBeforeTheEndOfTheRun) {
   EXPECT_EQ(calls[calls.size() - 2], "counts 3 3");
   EXPECT_EQ(calls.back(), "reset");
   EXPECT_EQ(std::count(calls.begin(), calls.end(), "step"), 0);
+}
+
+// A row's size past 32 bits reaches its cells whole through the run control.
+TEST_F(RunControlTest, ARowsSizePastFourGiBIsShownWhole) {
+  plat::gui::QueueUiDispatcher d;
+  CServerResultList l;
+  PoolView v(l, d);
+  l.AppendRow(nullptr, "big");
+  ReportingJob job(v.Observer(), "done");
+  job.bytes = (4LL << 30) + 4097;
+  v.jobs.push_back(&job);
+  ASSERT_EQ(v.StartTransfer(), 1);
+  d.RunUntil([&] { return !v.IsRunning(); });
+  EXPECT_EQ(l.GetCellText(0, CServerResultList::COL_SIZE), "4294971393");
+  EXPECT_EQ(l.GetCellText(0, CServerResultList::COL_SPEED), "17179M");
 }
 
 // The user-interface thread is busy elsewhere during the whole run: the workers run every
