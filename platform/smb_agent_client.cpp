@@ -175,8 +175,17 @@ class Launcher {
     char* envp[] = {const_cast<char*>(home.c_str()), const_cast<char*>("PATH=/usr/bin:/bin"),
                     const_cast<char*>("LC_ALL=C.UTF-8"), const_cast<char*>("GLIBC_TUNABLES=glibc.malloc.hugetlb=1"),
                     nullptr};
+    // The launcher and its agents take signals whatever this thread blocks (the console's
+    // launcher holds the stop signals blocked while the library loads): a stop ends an agent.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t none;
+    sigemptyset(&none);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK);
     pid_t pid = -1;
-    const int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, envp);
+    const int rc = posix_spawn(&pid, program.c_str(), &actions, &attributes, argv, envp);
+    posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     ::close(sv[1]);
     if (rc != 0) {
@@ -646,6 +655,11 @@ bool TargetOf(const std::string& path, AgentTarget& t) {
 }  // namespace
 
 Agent* AcquireAgent(const std::string& path, Need need) {
+  // A stop (past its grace) or a deadline ends a share call before it asks for an agent.
+  if (fs::Interrupted()) {
+    SetLastError(ERROR_CANCELLED);
+    return nullptr;
+  }
   AgentTarget t;
   return TargetOf(path, t) ? Pool().Acquire(t, need) : nullptr;
 }
