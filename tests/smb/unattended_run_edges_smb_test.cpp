@@ -139,6 +139,18 @@ void Network(const char* key, int value) {
   ASSERT_TRUE(plat::WritePrivateProfileString("Network", key, std::to_string(value).c_str(), "vidiv.ini"));
 }
 
+// Starts the task unattended with a 32 MiB file to send and waits until relay, frozen a few MiB
+// into it, holds the copy there.
+Console StartWithACopyHeldByTheRelay(const Demo& d, testrelay::TcpRelay& relay) {
+  testenv::WriteFileBytes(d.folder + "/source/big.bin", std::string(32u << 20, 'b'));
+  relay.FreezeAfter(4u << 20);
+  Console console = Console::Start(d.task());
+  const auto deadline = Clock::now() + std::chrono::seconds(60);
+  while (console.pid > 0 && relay.ClientBytes() < (4u << 20) && Clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  return console;
+}
+
 class UnattendedRunEdges : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -228,13 +240,8 @@ TEST_F(UnattendedRunEdges, SigtermMidCopyStopsTheRunWritesItsLogsAndEndsWith3) {
     testrelay::TcpRelay relay(kPausingRelay, kServer1);
     if (!relay.ok()) GTEST_SKIP() << "cannot listen on " << kPausingRelay << ":445 (needs root)";
     const Demo d = Make({"S1=" + Unc(kPausingRelay), "S2=" + Unc(kServer2)});
-    testenv::WriteFileBytes(d.folder + "/source/big.bin", std::string(32u << 20, 'b'));
-    relay.FreezeAfter(4u << 20);  // a few MiB into the big file
-    Console console = Console::Start(d.task());
+    Console console = StartWithACopyHeldByTheRelay(d, relay);
     ASSERT_GT(console.pid, 0);
-    const auto deadline = Clock::now() + std::chrono::seconds(60);
-    while (relay.ClientBytes() < (4u << 20) && Clock::now() < deadline)
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
     ASSERT_GE(relay.ClientBytes(), 4u << 20) << console.Said();
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
 
@@ -288,13 +295,8 @@ TEST_F(UnattendedRunEdges, SigtermWithTheLogFolderOnAShareEndsWithinTheStopsGrac
     const std::string logServer = c.logsOnTheSilentServer ? kPausingRelay : kServer2;
     const std::string logBacking = BackingDir(c.logsOnTheSilentServer ? kServer1 : kServer2) + "/" + logsName;
     SetLogFolder(d, testenv::Cp932(Unc(logServer) + "\\" + logsName));
-    testenv::WriteFileBytes(d.folder + "/source/big.bin", std::string(32u << 20, 'b'));
-    relay.FreezeAfter(4u << 20);  // a few MiB into the big file
-    Console console = Console::Start(d.task());
+    Console console = StartWithACopyHeldByTheRelay(d, relay);
     ASSERT_GT(console.pid, 0);
-    const auto deadline = Clock::now() + std::chrono::seconds(60);
-    while (relay.ClientBytes() < (4u << 20) && Clock::now() < deadline)
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
     ASSERT_GE(relay.ClientBytes(), 4u << 20) << console.Said();
     std::this_thread::sleep_for(std::chrono::milliseconds(1000));  // S2 ends, its log on its way
 
