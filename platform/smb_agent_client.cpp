@@ -43,6 +43,9 @@ constexpr int kGraceMs = 1500;       // SIGTERM to SIGKILL; end of input to SIGK
 constexpr int kExitWaitMs = 10000;   // a killed agent is gone by then (the launcher reaps it)
 constexpr int kLauncherMs = 10000;   // the launcher answers a request within this
 constexpr int kLauncherEndMs = 2000;  // the launcher ends within this once its input has ended
+// A request's deadline is the agent's own timeout (DataTimeout) and this, for the agent to tell
+// its failure first.
+constexpr int kDeadlineSlackMs = 5000;
 
 std::atomic<int> g_running{0}, g_peak{0};
 std::atomic<long long> g_started{0}, g_ended{0}, g_killed{0}, g_died{0};
@@ -427,7 +430,7 @@ std::unique_ptr<Agent> Agent::Begin(const SharePath& share, const Credentials& c
   // The credentials travel over the agent's own socket only.
   std::unique_ptr<Agent> agent(new Agent(pid, pidfd, sv[0], *serverUtf8, ShareKeyOf(share), credentials));
   // The agent's requests keep the settings of its start.
-  agent->requestMs_ = settings.dataMs + 5000;
+  agent->requestMs_ = settings.dataMs + kDeadlineSlackMs;
 
   wire::Writer hello;
   hello.U8(static_cast<std::uint8_t>(wire::Op::Hello))
@@ -538,7 +541,11 @@ Agent::Frames Agent::TakeFrames(std::string* result) {
     const auto kind = static_cast<wire::Reply>(in_[4]);
     std::string payload = in_.substr(5, len - 1);
     in_.erase(0, 4 + static_cast<std::size_t>(len));
-    lastActivity_ = Clock::now();
+    // What comes once the agent's own timeout has passed with nothing told (the bytes it still
+    // had written, then its clean-up on the silent server) keeps the request's deadline: a
+    // server that stops answering costs one DataTimeout, not a second one for the clean-up.
+    const auto now = Clock::now();
+    if (now - lastActivity_ < std::chrono::milliseconds(requestMs_ - kDeadlineSlackMs)) lastActivity_ = now;
     if (kind == wire::Reply::Result && result) {
       *result = std::move(payload);
       return Frames::Result;

@@ -236,23 +236,27 @@ TEST_F(HungServerTest, AServerThatStopsMidCopyFailsOnlyItsRow) {
 // removal of the temporary file waits out a deadline of its own. ConnectTimeout is far longer,
 // so a logon that waited would show. The relay freezes halfway through what a whole row sends
 // it (measured by a first row that is let through), so in the middle of the file either way; the
-// receive reads the file the send put there.
+// receives read the file the send put there. From a distant server (large buffers) the agent's
+// own timeout comes with the bytes it still had, then its clean-up on the silent server: that
+// costs no second deadline.
 TEST_F(HungServerTest, AServerThatStopsMidCopyCostsOneDataTimeout) {
   constexpr int kDataTimeout = 8;
   constexpr auto kBound = std::chrono::seconds(kDataTimeout + 5 + 4);  // the deadline's slack, the agent's end
   struct Case {
     const char* name;
     int direction;  // 1 send, 0 receive
+    int delayMs;    // each way: a distant server's copy reads large buffers
   };
-  testrelay::TcpRelay relay(kRelay, kServer2);
-  if (!relay.ok()) GTEST_SKIP() << "cannot listen on " << kRelay << ":445 (needs root)";
   Network("DataTimeout", kDataTimeout);
   Network("ConnectTimeout", 60);
   Network("ConnectionsPerServer", 6);  // the large file also moves over helper agents
   Backing(kServer2);
   const std::string in = local + "/in";
-  for (const Case& c : {Case{"send", 1}, Case{"receive", 0}}) {
+  for (const Case& c : {Case{"send", 1, 0}, Case{"receive", 0, 0}, Case{"receive from afar", 0, 15}}) {
     SCOPED_TRACE(c.name);
+    testrelay::TcpRelay relay(kRelay, kServer2);
+    if (!relay.ok()) GTEST_SKIP() << "cannot listen on " << kRelay << ":445 (needs root)";
+    relay.SetDelay(c.delayMs);
     profile.RemoveAllItems();
     jobtest::InitProfile(profile, c.direction);
     if (c.direction == 1) {
