@@ -39,6 +39,21 @@ std::string FormatLocal(std::time_t t, const char* format) {
   return buf;
 }
 
+// The share calls of the run log and its folder: after a stop, or from a stop signal on, they
+// end within the stop's grace, whichever server has gone silent (as the rows' own logs do).
+class AfterStopBound {
+ public:
+  AfterStopBound(const std::atomic<int>& signalled, bool afterStop)
+      : m_stopped(afterStop ? 1 : 0),
+        m_flag(afterStop ? &m_stopped : &signalled),
+        m_grace(plat::fs::InterruptScope::AfterStop{plat::fs::InterruptScope::kWorkAfterStop}) {}
+
+ private:
+  std::atomic<int> m_stopped;
+  plat::fs::InterruptScope m_flag;
+  plat::fs::InterruptScope m_grace;
+};
+
 }  // namespace
 
 CRunControl::CRunControl(CServerResultList& list, plat::gui::IUiDispatcher& dispatcher)
@@ -96,7 +111,10 @@ void CRunControl::OnViewCreated() {
       m_ownStopSignals = std::make_unique<CStopSignals>(nullptr);
       m_stopSignals = m_ownStopSignals.get();
     }
-    m_stopSignals->Retarget([this](int signo) { m_dispatcher.Post([this, signo] { OnStopSignal(signo); }); });
+    m_stopSignals->Retarget([this](int signo) {
+      m_nStopSignalled = 1;
+      m_dispatcher.Post([this, signo] { OnStopSignal(signo); });
+    });
   }
 }
 
@@ -259,13 +277,14 @@ void CRunControl::OnRunFinished() {
   ResetBuilder();
   {
     std::lock_guard<std::recursive_mutex> lock(m_csView);
+    const bool stopped = m_bStopping || m_bSignalled;
     m_bStopping = FALSE;
     m_bRunning = FALSE;
     if (m_pStatusBar) m_pStatusBar->Reset();
     EnableClose(TRUE);
     SetConsoleTrayTip();
     if (m_bShowWhenFinished) ShowHideWindow(FALSE, nullptr);
-    SaveRunLog();
+    SaveRunLog(stopped);
   }
   {
     // The logs that could not be saved, told once at the end of an interactive run.
@@ -288,7 +307,8 @@ void CRunControl::OnRunFinished() {
   }
 }
 
-void CRunControl::SaveRunLog() {
+void CRunControl::SaveRunLog(bool afterStop) {
+  const AfterStopBound bound(m_nStopSignalled, afterStop);
   std::shared_ptr<CLogFolder> logFolder;
   {
     std::lock_guard<std::mutex> lock(m_logFolderLock);
@@ -320,6 +340,7 @@ void CRunControl::PrepareRunLogFolder() {
   const std::string folder = GetLogDirectory();
   std::shared_ptr<CLogFolder> logFolder;
   if (GetLogAutoSave() && !folder.empty()) {
+    const AfterStopBound bound(m_nStopSignalled, m_bSignalled);
     logFolder = std::make_shared<CLogFolder>(folder);
     std::optional<std::string> password, account;
     CredentialsForShareOf(folder, password, account);
@@ -351,7 +372,7 @@ int CRunControl::OnDisplayLost() {
     WaitForTransferWorkers();
     MarkRowsNotStarted();
     if (CheckFinishedRows()) m_bLastRunFailed = true;
-    SaveRunLog();
+    SaveRunLog(true);
   }
   return cutShort || HasRunFailed() ? 3 : 2;
 }
@@ -398,7 +419,7 @@ void CRunControl::EndTransferNotStarted() {
   if (CheckFinishedRows()) m_bLastRunFailed = true;
   if (CheckServerList()) m_bLastRunFailed = true;
   m_nRunMode = 0;
-  SaveRunLog();
+  SaveRunLog(true);
 }
 
 void CRunControl::EnableClose(BOOL enable) {

@@ -329,12 +329,13 @@ class CRunControl {
   // The dropped lines as the run log's lines after the rows.
   std::vector<CServerResultList::RunLogLine> DroppedServerLines() const;
   // The start of a run that saves logs: the log folder is made, or given up with its reason
-  // told once.
+  // told once. After a stop, or once a stop signal comes, within the stop's grace.
   void PrepareRunLogFolder();
   // The run's log folder (any thread); null between runs.
   std::shared_ptr<CLogFolder> CurrentLogFolder() const;
-  // Writes the run log at the end of a run.
-  void SaveRunLog();
+  // Writes the run log at the end of a run; after a stop (afterStop), or once a stop signal
+  // comes, its share calls end within the stop's grace (fs::InterruptScope::kWorkAfterStop).
+  void SaveRunLog(bool afterStop);
 
   // Members, as the view declares them.
   BOOL m_bCommandsEnabled = FALSE;
@@ -407,6 +408,9 @@ class CRunControl {
   std::atomic<bool> m_bStoppedBySignal{false};
   std::atomic<int> m_nRunsRequested{0};  // run requests posted and not yet handled
   bool m_bSignalled = false;
+  // Set by the stop signals' watcher as a signal comes (any thread): the run log's share calls
+  // waiting then end within the stop's grace.
+  std::atomic<int> m_nStopSignalled{0};
   // The watcher of the stop signals: the one the console installed as it started, else the view's own.
   CStopSignals* m_stopSignals = nullptr;
   std::unique_ptr<CStopSignals> m_ownStopSignals;

@@ -1,6 +1,7 @@
 #include "console/stop_signals.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -41,6 +42,12 @@ CStopSignals::CStopSignals(std::function<void(int)> onSignal) : m_onSignal(std::
   for (std::size_t i = 0; i < sizeof kSignals / sizeof kSignals[0]; ++i) sigaction(kSignals[i], &action, &g_previous[i]);
   m_installed = true;
   g_installed = this;
+  // The launcher holds the signals blocked while the library loads: with the handler in place a
+  // pending one is taken now, and the threads this thread starts from here on take them too.
+  sigset_t set;
+  sigemptyset(&set);
+  for (const int signo : kSignals) sigaddset(&set, signo);
+  pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
 }
 
 CStopSignals::~CStopSignals() {

@@ -1,7 +1,13 @@
 // The launcher: loads the console library from its own folder, hands it the command line and
 // returns the console's result as the exit code.
+//
+// It links no window library: the dynamic loader then has next to nothing to do before main, where
+// the stop signals are blocked at once. A signal that comes while the console library loads waits,
+// pending, until the console's handler is in place and unblocks it (console/stop_signals), so that
+// even the first millisecond ends as a stop: exit 3 with the run log.
 #include <dlfcn.h>
 #include <limits.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -9,14 +15,9 @@
 #include <string>
 #include <vector>
 
-#include <wx/app.h>
-#include <wx/init.h>
-
 #include "console/menvik2.h"
 #include "launcher/command_line.h"
 #include "platform/cp932.h"
-#include "platform/gui/message_box.h"
-#include "platform/gui/ui_locale.h"
 #include "platform/system_messages.h"
 
 namespace {
@@ -26,23 +27,47 @@ bool HasDisplay() {
   return (x && *x) || (w && *w);
 }
 
-// Shows the system's text for code in a box captioned caption; on the terminal when there is no
-// display. Code 0 or a code without text shows nothing.
+void SetStopSignalsBlocked(bool blocked) {
+  sigset_t set;
+  sigemptyset(&set);
+  for (const int signo : {SIGTERM, SIGINT, SIGHUP}) sigaddset(&set, signo);
+  sigprocmask(blocked ? SIG_BLOCK : SIG_UNBLOCK, &set, nullptr);
+}
+
+// An error box with the caption, through GTK's C interface loaded for it alone (never unloaded:
+// unloading the toolkit from a running process is unsafe). False when it cannot be shown.
+bool ShowErrorBox(const std::string& textUtf8, const std::string& captionUtf8) {
+  void* gtk = dlopen("libgtk-3.so.0", RTLD_NOW | RTLD_LOCAL);
+  if (!gtk) return false;
+  using InitCheck = int (*)(int*, char***);
+  using NewMessageDialog = void* (*)(void*, int, int, int, const char*, ...);
+  using SetTitle = void (*)(void*, const char*);
+  using Run = int (*)(void*);
+  using Destroy = void (*)(void*);
+  auto initCheck = reinterpret_cast<InitCheck>(dlsym(gtk, "gtk_init_check"));
+  auto newDialog = reinterpret_cast<NewMessageDialog>(dlsym(gtk, "gtk_message_dialog_new"));
+  auto setTitle = reinterpret_cast<SetTitle>(dlsym(gtk, "gtk_window_set_title"));
+  auto run = reinterpret_cast<Run>(dlsym(gtk, "gtk_dialog_run"));
+  auto destroy = reinterpret_cast<Destroy>(dlsym(gtk, "gtk_widget_destroy"));
+  if (!initCheck || !newDialog || !setTitle || !run || !destroy || !initCheck(nullptr, nullptr)) return false;
+  constexpr int kModal = 1, kErrorIcon = 3, kOkButton = 1;  // GTK_DIALOG_MODAL, GTK_MESSAGE_ERROR, GTK_BUTTONS_OK
+  void* dialog = newDialog(nullptr, kModal, kErrorIcon, kOkButton, "%s", textUtf8.c_str());
+  if (!dialog) return false;
+  setTitle(dialog, captionUtf8.c_str());
+  run(dialog);
+  destroy(dialog);
+  return true;
+}
+
+// Shows the system's text for code in a box captioned caption; on the terminal too. Code 0 or a
+// code without text shows nothing.
 void ShowSystemError(DWORD code, const std::string& caption, const std::string& detail) {
   if (code == 0) return;
   std::string text = plat::SystemMessageText(code);
   if (text.empty()) return;
-  std::fprintf(stderr, "%s: %s (%s)\n", caption.c_str(), plat::cp932::ToUtf8Lossy(text).c_str(), detail.c_str());
-  if (!HasDisplay()) return;
-  wxApp::SetInstance(new wxApp);
-  int argc = 1;
-  char name[] = "ostrel2";
-  char* argv[] = {name, nullptr};
-  if (!wxEntryStart(argc, argv)) return;
-  wxTheApp->CallOnInit();
-  plat::gui::UseJapaneseUi();
-  plat::gui::MessageBox(nullptr, text, caption, MB_OK | MB_ICONERROR);
-  wxEntryCleanup();
+  const std::string textUtf8 = plat::cp932::ToUtf8Lossy(text);
+  std::fprintf(stderr, "%s: %s (%s)\n", caption.c_str(), textUtf8.c_str(), detail.c_str());
+  if (HasDisplay()) ShowErrorBox(textUtf8, caption);
 }
 
 std::string OwnFolder(const char* argv0) {
@@ -55,6 +80,9 @@ std::string OwnFolder(const char* argv0) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Held (blocked, not lost) until the console's handler takes them; threads and children the
+  // console starts get them unblocked.
+  SetStopSignalsBlocked(true);
   std::vector<std::string> args(argv + 1, argv + argc);
   std::string badArg, badOption;
   auto line = launcher::BuildCommandLine(args, &badArg, &badOption);
@@ -73,11 +101,13 @@ int main(int argc, char** argv) {
   const std::string library = OwnFolder(argv[0]) + "/libMenvik2.so";
   void* module = dlopen(library.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (!module) {
+    SetStopSignalsBlocked(false);  // no console takes them: a signal ends the launcher as usual
     ShowSystemError(ERROR_MOD_NOT_FOUND, "libMenvik2.so", dlerror());
     return -1;
   }
   auto fn = reinterpret_cast<MENVIK_CopyConsoleDlgWithCmdLine>(dlsym(module, "CopyConsoleDlgWithCmdLine"));
   if (!fn) {
+    SetStopSignalsBlocked(false);
     ShowSystemError(ERROR_PROC_NOT_FOUND, "CopyConsoleDlgWithCmdLine", dlerror());
     return -1;
   }

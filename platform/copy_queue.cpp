@@ -259,16 +259,18 @@ class CopyQueue::Impl : public smb::BusyAgents {
   }
 
   // Removes the temporary files of copies whose agents were stopped or died before they could
-  // (over a fresh agent, whatever a stop says, but no longer than InterruptScope::kWorkAfterStop
-  // after the stop, whether it came before the removal or during it); a file the server still
-  // holds is asked for again until the clock's limit. A server that does not answer keeps them
-  // until a job of a later run sending there removes them.
+  // (over a fresh agent, whatever a stop says, but no longer than InterruptScope::kWorkAfterStop,
+  // after the stop if one came, before the removal or during it, else from its start: a server
+  // that broke the connection may not answer a new one either); a file the server still holds is
+  // asked for again until the clock's limit. A server that does not answer keeps them until a
+  // job of a later run sending there removes them.
   void RemoveLeftovers() {
     if (leftovers_.empty()) return;
     std::vector<std::string> temporaries;
     temporaries.swap(leftovers_);
     const DWORD keep = GetLastError();
-    const InterruptScope bounded(InterruptScope::AfterStop{InterruptScope::kWorkAfterStop});
+    const InterruptScope bounded(InterruptScope::AfterStop{InterruptScope::kWorkAfterStop},
+                                 Clock::now() + InterruptScope::kWorkAfterStop);
     const auto until = clock_.now() + clock_.limit;
     for (const std::string& temp : temporaries) {
       const bool share = IsSharePath(temp);
@@ -322,8 +324,10 @@ class CopyQueue::Impl : public smb::BusyAgents {
           a.busy = false;
           smb::wire::Reader r(result);
           const DWORD code = r.U32();
-          // An agent whose connection broke could not remove its temporary file either.
+          // An agent whose connection broke could not remove its temporary file either, and is
+          // not asked again: a request on its connection would wait out a deadline of its own.
           const bool broken = code == ERROR_NETNAME_DELETED || code == ERROR_UNEXP_NET_ERR;
+          if (broken) a.Stop(code);
           End(item, r.ok() && code == ERROR_SUCCESS, r.ok() ? code : ERROR_INVALID_DATA, broken);
           ended = true;
           continue;
@@ -338,6 +342,9 @@ class CopyQueue::Impl : public smb::BusyAgents {
       if (stop || a.Overdue(now)) {
         const DWORD why = stop ? ERROR_CANCELLED : ERROR_NETNAME_DELETED;
         a.Stop(why);
+        // A server that let its deadline pass is not logged on to again for the temporary file
+        // (a logon would wait out a deadline of its own): a later run's clean-up removes it.
+        if (!stop) unanswered_ = true;
         End(item, false, why, true);
         ended = true;
       }

@@ -824,8 +824,9 @@ InterruptScope::InterruptScope(const std::atomic<int>* flag, SteadyClock::time_p
   t_grace = std::chrono::milliseconds(0);
   t_flagSeen = kNever;
 }
-InterruptScope::InterruptScope(AfterStop afterStop)
+InterruptScope::InterruptScope(AfterStop afterStop, SteadyClock::time_point until)
     : outerFlag_(t_interrupt), outerUntil_(t_interruptAt), outerGrace_(t_grace), outerSeen_(t_flagSeen) {
+  t_interruptAt = std::min(t_interruptAt, until);
   t_grace = afterStop.grace;
   t_flagSeen = t_interrupt && t_interrupt->load() != 0 ? SteadyClock::now() : kNever;
 }

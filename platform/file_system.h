@@ -195,7 +195,9 @@ class InterruptScope {
   // The grace of what a stop leaves to do (a stopped copy's temporary file removed, the log off
   // and the server log's save): a server that answers takes a fraction of it.
   static constexpr std::chrono::milliseconds kWorkAfterStop{3000};
-  explicit InterruptScope(AfterStop afterStop);
+  // until: the calls also end then (the enclosing scope's time, if sooner, still holds).
+  explicit InterruptScope(AfterStop afterStop,
+                          std::chrono::steady_clock::time_point until = std::chrono::steady_clock::time_point::max());
   ~InterruptScope();
   InterruptScope(const InterruptScope&) = delete;
   InterruptScope& operator=(const InterruptScope&) = delete;

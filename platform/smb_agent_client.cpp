@@ -43,6 +43,9 @@ constexpr int kGraceMs = 1500;       // SIGTERM to SIGKILL; end of input to SIGK
 constexpr int kExitWaitMs = 10000;   // a killed agent is gone by then (the launcher reaps it)
 constexpr int kLauncherMs = 10000;   // the launcher answers a request within this
 constexpr int kLauncherEndMs = 2000;  // the launcher ends within this once its input has ended
+// A request's deadline is the agent's own timeout (DataTimeout) and this, for the agent to tell
+// its failure first.
+constexpr int kDeadlineSlackMs = 5000;
 
 std::atomic<int> g_running{0}, g_peak{0};
 std::atomic<long long> g_started{0}, g_ended{0}, g_killed{0}, g_died{0};
@@ -175,8 +178,17 @@ class Launcher {
     char* envp[] = {const_cast<char*>(home.c_str()), const_cast<char*>("PATH=/usr/bin:/bin"),
                     const_cast<char*>("LC_ALL=C.UTF-8"), const_cast<char*>("GLIBC_TUNABLES=glibc.malloc.hugetlb=1"),
                     nullptr};
+    // The launcher and its agents take signals whatever this thread blocks (the console's
+    // launcher holds the stop signals blocked while the library loads): a stop ends an agent.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t none;
+    sigemptyset(&none);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK);
     pid_t pid = -1;
-    const int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, envp);
+    const int rc = posix_spawn(&pid, program.c_str(), &actions, &attributes, argv, envp);
+    posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     ::close(sv[1]);
     if (rc != 0) {
@@ -418,7 +430,7 @@ std::unique_ptr<Agent> Agent::Begin(const SharePath& share, const Credentials& c
   // The credentials travel over the agent's own socket only.
   std::unique_ptr<Agent> agent(new Agent(pid, pidfd, sv[0], *serverUtf8, ShareKeyOf(share), credentials));
   // The agent's requests keep the settings of its start.
-  agent->requestMs_ = settings.dataMs + 5000;
+  agent->requestMs_ = settings.dataMs + kDeadlineSlackMs;
 
   wire::Writer hello;
   hello.U8(static_cast<std::uint8_t>(wire::Op::Hello))
@@ -529,7 +541,11 @@ Agent::Frames Agent::TakeFrames(std::string* result) {
     const auto kind = static_cast<wire::Reply>(in_[4]);
     std::string payload = in_.substr(5, len - 1);
     in_.erase(0, 4 + static_cast<std::size_t>(len));
-    lastActivity_ = Clock::now();
+    // What comes once the agent's own timeout has passed with nothing told (the bytes it still
+    // had written, then its clean-up on the silent server) keeps the request's deadline: a
+    // server that stops answering costs one DataTimeout, not a second one for the clean-up.
+    const auto now = Clock::now();
+    if (now - lastActivity_ < std::chrono::milliseconds(requestMs_ - kDeadlineSlackMs)) lastActivity_ = now;
     if (kind == wire::Reply::Result && result) {
       *result = std::move(payload);
       return Frames::Result;
@@ -646,6 +662,11 @@ bool TargetOf(const std::string& path, AgentTarget& t) {
 }  // namespace
 
 Agent* AcquireAgent(const std::string& path, Need need) {
+  // A stop (past its grace) or a deadline ends a share call before it asks for an agent.
+  if (fs::Interrupted()) {
+    SetLastError(ERROR_CANCELLED);
+    return nullptr;
+  }
   AgentTarget t;
   return TargetOf(path, t) ? Pool().Acquire(t, need) : nullptr;
 }

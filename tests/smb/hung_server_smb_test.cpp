@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cstdio>
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
@@ -14,6 +16,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -228,6 +231,81 @@ TEST_F(HungServerTest, AServerThatStopsMidCopyFailsOnlyItsRow) {
   int leftovers = 0;
   for (const auto& e : std::filesystem::directory_iterator(frozenBacking)) leftovers += e.path().extension() == ".tmp";
   EXPECT_EQ(leftovers, 1);
+}
+
+// A server that stops answering in the middle of a copy costs its row one DataTimeout (and the
+// client's small fixed slack over it), sending or receiving: no second request, logon or
+// removal of the temporary file waits out a deadline of its own. ConnectTimeout is far longer,
+// so a logon that waited would show. The relay freezes halfway through what a whole row sends
+// it (measured by a first row that is let through), so in the middle of the file either way; the
+// receives read the file the send put there. From a distant server (large buffers) the agent's
+// own timeout comes with the bytes it still had, then its clean-up on the silent server: that
+// costs no second deadline.
+TEST_F(HungServerTest, AServerThatStopsMidCopyCostsOneDataTimeout) {
+  constexpr int kDataTimeout = 8;
+  constexpr auto kBound = std::chrono::seconds(kDataTimeout + 5 + 4);  // the deadline's slack, the agent's end
+  struct Case {
+    const char* name;
+    int direction;  // 1 send, 0 receive
+    int delayMs;    // each way: a distant server's copy reads large buffers
+  };
+  Network("DataTimeout", kDataTimeout);
+  Network("ConnectTimeout", 60);
+  Network("ConnectionsPerServer", 6);  // the large file also moves over helper agents
+  Backing(kServer2);
+  const std::string in = local + "/in";
+  for (const Case& c : {Case{"send", 1, 0}, Case{"receive", 0, 0}, Case{"receive from afar", 0, 15}}) {
+    SCOPED_TRACE(c.name);
+    testrelay::TcpRelay relay(kRelay, kServer2);
+    if (!relay.ok()) GTEST_SKIP() << "cannot listen on " << kRelay << ":445 (needs root)";
+    relay.SetDelay(c.delayMs);
+    profile.RemoveAllItems();
+    jobtest::InitProfile(profile, c.direction);
+    if (c.direction == 1) {
+      testenv::WriteFileBytes(src + "/big.bin", std::string(256u << 20, 's'));
+      jobtest::AddEntry(profile, src, folder);
+    } else {
+      std::filesystem::remove(src + "/big.bin");
+      jobtest::AddEntry(profile, folder, in);  // what the send put there
+    }
+    items.clear();
+    AddServer(kRelay);
+    const auto runRow = [&] {
+      rows.poolDone = false;
+      rows.finished.clear();
+      rows.failed.clear();
+      const auto started = Clock::now();
+      Start(1);
+      EXPECT_TRUE(rows.WaitFor([&] { return rows.poolDone; }));
+      return rows.Read([&] { return rows.finishedAt[0]; }) - started;
+    };
+    const std::uint64_t before = relay.ClientBytes();
+    runRow();
+    ASSERT_EQ(rows.Read([&] { return rows.failed[0]; }), 0) << rows.Read([&] { return rows.detail[0]; });
+    const std::uint64_t whole = relay.ClientBytes() - before;
+    std::filesystem::remove_all(in);  // a send replaces its file
+
+    // The time is counted from the freeze: a watcher notes when the relay's bytes reach it.
+    const std::uint64_t freezeAt = relay.ClientBytes() + whole / 2;
+    relay.FreezeAfter(freezeAt);
+    std::atomic<bool> rowEnded{false};
+    Clock::time_point frozenAt{};
+    std::thread watcher([&] {
+      while (relay.ClientBytes() < freezeAt && !rowEnded) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      frozenAt = Clock::now();
+    });
+    runRow();
+    rowEnded = true;
+    watcher.join();
+    const auto took = rows.Read([&] { return rows.finishedAt[0]; }) - frozenAt;
+    std::fprintf(stderr, "%s: the row ended %lld ms after the freeze\n", c.name,
+                 static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(took).count()));
+    EXPECT_EQ(rows.Read([&] { return rows.failed[0]; }), 1);
+    EXPECT_LT(took, kBound) << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms";
+    relay.Thaw();
+    ::usleep(1000 * 1000);  // the server closes what the broken connection held open
+  }
+  plat::WritePrivateProfileString("Network", nullptr, nullptr, "vidiv.ini");
 }
 
 TEST_F(HungServerTest, AKilledAgentFailsOnlyItsServer) {

@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <regex>
 #include <string>
@@ -138,6 +139,18 @@ void Network(const char* key, int value) {
   ASSERT_TRUE(plat::WritePrivateProfileString("Network", key, std::to_string(value).c_str(), "vidiv.ini"));
 }
 
+// Starts the task unattended with a 32 MiB file to send and waits until relay, frozen a few MiB
+// into it, holds the copy there.
+Console StartWithACopyHeldByTheRelay(const Demo& d, testrelay::TcpRelay& relay) {
+  testenv::WriteFileBytes(d.folder + "/source/big.bin", std::string(32u << 20, 'b'));
+  relay.FreezeAfter(4u << 20);
+  Console console = Console::Start(d.task());
+  const auto deadline = Clock::now() + std::chrono::seconds(60);
+  while (console.pid > 0 && relay.ClientBytes() < (4u << 20) && Clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  return console;
+}
+
 class UnattendedRunEdges : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -227,13 +240,8 @@ TEST_F(UnattendedRunEdges, SigtermMidCopyStopsTheRunWritesItsLogsAndEndsWith3) {
     testrelay::TcpRelay relay(kPausingRelay, kServer1);
     if (!relay.ok()) GTEST_SKIP() << "cannot listen on " << kPausingRelay << ":445 (needs root)";
     const Demo d = Make({"S1=" + Unc(kPausingRelay), "S2=" + Unc(kServer2)});
-    testenv::WriteFileBytes(d.folder + "/source/big.bin", std::string(32u << 20, 'b'));
-    relay.FreezeAfter(4u << 20);  // a few MiB into the big file
-    Console console = Console::Start(d.task());
+    Console console = StartWithACopyHeldByTheRelay(d, relay);
     ASSERT_GT(console.pid, 0);
-    const auto deadline = Clock::now() + std::chrono::seconds(60);
-    while (relay.ClientBytes() < (4u << 20) && Clock::now() < deadline)
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
     ASSERT_GE(relay.ClientBytes(), 4u << 20) << console.Said();
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
 
@@ -262,6 +270,97 @@ TEST_F(UnattendedRunEdges, SigtermMidCopyStopsTheRunWritesItsLogsAndEndsWith3) {
       for (const auto& entry : fs::recursive_directory_iterator(BackingDir(kServer1) + "/" + d.targetDir))
         EXPECT_EQ(entry.path().filename().string().rfind("~vt", 0), std::string::npos) << entry.path();
     }
+  }
+}
+
+// SIGTERM while a row's copy hangs on a server gone silent, with the log folder on a share: the
+// logs saved after the stop are bounded by its grace, whichever server went silent. On a server
+// that answers, the stopped row's log, the other row's and the run log are all saved there; on
+// the silent one (the run log's folder too) nothing waits out a timeout of its own (both are a
+// minute here) and the console ends with 3 within two graces (the rows', then the run log's)
+// and the agents' ends.
+TEST_F(UnattendedRunEdges, SigtermWithTheLogFolderOnAShareEndsWithinTheStopsGrace) {
+  struct Case {
+    const char* name;
+    bool logsOnTheSilentServer;
+  };
+  for (const Case& c : {Case{"logs on a server that answers", false}, Case{"logs on the silent server", true}}) {
+    SCOPED_TRACE(c.name);
+    Network("ConnectTimeout", 60);
+    Network("DataTimeout", 60);
+    testrelay::TcpRelay relay(kPausingRelay, kServer1);
+    if (!relay.ok()) GTEST_SKIP() << "cannot listen on " << kPausingRelay << ":445 (needs root)";
+    const Demo d = Make({"S1=" + Unc(kPausingRelay), "S2=" + Unc(kServer2)});
+    const std::string logsName = "logs-" + d.targetDir;
+    const std::string logServer = c.logsOnTheSilentServer ? kPausingRelay : kServer2;
+    const std::string logBacking = BackingDir(c.logsOnTheSilentServer ? kServer1 : kServer2) + "/" + logsName;
+    SetLogFolder(d, testenv::Cp932(Unc(logServer) + "\\" + logsName));
+    Console console = StartWithACopyHeldByTheRelay(d, relay);
+    ASSERT_GT(console.pid, 0);
+    ASSERT_GE(relay.ClientBytes(), 4u << 20) << console.Said();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));  // S2 ends, its log on its way
+
+    const auto signalled = Clock::now();
+    ASSERT_EQ(kill(console.pid, SIGTERM), 0);
+    const int code = console.Wait(std::chrono::seconds(150));
+    const auto took = Clock::now() - signalled;
+    const std::string said = console.Said();
+    EXPECT_EQ(code, 3) << said;
+    EXPECT_LT(took, std::chrono::seconds(20)) << said;
+    std::fprintf(stderr, "%s: ended %lld ms after SIGTERM\n", c.name,
+                 static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(took).count()));
+    EXPECT_NE(said.find("シグナル SIGTERM を受けたため"), std::string::npos) << said;
+    const LogFolder logs(logBacking);
+    if (c.logsOnTheSilentServer) {
+      EXPECT_TRUE(logs.runLogs.empty());
+    } else {
+      EXPECT_EQ(logs.runLogs.size(), 1u) << said;
+      EXPECT_EQ(logs.serverLogs, (std::vector<std::string>{"S1.log", "S2.log"})) << said;
+      const std::string s1Log = plat::cp932::ToUtf8Lossy(testenv::ReadFileBytes(logBacking + "/S1.log"));
+      EXPECT_NE(s1Log.find("CANCELLED"), std::string::npos) << s1Log;
+    }
+    relay.Thaw();
+    fs::remove_all(logBacking);
+  }
+}
+
+// Whether pid's main thread blocks SIGTERM, SIGINT and SIGHUP now.
+bool BlocksStopSignals(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("SigBlk:", 0) != 0) continue;
+    const unsigned long long mask = std::stoull(line.substr(7), nullptr, 16);
+    const unsigned long long stop = (1ull << (SIGTERM - 1)) | (1ull << (SIGINT - 1)) | (1ull << (SIGHUP - 1));
+    return (mask & stop) == stop;
+  }
+  return false;
+}
+
+// A stop signal in the launcher's first milliseconds, while it loads the console library: it
+// is held until the console's handler takes it, so the run that was asked for ends as stopped,
+// with its run log and exit 3, never by the signal. The time is counted from the launcher's first
+// instruction of its own, where it blocks them (before it, the kernel's exec and the dynamic
+// loader's few libraries: a signal there is the process's to take as a signal).
+TEST_F(UnattendedRunEdges, ASignalAsTheLauncherStartsEndsInAnOrderlyStop) {
+  for (const int delayUs : {0, 1000, 5000, 20000, 50000}) {
+    SCOPED_TRACE(delayUs);
+    const Demo d = Make({"S1=" + Unc(kServer1)});
+    Console console = Console::Start(d.task());
+    ASSERT_GT(console.pid, 0);
+    const auto until = Clock::now() + std::chrono::seconds(10);
+    bool held = false;
+    while (!(held = BlocksStopSignals(console.pid)) && Clock::now() < until) usleep(100);
+    ASSERT_TRUE(held) << "the launcher does not hold the stop signals while it loads";
+    if (delayUs > 0) usleep(delayUs);
+    ASSERT_EQ(kill(console.pid, SIGTERM), 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(console.pid, &status, 0), console.pid);
+    const std::string said = console.Said();
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0) << "\n" << said;
+    EXPECT_EQ(WEXITSTATUS(status), 3) << said;
+    EXPECT_NE(said.find("シグナル SIGTERM を受けたため"), std::string::npos) << said;
+    EXPECT_EQ(LogFolder(d.logs()).runLogs.size(), 1u) << said;
   }
 }
 

@@ -77,7 +77,8 @@ void TcpRelay::Loop() {
   auto writeAll = [](int fd, const char* data, std::size_t n) {
     std::size_t off = 0;
     while (off < n) {
-      const ssize_t w = ::write(fd, data + off, n - off);
+      // A peer that has gone (an agent killed) fails the write; it does not end the test.
+      const ssize_t w = ::send(fd, data + off, n - off, MSG_NOSIGNAL);
       if (w <= 0) break;
       off += static_cast<std::size_t>(w);
     }

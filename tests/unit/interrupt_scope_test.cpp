@@ -40,3 +40,17 @@ TEST(InterruptScope, WithoutAStopTheGraceScopeKeepsTheEnclosingDeadline) {
 }
 
 }  // namespace
+
+// A grace scope with a time of its own ends calls then without any stop (a removal after a
+// broken connection), and its end puts the enclosing scope's time back.
+TEST(InterruptScope, AGraceScopeWithATimeOfItsOwnEndsCallsThenWithoutAStop) {
+  std::atomic<int> stop{0};
+  const fs::InterruptScope run(&stop);
+  {
+    const fs::InterruptScope removal(fs::InterruptScope::AfterStop{10s}, std::chrono::steady_clock::now() + 100ms);
+    EXPECT_FALSE(fs::Interrupted());
+    std::this_thread::sleep_for(150ms);
+    EXPECT_TRUE(fs::Interrupted());
+  }
+  EXPECT_FALSE(fs::Interrupted());
+}

@@ -2,6 +2,7 @@
 // second signal ends the process at once with 3; the previous handlers come back afterwards.
 #include "console/stop_signals.h"
 
+#include <pthread.h>
 #include <signal.h>
 
 #include <atomic>
@@ -63,6 +64,30 @@ TEST(StopSignals, ASignalBeforeTheHandlerReachesTheHandlerGivenLater) {
   signals.Retarget([&](int) { ++calls; });
   std::this_thread::sleep_for(100ms);
   EXPECT_EQ(calls, 1);
+}
+
+// The launcher blocks the signals while the library loads: one that came then is pending, and
+// is taken once the watcher is installed, which leaves them unblocked on its thread.
+TEST(StopSignals, ASignalHeldBlockedBeforeTheWatcherIsTakenByIt) {
+  for (int signo : {SIGTERM, SIGINT, SIGHUP}) {
+    sigset_t stop, old;
+    sigemptyset(&stop);
+    sigaddset(&stop, signo);
+    ASSERT_EQ(pthread_sigmask(SIG_BLOCK, &stop, &old), 0);
+    raise(signo);  // pending on this thread
+    std::atomic<int> got{0};
+    {
+      CStopSignals signals(nullptr);
+      ASSERT_TRUE(signals.IsInstalled());
+      sigset_t now;
+      pthread_sigmask(SIG_SETMASK, nullptr, &now);
+      EXPECT_FALSE(sigismember(&now, signo));
+      signals.Retarget([&](int s) { got = s; });
+      ASSERT_TRUE(WaitFor(got));
+      EXPECT_EQ(got, signo);
+    }
+    pthread_sigmask(SIG_SETMASK, &old, nullptr);
+  }
 }
 
 TEST(StopSignalsDeathTest, ASecondSignalEndsTheProcessWith3) {
