@@ -269,6 +269,24 @@ TEST_F(OdbcTextDriverTest, RemovingADataSourceDeletesOnlyItsOwnDatabase) {
                                            plat::odbc::MakeAttributes({{"DSN", "Mine"}})));
   EXPECT_FALSE(plat::odbc::DataSourceExists(false, "Mine"));
   EXPECT_EQ(ReadFileBytes(own), "data");
+  // A copy of a database the library made, in its own folder under a name of its pattern, named
+  // by an entry edited by hand: the user's backup, not the library's database.
+  AddDataSource(root, "Inv");
+  ASSERT_TRUE(root.CreateExternal()) << plat::odbc::ErrorText();
+  const std::string backup = fs::path(UserDatabase("Inv")).parent_path().string() + "/my-backup.sqlite3";
+  fs::copy_file(UserDatabase("Inv"), backup);
+  WriteFileBytes(odbcIni, ReadFileBytes(odbcIni) + "\n[Backup]\nDriver=" + plat::odbc::kTextDriverName +
+                              "\nDatabase=" + backup + "\n");
+  ASSERT_TRUE(plat::odbc::ConfigDataSource(plat::odbc::kRemoveDsn, plat::odbc::kTextDriverName,
+                                           plat::odbc::MakeAttributes({{"DSN", "Backup"}})));
+  EXPECT_FALSE(plat::odbc::DataSourceExists(false, "Backup"));
+  EXPECT_TRUE(fs::exists(backup));
+  EXPECT_EQ(RunCommand("sqlite3 '" + backup + "' 'SELECT COUNT(*) FROM \"catalog.tab\"'"), "2\n");
+  // The library's own database still goes with its entry.
+  ASSERT_TRUE(plat::odbc::ConfigDataSource(plat::odbc::kRemoveDsn, plat::odbc::kTextDriverName,
+                                           plat::odbc::MakeAttributes({{"DSN", "Inv"}})));
+  EXPECT_FALSE(fs::exists(UserDatabase("Inv")));
+  EXPECT_TRUE(fs::exists(backup));
 }
 
 // Added again under another case of its name: one entry, one database, the old file gone; an
