@@ -164,7 +164,7 @@ std::string DecodeText(const std::string& bytes, CCatalogFile::ReadOutcome& outc
                        std::vector<ChangedLine>& replacedLines, std::vector<ChangedLine>& lookAlikeLines) {
   using Outcome = CCatalogFile::ReadOutcome;
   const std::string_view all(bytes);
-  Form form;
+  Form form = Form::Utf8;
   std::size_t mark = 0;
   if (all.substr(0, 3) == "\xEF\xBB\xBF") {
     form = Form::Utf8, mark = 3;

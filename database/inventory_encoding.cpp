@@ -154,31 +154,28 @@ class Weigher {
 
  private:
   unsigned char Byte(std::size_t i) const { return i < m_s.size() ? static_cast<unsigned char>(m_s[i]) : 0; }
-  // The byte before character k and the one after it (0 at the ends).
+  // The byte before character k, and the byte skip bytes after it (0 beyond the ends).
   unsigned char Before(std::size_t k) const { return m_chars[k].at > 0 ? Byte(m_chars[k].at - 1) : 0; }
-  // An ASCII lowercase letter just before character k in both readings.
-  bool LowerLetterBefore(std::size_t k) const {
-    return m_chars[k].at > 0 && IsAsciiLower(Byte(m_chars[k].at - 1)) && !m_trail[m_chars[k].at - 1];
-  }
   unsigned char After(std::size_t k, std::size_t skip = 0) const { return Byte(m_chars[k].at + m_chars[k].size + skip); }
+  // An ASCII letter just before character k in both readings (in code page 932 no trail byte).
+  bool LetterBefore(std::size_t k) const { return IsAsciiLetter(Before(k)) && !m_trail[m_chars[k].at - 1]; }
 
   // A letter inside a word, in the letter case words have.
   bool LatinLetter(std::size_t k, bool katakanaPair) const {
     const Char& c = m_chars[k];
     const bool lower = IsLowerLatin(c.cp);
     const unsigned char before = Before(k), after = After(k);
-    if (katakanaPair) return lower && (LowerLetterBefore(k) || IsAsciiLower(after));
+    if (katakanaPair) return lower && ((LetterBefore(k) && IsAsciiLower(before)) || IsAsciiLower(after));
     // In code page 932 a katakana and a double-byte character whose trail byte is the ASCII
     // letter after: only more letters make a word of it.
-    const bool letterBefore = IsAsciiLetter(before) && !m_trail[c.at - 1];
-    const bool word = IsAsciiLetter(after) && (IsAsciiLetter(After(k, 1)) || letterBefore);
+    const bool word = IsAsciiLetter(after) && (IsAsciiLetter(After(k, 1)) || LetterBefore(k));
     if (!word) return false;
     return lower ? IsAsciiLower(after) : !IsAsciiLower(before);
   }
 
   std::size_t GreekOrCyrillicRun(std::size_t k) const {
     std::size_t first = k, last = k;
-    while (first > 0 && IsGreekOrCyrillicLetter(m_chars[first - 1].cp) && m_chars[first - 1].cp != kDamaged) --first;
+    while (first > 0 && IsGreekOrCyrillicLetter(m_chars[first - 1].cp)) --first;
     while (last + 1 < m_chars.size() && IsGreekOrCyrillicLetter(m_chars[last + 1].cp)) ++last;
     return last - first + 1;
   }
@@ -189,10 +186,7 @@ class Weigher {
   bool LatinSign(std::size_t k) const {
     const Char& c = m_chars[k];
     const unsigned char before = Before(k), after = After(k);
-    if (c.cp == 0xB0) {
-      const unsigned char unit = after;
-      return (unit == 'C' || unit == 'F') && !IsAsciiLetter(After(k, 1)) && (IsAsciiDigit(before) || before == ' ');
-    }
+    if (c.cp == 0xB0) return (after == 'C' || after == 'F') && !IsAsciiLetter(After(k, 1)) && (IsAsciiDigit(before) || before == ' ');
     const unsigned char second = Byte(c.at + 1);
     const bool smallOrPunctuation = (second >= 0xA1 && second <= 0xA5) || (second >= 0xA7 && second <= 0xAF);
     const bool apartBefore = before == 0 || before == ' ' || before == '\t' || before == '=' || before == '(';
