@@ -80,32 +80,23 @@ std::size_t Utf8Sequence(std::string_view s, std::size_t i, char32_t& cp) {
   return n;
 }
 
-// One character of the UTF-8 reading: a code point, or a damaged place (kDamaged).
+// One character of the UTF-8 reading: a code point, or a damaged place (kDamaged), at a byte
+// offset.
 constexpr char32_t kDamaged = 0xFFFFFFFF;
 struct Char {
   char32_t cp;
   std::size_t at, size;
 };
 
-std::vector<Char> Utf8Chars(std::string_view s) {
-  std::vector<Char> out;
-  for (std::size_t i = 0; i < s.size();) {
-    char32_t cp = 0;
-    const std::size_t n = Utf8Sequence(s, i, cp);
-    if (n > 0) {
-      out.push_back({cp, i, n});
-      i += n;
-      continue;
-    }
-    // The start of a sequence and the continuation bytes that follow it are one damaged place.
-    const auto c = static_cast<unsigned char>(s[i]);
-    const std::size_t expected = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
-    std::size_t k = 1;
-    while (k < expected && i + k < s.size() && (s[i + k] & 0xC0) == 0x80) ++k;
-    out.push_back({kDamaged, i, k});
-    i += k;
-  }
-  return out;
+Char Utf8CharAt(std::string_view s, std::size_t i) {
+  char32_t cp = 0;
+  if (const std::size_t n = Utf8Sequence(s, i, cp); n > 0) return {cp, i, n};
+  // The start of a sequence and the continuation bytes that follow it are one damaged place.
+  const auto c = static_cast<unsigned char>(s[i]);
+  const std::size_t expected = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+  std::size_t k = 1;
+  while (k < expected && i + k < s.size() && (s[i + k] & 0xC0) == 0x80) ++k;
+  return {kDamaged, i, k};
 }
 
 enum class Weight { ForUtf8, Either, ForCp932 };
@@ -119,9 +110,11 @@ struct Utf8Reading {
   bool beyondAscii = false;
 };
 
+// Weighs a character of the UTF-8 reading against what its bytes are in code page 932 (but
+// Greek and Cyrillic letters, which are weighed by the length of their run).
 class Weigher {
  public:
-  Weigher(std::string_view s, const std::vector<Char>& chars) : m_s(s), m_chars(chars), m_trail(s.size(), false) {
+  explicit Weigher(std::string_view s) : m_s(s), m_trail(s.size(), false) {
     // The trail bytes of the code page 932 reading: an ASCII letter among them is no letter there.
     for (std::size_t i = 0; i + 1 < s.size(); ++i) {
       const auto c = Byte(i);
@@ -129,11 +122,10 @@ class Weigher {
     }
   }
 
-  Weight Of(std::size_t k) const {
-    const Char& c = m_chars[k];
-    const auto last = Byte(c.at + c.size - 1);
+  Weight Of(const Char& c) const {
+    const auto last = Byte(c.at + c.size - 1), next = After(c);
     // In code page 932 the last byte, a lead byte, takes an ASCII byte after it as its trail.
-    const bool pairsWithAscii = last >= 0x81 && last <= 0x9F && Byte(c.at + c.size) >= 0x40 && Byte(c.at + c.size) <= 0x7E;
+    const bool pairsWithAscii = last >= 0x81 && last <= 0x9F && next >= 0x40 && next <= 0x7E;
     // Beyond the Basic Multilingual Plane: in code page 932 a user-defined character and a kanji.
     if (c.size == 4) return Weight::Either;
     // Kanji of the CJK Extension A block are no JIS kanji a writer types; in code page 932 a
@@ -144,49 +136,39 @@ class Weigher {
       // A lead byte from 0xC2 up is a half-width katakana in code page 932; with a second byte
       // from 0xA1 up, two of them.
       const bool katakanaPair = Byte(c.at + 1) >= 0xA1;
-      if (IsLatinLetter(c.cp)) return LatinLetter(k, katakanaPair) ? Weight::ForUtf8 : Weight::Either;
+      if (IsLatinLetter(c.cp)) return LatinLetter(c, katakanaPair) ? Weight::ForUtf8 : Weight::Either;
       if (IsRareLatinA(c.cp)) return Weight::Either;
-      if (IsGreekOrCyrillicLetter(c.cp)) return GreekOrCyrillicRun(k) >= kGreekOrCyrillicWord ? Weight::ForUtf8 : Weight::Either;
-      if (IsLatinSign(c.cp)) return LatinSign(k) ? Weight::ForUtf8 : Weight::Either;
+      if (IsLatinSign(c.cp)) return LatinSign(c) ? Weight::ForUtf8 : Weight::Either;
     }
     return Weight::ForCp932;
   }
 
  private:
   unsigned char Byte(std::size_t i) const { return i < m_s.size() ? static_cast<unsigned char>(m_s[i]) : 0; }
-  // The byte before character k, and the byte skip bytes after it (0 beyond the ends).
-  unsigned char Before(std::size_t k) const { return m_chars[k].at > 0 ? Byte(m_chars[k].at - 1) : 0; }
-  unsigned char After(std::size_t k, std::size_t skip = 0) const { return Byte(m_chars[k].at + m_chars[k].size + skip); }
-  // An ASCII letter just before character k in both readings (in code page 932 no trail byte).
-  bool LetterBefore(std::size_t k) const { return IsAsciiLetter(Before(k)) && !m_trail[m_chars[k].at - 1]; }
+  // The byte before character c, and the byte skip bytes after it (0 beyond the ends).
+  unsigned char Before(const Char& c) const { return c.at > 0 ? Byte(c.at - 1) : 0; }
+  unsigned char After(const Char& c, std::size_t skip = 0) const { return Byte(c.at + c.size + skip); }
+  // An ASCII letter just before character c in both readings (in code page 932 no trail byte).
+  bool LetterBefore(const Char& c) const { return IsAsciiLetter(Before(c)) && !m_trail[c.at - 1]; }
 
   // A letter inside a word, in the letter case words have.
-  bool LatinLetter(std::size_t k, bool katakanaPair) const {
-    const Char& c = m_chars[k];
+  bool LatinLetter(const Char& c, bool katakanaPair) const {
     const bool lower = IsLowerLatin(c.cp);
-    const unsigned char before = Before(k), after = After(k);
-    if (katakanaPair) return lower && ((LetterBefore(k) && IsAsciiLower(before)) || IsAsciiLower(after));
+    const unsigned char before = Before(c), after = After(c);
+    if (katakanaPair) return lower && ((LetterBefore(c) && IsAsciiLower(before)) || IsAsciiLower(after));
     // In code page 932 a katakana and a double-byte character whose trail byte is the ASCII
     // letter after: only more letters make a word of it.
-    const bool word = IsAsciiLetter(after) && (IsAsciiLetter(After(k, 1)) || LetterBefore(k));
+    const bool word = IsAsciiLetter(after) && (IsAsciiLetter(After(c, 1)) || LetterBefore(c));
     if (!word) return false;
     return lower ? IsAsciiLower(after) : !IsAsciiLower(before);
-  }
-
-  std::size_t GreekOrCyrillicRun(std::size_t k) const {
-    std::size_t first = k, last = k;
-    while (first > 0 && IsGreekOrCyrillicLetter(m_chars[first - 1].cp)) --first;
-    while (last + 1 < m_chars.size() && IsGreekOrCyrillicLetter(m_chars[last + 1].cp)) ++last;
-    return last - first + 1;
   }
 
   // "°C" after a number; a sign whose second byte is a small kana or punctuation in code page
   // 932, at the start of a value or after a blank, before a blank or digit ("© 2024", "£100",
   // "« Bureau »").
-  bool LatinSign(std::size_t k) const {
-    const Char& c = m_chars[k];
-    const unsigned char before = Before(k), after = After(k);
-    if (c.cp == 0xB0) return (after == 'C' || after == 'F') && !IsAsciiLetter(After(k, 1)) && (IsAsciiDigit(before) || before == ' ');
+  bool LatinSign(const Char& c) const {
+    const unsigned char before = Before(c), after = After(c);
+    if (c.cp == 0xB0) return (after == 'C' || after == 'F') && !IsAsciiLetter(After(c, 1)) && (IsAsciiDigit(before) || before == ' ');
     const unsigned char second = Byte(c.at + 1);
     const bool smallOrPunctuation = (second >= 0xA1 && second <= 0xA5) || (second >= 0xA7 && second <= 0xAF);
     const bool apartBefore = before == 0 || before == ' ' || before == '\t' || before == '=' || before == '(';
@@ -194,22 +176,29 @@ class Weigher {
   }
 
   std::string_view m_s;
-  const std::vector<Char>& m_chars;
   std::vector<bool> m_trail;
 };
 
 Utf8Reading ReadAsUtf8(std::string_view s) {
   Utf8Reading r;
-  const std::vector<Char> chars = Utf8Chars(s);
-  const Weigher weigher(s, chars);
-  for (std::size_t k = 0; k < chars.size(); ++k) {
-    if (chars[k].cp < 0x80) continue;
+  const Weigher weigher(s);
+  for (std::size_t i = 0; i < s.size();) {
+    const Char c = Utf8CharAt(s, i);
+    i += c.size;
+    if (c.cp < 0x80) continue;
     r.beyondAscii = true;
-    if (chars[k].cp == kDamaged) {
+    if (c.cp == kDamaged) {
       ++r.damaged;
       continue;
     }
-    switch (weigher.Of(k)) {
+    if (IsGreekOrCyrillicLetter(c.cp)) {
+      // The whole run of such letters: a word, or letters that katakana pairs are as likely.
+      std::size_t run = 1;
+      for (Char n; i < s.size() && IsGreekOrCyrillicLetter((n = Utf8CharAt(s, i)).cp); i += n.size) ++run;
+      (run >= kGreekOrCyrillicWord ? r.evidence : r.either) += run;
+      continue;
+    }
+    switch (weigher.Of(c)) {
       case Weight::ForUtf8: ++r.evidence; break;
       case Weight::Either: ++r.either; break;
       case Weight::ForCp932: ++r.foreign; break;
