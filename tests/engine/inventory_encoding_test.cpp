@@ -139,6 +139,9 @@ TEST(InventoryEncodingTest, EachFileIsReadAsItsWriterMeantIt) {
       // A kana whose last byte pairs with the ASCII letter after it: either reading alone,
       // UTF-8 among other kana.
       {"utf8 バA", Inventory("バA"), Encoding::Cp932, true},
+      {"utf8 ぁA (last byte 0x81)", Inventory("ぁA"), Encoding::Cp932, true},
+      {"utf8 たA (last byte 0x9F)", Inventory("たA"), Encoding::Cp932, true},
+      {"utf8 た~ (trail 0x7E)", Inventory("た~"), Encoding::Cp932, true},
       {"utf8 サーバA", Inventory("サーバA"), Encoding::Utf8},
       // Damaged UTF-8: evidence against damaged places; a tie is UTF-8 only when code page 932
       // is no less damaged (0xB1 is a katakana in code page 932, 0xFF nothing).
@@ -181,5 +184,6 @@ TEST(InventoryEncodingTest, ZeroBytesThatNoReadingExplains) {
   EXPECT_FALSE(inventory_encoding::Judge(zeros(15, 60)).unreadableZeros);
   // Free text without a keyed first line is no UTF-16 shape.
   EXPECT_TRUE(inventory_encoding::Judge(Utf16("one\r\ntwo\r\nthree\r\nfour\r\nk=1\r\n", false)).unreadableZeros);
+  EXPECT_TRUE(inventory_encoding::Judge(Utf16("one\r\ntwo\r\nthree\r\nfour\r\nfive\r\nk=1\r\nj=2\r\n", false)).unreadableZeros);
 }
 }  // namespace
