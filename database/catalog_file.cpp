@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <optional>
 #include <string_view>
 
@@ -31,19 +32,118 @@ std::string_view Trim(std::string_view s) {
 }
 
 using Form = plat::cp932::UnicodeForm;
-using LineRange = std::pair<std::size_t, std::size_t>;
 
-// Unicode text as code page 932, a line at a time (its line break with it): [begin, end) of each
-// line of the result in which a character was replaced by '?'.
-std::string FromUnicodeByLine(std::string_view body, Form form, std::vector<LineRange>& replacedLines) {
+constexpr char32_t kBroken = 0xFFFFFFFF;
+
+// The characters of Unicode text in the form given; a damaged place (a lead byte with the
+// continuation bytes after it, an unpaired surrogate) is one kBroken, as FromUnicode replaces it.
+std::vector<char32_t> CodePoints(std::string_view s, Form form) {
+  std::vector<char32_t> out;
+  if (form == Form::Utf8) {
+    for (std::size_t i = 0; i < s.size();) {
+      const auto c = static_cast<unsigned char>(s[i]);
+      const std::size_t n = c < 0x80 ? 1 : c >= 0xC2 && c <= 0xDF ? 2 : c >= 0xE0 && c <= 0xEF ? 3 : c >= 0xF0 && c <= 0xF4 ? 4 : 0;
+      char32_t cp = n == 1 ? c : n == 2 ? c & 0x1F : n == 3 ? c & 0x0F : c & 0x07;
+      std::size_t k = 1;
+      while (k < std::max<std::size_t>(n, 1) && i + k < s.size() && (s[i + k] & 0xC0) == 0x80) cp = cp << 6 | (s[i + k++] & 0x3F);
+      const bool whole = n > 0 && k == n && !(n == 3 && (cp < 0x800 || (cp >= 0xD800 && cp < 0xE000))) &&
+                         !(n == 4 && (cp < 0x10000 || cp > 0x10FFFF));
+      out.push_back(whole ? cp : kBroken);
+      i += k;
+    }
+    return out;
+  }
+  const auto unitAt = [&](std::size_t i) -> char32_t {
+    const auto a = static_cast<unsigned char>(s[i]), b = static_cast<unsigned char>(s[i + 1]);
+    return form == Form::Utf16LE ? a | b << 8 : a << 8 | b;
+  };
+  for (std::size_t i = 0; i + 1 < s.size(); i += 2) {
+    const char32_t u = unitAt(i);
+    if (u >= 0xD800 && u < 0xDC00 && i + 3 < s.size() && unitAt(i + 2) >= 0xDC00 && unitAt(i + 2) < 0xE000) {
+      out.push_back(0x10000 + ((u - 0xD800) << 10) + (unitAt(i + 2) - 0xDC00));
+      i += 2;
+    } else {
+      out.push_back(u >= 0xD800 && u < 0xE000 ? kBroken : u);
+    }
+  }
+  if (s.size() % 2) out.push_back(kBroken);
+  return out;
+}
+
+std::string Utf8Of(char32_t cp) {
+  std::string out;
+  if (cp < 0x80) {
+    out += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    out += {static_cast<char>(0xC0 | cp >> 6), static_cast<char>(0x80 | (cp & 0x3F))};
+  } else if (cp < 0x10000) {
+    out += {static_cast<char>(0xE0 | cp >> 12), static_cast<char>(0x80 | (cp >> 6 & 0x3F)), static_cast<char>(0x80 | (cp & 0x3F))};
+  } else {
+    out += {static_cast<char>(0xF0 | cp >> 18), static_cast<char>(0x80 | (cp >> 12 & 0x3F)),
+            static_cast<char>(0x80 | (cp >> 6 & 0x3F)), static_cast<char>(0x80 | (cp & 0x3F))};
+  }
+  return out;
+}
+
+std::string CodePointName(char32_t cp) {
+  char name[16];
+  std::snprintf(name, sizeof name, "U+%04X", static_cast<unsigned>(cp));
+  return name;
+}
+
+// The characters of Unicode text that its code page 932 reading holds as look-alikes (U+301C as
+// ～): "U+301C (～), U+2212 (－)"; "" when none.
+std::string LookAlikesOf(std::string_view unicode, Form form, std::string_view cp932) {
+  const std::vector<char32_t> written = CodePoints(unicode, form);
+  const std::vector<char32_t> read = CodePoints(plat::cp932::ToUtf8Replacing(cp932), Form::Utf8);
+  std::string out;
+  if (written.size() != read.size()) return out;
+  for (std::size_t i = 0; i < written.size(); ++i) {
+    if (written[i] == read[i] || written[i] == kBroken || read[i] == static_cast<char32_t>(plat::cp932::kReplacement)) continue;
+    const std::string item = CodePointName(written[i]) + " (" + plat::cp932::FromUtf8(Utf8Of(read[i])).value_or("?") + ")";
+    if (out.find(item) != std::string::npos) continue;
+    if (!out.empty()) out += ", ";
+    out += item;
+  }
+  return out;
+}
+
+// The UTF-8 reading of bytes, as code page 932 text for a note: a character without a code page
+// 932 form as "U+XXXX", a damaged place as "?".
+std::string Utf8ReadingForNote(std::string_view bytes) {
+  std::string out;
+  for (const char32_t cp : CodePoints(bytes, Form::Utf8)) {
+    if (cp == kBroken) {
+      out += plat::cp932::kReplacement;
+      continue;
+    }
+    const std::optional<std::string> c = plat::cp932::FromUtf8(Utf8Of(cp));
+    out += c ? *c : CodePointName(cp);
+  }
+  return out;
+}
+
+// A line of the result, [begin, end), with a note on what changed in it.
+struct ChangedLine {
+  std::size_t begin, end;
+  std::string lookAlikes;  // "" when a character was replaced by '?'
+};
+
+// Unicode text as code page 932, a line at a time (its line break with it), telling each line of
+// the result in which a character was replaced by '?' and each that took look-alikes.
+std::string FromUnicodeByLine(std::string_view body, Form form, std::vector<ChangedLine>& replacedLines,
+                              std::vector<ChangedLine>& lookAlikeLines) {
   const std::size_t unit = form == Form::Utf8 ? 1 : 2;
   std::string out;
   out.reserve(body.size());
   const auto append = [&](std::string_view piece) {
     bool replaced = false;
     const std::size_t begin = out.size();
-    out += plat::cp932::FromUnicode(piece, form, &replaced);
-    if (replaced) replacedLines.emplace_back(begin, out.size());
+    const std::string line = plat::cp932::FromUnicode(piece, form, &replaced);
+    out += line;
+    if (replaced) replacedLines.push_back({begin, out.size(), {}});
+    if (std::string lookAlikes = LookAlikesOf(piece, form, line); !lookAlikes.empty())
+      lookAlikeLines.push_back({begin, out.size(), std::move(lookAlikes)});
   };
   std::size_t start = 0;
   for (std::size_t i = 0; i + unit <= body.size(); i += unit) {
@@ -61,10 +161,10 @@ std::string FromUnicodeByLine(std::string_view body, Form form, std::vector<Line
 
 // The file's text as code page 932: after a byte-order mark, or as judged from the bytes.
 std::string DecodeText(const std::string& bytes, CCatalogFile::ReadOutcome& outcome,
-                       std::vector<LineRange>& replacedLines) {
+                       std::vector<ChangedLine>& replacedLines, std::vector<ChangedLine>& lookAlikeLines) {
   using Outcome = CCatalogFile::ReadOutcome;
   const std::string_view all(bytes);
-  Form form;
+  Form form = Form::Utf8;
   std::size_t mark = 0;
   if (all.substr(0, 3) == "\xEF\xBB\xBF") {
     form = Form::Utf8, mark = 3;
@@ -95,8 +195,9 @@ std::string DecodeText(const std::string& bytes, CCatalogFile::ReadOutcome& outc
   }
   const std::string_view body = all.substr(mark);
   std::string text = plat::cp932::FromUnicode(body, form, &outcome.replaced);
-  // Rare: read again line by line to tell which keys lost characters.
-  if (outcome.replaced) text = FromUnicodeByLine(body, form, replacedLines);
+  // Rare: read again line by line to tell which keys lost characters or took look-alikes.
+  if (outcome.replaced || !LookAlikesOf(body, form, text).empty())
+    text = FromUnicodeByLine(body, form, replacedLines, lookAlikeLines);
   return text;
 }
 
@@ -140,9 +241,9 @@ std::unique_ptr<CCatalogRecord> CCatalogFile::ParseText(const std::string& bytes
                                                         ReadOutcome* outcome) const {
   ReadOutcome own;
   if (!outcome) outcome = &own;
-  std::vector<LineRange> replacedLines;
-  const std::string data = DecodeText(bytes, *outcome, replacedLines);
-  auto nextReplaced = replacedLines.cbegin();
+  std::vector<ChangedLine> replacedLines, lookAlikeLines;
+  const std::string data = DecodeText(bytes, *outcome, replacedLines, lookAlikeLines);
+  auto nextReplaced = replacedLines.cbegin(), nextLookAlike = lookAlikeLines.cbegin();
   if (outcome->result == ReadOutcome::NotText) return nullptr;
   if (data.empty()) {
     outcome->result = ReadOutcome::Empty;
@@ -238,9 +339,12 @@ std::unique_ptr<CCatalogRecord> CCatalogFile::ParseText(const std::string& bytes
     if (key.empty()) continue;
     if (zeroBytes) outcome->zeroByteKeys.push_back(key);
     if (outcome->ambiguous && std::any_of(raw.begin(), raw.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; }))
-      outcome->ambiguousKeys.push_back(key);
-    while (nextReplaced != replacedLines.cend() && nextReplaced->second <= lineBegin) ++nextReplaced;
-    if (nextReplaced != replacedLines.cend() && nextReplaced->first < lineEnd) outcome->replacedKeys.push_back(key);
+      outcome->ambiguousKeys.push_back({key, std::string(value), Utf8ReadingForNote(value)});
+    while (nextReplaced != replacedLines.cend() && nextReplaced->end <= lineBegin) ++nextReplaced;
+    if (nextReplaced != replacedLines.cend() && nextReplaced->begin < lineEnd) outcome->replacedKeys.push_back(key);
+    while (nextLookAlike != lookAlikeLines.cend() && nextLookAlike->end <= lineBegin) ++nextLookAlike;
+    if (nextLookAlike != lookAlikeLines.cend() && nextLookAlike->begin < lineEnd)
+      outcome->lookAlikeKeys.push_back({key, nextLookAlike->lookAlikes});
     auto* entry = new CCatalogEntry();
     entry->SetKey(key);
     entry->SetValue(std::string(value));

@@ -37,18 +37,29 @@ class CCatalogFile {
     bool replaced = false;
     // Keys of the entries whose line held such a character, in file order.
     std::vector<std::string> replacedKeys;
-    // Read as code page 932 although the bytes are also UTF-8 with Latin letters beside ASCII
-    // ones; the keys of the entries whose line holds bytes beyond ASCII, in file order.
+    // Read as code page 932 although the bytes are also UTF-8 that a writer may have meant; each
+    // entry whose line holds bytes beyond ASCII, with its value in both readings (the UTF-8 one
+    // in code page 932, a character without a code page 932 form as "U+XXXX").
     bool ambiguous = false;
-    std::vector<std::string> ambiguousKeys;
+    struct TwoReadings {
+      std::string key, asCp932, asUtf8;
+    };
+    std::vector<TwoReadings> ambiguousKeys;
+    // Entries whose line held characters of Unicode text read as code page 932 look-alikes
+    // (U+301C as ～): the key and the characters ("U+301C → ～"), in file order.
+    struct LookAlikes {
+      std::string key, characters;
+    };
+    std::vector<LookAlikes> lookAlikeKeys;
     // Keys of the entries whose line held zero bytes (dropped from the line), in file order.
     std::vector<std::string> zeroByteKeys;
   };
 
   // Reads the file with the profile's catalog type; nullptr when it cannot be opened, is larger
   // than kMaxFileSize, is empty or holds no "[" (outcome says which). A file with a UTF-8 or
-  // UTF-16 byte-order mark is read as that text; without a mark, as inventory_encoding::Guess
-  // judges it. A zero byte ends no line and no reading: it is dropped from its line.
+  // UTF-16 byte-order mark is read as that text; without a mark, as
+  // inventory_encoding::Judge judges it. A zero byte ends no line and no reading: it is dropped
+  // from its line.
   std::unique_ptr<CCatalogRecord> Parse(const CConfigDB* profile, ReadOutcome* outcome = nullptr) const;
   // The same for text already in memory (the file's bytes).
   std::unique_ptr<CCatalogRecord> ParseText(const std::string& data, const CConfigDB* profile,

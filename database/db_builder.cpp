@@ -46,6 +46,18 @@ std::vector<std::string> CDBBuilder::GetRunWarnings() {
 }
 
 namespace {
+// Blanks, a sign and digits only, beyond the 64-bit range on the side given.
+bool IsIntegerOutOfRange(const std::string& value, bool above) {
+  const std::size_t b = value.find_first_not_of(" \t"), e = value.find_last_not_of(" \t");
+  if (b == std::string::npos) return false;
+  const std::string text = value.substr(b, e - b + 1);
+  const bool negative = text[0] == '-';
+  const std::size_t digits = text[0] == '-' || text[0] == '+' ? 1 : 0;
+  if (digits == text.size() || text.find_first_not_of("0123456789", digits) != std::string::npos) return false;
+  long long ignored = 0;
+  return !plat::odbc::ReadInteger(value, ignored) && negative != above;
+}
+
 // A system message ends with a line break, which FormatSystemError turns into blanks.
 std::string OneLine(std::string text) {
   std::replace_if(text.begin(), text.end(), [](char c) { return c == '\r' || c == '\n' || c == '\t'; }, ' ');
@@ -263,8 +275,10 @@ void CDBBuilder::NoteReading(const CCatalogFile& file, const CCatalogFile::ReadO
   if (outcome.guessed != CCatalogFile::ReadOutcome::NoGuess)
     AddWarning(plat::FormatMessage(plat::LoadString(IDS_READ_AS_ENCODING), {path, std::string(kGuessed[outcome.guessed])}));
   if (outcome.ambiguous) AddWarning(plat::FormatMessage(plat::LoadString(IDS_READ_AS_CP932_AMBIGUOUS), {path}));
-  for (const std::string& key : outcome.ambiguousKeys)
-    AddWarning(plat::FormatMessage(plat::LoadString(IDS_KEY_READ_AS_CP932), {path, key}));
+  for (const auto& [key, asCp932, asUtf8] : outcome.ambiguousKeys)
+    AddWarning(plat::FormatMessage(plat::LoadString(IDS_KEY_READ_AS_CP932), {path, key, asCp932, asUtf8}));
+  for (const auto& [key, characters] : outcome.lookAlikeKeys)
+    AddWarning(plat::FormatMessage(plat::LoadString(IDS_KEY_LOOK_ALIKES), {path, key, characters}));
   for (const std::string& key : outcome.replacedKeys)
     AddWarning(plat::FormatMessage(plat::LoadString(IDS_KEY_CHARS_REPLACED), {path, key}));
   if (outcome.replaced && outcome.replacedKeys.empty())
@@ -283,15 +297,22 @@ void CDBBuilder::NoteReading(const CCatalogFile& file, const CCatalogFile::ReadO
     const std::string& value = record->GetEntry(entry)->GetValue();
     if (value.empty()) continue;
     if (!plat::odbc::IsNumberOfKind(kind, value)) {
-      AddWarning(plat::FormatMessage(plat::LoadString(IDS_VALUE_NOT_NUMBER), {path, record->GetKeyAt(entry), value}));
+      // Digits beyond the 64-bit range are a number too large (or too small) to hold.
+      const unsigned id = kind != plat::odbc::ColumnKind::Integer ? IDS_VALUE_NOT_NUMBER
+                          : IsIntegerOutOfRange(value, true)    ? IDS_INTEGER_TOO_LARGE
+                          : IsIntegerOutOfRange(value, false)   ? IDS_INTEGER_TOO_SMALL
+                                                                : IDS_VALUE_NOT_NUMBER;
+      AddWarning(plat::FormatMessage(plat::LoadString(id), {path, record->GetKeyAt(entry), value}));
       continue;
     }
-    // Clients that take the column as a double (spreadsheets, pyodbc) hold integers exactly up to 2^53.
+    // Clients that take the column as a double (spreadsheets, pyodbc) hold integers exactly from
+    // -2^53 to 2^53.
     constexpr long long kExactInDouble = 1LL << 53;
     long long integer = 0;
     if (kind == plat::odbc::ColumnKind::Integer && plat::odbc::ReadInteger(value, integer) &&
         (integer > kExactInDouble || integer < -kExactInDouble))
-      AddWarning(plat::FormatMessage(plat::LoadString(IDS_INTEGER_NOT_EXACT_AS_DOUBLE), {path, record->GetKeyAt(entry), value}));
+      AddWarning(plat::FormatMessage(plat::LoadString(integer > 0 ? IDS_INTEGER_NOT_EXACT_AS_DOUBLE : IDS_INTEGER_BELOW_EXACT_AS_DOUBLE),
+                                     {path, record->GetKeyAt(entry), value}));
   }
   // A value of the table that is no code page 932 text reaches the data source with its bad bytes
   // replaced.

@@ -106,27 +106,12 @@ bool NamedByAnotherEntry(const std::string& dsn, const std::string& database) {
   return named;
 }
 
-// True when database is a file of the kind this library makes: directly in the user's or the
-// system's folder of databases, named as DatabasePath names one.
-bool IsMadeDatabase(const std::string& database) {
-  static const std::string kSuffix = ".sqlite3";
-  for (const bool system : {false, true}) {
-    const std::string folder = textdb::DatabaseFolder(system) + "/";
-    if (database.size() <= folder.size() + kSuffix.size() || database.compare(0, folder.size(), folder) != 0 ||
-        database.compare(database.size() - kSuffix.size(), kSuffix.size(), kSuffix) != 0)
-      continue;
-    const std::string name = database.substr(folder.size(), database.size() - folder.size() - kSuffix.size());
-    if (name.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789_-%") == std::string::npos)
-      return true;
-  }
-  return false;
-}
-
-// Deletes the database an entry of the data source stored as name named, when this library made
-// it and no other entry names it: the last entry that names a database takes it with it, and an
-// entry edited by hand to name some other file never deletes that file.
+// Deletes the database an entry of the data source stored as name named, when it carries the mark
+// of a database this library made for that path and no other entry names it: the last entry that
+// names a database takes it with it, and an entry edited by hand to name some other file (a copy
+// of a database among them) never deletes that file.
 void DeleteOwnDatabase(const std::string& name, const std::string& database) {
-  if (database.empty() || !IsMadeDatabase(database)) return;
+  if (database.empty() || !textdb::IsMadeDatabase(database)) return;
   if (NamedByAnotherEntry(name, database)) return;
   ::unlink(database.c_str());
 }

@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -367,6 +369,34 @@ bool HasExtension(const std::string& name, const std::vector<std::string>& exten
 }
 }  // namespace
 
+namespace {
+// "VnTx": the application id of every database the library makes.
+constexpr std::uint32_t kApplicationId = 0x566E5478;
+
+// The mark of the path a database is made for (FNV-1a), SQLite's user version.
+std::int32_t PathMark(const std::string& path) {
+  std::uint32_t h = 2166136261u;
+  for (unsigned char c : path) h = (h ^ c) * 16777619u;
+  return static_cast<std::int32_t>(h);
+}
+
+std::uint32_t BigEndian32(const unsigned char* p) {
+  return static_cast<std::uint32_t>(p[0]) << 24 | p[1] << 16 | p[2] << 8 | p[3];
+}
+}  // namespace
+
+bool IsMadeDatabase(const std::string& path) {
+  // The header of a SQLite file: its magic string, the user version at 60, the application id at 68.
+  unsigned char header[72];
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  if (fd < 0) return false;
+  const ssize_t got = ::pread(fd, header, sizeof header, 0);
+  ::close(fd);
+  if (got != static_cast<ssize_t>(sizeof header) || std::memcmp(header, "SQLite format 3", 16) != 0) return false;
+  return BigEndian32(header + 68) == kApplicationId &&
+         BigEndian32(header + 60) == static_cast<std::uint32_t>(PathMark(path));
+}
+
 std::string DatabaseFolder(bool system) {
   if (!system) return plat::DataDir() + "/odbc";
   const char* sysini = std::getenv("ODBCSYSINI");
@@ -436,8 +466,10 @@ bool BuildDatabase(const std::string& folder, const std::string& extensions, con
   const std::vector<std::string> wanted = SplitExtensions(extensions.empty() ? "txt,csv,tab,asc" : extensions);
   Database db;
   // The file is new and only renamed into place once complete: no journal is needed.
+  // Marked as made here for dbPath: removing a data source deletes only such a file.
   if (!db.Open(pending.m_temp) || !db.Exec("PRAGMA journal_mode=OFF") || !db.Exec("PRAGMA synchronous=OFF") ||
-      !db.Exec("BEGIN")) {
+      !db.Exec("PRAGMA application_id=" + std::to_string(static_cast<std::int32_t>(kApplicationId))) ||
+      !db.Exec("PRAGMA user_version=" + std::to_string(PathMark(dbPath))) || !db.Exec("BEGIN")) {
     error = "cannot open " + pending.m_temp;
     return false;
   }

@@ -11,6 +11,11 @@ std::string DatabaseFolder(bool system);
 // The database file of a data source in that folder (the name encoded so it stays one file name).
 std::string DatabasePath(bool system, const std::string& dsn);
 
+// True when the file at path is a database this library made for that path: SQLite's application
+// id in its header is the library's, and its user version a hash of the path, so that a copy under
+// another name (a user's backup in the same folder) carries no mark of its own.
+bool IsMadeDatabase(const std::string& path);
+
 // A database built under a temporary name beside its target: Commit puts it in place; dropped
 // without a commit, it is removed and the target stays as it was.
 class PendingDatabase {

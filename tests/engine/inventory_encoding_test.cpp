@@ -57,9 +57,10 @@ TEST(InventoryEncodingTest, EachFileIsReadAsItsWriterMeantIt) {
     bool ambiguous = false;  // code page 932 chosen for bytes that UTF-8 Latin could also be
   } cases[] = {
       // Half-width katakana in code page 932 that is also valid UTF-8 (below U+0800).
-      {"cp932 ﾃｽﾄ機", cp932(Inventory("ﾃｽﾄ機")), Encoding::Cp932},
-      {"cp932 ﾅｶ", cp932(Inventory("ﾅｶ")), Encoding::Cp932},
-      {"cp932 ﾃｰ", cp932(Inventory("ﾃｰ")), Encoding::Cp932},
+      // (ýċ@, Ŷ and ð in UTF-8: a writer may have meant either, told.)
+      {"cp932 ﾃｽﾄ機", cp932(Inventory("ﾃｽﾄ機")), Encoding::Cp932, true},
+      {"cp932 ﾅｶ", cp932(Inventory("ﾅｶ")), Encoding::Cp932, true},
+      {"cp932 ﾃｰ", cp932(Inventory("ﾃｰ")), Encoding::Cp932, true},
       {"cp932 ﾏｷ", cp932(Inventory("ﾏｷ")), Encoding::Cp932},
       {"cp932 ﾃﾞｰﾀ室", cp932(Inventory("ﾃﾞｰﾀ室")), Encoding::Cp932},
       {"cp932 東京", cp932(Inventory("東京")), Encoding::Cp932},
@@ -94,13 +95,64 @@ TEST(InventoryEncodingTest, EachFileIsReadAsItsWriterMeantIt) {
       {"cp932 ﾅｶPC", cp932(Inventory("ﾅｶPC")), Encoding::Cp932, true},
       {"cp932 ﾃｰ ﾏｷ", cp932(Inventory("ﾃｰ ﾏｷ")), Encoding::Cp932},
       // After an ASCII letter, a pair that is a rare letter in UTF-8 (ﾄｸ: ĸ) stays katakana.
-      {"cp932 PCﾄｸ", cp932(Inventory("PCﾄｸ")), Encoding::Cp932},
+      {"cp932 PCﾄｸ", cp932(Inventory("PCﾄｸ")), Encoding::Cp932, true},
       {"utf8 Łódź Kraków", Inventory("Łódź Kraków"), Encoding::Utf8},
       {"utf8 Şişli", Inventory("Şişli"), Encoding::Utf8},
       // Greek and Cyrillic words; a katakana pair that is one such letter stays (ﾏｷ: Ϸ).
       {"utf8 Москва", Inventory("Москва"), Encoding::Utf8},
       {"utf8 Ελλάδα", Inventory("Ελλάδα"), Encoding::Utf8},
       {"cp932 ﾏｷ ﾏｷ", cp932(Inventory("ﾏｷ ﾏｷ")), Encoding::Cp932},
+      // Kanji pairs whose bytes are UTF-8 of a script no inventory holds and an ASCII letter
+      // (遙子: U+A84E "q"): code page 932, nothing to tell.
+      {"cp932 遙子", cp932(Inventory("遙子")), Encoding::Cp932},
+      {"cp932 熙子", cp932(Inventory("熙子")), Encoding::Cp932},
+      {"cp932 瑤子", cp932(Inventory("瑤子")), Encoding::Cp932},
+      {"cp932 凜々", cp932(Inventory("凜々")), Encoding::Cp932},
+      {"cp932 鈴木遙子", cp932(Inventory("鈴木遙子")), Encoding::Cp932},
+      // A kanji pair that is a kana and an ASCII letter in UTF-8 ("ぎq"): both readings, told.
+      {"cp932 kanji pair as ぎq", "[C]\r\nName=\xE3\x81\x8E\x71\r\n", Encoding::Cp932, true},
+      // Half-width katakana names after ASCII letters and digits: katakana, told where the UTF-8
+      // reading is a letter or sign (PCŶ, WSò, PC1¶).
+      {"cp932 PCﾅｶ", cp932(Inventory("PCﾅｶ")), Encoding::Cp932, true},
+      {"cp932 SVﾅｶ", cp932(Inventory("SVﾅｶ")), Encoding::Cp932, true},
+      {"cp932 WSﾃｲ", cp932(Inventory("WSﾃｲ")), Encoding::Cp932, true},
+      {"cp932 PCﾃｽﾄ機", cp932(Inventory("PCﾃｽﾄ機")), Encoding::Cp932, true},
+      {"cp932 PC1ﾂｶ", cp932(Inventory("PC1ﾂｶ")), Encoding::Cp932, true},
+      // UTF-8 whose only non-ASCII text is a sign apart from words, or "°C": UTF-8.
+      {"utf8 © 2024 Contoso", Inventory("© 2024 Contoso"), Encoding::Utf8},
+      {"utf8 -5 °C", Inventory("-5 °C"), Encoding::Utf8},
+      {"utf8 £100", Inventory("£100"), Encoding::Utf8},
+      {"utf8 ¥1,000", Inventory("¥1,000"), Encoding::Utf8},
+      {"utf8 « Bureau »", Inventory("« Bureau »"), Encoding::Utf8},
+      // A sign or letter that a katakana pair is as likely to be: code page 932, told.
+      {"utf8 µTorrent 3.5", Inventory("µTorrent 3.5"), Encoding::Cp932, true},
+      {"utf8 é", Inventory("é"), Encoding::Cp932, true},
+      {"utf8 Ω-Server", Inventory("Ω-Server"), Encoding::Cp932, true},
+      {"utf8 ½ rack", Inventory("½ rack"), Encoding::Cp932, true},
+      {"utf8 PC©", Inventory("PC©"), Encoding::Cp932, true},
+      // Greek and Cyrillic words of three letters (ббб is ﾐｱﾐｱﾐｱ in code page 932), not two.
+      {"utf8 ббб", Inventory("ббб"), Encoding::Utf8},
+      {"utf8 бб", Inventory("бб"), Encoding::Cp932, true},
+      // The katakana second byte: á (0xC3 0xA1) is ﾃ｡, a lowercase letter beside a lowercase one.
+      {"utf8 Abá", Inventory("Abá"), Encoding::Utf8},
+      {"utf8 ABá", Inventory("ABá"), Encoding::Cp932, true},
+      // A kana whose last byte pairs with the ASCII letter after it: either reading alone,
+      // UTF-8 among other kana.
+      {"utf8 バA", Inventory("バA"), Encoding::Cp932, true},
+      {"utf8 ぁA (last byte 0x81)", Inventory("ぁA"), Encoding::Cp932, true},
+      {"utf8 たA (last byte 0x9F)", Inventory("たA"), Encoding::Cp932, true},
+      {"utf8 た~ (trail 0x7E)", Inventory("た~"), Encoding::Cp932, true},
+      {"utf8 サーバA", Inventory("サーバA"), Encoding::Utf8},
+      // Damaged UTF-8: evidence against damaged places; a tie is UTF-8 only when code page 932
+      // is no less damaged (0xB1 is a katakana in code page 932, 0xFF nothing).
+      {"utf8 東, a bad byte", Inventory("東") + "Site=\xFF\r\n", Encoding::Utf8},
+      {"utf8 東, a stray katakana", Inventory("東") + "Site=x\xB1y\r\n", Encoding::Cp932},
+      {"utf8 東京, a stray katakana", Inventory("東京") + "Site=x\xB1y\r\n", Encoding::Utf8},
+      // Unmarked UTF-16 with a note of free-text lines between keyed ones.
+      {"utf16le note of free text", Utf16("[C]\r\nName=東京PC\r\nNote=first\r\nline two\r\nline three\r\nline four\r\n"
+                                         "line five\r\nline six\r\nMemory=1\r\n", false), Encoding::Utf16LE},
+      {"utf16be note of free text", Utf16("[C]\nNote=first\nline two\nline three\nline four\nline five\nline six\nM=1\n", true),
+       Encoding::Utf16BE},
       // Zero bytes that neither byte order shapes as UTF-16.
       {"zeros, no shape", "[C]\r\nName=x\r\n" + std::string(40, '\0') + "Memory=1\r\n", Encoding::Cp932},
       {"cp932 with zero bytes", "[C]\r\nName=ze\0ro\r\nMemory=21\r\n"s, Encoding::Cp932},
@@ -122,5 +174,16 @@ TEST(InventoryEncodingTest, ZeroBytesThatNoReadingExplains) {
   EXPECT_FALSE(inventory_encoding::Judge("[C]\r\nName=ze\0ro\r\nMemory=21\r\n"s).unreadableZeros);
   EXPECT_FALSE(inventory_encoding::Judge("[A]\nx=1\ny=a\0b\n\0\0\nz=3\n"s).unreadableZeros);
   EXPECT_FALSE(inventory_encoding::Judge(Utf16("[C]\r\nName=" + LongJapanese() + "\r\n", false)).unreadableZeros);
+  // The bounds: 16 zero bytes or more, a quarter of the file or more.
+  const auto zeros = [](std::size_t count, std::size_t size) {
+    const std::string head = "[C]\r\nName=x\r\n";
+    return head + std::string(count, '\0') + std::string(size - head.size() - count - 2, 'a') + "\r\n";
+  };
+  EXPECT_TRUE(inventory_encoding::Judge(zeros(16, 64)).unreadableZeros);
+  EXPECT_FALSE(inventory_encoding::Judge(zeros(16, 65)).unreadableZeros);
+  EXPECT_FALSE(inventory_encoding::Judge(zeros(15, 60)).unreadableZeros);
+  // Free text without a keyed first line is no UTF-16 shape.
+  EXPECT_TRUE(inventory_encoding::Judge(Utf16("one\r\ntwo\r\nthree\r\nfour\r\nk=1\r\n", false)).unreadableZeros);
+  EXPECT_TRUE(inventory_encoding::Judge(Utf16("one\r\ntwo\r\nthree\r\nfour\r\nfive\r\nk=1\r\nj=2\r\n", false)).unreadableZeros);
 }
 }  // namespace

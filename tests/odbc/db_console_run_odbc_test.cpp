@@ -356,11 +356,18 @@ TEST_F(DatabaseConsoleRunTest, EveryInventoryFileIsReadAsItsWriterMeantIt) {
       {"ZERO_LINE", "[C]\r\nName=z\r\n\0\0\r\nMemory=22\r\n"s, "z|22", {}},
       {"MEMORY_TEXT", "[C]\r\nName=mb\r\nMemory=512MB\r\n", "mb|", {{51094, {std::string("Memory"), std::string("512MB")}}}},
       {"MEMORY_BLANKS", "[C]\r\nName=blanks\r\nMemory=\" 23 \"\r\n", "blanks|23", {}},
-      // Half-width katakana in code page 932 whose bytes also form valid UTF-8.
-      {"HALFKANA_TESUTOKI", cp932(lines("ﾃｽﾄ機", "31", "\r\n")), "ﾃｽﾄ機|31", {}},
-      {"HALFKANA_NAKA", cp932(lines("ﾅｶ", "32", "\r\n")), "ﾅｶ|32", {}},
-      {"HALFKANA_TE", cp932(lines("ﾃｰ", "33", "\r\n")), "ﾃｰ|33", {}},
+      // Half-width katakana in code page 932 whose bytes also form valid UTF-8: code page 932,
+      // told with both readings where the UTF-8 one is a letter a writer may have meant (ýċ@,
+      // Ŷ, ð), not where it is of a script no inventory holds (ﾏｷ: Ϸ).
+      {"HALFKANA_TESUTOKI", cp932(lines("ﾃｽﾄ機", "31", "\r\n")), "ﾃｽﾄ機|31",
+       {{51161, {}}, {51162, {std::string("Name"), cp932("ﾃｽﾄ機"), std::string("U+00FDU+010B@")}}}},
+      {"HALFKANA_NAKA", cp932(lines("ﾅｶ", "32", "\r\n")), "ﾅｶ|32",
+       {{51161, {}}, {51162, {std::string("Name"), cp932("ﾅｶ"), std::string("U+0176")}}}},
+      {"HALFKANA_TE", cp932(lines("ﾃｰ", "33", "\r\n")), "ﾃｰ|33",
+       {{51161, {}}, {51162, {std::string("Name"), cp932("ﾃｰ"), std::string("U+00F0")}}}},
       {"HALFKANA_MAKI", cp932(lines("ﾏｷ", "34", "\r\n")), "ﾏｷ|34", {}},
+      // A kanji pair whose bytes are valid UTF-8 of no inventory's script and an ASCII letter.
+      {"KANJI_PAIR", cp932(lines("鈴木遙子", "30", "\r\n")), "鈴木遙子|30", {}},
       // UTF-8 with one damaged byte: UTF-8 still, the byte replaced and told with its key.
       {"UTF8_DAMAGED", lines(osaka + "PC", "35", "\r\n") + "Site=\xFF\r\n", osaka + "PC|35",
        {{51091, {utf8}}, {51098, {std::string("Site")}}}},
@@ -382,7 +389,18 @@ TEST_F(DatabaseConsoleRunTest, EveryInventoryFileIsReadAsItsWriterMeantIt) {
       {"LATIN_MULLER", lines("Müller", "42", "\n"), "M?ller|42", {{51091, {utf8}}, {51098, {std::string("Name")}}}},
       {"LATIN_ZOE", lines("Zoë Ñandú", "43", "\r\n"), "Zo? ?and?|43", {{51091, {utf8}}, {51098, {std::string("Name")}}}},
       // Half-width katakana beside an ASCII word, valid UTF-8 ("ŶPC"): code page 932, told.
-      {"HALFKANA_PC", cp932(lines("ﾅｶPC", "44", "\r\n")), "ﾅｶPC|44", {{51161, {}}, {51162, {std::string("Name")}}}},
+      {"HALFKANA_PC", cp932(lines("ﾅｶPC", "44", "\r\n")), "ﾅｶPC|44",
+       {{51161, {}}, {51162, {std::string("Name"), cp932("ﾅｶPC"), std::string("U+0176PC")}}}},
+      // UTF-8 whose only text beyond ASCII is a sign apart from words.
+      {"UTF8_SIGN", lines("© 2024 Contoso", "46", "\r\n"), "? 2024 Contoso|46",
+       {{51091, {utf8}}, {51098, {std::string("Name")}}}},
+      // A look-alike is told with its key.
+      {"UTF8_LOOKALIKE", lines("10〜20", "47", "\r\n"), "10～20|47",
+       {{51091, {utf8}}, {51167, {std::string("Name"), "U+301C (" + cp932("～") + ")"}}}},
+      // Unmarked UTF-16 whose note runs over lines without "=".
+      {"UTF16LE_NOTE", utf16("[C]\r\nName=" + osaka + "\r\nNote=first\r\nline two\r\nline three\r\nline four\r\n"
+                             "line five\r\nline six\r\nMemory=48\r\n", false),
+       osaka + "|48", {{51091, {std::string("UTF-16LE")}}}},
       // A broken UTF-8 sequence is one replacement.
       {"UTF8_CUT", lines(osaka + "\xE5\xA4" + "PC", "45", "\r\n"), osaka + "?PC|45",
        {{51091, {utf8}}, {51098, {std::string("Name")}}}},
@@ -390,6 +408,12 @@ TEST_F(DatabaseConsoleRunTest, EveryInventoryFileIsReadAsItsWriterMeantIt) {
       {"INT_2_31", lines("big", "2147483648", "\r\n"), "big|2147483648", {}},
       {"INT_2_63", lines("huge", "9223372036854775807", "\r\n"), "huge|9223372036854775807",
        {{51163, {std::string("Memory"), std::string("9223372036854775807")}}}, "huge|9.223372036854776e+18"},
+      {"INT_MIN", lines("least", "-9223372036854775808", "\r\n"), "least|-9223372036854775808",
+       {{51164, {std::string("Memory"), std::string("-9223372036854775808")}}}, "least|-9.223372036854776e+18"},
+      {"INT_TOO_LARGE", lines("over", "9223372036854775808", "\r\n"), "over|",
+       {{51165, {std::string("Memory"), std::string("9223372036854775808")}}}},
+      {"INT_TOO_SMALL", lines("under", "-9223372036854775809", "\r\n"), "under|",
+       {{51166, {std::string("Memory"), std::string("-9223372036854775809")}}}},
   };
   for (const Case& c : cases) {
     fs::create_directories(root + "/in/" + c.folder);
@@ -421,7 +445,8 @@ TEST_F(DatabaseConsoleRunTest, EveryInventoryFileIsReadAsItsWriterMeantIt) {
   EXPECT_EQ(PyQuery("InvConsole", "SELECT COUNT(*) FROM \"catalog.tab\" WHERE \"MEMORY\" BETWEEN 100 AND 9999"), "3\n");
   EXPECT_EQ(PyQuery("InvConsole", "SELECT \"NAME\" FROM \"catalog.tab\" WHERE \"MEMORY\" IN (15, 16, 19) ORDER BY \"MEMORY\""),
             tokyo + "\n" + nagoya + "\n" + osaka + "\n");
-  EXPECT_EQ(PyQuery("InvConsole", "SELECT \"NAME\", \"MEMORY\" FROM \"catalog.tab\" WHERE \"MEMORY\" IS NULL"), "mb|\n");
+  EXPECT_EQ(PyQuery("InvConsole", "SELECT \"NAME\", \"MEMORY\" FROM \"catalog.tab\" WHERE \"MEMORY\" IS NULL ORDER BY 1"),
+            "mb|\nover|\nunder|\n");
 }
 
 // A data source named in Japanese is reachable by that name: odbc.ini holds it in UTF-8, as isql

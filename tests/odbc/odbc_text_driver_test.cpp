@@ -269,6 +269,24 @@ TEST_F(OdbcTextDriverTest, RemovingADataSourceDeletesOnlyItsOwnDatabase) {
                                            plat::odbc::MakeAttributes({{"DSN", "Mine"}})));
   EXPECT_FALSE(plat::odbc::DataSourceExists(false, "Mine"));
   EXPECT_EQ(ReadFileBytes(own), "data");
+  // A copy of a database the library made, in its own folder under a name of its pattern, named
+  // by an entry edited by hand: the user's backup, not the library's database.
+  AddDataSource(root, "Inv");
+  ASSERT_TRUE(root.CreateExternal()) << plat::odbc::ErrorText();
+  const std::string backup = fs::path(UserDatabase("Inv")).parent_path().string() + "/my-backup.sqlite3";
+  fs::copy_file(UserDatabase("Inv"), backup);
+  WriteFileBytes(odbcIni, ReadFileBytes(odbcIni) + "\n[Backup]\nDriver=" + plat::odbc::kTextDriverName +
+                              "\nDatabase=" + backup + "\n");
+  ASSERT_TRUE(plat::odbc::ConfigDataSource(plat::odbc::kRemoveDsn, plat::odbc::kTextDriverName,
+                                           plat::odbc::MakeAttributes({{"DSN", "Backup"}})));
+  EXPECT_FALSE(plat::odbc::DataSourceExists(false, "Backup"));
+  EXPECT_TRUE(fs::exists(backup));
+  EXPECT_EQ(RunCommand("sqlite3 '" + backup + "' 'SELECT COUNT(*) FROM \"catalog.tab\"'"), "2\n");
+  // The library's own database still goes with its entry.
+  ASSERT_TRUE(plat::odbc::ConfigDataSource(plat::odbc::kRemoveDsn, plat::odbc::kTextDriverName,
+                                           plat::odbc::MakeAttributes({{"DSN", "Inv"}})));
+  EXPECT_FALSE(fs::exists(UserDatabase("Inv")));
+  EXPECT_TRUE(fs::exists(backup));
 }
 
 // Added again under another case of its name: one entry, one database, the old file gone; an
@@ -337,6 +355,51 @@ TEST_F(OdbcTextDriverTest, JapaneseNamesAndValuesAreUtf8ForClients) {
 
 // A text column is as wide as Schema.ini's width, or as its widest value in UTF-8 where that
 // is wider: isql's table shows it at that width, not at its 300-character maximum.
+// A text value longer than 2 KB through the narrow API, as a spreadsheet fetches it in pieces of
+// 2,048-byte buffers: the driver reports the text column as narrow text (never wide), and the
+// first piece ends inside a character, so a client that decodes each piece alone breaks it
+// (the README's note on Calc); the pieces joined are the value whole.
+TEST_F(OdbcTextDriverTest, LongTextComesInPiecesThatEndInsideACharacter) {
+  CDBSys root;
+  AddDataSource(root, "Inv");
+  std::string note = "ab";
+  while (note.size() < 2402) note += "一丁目資産台帳管理表";
+  WriteFileBytes(folder_ + "/catalog.tab", "UniqueKey\tcpu name\tCount\r\n\\\\SRV1\\DATA\t" + Cp932(note) + "\t3\r\n");
+  ASSERT_TRUE(root.CreateExternal()) << plat::odbc::ErrorText();
+  SQLHENV env = SQL_NULL_HENV;
+  SQLHDBC dbc = SQL_NULL_HDBC;
+  SQLHSTMT stmt = SQL_NULL_HSTMT;
+  SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env);
+  SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
+  SQLAllocHandle(SQL_HANDLE_DBC, env, &dbc);
+  std::string connect = "DSN=Inv;", sql = "SELECT \"cpu name\" FROM \"catalog.tab\"";
+  ASSERT_TRUE(SQL_SUCCEEDED(SQLDriverConnect(dbc, nullptr, reinterpret_cast<SQLCHAR*>(connect.data()), SQL_NTS, nullptr, 0,
+                                             nullptr, SQL_DRIVER_NOPROMPT)));
+  SQLAllocHandle(SQL_HANDLE_STMT, dbc, &stmt);
+  ASSERT_TRUE(SQL_SUCCEEDED(SQLExecDirect(stmt, reinterpret_cast<SQLCHAR*>(sql.data()), SQL_NTS)));
+  SQLCHAR name[64];
+  SQLSMALLINT nameLength = 0, type = 0, digits = 0, nullable = 0;
+  SQLULEN size = 0;
+  SQLDescribeCol(stmt, 1, name, sizeof name, &nameLength, &type, &size, &digits, &nullable);
+  EXPECT_TRUE(type == SQL_VARCHAR || type == SQL_LONGVARCHAR) << type;
+  ASSERT_TRUE(SQL_SUCCEEDED(SQLFetch(stmt)));
+  std::vector<std::string> pieces;
+  char buffer[2048];
+  SQLLEN indicator = 0;
+  for (SQLRETURN rc; (rc = SQLGetData(stmt, 1, SQL_C_CHAR, buffer, 2047, &indicator)) != SQL_NO_DATA && SQL_SUCCEEDED(rc);) {
+    pieces.emplace_back(buffer, indicator == SQL_NO_TOTAL || indicator > 2046 ? 2046 : static_cast<std::size_t>(indicator));
+    if (rc == SQL_SUCCESS) break;
+  }
+  SQLFreeHandle(SQL_HANDLE_STMT, stmt);
+  SQLDisconnect(dbc);
+  SQLFreeHandle(SQL_HANDLE_DBC, dbc);
+  SQLFreeHandle(SQL_HANDLE_ENV, env);
+  ASSERT_EQ(pieces.size(), 2u);
+  EXPECT_EQ(pieces[0].size(), 2046u);
+  EXPECT_EQ(static_cast<unsigned char>(pieces[1][0]) & 0xC0, 0x80) << "the second piece starts inside a character";
+  EXPECT_EQ(pieces[0] + pieces[1], note);
+}
+
 TEST_F(OdbcTextDriverTest, TextColumnsCarryTheirWidth) {
   CDBSys root;
   CDBDs* ds = AddDataSource(root, "Inv");

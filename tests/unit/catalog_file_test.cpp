@@ -210,7 +210,8 @@ TEST_F(CatalogFileTest, ReadingOutcomes) {
 }
 
 // Bytes that are code page 932 katakana and also UTF-8 with a Latin letter before an ASCII one
-// are read as code page 932 and told, with the keys of the lines beyond ASCII.
+// are read as code page 932 and told, with the keys of the lines beyond ASCII and both readings
+// (a character without a code page 932 form by its code point).
 TEST_F(CatalogFileTest, AmbiguousBytesAreReadAsCodePage932AndTheirKeysNamed) {
   using Outcome = CCatalogFile::ReadOutcome;
   const std::string naka = testenv::Cp932("ﾅｶPC");
@@ -219,7 +220,42 @@ TEST_F(CatalogFileTest, AmbiguousBytesAreReadAsCodePage932AndTheirKeysNamed) {
   EXPECT_THAT(Entries(r.get()), ElementsAreArray({"k=" + naka, std::string("m=ok"), "j=" + naka + "2"}));
   EXPECT_EQ(outcome.guessed, Outcome::NoGuess);
   EXPECT_TRUE(outcome.ambiguous);
-  EXPECT_THAT(outcome.ambiguousKeys, ElementsAreArray({std::string("k"), std::string("j")}));
+  ASSERT_EQ(outcome.ambiguousKeys.size(), 2u);
+  EXPECT_EQ(outcome.ambiguousKeys[0].key, "k");
+  EXPECT_EQ(outcome.ambiguousKeys[0].asCp932, naka);
+  EXPECT_EQ(outcome.ambiguousKeys[0].asUtf8, "U+0176PC");
+  EXPECT_EQ(outcome.ambiguousKeys[1].key, "j");
+  EXPECT_EQ(outcome.ambiguousKeys[1].asUtf8, "U+0176PC2");
+}
+
+// Unicode characters that code page 932 holds only as look-alikes are told with their key, in
+// UTF-8 and UTF-16 alike; a line without them is not.
+TEST_F(CatalogFileTest, LookAlikesAreToldWithTheirKey) {
+  using Outcome = CCatalogFile::ReadOutcome;
+  const std::string text = "[A]\r\nk=10〜20 − 5\r\nm=ok\r\nj=¢ £ ¬ — ‖\r\n";
+  std::string utf16;
+  for (const char32_t cp : {U'[', U'A', U']', U'\n', U'k', U'=', U'1', U'〜', U'2', U'\n', U'm', U'=', U'x', U'\n'})
+    utf16 += {static_cast<char>(cp & 0xFF), static_cast<char>(cp >> 8)};
+  const struct {
+    const char* what;
+    std::string bytes;
+    std::vector<std::pair<std::string, std::string>> expected;
+  } cases[] = {
+      {"utf-8", "\xEF\xBB\xBF" + text, {{"k", "U+301C (" + testenv::Cp932("～") + "), U+2212 (" + testenv::Cp932("－") + ")"},
+                                         {"j", "U+00A2 (" + testenv::Cp932("￠") + "), U+00A3 (" + testenv::Cp932("￡") +
+                                                   "), U+00AC (" + testenv::Cp932("￢") + "), U+2014 (" + testenv::Cp932("―") +
+                                                   "), U+2016 (" + testenv::Cp932("∥") + ")"}}},
+      {"utf-16le", "\xFF\xFE" + utf16, {{"k", "U+301C (" + testenv::Cp932("～") + ")"}}},
+  };
+  for (const auto& c : cases) {
+    Outcome outcome;
+    auto r = file.ParseText(c.bytes, &db, &outcome);
+    ASSERT_TRUE(r) << c.what;
+    std::vector<std::pair<std::string, std::string>> told;
+    for (const auto& [key, characters] : outcome.lookAlikeKeys) told.emplace_back(key, characters);
+    EXPECT_EQ(told, c.expected) << c.what;
+    EXPECT_FALSE(outcome.replaced) << c.what;
+  }
 }
 
 // UTF-8 with a damaged byte stays UTF-8: only the damaged byte becomes "?", and the key of its
