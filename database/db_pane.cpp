@@ -12,6 +12,7 @@
 #include "database/db_window_support.h"
 #include "platform/cp932.h"
 #include "platform/gui/list_columns.h"
+#include "platform/gui/list_current_row.h"
 #include "platform/gui/message_box.h"
 #include "platform/gui/wx_text.h"
 #include "platform/string_table.h"
@@ -224,6 +225,16 @@ CDBTabView::CDBTabView(wxWindow* parent, int id)
   m_listRecords = new CDBRecordList(this, this, IDC_VIEW_PANE);
   m_listRecords->Hide();
   AddPage(m_listItems, plat::gui::ToWx(plat::LoadString(IDS_TAB_ITEMS)), true);
+  plat::gui::MarkCurrentRowOnFocus(*m_listItems);
+  plat::gui::MarkCurrentRowOnFocus(*m_listRecords);
+  // A tab chosen by Ctrl+PageDown or a click: its list takes the keyboard from the row of tabs,
+  // where the toolkit leaves it.
+  Bind(wxEVT_NOTEBOOK_PAGE_CHANGED, [this](wxBookCtrlEvent& e) {
+    e.Skip();
+    CallAfter([this] {
+      if (FindFocus() == this && GetCurrentPage() != nullptr) GetCurrentPage()->SetFocus();
+    });
+  });
   (void)kTabStrip;
 }
 
@@ -263,6 +274,8 @@ void CDBTabView::OnItemRightClick() {
 }
 
 bool CDBTabView::Rebuild() {
+  // The toolkit gives the focus of a page taken away to the row of tabs: the list gets it back.
+  const bool hadFocus = HasFocus() || m_listItems->HasFocus() || m_listRecords->HasFocus();
   while (GetPageCount() > 0) RemovePage(GetPageCount() - 1);
   m_listItems->FillItems();
   AddPage(m_listItems, plat::gui::ToWx(plat::LoadString(IDS_TAB_ITEMS)), true);
@@ -273,6 +286,7 @@ bool CDBTabView::Rebuild() {
     m_listItems->Show();
     m_listRecords->Hide();
   }
+  if (hadFocus) m_listItems->SetFocus();
   return true;
 }
 
