@@ -128,7 +128,9 @@ void CConsoleStatusBar::PartWidths(int* widths) const {
                            m_pWindow->FromDIP(16);
   int others = 0;
   for (int part = PART_PROGRESS; part < PART_PROFILE; ++part) others += widths[part];
-  const int statusWidth = iconWidth + m_pWindow->GetTextExtent(plat::gui::ToWx(m_parts[PART_STATUS].text)).x;
+  // (the size grip takes its room from the parts' too)
+  const int statusWidth =
+      iconWidth + m_pWindow->GetTextExtent(plat::gui::ToWx(m_parts[PART_STATUS].text)).x + m_pWindow->FromDIP(20);
   const int room = m_pWindow->GetClientSize().x - others - statusWidth;
   const int least = iconWidth + m_pWindow->FromDIP(64);
   widths[PART_PROFILE] = std::min(std::max(widths[PART_STATUS], profileWidth), std::max(room, least));

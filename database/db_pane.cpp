@@ -227,8 +227,28 @@ CDBTabView::CDBTabView(wxWindow* parent, int id)
   AddPage(m_listItems, plat::gui::ToWx(plat::LoadString(IDS_TAB_ITEMS)), true);
   plat::gui::MarkCurrentRowOnFocus(*m_listItems);
   plat::gui::MarkCurrentRowOnFocus(*m_listRecords);
-  // A tab chosen by Ctrl+PageDown or a click: its list takes the keyboard from the row of tabs,
-  // where the toolkit leaves it.
+  // Ctrl+PageDown and Ctrl+Tab (Ctrl+PageUp, Ctrl+Shift+Tab) on a list show the next (previous)
+  // tab, whose list takes the keyboard.
+  for (wxListCtrl* list : {static_cast<wxListCtrl*>(m_listItems), static_cast<wxListCtrl*>(m_listRecords)}) {
+    list->Bind(wxEVT_KEY_DOWN, [this](wxKeyEvent& e) {
+      const int key = e.GetKeyCode();
+      const bool ctrl = e.GetModifiers() == wxMOD_CONTROL;
+      const bool ctrlShift = e.GetModifiers() == (wxMOD_CONTROL | wxMOD_SHIFT);
+      bool forward;
+      if (ctrl && (key == WXK_PAGEDOWN || key == WXK_NUMPAD_PAGEDOWN)) forward = true;
+      else if (ctrl && (key == WXK_PAGEUP || key == WXK_NUMPAD_PAGEUP)) forward = false;
+      else if (key == WXK_TAB && (ctrl || ctrlShift)) forward = ctrl;
+      else {
+        e.Skip();
+        return;
+      }
+      if (GetPageCount() < 2) return;
+      AdvanceSelection(forward);
+      if (GetCurrentPage() != nullptr) GetCurrentPage()->SetFocus();
+    });
+  }
+  // A tab chosen by a click: its list takes the keyboard from the row of tabs, where the toolkit
+  // leaves it.
   Bind(wxEVT_NOTEBOOK_PAGE_CHANGED, [this](wxBookCtrlEvent& e) {
     e.Skip();
     CallAfter([this] {

@@ -93,6 +93,20 @@ class DatabaseRunDesktopTest : public testenv::ConsoleFrameTest {
   static bool ClickButton(wxWindow* button) {
     return button != nullptr && desktop::ClickAt(button, wxPoint(button->GetClientSize().x / 2, button->GetClientSize().y / 2));
   }
+  // The database console on the profile, its creation asked for (the start dialog comes up);
+  // the tick acts on what shows.
+  void StartDatabaseRun(wxTimer& tick) {
+    ASSERT_TRUE(desktop::Activate(frame));
+    frame->SetSize(1024, 700);
+    ASSERT_TRUE(Console().DatabasePage().OpenProfile(root + "/db.ini"));
+    Console().RefreshDatabasePane();
+    Console().OnCommand(ID_CONSOLE_DATABASE);
+    desktop::Settle();
+    tick.Start(200);
+    // The ribbon has no button for it: the command as a host's menu sends it.
+    wxCommandEvent create(wxEVT_MENU, ID_DB_CREATE);
+    Console().GetWnd()->GetEventHandler()->AddPendingEvent(create);
+  }
   std::string root;
 };
 
@@ -131,18 +145,7 @@ TEST_F(DatabaseRunDesktopTest, ThePaneShowsAtOnceAndTheNotesCanBeRead) {
         return;
     }
   });
-  Run({[&] {
-    ASSERT_TRUE(desktop::Activate(frame));
-    frame->SetSize(1024, 700);
-    ASSERT_TRUE(Console().DatabasePage().OpenProfile(root + "/db.ini"));
-    Console().RefreshDatabasePane();
-    Console().OnCommand(ID_CONSOLE_DATABASE);
-    desktop::Settle();
-    tick.Start(200);
-    // The ribbon has no button for it: the command as a host's menu sends it.
-    wxCommandEvent create(wxEVT_MENU, ID_DB_CREATE);
-    Console().GetWnd()->GetEventHandler()->AddPendingEvent(create);
-  }});
+  Run({[&] { StartDatabaseRun(tick); }});
   tick.Stop();
   EXPECT_EQ(state, 3);
   // The key list is drawn: its titles and rows put dark text on the screen (a blank one has none).
@@ -226,17 +229,7 @@ TEST_F(DatabaseRunDesktopTest, TheListsHaveTheKeyboardAfterARunAndItsNotes) {
         return;
     }
   });
-  Run({[&] {
-    ASSERT_TRUE(desktop::Activate(frame));
-    frame->SetSize(1024, 700);
-    ASSERT_TRUE(Console().DatabasePage().OpenProfile(root + "/db.ini"));
-    Console().RefreshDatabasePane();
-    Console().OnCommand(ID_CONSOLE_DATABASE);
-    desktop::Settle();
-    tick.Start(200);
-    wxCommandEvent create(wxEVT_MENU, ID_DB_CREATE);
-    Console().GetWnd()->GetEventHandler()->AddPendingEvent(create);
-  }});
+  Run({[&] { StartDatabaseRun(tick); }});
   tick.Stop();
   EXPECT_EQ(state, 3);
 }

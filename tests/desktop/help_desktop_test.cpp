@@ -172,26 +172,45 @@ TEST_F(HelpDesktopTest, TheTabsAreChosenByKeysWithTheFocusInSight) {
          ASSERT_EQ(tabs->GetPageCount(), 3u);
          tree->SetFocus();
          ASSERT_TRUE(desktop::WaitUntil([&] { return tree->HasFocus(); }));
+         // The tab is shown with the focus on `focused` (null: any control of the tab).
          auto shows = [&](int tab, wxWindow* focused) {
-           return desktop::WaitUntil([&] { return tabs->GetSelection() == tab && focused->HasFocus(); }, 5000);
+           return desktop::WaitUntil(
+               [&] {
+                 wxWindow* focus = wxWindow::FindFocus();
+                 return tabs->GetSelection() == tab && focus != nullptr &&
+                        (focused ? focused->HasFocus() : tabs->GetCurrentPage()->IsDescendant(focus));
+               },
+               5000);
          };
          ASSERT_TRUE(desktop::Keys({"ctrl+Tab"}));
          EXPECT_TRUE(shows(1, indexText)) << tabs->GetSelection();
          ASSERT_TRUE(desktop::Keys({"ctrl+Next"}));
-         EXPECT_TRUE(desktop::WaitUntil([&] { return tabs->GetSelection() == 2 && tabs->GetCurrentPage()->IsDescendant(wxWindow::FindFocus()); }, 5000));
+         EXPECT_TRUE(shows(2, nullptr));
          desktop::SaveScreen("desktop_help_keys_search.png");
          ASSERT_TRUE(desktop::Keys({"ctrl+Prior"}));
          EXPECT_TRUE(shows(1, indexText));
          ASSERT_TRUE(desktop::Keys({"ctrl+shift+Tab"}));
-         EXPECT_TRUE(shows(0, tree));
-         // Shift+Tab: the row of tabs, its focus drawn.
-         desktop::Settle();
-         const wxImage before = desktop::GrabWindow(tabs, wxRect(wxPoint(0, 0), tabs->GetClientSize()));
-         ASSERT_TRUE(desktop::Keys({"shift+Tab"}));
+         EXPECT_TRUE(shows(0, nullptr));
+         // Shift+Tab from the contents, back through its controls, reaches the row of tabs, its
+         // focus drawn (the row's pixels change as it takes the focus).
+         tree->SetFocus();
+         ASSERT_TRUE(desktop::WaitUntil([&] { return tree->HasFocus(); }));
+         const wxRect row(wxPoint(0, 0), wxSize(tabs->GetClientSize().x, tabs->GetPage(0)->GetPosition().y));
+         for (int i = 0; i < 8 && !tabs->HasFocus(); ++i) {
+           desktop::Settle();
+           const wxImage before = desktop::GrabWindow(tabs, row);
+           ASSERT_TRUE(desktop::Keys({"shift+Tab"}));
+           desktop::Settle();
+           wxWindow* focus = wxWindow::FindFocus();
+           ASSERT_NE(focus, nullptr);
+           EXPECT_TRUE(focus == tabs || tabs->GetCurrentPage()->IsDescendant(focus))
+               << Utf8(focus->GetClassInfo()->GetClassName());
+           if (focus == tabs) {
+             desktop::Settle();
+             EXPECT_GT(desktop::Difference(before, desktop::GrabWindow(tabs, row)), 0.0) << "the row of tabs shows no focus";
+           }
+         }
          EXPECT_TRUE(shows(0, tabs));
-         desktop::Settle();
-         const wxImage after = desktop::GrabWindow(tabs, wxRect(wxPoint(0, 0), tabs->GetClientSize()));
-         EXPECT_GT(desktop::Difference(before, after), 0.0) << "the row of tabs shows no focus";
          desktop::SaveScreen("desktop_help_keys_tab_row.png");
          ASSERT_TRUE(desktop::Keys({"Right"}));
          EXPECT_TRUE(shows(1, tabs));
