@@ -24,6 +24,7 @@
 #include "tests/support/desktop_input.h"
 #include "tests/support/desktop_pixels.h"
 #include "tests/support/dialog_script.h"
+#include "tests/support/server_add_keys.h"
 #include "tests/support/test_env.h"
 #include "tests/support/window_context.h"
 #include "wizards/wiz_page.h"
@@ -134,21 +135,8 @@ TEST(WizardDialogsOnTheDesktop, ServersAddedAsTheServerPageComesUpAreItsFocusedS
 
   int added = 0;
   auto addTwo = [&](wxDialog* d) {
-    desktop::WaitUntil([d] { return d->IsShownOnScreen(); });
     desktop::Activate(d);
-    auto* share = dynamic_cast<wxTextCtrl*>(d->FindWindow(IDC_SHARE_NAME));
-    auto* list = dynamic_cast<wxListCtrl*>(d->FindWindow(IDC_SERVER_LIST));
-    if (share == nullptr || list == nullptr) return;
-    desktop::WaitUntil([share] { return share->HasFocus(); });
-    for (const char* path : {"\\\\127.0.0.91\\data", "\\\\127.0.0.92\\data"}) {
-      desktop::Keys({"ctrl+a", "BackSpace"});
-      desktop::RunProgram({"xdotool", "type", "--delay", "20", path});
-      const int rows = list->GetItemCount();
-      desktop::Keys({"Return"});
-      if (desktop::WaitUntil([&] { return list->GetItemCount() == rows + 1; })) ++added;
-    }
-    wxWindow* ok = d->FindWindow(wxID_OK);
-    if (ok != nullptr) desktop::ClickAt(ok, wxPoint(ok->GetSize().x / 2, ok->GetSize().y / 2));
+    added = desktop::AddSharesByKeys(d, {"\\\\127.0.0.91\\data", "\\\\127.0.0.92\\data"});
   };
   testenv::DialogScript dialogs({[](wxDialog*) {}, addTwo});
 
