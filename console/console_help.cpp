@@ -11,6 +11,7 @@
 #include <wx/treectrl.h>
 
 #include "console/console_app.h"
+#include "console/help_keys.h"
 #include "console/help_line_breaks.h"
 #include "platform/cp932.h"
 #include "platform/gui/message_box.h"
@@ -81,6 +82,7 @@ class HelpController : public wxHtmlHelpController {
     wxHtmlHelpFrame* frame = wxHtmlHelpController::CreateHelpFrame(data);
     BreakHelpLines(*frame->GetHelpWindow()->GetHtmlWindow());
     CountIndexInJapanese(*frame->GetHelpWindow());
+    LetKeysChooseHelpTabs(*frame);
     wxWindow* owner = m_owner ? wxGetTopLevelParent(m_owner) : nullptr;
     if (owner && owner->IsShown()) {
       const wxRect rect = owner->GetScreenRect();

@@ -127,6 +127,8 @@ class CConsoleStatusBar {
   // Widths of the window's parts: the fixed parts, the profile's path whole, the status text in
   // the rest.
   void PartWidths(int* widths) const;
+  // The parts' widths given to the window when they changed (its size, the status text, the profile).
+  void ApplyPartWidths();
 
   int m_nConsoleMode = 0;
   std::function<int()> m_keyStatCount;

@@ -15,6 +15,7 @@ class CConsoleStatusBar::Window : public wxStatusBar {
   Window(CConsoleStatusBar& model, wxWindow* parent, int id)
       : wxStatusBar(parent, id, wxSTB_SIZEGRIP | wxFULL_REPAINT_ON_RESIZE), m_model(model) {
     Bind(wxEVT_SIZE, [this](wxSizeEvent& e) {
+      m_model.ApplyPartWidths();
       PlaceGauge();
       e.Skip();
     });
@@ -121,11 +122,30 @@ void CConsoleStatusBar::PartWidths(int* widths) const {
   const int iconWidth = m_pWindow->FromDIP(16 + 3 + 8);
   const int countWidth = iconWidth + m_pWindow->GetTextExtent("00000").x;
   for (int part : {PART_COUNT, PART_FINISHED, PART_CONCURRENCY}) widths[part] = std::max(widths[part], countWidth);
-  // The profile's path whole (with room for the grip), the status text in what is left.
+  // The profile's path whole (with room for the grip) as far as the status text stays whole in
+  // what is left, then cut; the status part takes the rest.
   const int profileWidth = iconWidth + m_pWindow->GetTextExtent(plat::gui::ToWx(m_parts[PART_PROFILE].text)).x +
                            m_pWindow->FromDIP(16);
-  widths[PART_PROFILE] = std::max(widths[PART_STATUS], profileWidth);
+  int others = 0;
+  for (int part = PART_PROGRESS; part < PART_PROFILE; ++part) others += widths[part];
+  // (the size grip takes its room from the parts' too)
+  const int statusWidth =
+      iconWidth + m_pWindow->GetTextExtent(plat::gui::ToWx(m_parts[PART_STATUS].text)).x + m_pWindow->FromDIP(20);
+  const int room = m_pWindow->GetClientSize().x - others - statusWidth;
+  const int least = iconWidth + m_pWindow->FromDIP(64);
+  widths[PART_PROFILE] = std::min(std::max(widths[PART_STATUS], profileWidth), std::max(room, least));
   widths[PART_STATUS] = -1;
+}
+
+void CConsoleStatusBar::ApplyPartWidths() {
+  if (!m_pWindow || m_pWindow->GetFieldsCount() != kPartCount) return;
+  int widths[kPartCount];
+  PartWidths(widths);
+  bool same = true;
+  for (int i = 0; i < kPartCount; ++i) same = same && m_pWindow->GetStatusWidth(i) == widths[i];
+  if (same) return;
+  m_pWindow->SetStatusWidths(kPartCount, widths);
+  m_pWindow->PlaceGauge();
 }
 
 void CConsoleStatusBar::SetPart(int part, const std::string& text, int icon) {
@@ -134,12 +154,7 @@ void CConsoleStatusBar::SetPart(int part, const std::string& text, int icon) {
   m_parts[part].text = text;
   m_parts[part].icon = icon;
   if (!m_pWindow || part >= m_pWindow->GetFieldsCount()) return;
-  if (part == PART_PROFILE) {
-    int widths[kPartCount];
-    PartWidths(widths);
-    m_pWindow->SetStatusWidths(kPartCount, widths);
-    m_pWindow->PlaceGauge();
-  }
+  if (part == PART_PROFILE || part == PART_STATUS) ApplyPartWidths();
   m_pWindow->SetStatusText(plat::gui::ToWx(text), part);
   if (iconChanged) m_pWindow->Refresh();
 }

@@ -111,7 +111,7 @@ void CCopyConsoleWnd::RefreshCommandBars() {
 void CCopyConsoleWnd::CloseConsole() {
   if (!HasFrame() || !m_pWindow) return;
   if (m_dwRunFlags & RUN_AUTO) m_bClosingUnattended = TRUE;
-  if (!m_pFrame->IsConsoleHidden()) m_pFrame->Raise();  // a hidden console stays hidden
+  if (!m_pFrame->IsConsoleHidden()) m_pFrame->BringToFront();  // a hidden console stays hidden
   m_pWindow->Timer(kCloseTimerId).StartOnce(kCloseDelay);  // a second later, without blocking
 }
 

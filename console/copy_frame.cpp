@@ -1,6 +1,7 @@
 #include "console/copy_frame.h"
 
 #include <wx/app.h>
+#include <wx/bookctrl.h>
 #include <wx/evtloop.h>
 #include <wx/taskbar.h>
 #include <wx/toolbar.h>
@@ -88,8 +89,13 @@ int CCopyFrame::DoModal() {
     UpdateCommandBars();
     // The end of a run, however it came (the last server, a stop, a failure).
     const bool running = m_view->GetWnd() != nullptr && m_view->IsRunning();
-    if (m_bWasRunning && !running) ReturnFocusToList();
+    if (m_bWasRunning && !running) OnRunEnded();
     m_bWasRunning = running;
+  });
+  // The window the toolkit gives the keyboard back to when the frame is active again.
+  Bind(wxEVT_CHILD_FOCUS, [this](wxChildFocusEvent& e) {
+    e.Skip();
+    m_lastFocus = e.GetWindow();
   });
   if (OnCreate() != 0) return -1;
 
@@ -568,11 +574,34 @@ wxWindow* CCopyFrame::ViewFocusWindow(bool first) const {
   if (view == nullptr) return nullptr;
   wxWindow* found = nullptr;
   for (wxWindow* child : view->GetChildren()) {
-    if (child == m_pRibbon || !child->IsShown() || !child->CanAcceptFocusFromKeyboard()) continue;
+    if (child == m_pRibbon || !child->IsShown()) continue;
+    // A pane of tabs: the list on its shown page, not its row of tabs.
+    if (auto* book = dynamic_cast<wxBookCtrlBase*>(child); book != nullptr && book->GetCurrentPage() != nullptr)
+      child = book->GetCurrentPage();
+    if (!child->CanAcceptFocusFromKeyboard()) continue;
     found = child;
     if (first) break;
   }
   return found;
+}
+
+wxWindow* CCopyFrame::FrameFocus() {
+  if (IsActive()) return FindFocus();
+  return m_lastFocus.get();
+}
+
+bool CCopyFrame::IsListArea(const wxWindow* focus) const {
+  if (focus == nullptr || focus == this) return true;
+  const wxWindow* view = m_view->GetWnd();
+  for (const wxWindow* w = focus; w != nullptr && w != this; w = w->GetParent()) {
+    if (w == m_pRibbon) return false;
+    if (w == view) return true;
+  }
+  return false;
+}
+
+void CCopyFrame::OnRunEnded() {
+  if (IsListArea(FrameFocus())) ReturnFocusToList();
 }
 
 void CCopyFrame::ReturnFocusToList() {
@@ -644,6 +673,14 @@ void CCopyFrame::ShowConsole() {
   }
   Raise();
   ReturnFocusToList();
+}
+
+void CCopyFrame::BringToFront() {
+  if (IsActive()) {
+    Raise();
+    return;
+  }
+  RequestUserAttention(wxUSER_ATTENTION_ERROR);  // until the person activates it
 }
 
 void CCopyFrame::JoinStartupThread() {

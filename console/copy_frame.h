@@ -9,6 +9,7 @@
 
 #include <wx/frame.h>
 #include <wx/longlong.h>
+#include <wx/weakref.h>
 
 #include "console/cmd_line_args.h"
 #include "console/frame_view.h"
@@ -68,6 +69,10 @@ class CCopyFrame : public wxFrame {
   void ShowConsole();
   // The console has been hidden (or minimised in place of hiding) and not shown since.
   bool IsConsoleHidden() const { return m_bConsoleHidden; }
+  // The console asks for the foreground: the active frame is raised; one that is not active
+  // (minimised, or behind another application's window) asks for the person's attention (the
+  // window manager's urgency hint) and leaves the keyboard with the window in front.
+  void BringToFront();
 
   IFrameView& View() { return *m_view; }
   const CCmdLineArgs& CmdLineArgs() const { return m_cmdLineArgs; }
@@ -119,8 +124,15 @@ class CCopyFrame : public wxFrame {
   // Enter and Space: the button with the keyboard focus is pressed. False without one.
   bool PressFocusedRibbonButton();
   // The window the focus goes to from the ribbon: the first (or last) shown window of the view
-  // that takes the keyboard focus (the result list); null for none.
+  // that takes the keyboard focus (the result list; of a pane of tabs, its shown page's list);
+  // null for none.
   wxWindow* ViewFocusWindow(bool first) const;
+  // Where the frame's keyboard focus is, or is given back to when the frame is active again.
+  wxWindow* FrameFocus();
+  // The focus is nowhere, on the frame or in the view's lists and panes (not on the ribbon).
+  bool IsListArea(const wxWindow* focus) const;
+  // A run has ended: the list takes the keyboard unless the person moved it to another control.
+  void OnRunEnded();
   // After a command, a run's end, the start and the showing of a hidden console the keyboard
   // goes back to the view's list, once the frame is the active window again (a dialog the
   // command opened has gone), so that the arrows, Home and Return act on the servers at once.
@@ -157,4 +169,5 @@ class CCopyFrame : public wxFrame {
   bool m_bRibbonKeys = false;
   bool m_bListFocusPending = false;  // the list takes the focus when the frame is next active
   bool m_bWasRunning = false;        // a run was in progress at the last idle time
+  wxWeakRef<wxWindow> m_lastFocus;   // the frame's window that last took the keyboard focus
 };

@@ -12,6 +12,7 @@
 #include "database/db_window_support.h"
 #include "platform/cp932.h"
 #include "platform/gui/list_columns.h"
+#include "platform/gui/list_current_row.h"
 #include "platform/gui/message_box.h"
 #include "platform/gui/wx_text.h"
 #include "platform/string_table.h"
@@ -224,6 +225,36 @@ CDBTabView::CDBTabView(wxWindow* parent, int id)
   m_listRecords = new CDBRecordList(this, this, IDC_VIEW_PANE);
   m_listRecords->Hide();
   AddPage(m_listItems, plat::gui::ToWx(plat::LoadString(IDS_TAB_ITEMS)), true);
+  plat::gui::MarkCurrentRowOnFocus(*m_listItems);
+  plat::gui::MarkCurrentRowOnFocus(*m_listRecords);
+  // Ctrl+PageDown and Ctrl+Tab (Ctrl+PageUp, Ctrl+Shift+Tab) on a list show the next (previous)
+  // tab, whose list takes the keyboard.
+  for (wxListCtrl* list : {static_cast<wxListCtrl*>(m_listItems), static_cast<wxListCtrl*>(m_listRecords)}) {
+    list->Bind(wxEVT_KEY_DOWN, [this](wxKeyEvent& e) {
+      const int key = e.GetKeyCode();
+      const bool ctrl = e.GetModifiers() == wxMOD_CONTROL;
+      const bool ctrlShift = e.GetModifiers() == (wxMOD_CONTROL | wxMOD_SHIFT);
+      bool forward;
+      if (ctrl && (key == WXK_PAGEDOWN || key == WXK_NUMPAD_PAGEDOWN)) forward = true;
+      else if (ctrl && (key == WXK_PAGEUP || key == WXK_NUMPAD_PAGEUP)) forward = false;
+      else if (key == WXK_TAB && (ctrl || ctrlShift)) forward = ctrl;
+      else {
+        e.Skip();
+        return;
+      }
+      if (GetPageCount() < 2) return;
+      AdvanceSelection(forward);
+      if (GetCurrentPage() != nullptr) GetCurrentPage()->SetFocus();
+    });
+  }
+  // A tab chosen by a click: its list takes the keyboard from the row of tabs, where the toolkit
+  // leaves it.
+  Bind(wxEVT_NOTEBOOK_PAGE_CHANGED, [this](wxBookCtrlEvent& e) {
+    e.Skip();
+    CallAfter([this] {
+      if (FindFocus() == this && GetCurrentPage() != nullptr) GetCurrentPage()->SetFocus();
+    });
+  });
   (void)kTabStrip;
 }
 
@@ -263,6 +294,8 @@ void CDBTabView::OnItemRightClick() {
 }
 
 bool CDBTabView::Rebuild() {
+  // The toolkit gives the focus of a page taken away to the row of tabs: the list gets it back.
+  const bool hadFocus = HasFocus() || m_listItems->HasFocus() || m_listRecords->HasFocus();
   while (GetPageCount() > 0) RemovePage(GetPageCount() - 1);
   m_listItems->FillItems();
   AddPage(m_listItems, plat::gui::ToWx(plat::LoadString(IDS_TAB_ITEMS)), true);
@@ -273,6 +306,7 @@ bool CDBTabView::Rebuild() {
     m_listItems->Show();
     m_listRecords->Hide();
   }
+  if (hadFocus) m_listItems->SetFocus();
   return true;
 }
 

@@ -6,6 +6,7 @@
 #include <wx/listctrl.h>
 
 #include "platform/gui/list_columns.h"
+#include "platform/gui/list_current_row.h"
 #include "platform/gui/wx_text.h"
 
 namespace {
@@ -76,6 +77,7 @@ void AttachList(CConfigListCtrl& rows, wxListCtrl* control, wxImageList* images)
   control->SetImageList(images, wxIMAGE_LIST_SMALL);  // shared list, not owned by the control
   rows.Attach(std::make_unique<CWxListControl>(control));
   plat::gui::KeepColumnsFitted(control);
+  plat::gui::SelectCurrentRowOnKeys(*control);
 }
 
 wxListCtrl* ListCtrlOf(const CConfigListCtrl& rows) {

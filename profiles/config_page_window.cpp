@@ -2,6 +2,7 @@
 // five buttons, built each time a sheet shows the page.
 #include "profiles/config_page_window.h"
 
+#include <algorithm>
 #include <utility>
 
 #include <wx/button.h>
@@ -22,14 +23,19 @@ const int kButtons[] = {IDC_OPEN, IDC_SAVE, IDC_ITEM_ADD, IDC_ITEM_EDIT, IDC_ITE
 
 // After an entry's dialog (or the deletion) the keyboard is on the entry list again: the rows
 // from `first` on are the selection (the entries just added), else it stays; the last selected
-// row is current.
-void BackToEntries(CConfigListCtrl& rows, int first = -1) {
+// row is current. Without a selection the row at `fallback` (or the last) is selected and
+// current (the selected entries deleted); with no fallback (-1) the first row is current.
+void BackToEntries(CConfigListCtrl& rows, int first = -1, int fallback = -1) {
   const int count = rows.GetItemCount();
   if (count == 0) return;
   if (first >= 0 && first < count)
     for (int row = 0; row < count; ++row) rows.SetItemSelected(row, row >= first);
   int current = -1;
   for (int row = rows.GetNextSelected(-1); row >= 0; row = rows.GetNextSelected(row)) current = row;
+  if (current < 0 && fallback >= 0) {
+    current = std::min(fallback, count - 1);
+    rows.SetItemSelected(current, true);
+  }
   rows.FocusRow(current >= 0 ? current : 0);
 }
 }  // namespace
@@ -92,8 +98,12 @@ void CConfigPage::CreateControls(wxWindow* parent) {
     parent->Bind(
         wxEVT_BUTTON,
         [&c, handler = handler](wxCommandEvent&) {
+          CConfigListCtrl& rows = c.GetListCtrl();
+          const int count = rows.GetItemCount();
+          const int firstSelected = rows.GetNextSelected(-1);
           (c.*handler)();
-          BackToEntries(c.GetListCtrl());
+          // After a deletion the row that took the first deleted one's place is the selection.
+          BackToEntries(rows, -1, rows.GetItemCount() < count ? firstSelected : -1);
         },
         id);
   }
@@ -113,8 +123,15 @@ bool CConfigPage::OnInitDialog() {
 bool CConfigPage::DoDataExchange(bool saveAndValidate) { return m_config.DoDataExchange(saveAndValidate); }
 
 bool CConfigPage::OnSetActive() {
-  if (!m_config.OnSetActive()) return false;
-  return PropertyPage::OnSetActive();
+  const int entries = m_config.GetItemCount();
+  if (!m_config.OnSetActive() || !PropertyPage::OnSetActive()) return false;
+  // Entries the page added as it became active (a wizard's automatic server add) are the
+  // selection of the entry list, which has the keyboard once the page is shown.
+  if (m_config.GetItemCount() > entries && GetWindow() != nullptr) {
+    CConfigListCtrl& rows = m_config.GetListCtrl();
+    GetWindow()->CallAfter([&rows, entries] { BackToEntries(rows, entries); });
+  }
+  return true;
 }
 
 void CConfigPage::OnDestroyWindow() {

@@ -245,10 +245,20 @@ void CServerResultList::MarkFinished(int row, const CTransferOutcome& outcome) {
   std::lock_guard<std::recursive_mutex> lock(lock_);
   if (!ValidRow(row)) return;
   if (const UINT status = CTransferOutcome::StatusIdOf(outcome.state)) SetCell(row, COL_STATUS, plat::LoadString(status));
-  // An error state or a failed file marks the row as failed.
-  SetImage(row, outcome.ShowsFailure() ? ICON_ERROR : ICON_DONE);
+  SetImage(row, FinishedImage(outcome));
   if (!rows_[row].ended) SetCell(row, COL_END, FormatTime(Now()));
   rows_[row].ended = false;
+}
+
+int CServerResultList::FinishedImage(const CTransferOutcome& outcome) {
+  // An error state or a failed file marks the row as failed.
+  if (outcome.ShowsFailure()) return ICON_ERROR;
+  switch (outcome.state) {
+    case CTransferOutcome::State::kDone:
+    case CTransferOutcome::State::kConnected: return ICON_DONE;
+    case CTransferOutcome::State::kCancelled: return ICON_STOPPED;
+    default: return ICON_IDLE;
+  }
 }
 
 void CServerResultList::MarkEnded(int row) {

@@ -76,8 +76,18 @@ class CServerResultList {
   // The columns in display order.
   static const ColumnInfo kColumns[kColumnCount];
 
-  // Row images: icon-table entries. A finished row shows whether its server went well.
-  enum : int { ICON_IDLE = 0, ICON_DONE = 1, ICON_ERROR = 2, ICON_CONNECT = 8, ICON_RECEIVE = 9, ICON_SEND = 11 };
+  // Row images: icon-table entries. A finished row shows whether its server went well, failed or
+  // was stopped; one that never ran, or ended half way without a state, shows the idle server.
+  enum : int {
+    ICON_IDLE = 0,
+    ICON_DONE = 1,
+    ICON_ERROR = 2,
+    ICON_CONNECT = 8,
+    ICON_RECEIVE = 9,
+    ICON_SEND = 11,
+    ICON_STOPPED = 21
+  };
+  static int FinishedImage(const CTransferOutcome& outcome);
   // Run modes of a transfer run.
   enum : int { MODE_NONE = 0, MODE_SEND = 1, MODE_RECEIVE = 2, MODE_CONNECT = 3 };
 

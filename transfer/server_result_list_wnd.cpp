@@ -5,6 +5,7 @@
 #include <wx/imaglist.h>
 
 #include "platform/gui/list_columns.h"
+#include "platform/gui/list_current_row.h"
 #include "platform/gui/message_box.h"
 #include "platform/gui/wx_text.h"
 #include "platform/string_table.h"
@@ -35,10 +36,7 @@ CServerResultListWnd::CServerResultListWnd(wxWindow* parent, wxWindowID id, CSer
   Bind(wxEVT_LIST_COL_CLICK, &CServerResultListWnd::OnColumnClick, this);
   Bind(wxEVT_LIST_ITEM_ACTIVATED, &CServerResultListWnd::OnActivated, this);
   Bind(wxEVT_LIST_ITEM_RIGHT_CLICK, &CServerResultListWnd::OnRightClick, this);
-  Bind(wxEVT_SET_FOCUS, [this](wxFocusEvent& e) {
-    e.Skip();  // the list's own window marks itself focused only when this goes on
-    MarkCurrentRow();
-  });
+  plat::gui::MarkCurrentRowOnFocus(*this);
   m_list.SetView(this);
   OnRowsChanged();
 }
@@ -131,12 +129,7 @@ int CServerResultListWnd::GetCurrentRow() const {
   return static_cast<int>(GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_FOCUSED));
 }
 
-void CServerResultListWnd::MarkCurrentRow() {
-  // A current row in a list without room for one row would fail the toolkit's next key.
-  if (GetItemCount() == 0 || GetCountPerPage() <= 0 || GetCurrentRow() >= 0) return;
-  const long selected = GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED);
-  SetItemState(selected >= 0 ? selected : 0, wxLIST_STATE_FOCUSED, wxLIST_STATE_FOCUSED);
-}
+void CServerResultListWnd::MarkCurrentRow() { plat::gui::MarkCurrentRow(*this); }
 
 void CServerResultListWnd::SetListStyle(Style style) {
   m_style = style;

@@ -25,7 +25,10 @@
 #include "platform/private_profile.h"
 #include "resources/resource_ids.h"
 #include "tests/support/console_steps.h"
+#include "console/my_ribbon_bar.h"
 #include "tests/support/desktop_input.h"
+#include "tests/support/dialog_script.h"
+#include "tests/support/ribbon_clicks.h"
 #include "tests/support/test_env.h"
 
 namespace {
@@ -90,6 +93,20 @@ class DatabaseRunDesktopTest : public testenv::ConsoleFrameTest {
   static bool ClickButton(wxWindow* button) {
     return button != nullptr && desktop::ClickAt(button, wxPoint(button->GetClientSize().x / 2, button->GetClientSize().y / 2));
   }
+  // The database console on the profile, its creation asked for (the start dialog comes up);
+  // the tick acts on what shows.
+  void StartDatabaseRun(wxTimer& tick) {
+    ASSERT_TRUE(desktop::Activate(frame));
+    frame->SetSize(1024, 700);
+    ASSERT_TRUE(Console().DatabasePage().OpenProfile(root + "/db.ini"));
+    Console().RefreshDatabasePane();
+    Console().OnCommand(ID_CONSOLE_DATABASE);
+    desktop::Settle();
+    tick.Start(200);
+    // The ribbon has no button for it: the command as a host's menu sends it.
+    wxCommandEvent create(wxEVT_MENU, ID_DB_CREATE);
+    Console().GetWnd()->GetEventHandler()->AddPendingEvent(create);
+  }
   std::string root;
 };
 
@@ -128,18 +145,7 @@ TEST_F(DatabaseRunDesktopTest, ThePaneShowsAtOnceAndTheNotesCanBeRead) {
         return;
     }
   });
-  Run({[&] {
-    ASSERT_TRUE(desktop::Activate(frame));
-    frame->SetSize(1024, 700);
-    ASSERT_TRUE(Console().DatabasePage().OpenProfile(root + "/db.ini"));
-    Console().RefreshDatabasePane();
-    Console().OnCommand(ID_CONSOLE_DATABASE);
-    desktop::Settle();
-    tick.Start(200);
-    // The ribbon has no button for it: the command as a host's menu sends it.
-    wxCommandEvent create(wxEVT_MENU, ID_DB_CREATE);
-    Console().GetWnd()->GetEventHandler()->AddPendingEvent(create);
-  }});
+  Run({[&] { StartDatabaseRun(tick); }});
   tick.Stop();
   EXPECT_EQ(state, 3);
   // The key list is drawn: its titles and rows put dark text on the screen (a blank one has none).
@@ -147,5 +153,84 @@ TEST_F(DatabaseRunDesktopTest, ThePaneShowsAtOnceAndTheNotesCanBeRead) {
   EXPECT_NE(notes.find("UTF-8"), std::string::npos) << notes;
   EXPECT_NE(notes.find("512MB"), std::string::npos) << notes;
   EXPECT_NE(notes.find(root + "/in/srv2/catalog.ini"), std::string::npos) << notes;
+}
+
+long CurrentRow(wxListCtrl& list) { return list.GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_FOCUSED); }
+
+// By keys alone: the start dialog's Return, the notes window's Return; then the statistics list has
+// the keyboard with a current row, Down moves it, Shift+Tab goes into the ribbon and Tab back,
+// Ctrl+PageDown shows 一覧 with its list focused, and after a ribbon command's dialog the list has
+// the keyboard again.
+TEST_F(DatabaseRunDesktopTest, TheListsHaveTheKeyboardAfterARunAndItsNotes) {
+  plat::gui::SetMessageBoxHook({});
+  int state = 0;
+  wxTimer tick;
+  auto afterTheRun = [&] {
+    CDBTabView& pane = *Console().GetDatabasePane();
+    wxListCtrl& items = pane.Items();
+    auto where = [] {
+      wxWindow* f = wxWindow::FindFocus();
+      return f ? Utf8(f->GetClassInfo()->GetClassName()) : std::string("nothing");
+    };
+    EXPECT_TRUE(desktop::WaitUntil([&] { return frame->IsActive() && items.HasFocus() && CurrentRow(items) == 0; }))
+        << "the focus is on " << where();
+    desktop::SaveScreen("db_keys_after_notes.png");
+    ASSERT_TRUE(desktop::Keys({"Down"}));
+    EXPECT_TRUE(desktop::WaitUntil([&] { return CurrentRow(items) == 1 && items.GetSelectedItemCount() == 1; }));
+    ASSERT_TRUE(desktop::Keys({"shift+Tab"}));
+    EXPECT_TRUE(desktop::WaitUntil([&] { return frame->GetRibbon()->FocusedButton() != 0; }));
+    ASSERT_TRUE(desktop::Keys({"Tab"}));
+    EXPECT_TRUE(desktop::WaitUntil([&] { return items.HasFocus(); })) << "the focus is on " << where();
+    if (pane.HasRecordTab()) {
+      ASSERT_TRUE(desktop::Keys({"ctrl+Next"}));
+      EXPECT_TRUE(desktop::WaitUntil([&] { return pane.GetSelection() == 1 && pane.Records().HasFocus(); }))
+          << "the focus is on " << where();
+      desktop::SaveScreen("db_keys_records.png");
+      ASSERT_TRUE(desktop::Keys({"ctrl+Prior"}));
+      EXPECT_TRUE(desktop::WaitUntil([&] { return pane.GetSelection() == 0 && items.HasFocus(); }))
+          << "the focus is on " << where();
+    } else {
+      ADD_FAILURE() << "the profile's report keys gave no 一覧";
+    }
+    // A ribbon command's dialog closed by Esc.
+    bool closed = false;
+    testenv::DialogScript script({[&](wxDialog* d) {
+      desktop::WaitUntil([d] { return d->IsShownOnScreen() && d->IsActive(); }, 10000);
+      desktop::Keys({"Escape"});
+      closed = true;
+    }});
+    ASSERT_TRUE(desktop::ClickRibbonButton(frame->GetRibbon(), ID_APP_ABOUT));
+    ASSERT_TRUE(desktop::WaitUntil([&] { return closed; }));
+    EXPECT_TRUE(desktop::WaitUntil([&] { return frame->IsActive() && items.HasFocus(); })) << "the focus is on " << where();
+  };
+  tick.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+    wxDialog* dialog = ActiveDialog();
+    switch (state) {
+      case 0:  // the start dialog: Return
+        if (!dialog) return;
+        desktop::Settle();
+        if (desktop::Keys({"Return"})) state = 1;
+        return;
+      case 1:  // the notes: Return on their OK
+        if (!dialog || dialog->GetName() != "run_notes") return;
+        desktop::Settle();
+        if (desktop::Keys({"Return"})) state = 2;
+        return;
+      case 2:
+        if (dialog || Console().IsRunning()) return;
+        state = 3;
+        tick.Stop();
+        frame->CallAfter([&] {
+          afterTheRun();
+          frame->PostClose();
+        });
+        return;
+      default:
+        return;
+    }
+  });
+  Run({[&] { StartDatabaseRun(tick); }});
+  tick.Stop();
+  EXPECT_EQ(state, 3);
 }
 }  // namespace

@@ -152,4 +152,86 @@ TEST_F(HelpDesktopTest, ContentsAndIndexNameThePagesAndOpenThem) {
        },
        [&] { frame->PostClose(); }});
 }
+
+// The help window's tabs by keys: Ctrl+Tab and Ctrl+PageDown show the next tab with the focus on
+// its first control, Ctrl+PageUp and Ctrl+Shift+Tab the one before; Shift+Tab from the contents
+// reaches the row of tabs (its focus drawn), where Right and Left choose the tab, and Tab goes on
+// into the shown tab.
+TEST_F(HelpDesktopTest, TheTabsAreChosenByKeysWithTheFocusInSight) {
+  Run({[&] {
+         ASSERT_TRUE(desktop::Activate(frame));
+         ASSERT_TRUE(desktop::Keys({"F1"}));
+         ASSERT_TRUE(desktop::WaitUntil([] { return FindHelpFrame() != nullptr; }));
+         wxHtmlHelpFrame* helpFrame = FindHelpFrame();
+         ASSERT_TRUE(desktop::WaitUntil([&] { return helpFrame->IsShownOnScreen() && helpFrame->IsActive(); }));
+         desktop::Settle();
+         wxHtmlHelpWindow* window = helpFrame->GetHelpWindow();
+         wxNotebook* tabs = window->*(&HelpParts::m_NavigNotebook);
+         wxTextCtrl* indexText = window->*(&HelpParts::m_IndexText);
+         wxTreeCtrl* tree = window->GetTreeCtrl();
+         ASSERT_EQ(tabs->GetPageCount(), 3u);
+         tree->SetFocus();
+         ASSERT_TRUE(desktop::WaitUntil([&] { return tree->HasFocus(); }));
+         // The tab is shown with the focus on `focused` (null: any control of the tab).
+         auto shows = [&](int tab, wxWindow* focused) {
+           return desktop::WaitUntil(
+               [&] {
+                 wxWindow* focus = wxWindow::FindFocus();
+                 return tabs->GetSelection() == tab && focus != nullptr &&
+                        (focused ? focused->HasFocus() : tabs->GetCurrentPage()->IsDescendant(focus));
+               },
+               5000);
+         };
+         ASSERT_TRUE(desktop::Keys({"ctrl+Tab"}));
+         EXPECT_TRUE(shows(1, indexText)) << tabs->GetSelection();
+         ASSERT_TRUE(desktop::Keys({"ctrl+Next"}));
+         EXPECT_TRUE(shows(2, nullptr));
+         desktop::SaveScreen("desktop_help_keys_search.png");
+         ASSERT_TRUE(desktop::Keys({"ctrl+Prior"}));
+         EXPECT_TRUE(shows(1, indexText));
+         ASSERT_TRUE(desktop::Keys({"ctrl+shift+Tab"}));
+         EXPECT_TRUE(shows(0, nullptr));
+         // Shift+Tab from the contents, back through its controls, reaches the row of tabs, its
+         // focus drawn (the row's pixels change as it takes the focus).
+         tree->SetFocus();
+         ASSERT_TRUE(desktop::WaitUntil([&] { return tree->HasFocus(); }));
+         const wxRect row(wxPoint(0, 0), wxSize(tabs->GetClientSize().x, tabs->GetPage(0)->GetPosition().y));
+         for (int i = 0; i < 8 && !tabs->HasFocus(); ++i) {
+           desktop::Settle();
+           const wxImage before = desktop::GrabWindow(tabs, row);
+           ASSERT_TRUE(desktop::Keys({"shift+Tab"}));
+           desktop::Settle();
+           wxWindow* focus = wxWindow::FindFocus();
+           ASSERT_NE(focus, nullptr);
+           EXPECT_TRUE(focus == tabs || tabs->GetCurrentPage()->IsDescendant(focus))
+               << Utf8(focus->GetClassInfo()->GetClassName());
+           if (focus == tabs) {
+             desktop::Settle();
+             EXPECT_GT(desktop::Difference(before, desktop::GrabWindow(tabs, row)), 0.0) << "the row of tabs shows no focus";
+           }
+         }
+         EXPECT_TRUE(shows(0, tabs));
+         desktop::SaveScreen("desktop_help_keys_tab_row.png");
+         ASSERT_TRUE(desktop::Keys({"Right"}));
+         EXPECT_TRUE(shows(1, tabs));
+         ASSERT_TRUE(desktop::Keys({"Right"}));
+         EXPECT_TRUE(shows(2, tabs));
+         ASSERT_TRUE(desktop::Keys({"Left"}));
+         EXPECT_TRUE(shows(1, tabs));
+         ASSERT_TRUE(desktop::Keys({"Tab"}));
+         EXPECT_TRUE(shows(1, indexText));
+         desktop::SaveScreen("desktop_help_keys_index.png");
+         // Round the index tab's controls and back to the row of tabs: never a window without a mark.
+         for (int i = 0; i < 8 && !tabs->HasFocus(); ++i) {
+           ASSERT_TRUE(desktop::Keys({"Tab"}));
+           desktop::Settle();
+           wxWindow* focus = wxWindow::FindFocus();
+           ASSERT_NE(focus, nullptr);
+           EXPECT_TRUE(focus == tabs || tabs->GetCurrentPage()->IsDescendant(focus))
+               << Utf8(focus->GetClassInfo()->GetClassName());
+         }
+         EXPECT_TRUE(tabs->HasFocus());
+       },
+       [&] { frame->PostClose(); }});
+}
 }  // namespace

@@ -25,6 +25,7 @@
 #include "tests/support/desktop_input.h"
 #include "tests/support/dialog_script.h"
 #include "tests/support/ribbon_clicks.h"
+#include "tests/support/server_add_keys.h"
 #include "tests/support/test_env.h"
 #include "transfer/server_item.h"
 #include "transfer/server_result_list_wnd.h"
@@ -134,20 +135,7 @@ TEST_F(ListFocusDesktopTest, AddedServersAreSelectedOnTheFocusedList) {
          ASSERT_TRUE(desktop::Activate(frame));
          bool added = false;
          script.Add([&](wxDialog* d) {
-           desktop::WaitUntil([d] { return d->IsShownOnScreen() && d->IsActive(); }, kLongWaitMs);
-           auto* share = dynamic_cast<wxTextCtrl*>(d->FindWindow(IDC_SHARE_NAME));
-           auto* list = dynamic_cast<wxListCtrl*>(d->FindWindow(IDC_SERVER_LIST));
-           if (share == nullptr || list == nullptr) return;
-           desktop::WaitUntil([share] { return share->HasFocus(); });
-           for (const char* path : {"\\\\127.0.0.91\\data", "\\\\127.0.0.92\\data"}) {
-             desktop::Keys({"ctrl+a", "BackSpace"});
-             desktop::RunProgram({"xdotool", "type", "--delay", "20", path});
-             const int rows = list->GetItemCount();
-             desktop::Keys({"Return"});
-             desktop::WaitUntil([&] { return list->GetItemCount() == rows + 1; });
-           }
-           wxWindow* ok = d->FindWindow(wxID_OK);
-           if (ok != nullptr) desktop::ClickAt(ok, wxPoint(ok->GetSize().x / 2, ok->GetSize().y / 2));
+           desktop::AddSharesByKeys(d, {"\\\\127.0.0.91\\data", "\\\\127.0.0.92\\data"}, kLongWaitMs);
            added = true;
          });
          ASSERT_TRUE(desktop::ClickRibbonButton(frame->GetRibbon(), ID_SERVER_ADD));

@@ -8,6 +8,7 @@
 
 #include <wx/app.h>
 #include <wx/dialog.h>
+#include <wx/listctrl.h>
 #include <wx/notebook.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
@@ -16,6 +17,8 @@
 #include "platform/gui/message_box.h"
 #include "platform/gui/property_sheet.h"
 #include "profiles/config_dest.h"
+#include "profiles/config_server.h"
+#include "transfer/server_item.h"
 #include "profiles/config_page_window.h"
 #include "profiles/settings_page_window.h"
 #include "tests/support/desktop_input.h"
@@ -203,5 +206,41 @@ TEST_F(SheetKeysTest, CtrlTabChangesPagesAndTheArrowsKeepTheFocusOnTheTabs) {
   sheet.DoModal();
   EXPECT_TRUE(checked);
   while (sheet.GetPageCount() > 0) sheet.RemovePage(sheet.GetPageCount() - 1);
+}
+
+// A profile page's entry list whose current row is not selected (as after a click beside the
+// rows): Up on the first row selects it, as an arrow that moves selects the row it moves to.
+TEST_F(SheetKeysTest, UpOnTheFirstRowSelectsIt) {
+  CConfigServer servers{WindowContext()};
+  for (const char* name : {"alpha", "beta"}) {
+    auto* item = new CServerItem(&servers);
+    item->SetName(name);
+    item->SetValue(std::string("\\\\") + name + "\\share");
+    servers.AddItem(item);
+  }
+  plat::gui::PropertySheet sheet(74, backdrop);
+  sheet.AddPage(&PageOf(servers));
+  long selected = -1, current = -1;
+  wxTheApp->CallAfter([&] {
+    wxDialog* window = sheet.GetWindow();
+    desktop::WaitUntil([window] { return window->IsShownOnScreen() && window->IsActive(); });
+    auto* list = dynamic_cast<wxListCtrl*>(window->FindWindow(IDC_ITEM_LIST));
+    ASSERT_NE(list, nullptr);
+    list->SetFocus();
+    for (int row = 0; row < list->GetItemCount(); ++row) list->SetItemState(row, 0, wxLIST_STATE_SELECTED);
+    list->SetItemState(0, wxLIST_STATE_FOCUSED, wxLIST_STATE_FOCUSED);
+    ASSERT_TRUE(desktop::WaitUntil([list] { return list->HasFocus(); }));
+    desktop::Settle();
+    ASSERT_TRUE(desktop::Keys({"Up"}));
+    desktop::WaitUntil([list] { return list->GetSelectedItemCount() > 0; }, 3000);
+    selected = list->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED);
+    current = list->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_FOCUSED);
+    desktop::SaveScreen("desktop_sheet_up_on_first_row.png");
+    sheet.PressButton(PSBTN_CANCEL);
+  });
+  sheet.DoModal();
+  while (sheet.GetPageCount() > 0) sheet.RemovePage(sheet.GetPageCount() - 1);
+  EXPECT_EQ(selected, 0);
+  EXPECT_EQ(current, 0);
 }
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -12,10 +13,14 @@
 #include <wx/dialog.h>
 #include <wx/display.h>
 #include <wx/notebook.h>
+#include <wx/statusbr.h>
 
 #include "console/command_ids.h"
 #include "console/copy_console_wnd.h"
+#include "console/console_status_bar.h"
 #include "console/copy_frame.h"
+#include "platform/private_profile.h"
+#include "tests/support/test_env.h"
 #include "profiles/config_dest.h"
 #include "resources/resource_ids.h"
 #include "tests/support/console_steps.h"
@@ -175,5 +180,37 @@ TEST_F(SmallScreenDesktopTest, TheTransferEntryWithItsDetailsStaysOnTheScreen) {
        [&] { frame->PostClose(); }});
   EXPECT_EQ(script.Unscripted(), 0);
   ExpectAllOnScreen();
+}
+
+// The database console with a profile of a long path: its status bar shows "Database Console"
+// whole beside the progress bar, the path giving way.
+TEST_F(SmallScreenDesktopTest, TheDatabaseConsolesStatusTextIsWhole) {
+  const std::string folder = testenv::MakeTempDir("small-screen-status") + "/a-folder-with-a-rather-long-name";
+  std::filesystem::create_directories(folder);
+  plat::IniFile profile;
+  profile.Set("Column", "Col1", "Name");
+  profile.Set("DB", "InputFile", "catalog.ini");
+  ASSERT_TRUE(profile.Save(folder + "/inventory-database-profile.ini"));
+  int needed = 0, shown = 0;
+  Run({[&] {
+         ASSERT_TRUE(desktop::Activate(frame));
+         ASSERT_TRUE(Console().DatabasePage().OpenProfile(folder + "/inventory-database-profile.ini"));
+         Console().OnCommand(ID_CONSOLE_DATABASE);
+         desktop::SteadyRect([&] { return frame->GetScreenRect(); });
+         desktop::Settle();
+         CConsoleStatusBar& bar = Console().StatusBar();
+         auto* window = dynamic_cast<wxStatusBar*>(bar.GetWnd());
+         ASSERT_NE(window, nullptr);
+         EXPECT_EQ(bar.GetPartText(CConsoleStatusBar::PART_STATUS), "Database Console");
+         EXPECT_NE(bar.GetPartText(CConsoleStatusBar::PART_PROFILE).find("inventory-database-profile.ini"),
+                   std::string::npos);
+         wxRect part;
+         ASSERT_TRUE(window->GetFieldRect(CConsoleStatusBar::PART_STATUS, part));
+         shown = part.width;
+         needed = 2 + 16 + 3 + window->GetTextExtent("Database Console").x;
+         desktop::SaveScreen("desktop_small_screen_database_status.png");
+       },
+       [&] { frame->PostClose(); }});
+  EXPECT_GE(shown, needed) << "the status part is " << shown << " pixels wide";
 }
 }  // namespace

@@ -153,6 +153,36 @@ TEST_F(ServerResultListTest, MarkStartedAndFinished) {
   EXPECT_EQ(list.GetRowCount(), 1);
 }
 
+// A finished row's picture follows how its server ended: a stopped one (中止, never connected)
+// is told from a completed one, and one that never ran keeps the idle picture.
+TEST_F(ServerResultListTest, TheFinishedPictureTellsDoneFailedStoppedAndNotRunApart) {
+  using State = CTransferOutcome::State;
+  const struct {
+    State state;
+    int failed;
+    int image;
+  } cases[] = {
+      {State::kDone, 0, CServerResultList::ICON_DONE},
+      {State::kConnected, 0, CServerResultList::ICON_DONE},
+      {State::kCancelled, 0, CServerResultList::ICON_STOPPED},
+      {State::kCancelled, 1, CServerResultList::ICON_ERROR},
+      {State::kConnectError, 0, CServerResultList::ICON_ERROR},
+      {State::kError, 0, CServerResultList::ICON_ERROR},
+      {State::kNotRun, 0, CServerResultList::ICON_IDLE},
+      {State::kConnecting, 0, CServerResultList::ICON_IDLE},
+  };
+  const int row = Add(0, "A");
+  list.BeginBusy(1, CServerResultList::MODE_SEND);
+  for (const auto& c : cases) {
+    CTransferOutcome outcome;
+    outcome.state = c.state;
+    outcome.failed = c.failed;
+    list.MarkStarted(row);
+    list.MarkFinished(row, outcome);
+    EXPECT_EQ(list.GetRowImage(row), c.image) << static_cast<int>(c.state) << " with " << c.failed << " failed";
+  }
+}
+
 TEST_F(ServerResultListTest, StatusIdsUseTheStringTable) {
   const int row = Add(0, "A");
   list.SetStatusId(row, 181);

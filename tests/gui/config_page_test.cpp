@@ -136,6 +136,13 @@ TEST_F(ConfigPageWindowTest, RowsSortDeleteAndLeaveWithOk) {
     Click(w, IDC_ITEM_DELETE);
     EXPECT_EQ(ui.deleteAsked, std::vector<std::string>{"b"});
     EXPECT_EQ(ListNames(list), (std::vector<std::string>{"c", "a"}));
+    // The row that took the deleted one's place is the selection and the current row.
+    std::vector<long> selected;
+    for (long row = list->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED); row >= 0;
+         row = list->GetNextItem(row, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED))
+      selected.push_back(row);
+    EXPECT_EQ(selected, std::vector<long>{1});
+    EXPECT_EQ(list->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_FOCUSED), 1);
     EXPECT_TRUE(page.IsModified());
     sheet.PressButton(PSBTN_OK);
   });
