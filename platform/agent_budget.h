@@ -156,6 +156,14 @@ class KeptAgents {
     TakeOver();
     return Kept();
   }
+  // Whether an agent of shareKey with these credentials is kept.
+  bool Holds(const std::string& shareKey, const Credentials& credentials) {
+    std::lock_guard<std::mutex> lock(m_);
+    TakeOver();
+    return std::any_of(agents_.begin(), agents_.end(), [&](const std::unique_ptr<AgentT>& a) {
+      return a->shareKey() == shareKey && a->credentials() == credentials;
+    });
+  }
   // Whether a row still to come connects to shareKey with these credentials.
   bool Wanted(const std::string& shareKey, const Credentials& credentials) {
     std::lock_guard<std::mutex> lock(m_);

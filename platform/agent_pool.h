@@ -275,6 +275,19 @@ class AgentPool : public ThreadLanesOwner, public std::enable_shared_from_this<A
   // agent kept for this row is taken and checked again instead. The checked agent takes the place
   // of an idle first one; beside busy ones it is a further agent, kept only within the budget.
   DWORD Check(const AgentTarget& t) {
+    const DWORD result = CheckNow(t);
+    // The next row's logon, planned while this row's waited, begins now.
+    ThreadAgents& mine = Mine();
+    if (std::optional<AgentTarget> next = std::move(mine.planned)) {
+      mine.planned.reset();
+      mine.ahead.reset();
+      BeginAhead(*next);
+    }
+    return result;
+  }
+
+  // Check without the next row's logon.
+  DWORD CheckNow(const AgentTarget& t) {
     ServerAgents& sa = Lanes(t.serverKey, t.credentials);
     auto idle = std::find_if(sa.lanes.begin(), sa.lanes.end(),
                              [](const Lane& l) { return l.lease == Lease::kIdle && !l.extra(); });
@@ -347,11 +360,17 @@ class AgentPool : public ThreadLanesOwner, public std::enable_shared_from_this<A
 
   // Begins the logon and share check (with the share's volume, which the row asks next) of the
   // row this thread takes next, with that row's credentials, while its current row works: that
-  // row's Check takes it. One per thread: a later one ends the one before. Nothing after a stop.
+  // row's Check takes it. One per thread: while the one begun before waits for its row (which
+  // has not checked yet), this one begins after that row's check. Nothing after a stop, nor for a
+  // row an agent kept for it serves.
   void BeginAhead(const AgentTarget& t) {
     ThreadAgents& mine = Mine();
-    mine.ahead.reset();
-    if (fs::Interrupted()) return;
+    mine.planned.reset();
+    if (fs::Interrupted() || kept_.Holds(ShareKeyOf(t.share), t.credentials)) return;
+    if (mine.ahead) {
+      mine.planned = t;
+      return;
+    }
     DWORD result = ERROR_SUCCESS;
     std::unique_ptr<AgentT> agent = factory_->Begin(t.share, t.credentials, result, wire::Logon::kCheckWithVolume);
     if (agent) mine.ahead = std::make_unique<AheadLogon>(*this, ShareKeyOf(t.share), t.credentials, std::move(agent));
@@ -461,6 +480,7 @@ class AgentPool : public ThreadLanesOwner, public std::enable_shared_from_this<A
   // A thread's agents, most recently used server first.
   struct ThreadAgents {
     std::unique_ptr<AheadLogon> ahead;  // first: it ends after the lanes
+    std::optional<AgentTarget> planned;  // the next row's, begun after the current row's check
     std::list<ServerAgents> servers;
     ServerAgents& For(const std::string& key) {
       for (auto it = servers.begin(); it != servers.end(); ++it) {
@@ -487,15 +507,12 @@ class AgentPool : public ThreadLanesOwner, public std::enable_shared_from_this<A
 
   // This thread's logon begun ahead for t's share and credentials, once its logon has answered
   // (within its deadline; a stop ends it): the agent, or nullptr with result its failure. Nullptr
-  // and ERROR_SUCCESS without one; one for another share or other credentials ends.
+  // and ERROR_SUCCESS without one; one for another share or other credentials is left to the row
+  // it was begun for (the current row checks after its next row's logon began).
   std::unique_ptr<AgentT> TakeAhead(const AgentTarget& t, DWORD& result) {
     result = ERROR_SUCCESS;
     std::unique_ptr<AheadLogon>& ahead = Mine().ahead;
-    if (!ahead) return nullptr;
-    if (ahead->shareKey != ShareKeyOf(t.share) || !(ahead->credentials == t.credentials)) {
-      ahead.reset();
-      return nullptr;
-    }
+    if (!ahead || ahead->shareKey != ShareKeyOf(t.share) || !(ahead->credentials == t.credentials)) return nullptr;
     AgentT& agent = *ahead->agent;
     for (;;) {
       std::string reply;

@@ -129,8 +129,12 @@ ITransferJob* CTransferPool::TakeNext(std::size_t slot, std::optional<plat::shar
   job->SetCancel(0);
   if (m_nQueueHead < m_queue.size()) {
     m_reserved[slot] = m_nQueueHead++;
-    plat::shares::RowConnection next;
-    if (m_queue[m_reserved[slot]]->ConnectionOf(next)) ahead = std::move(next);
+    // A row on the share and with the credentials of the row before it takes that row's agents,
+    // kept for it: it needs no logon ahead.
+    plat::shares::RowConnection next, now;
+    const bool same = job->ConnectionOf(now) && m_queue[m_reserved[slot]]->ConnectionOf(next) &&
+                      next.share == now.share && next.password == now.password && next.account == now.account;
+    if (!same && m_queue[m_reserved[slot]]->ConnectionOf(next)) ahead = std::move(next);
   }
   return job;
 }

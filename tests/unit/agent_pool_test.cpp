@@ -553,7 +553,8 @@ FakeAgent* Newest(World& w) {
 
 // A logon begun ahead serves only the row it was begun for: the same share with the same
 // credentials takes it, with its answer (a refusal fails that row alone) and no logon of its own;
-// a row that logs on with other credentials, or to another share, never gets it: it ends.
+// a row that logs on with other credentials, or to another share, never gets it: it is left for
+// its row, and ends with the thread.
 TEST(AgentPool, ALogonAheadServesOnlyItsRowsShareAndCredentials) {
   const AgentTarget a = Target("s1", "data", kU);
   const struct {
@@ -585,20 +586,23 @@ TEST(AgentPool, ALogonAheadServesOnlyItsRowsShareAndCredentials) {
       const int startedBefore = w.started;
       EXPECT_EQ(pool->Check(c.row), c.expected);
       EXPECT_EQ(w.started - startedBefore, c.taken ? 0 : 1);
-      EXPECT_EQ(pool->Ahead(), 0);
+      EXPECT_EQ(pool->Ahead(), c.taken ? 0 : 1);
       if (c.taken && c.expected == ERROR_SUCCESS) {
         FakeAgent* agent = pool->Acquire(c.row);
         ASSERT_NE(agent, nullptr);
         EXPECT_EQ(agent->id, id);
+      } else if (c.taken) {
+        EXPECT_EQ(w.alive.count(id), 0u) << "the refused logon ahead ended";
       } else {
-        EXPECT_EQ(w.alive.count(id), 0u) << "the logon ahead ended";
-      }
-      if (!c.taken) {
         FakeAgent* agent = pool->Acquire(c.row);
         ASSERT_NE(agent, nullptr);
+        EXPECT_NE(agent->id, id);
         EXPECT_EQ(agent->credentials(), c.row.credentials);
       }
     });
+    t.Do([&] { pool->ThreadEnded(); });
+    EXPECT_EQ(pool->Ahead(), 0);
+    EXPECT_EQ(w.Alive(), 0);
   }
 }
 
