@@ -127,7 +127,9 @@ ITransferJob* CTransferPool::TakeNext(std::size_t slot, std::optional<plat::shar
   ITransferJob* job = m_queue[index];
   m_slots[slot] = job;
   job->SetCancel(0);
-  if (m_nQueueHead < m_queue.size()) {
+  // A row is reserved only while the queue holds more than the workers without a row take now.
+  const auto idle = static_cast<std::size_t>(std::count(m_slots.begin(), m_slots.end(), nullptr));
+  if (m_queue.size() - m_nQueueHead > idle) {
     m_reserved[slot] = m_nQueueHead++;
     // A row on the share and with the credentials of the row before it takes that row's agents,
     // kept for it: it needs no logon ahead.
