@@ -3,7 +3,7 @@
 // of its own on loopback addresses that neither the share tests nor transfer_bench use.
 //
 //   console_bench [--small] [--rows=N]
-//                 [--only=wide,concurrency,many,receive,fifty,oneshare,mixed,distance,large,database,pool]
+//                 [--only=wide,concurrency,many,receive,fifty,oneshare,mixed,distance,large,database,pool,fleet]
 //                 [--servers=A,B,C,D] [--relays=A,...,H] [--connections=N]
 //
 //   wide         16 rows of 200 x 4 KiB on 16 shares, 16 at once, against 16 parallel smbclient mput
@@ -26,6 +26,11 @@
 //                (each figure the quickest of three runs), with the agents' memory at peak
 //   database     db_bench's tree searched and built by a visible console against the builder
 //                without any window
+//   fleet        48 rows, each a server of its own behind a relay 15 and 30 ms away each way, sent a
+//                folder of 3 small files and then each receiving one small file, 16 at once, against
+//                smbclient one process per server, 16 at once; the console's time less a run with
+//                nothing to send to a server on loopback; beside it the requests a distant row pays
+//                before its first byte (smbd's own counts) against smbclient's
 //   pool         the agents rows keep for later rows: 48 rows of one file on 48 shares, 16 at
 //                once (none kept: alive at peak no more than the rows running), and 6 rows of 6
 //                files on one share one at a time, on loopback and 10 ms away (no more agents
@@ -295,9 +300,9 @@ ConsoleRun RunConsole(const std::string& task, const std::string& logPath, bool 
 }
 
 // The bound on agents alive at once: one per thread and server (each row here has a server of
-// its own), plus the process's extra budget.
+// its own), one per thread for the row it logs on to ahead, plus the process's extra budget.
 void PrintAgentPeak(const char* what, const ConsoleRun& r, int threads) {
-  const int bound = threads + std::max(4, 2 * static_cast<int>(std::thread::hardware_concurrency()));
+  const int bound = 2 * threads + std::max(4, 2 * static_cast<int>(std::thread::hardware_concurrency()));
   std::printf("  %s: agents alive at peak %d, bound %d: %s\n", what, r.peakAgents, bound,
               Verdict(r.peakAgents <= bound));
 }
@@ -530,7 +535,7 @@ struct Options {
 int Usage(const char* self) {
   std::fprintf(stderr,
                "usage: %s [--small] [--rows=N]\n"
-               "          [--only=wide,concurrency,many,receive,fifty,oneshare,mixed,distance,large,database,pool]\n"
+               "          [--only=wide,concurrency,many,receive,fifty,oneshare,mixed,distance,large,database,pool,fleet]\n"
                "          [--servers=A,B,C,D] [--relays=A,...,H] [--connections=N]\n"
                "  --small  trees of 50 files, 500 rows of one file, a large file of 32 MiB, 2,000 inventory files\n",
                self);
@@ -553,7 +558,8 @@ int Main(int argc, char** argv) {
       std::string part;
       while (std::getline(parts, part, ',')) {
         static const std::set<std::string> kParts{"wide",     "concurrency", "many",     "receive", "fifty",
-                                                  "oneshare", "mixed",       "distance", "large",   "database", "pool"};
+                                                  "oneshare", "mixed",       "distance", "large",   "database", "pool",
+                                                  "fleet"};
         if (!kParts.count(part))
           return Usage(argv[0]);
         o.only.insert(part);
@@ -602,7 +608,7 @@ int Main(int argc, char** argv) {
   const std::string work = testenv::MakeTempDir("console-bench");
   const bool needShares = o.Wants("wide") || o.Wants("concurrency") || o.Wants("many") || o.Wants("receive") ||
                           o.Wants("fifty") || o.Wants("oneshare") || o.Wants("mixed") || o.Wants("distance") ||
-                          o.Wants("large") || o.Wants("pool");
+                          o.Wants("large") || o.Wants("pool") || o.Wants("fleet");
   std::string runFolder = "cbench-" + std::to_string(getpid());
   const std::vector<Share> all = AllShares();
   const std::vector<Share> sixteen(all.begin(), all.begin() + 16);
@@ -615,6 +621,8 @@ int Main(int argc, char** argv) {
     setenv("VARNEL_SAMBA_ADDRS", addresses.c_str(), 1);
     setenv("VARNEL_SAMBA_SHARES", shareNames.c_str(), 1);
     setenv("VARNEL_SAMBA_DIR", SambaDir().c_str(), 1);
+    // smbd counts the requests it answers (the fleet case prints a row's).
+    setenv("VARNEL_SAMBA_PROFILE", "1", 1);
     std::printf("starting the benchmark's Samba servers on %s...\n", addresses.c_str());
     std::fflush(stdout);
     if (Run({harness, "start"}, harnessLog) != 0) {
@@ -804,6 +812,129 @@ int Main(int argc, char** argv) {
     std::fflush(stdout);
   }
 
+  if (o.Wants("fleet")) {
+    // 48 rows, each a server of its own: its own address through a relay in front of a share of
+    // its own. The console's fixed cost is a run with nothing to send to a server on loopback.
+    const int rows = 48, threads = 16;
+    const std::vector<Share> targets(all.begin(), all.begin() + rows);
+    const std::string prefix = g_relays[0].substr(0, g_relays[0].rfind('.') + 1);
+    const std::string fleetSource = work + "/fleet-source", empty = work + "/empty-fleet";
+    stdfs::create_directories(empty);
+    stdfs::create_directories(fleetSource);
+    for (int f = 0; f < 3; ++f) WriteFile(fleetSource + "/f" + std::to_string(f) + ".bin", 4 << 10, 100 + f);
+    // The file each server holds to be received, owned as the share's own files are.
+    const std::string remoteOne = runFolder + "/fleet-one";
+    for (const Share& s : targets) {
+      const std::string folder = s.Backing() + "/" + remoteOne;
+      stdfs::create_directories(folder);
+      WriteFile(folder + "/one.bin", 4 << 10, 7);
+      struct stat owner {};
+      if (::stat(s.Backing().c_str(), &owner) == 0) {
+        for (const std::string& p : {s.Backing() + "/" + runFolder, folder, folder + "/one.bin"})
+          if (::chown(p.c_str(), owner.st_uid, owner.st_gid) != 0) std::perror(p.c_str());
+      }
+    }
+    ConsoleRun fixedRun;
+    if (!consoleRun("fleet, nothing to send", {sixteen[0]}, 1, empty, 1, 0, fixedRun)) {
+      std::printf("fleet: the run with nothing to send failed\n");
+    }
+    for (const int delayMs : {15, 30}) {
+      std::vector<std::unique_ptr<testrelay::TcpRelay>> relays;
+      std::vector<Share> relayed;
+      bool listening = true;
+      for (int i = 0; i < rows; ++i) {
+        const std::string address = prefix + std::to_string(100 + i);
+        relays.push_back(std::make_unique<testrelay::TcpRelay>(address, targets[static_cast<std::size_t>(i)].server));
+        relays.back()->SetDelay(delayMs);
+        listening = listening && relays.back()->ok();
+        relayed.push_back({address, targets[static_cast<std::size_t>(i)].name});
+      }
+      if (!listening) throw std::runtime_error("cannot listen on " + prefix + "100-147");
+      // What a distant row asks before its first byte: a row with nothing to send (its logon, its
+      // check, the volume and disk pages, its logoff), counted by its server; smbclient's logon
+      // and the end of its session, beside it.
+      {
+        const std::string conf = SambaDir() + "/srv-" + targets[0].server + "/smb.conf";
+        ConsoleRun nothing;
+        std::string console;
+        const std::string requests = RequestsOf(conf, [&] {
+          consoleRun("fleet, one distant row with nothing to send", {relayed[0]}, 1, empty, 1, 0, nothing);
+        });
+        const std::string smbclient = RequestsOf(conf, [&] {
+          RunSmbclients({"//" + relayed[0].server + "/" + relayed[0].name}, {"-A", authFile}, "exit", work);
+        });
+        std::printf("fleet, %d ms away: a row with nothing to send asks %s\n", delayMs, requests.c_str());
+        std::printf("  smbclient's logon and exit: %s\n", smbclient.c_str());
+        if (fixedRun.seconds > 0 && nothing.seconds > fixedRun.seconds)
+          std::printf("  its time beyond loopback's: %.2f s, about %.0f round trips of %d ms\n",
+                      nothing.seconds - fixedRun.seconds, (nothing.seconds - fixedRun.seconds) * 1000 / (2 * delayMs),
+                      2 * delayMs);
+      }
+      auto landed = [&](const std::string& leaf, const char* who) {
+        for (const Share& s : targets) {
+          const int found = CountFiles(s.Backing() + "/" + runFolder + "/" + leaf);
+          if (found != 3) {
+            std::fprintf(stderr, "fleet %d ms, %s: %s holds %d files, expected 3\n", delayMs, who, s.Unc().c_str(),
+                         found);
+            return false;
+          }
+        }
+        return true;
+      };
+      const std::string load = LoadAverage();
+      ConsoleRun sent;
+      if (consoleRun("fleet send", relayed, rows, fleetSource, threads, 0, sent) &&
+          landed("run" + std::to_string(runs), "console")) {
+        const std::string leaf = "smbclient-fleet" + std::to_string(delayMs);
+        const double smb = RunSmbclientsAtOnce(
+            Services(relayed), {"-A", authFile}, threads,
+            [&](int) { return MputCommands(fleetSource, runFolder, leaf); }, work);
+        if (!landed(leaf, "smbclient")) ++failures;
+        std::printf("fleet, %d rows %d ms away, a folder of 3 small files sent, %d at once (load %s): console %.2f s\n",
+                    rows, delayMs, threads, load.c_str(), sent.seconds);
+        if (!PrintBesideSmbclient("  smbclient mput, one per server, 16 at once:", sent.seconds, smb, fixedRun.seconds,
+                                  1.0, true))
+          ++failures;
+        PrintAgentPeak("fleet send", sent, threads);
+      } else {
+        ++failures;
+      }
+      // Receive: one small file from each server, below a folder of the run's own.
+      const std::string leaf = "run" + std::to_string(++runs);
+      const std::string folder = work + "/" + leaf;
+      const std::string into = folder + "/in";
+      const std::string task =
+          WriteTransferTask(folder, relayed, rows, "\\" + CpSep(remoteOne), into, threads, transfer_profile::kReceive);
+      const std::string receiveLoad = LoadAverage();
+      const ConsoleRun received = RunConsole(task, folder + "/console.log");
+      const int got = CountFiles(into);
+      if (received.exitCode != 2 || got != rows) {
+        std::fprintf(stderr, "fleet receive, %d ms: the console ended with %d, %d files of %d\n", delayMs,
+                     received.exitCode, got, rows);
+        ShowLog(folder + "/console.log");
+        ++failures;
+      } else {
+        const std::string gets = work + "/smbclient-fleet-get" + std::to_string(delayMs);
+        stdfs::create_directories(gets);
+        const double smb = RunSmbclientsAtOnce(
+            Services(relayed), {"-A", authFile}, threads,
+            [&](int i) {
+              const std::string mine = gets + "/" + std::to_string(i);
+              stdfs::create_directories(mine);
+              return "cd " + remoteOne + "; lcd " + mine + "; get one.bin";
+            },
+            work);
+        std::printf("fleet, %d rows %d ms away, one small file received from each (load %s): console %.2f s\n", rows,
+                    delayMs, receiveLoad.c_str(), received.seconds);
+        if (!PrintBesideSmbclient("  smbclient get, one per server, 16 at once:", received.seconds, smb,
+                                  fixedRun.seconds, 1.0, true))
+          ++failures;
+        PrintAgentPeak("fleet receive", received, threads);
+      }
+      std::fflush(stdout);
+    }
+  }
+
   if (o.Wants("pool")) {
     // Rows on shares no later row uses keep no agent; rows of one share after another take the
     // agents the row before kept instead of logging on again.
@@ -979,9 +1110,11 @@ int Main(int argc, char** argv) {
       ++failures;
       return false;
     };
+    // The runs with nothing to move on loopback: the console's start and close alone.
+    ConsoleRun loopbackSendFixed, loopbackReceiveFixed;
     // Prints one direction's figures; false when a run failed.
     auto report = [&](const char* what, const char* how, const ConsoleRun& fixedRun, const ConsoleRun& r,
-                      double smb, double limit) {
+                      double smb, double limit, const ConsoleRun& loopbackFixed) {
       if (smb <= 0) {
         std::printf("large file, %s, %s: smbclient failed\n", how, what);
         return false;
@@ -994,6 +1127,12 @@ int Main(int argc, char** argv) {
                   size / smb / 1e6, LoadAverage().c_str());
       std::printf("  net / smbclient: %.2f    target at most %.1f: %s\n", ratio, limit,
                   Verdict(ratio > 0 && ratio <= limit));
+      // Only the start and close on loopback taken off: the distant logon and checks count.
+      const double lean = r.seconds - loopbackFixed.seconds;
+      if (loopbackFixed.seconds > 0 && lean > 0)
+        std::printf("  without only the start and close on loopback (%.2f s): %.2f of smbclient    target at most "
+                    "1.0: %s\n",
+                    loopbackFixed.seconds, lean / smb, Verdict(lean / smb <= 1.0));
       PrintAgentPeak(how, r, 1);
       std::printf("  agents' memory at peak: %.1f MiB together, %.1f MiB the most of one\n", r.agentsKiB / 1024.0,
                   r.agentKiB / 1024.0);
@@ -1075,8 +1214,13 @@ int Main(int argc, char** argv) {
           received = false;
         }
       }
-      if (!sent || !report(d.what, "send", sendFixed, sendRun, smbPut, d.limit)) ++failures;
-      if (!received || !report(d.what, "receive", receiveFixed, receiveRun_, smbGet, d.limit)) ++failures;
+      if (d.delayMs == 0) {
+        loopbackSendFixed = sendFixed;
+        loopbackReceiveFixed = receiveFixed;
+      }
+      if (!sent || !report(d.what, "send", sendFixed, sendRun, smbPut, d.limit, loopbackSendFixed)) ++failures;
+      if (!received || !report(d.what, "receive", receiveFixed, receiveRun_, smbGet, d.limit, loopbackReceiveFixed))
+        ++failures;
       std::fflush(stdout);
     }
   }

@@ -64,6 +64,9 @@ using bench::Cleanup;
 using bench::Clock;
 using bench::Run;
 using bench::Seconds;
+using bench::RequestsOf;
+using bench::SmbRequestsByKind;
+using bench::Total;
 using bench::Spawn;
 using bench::Wait;
 using bench::WriteFile;
@@ -295,54 +298,6 @@ class MemorySampler {
   std::atomic<int> agents_{0};
   std::thread thread_;
 };
-
-// The SMB2 requests a server answered so far (smbstatus --profile), by request ("create",
-// "close"...); empty when the profile gave no counts.
-std::map<std::string, long long> SmbRequestsByKind(const std::string& conf) {
-  std::map<std::string, long long> out;
-  const std::string file = stdfs::temp_directory_path() / ("varnel-bench-profile-" + std::to_string(getpid()));
-  if (Run({"smbstatus", "-s", conf, "--profile"}, file) != 0) return out;
-  std::ifstream in(file);
-  std::string line;
-  while (std::getline(in, line)) {
-    const std::size_t colon = line.find(':');
-    if (colon == std::string::npos || line.rfind("smb2_", 0) != 0) continue;
-    const std::string key = line.substr(0, colon);
-    if (key.size() < 11 || key.compare(key.size() - 6, 6, "_count") != 0) continue;
-    out[key.substr(5, key.size() - 11)] += std::atoll(line.c_str() + colon + 1);
-  }
-  stdfs::remove(file);
-  return out;
-}
-
-long long Total(const std::map<std::string, long long>& counts) {
-  if (counts.empty()) return -1;
-  long long total = 0;
-  for (const auto& [kind, n] : counts) total += n;
-  return total;
-}
-
-// The requests run answered, per unit, by kind: "12.0 (create 4.0, close 4.0, ...)".
-std::string RequestsOf(const std::string& conf, const std::function<void()>& run, double units) {
-  const auto before = SmbRequestsByKind(conf);
-  run();
-  const auto after = SmbRequestsByKind(conf);
-  if (before.empty() || after.empty()) return "unknown (smbstatus --profile gave no counts)";
-  std::ostringstream text;
-  text.setf(std::ios::fixed);
-  text.precision(2);
-  text << (Total(after) - Total(before)) / units << " (";
-  bool first = true;
-  for (const auto& [kind, n] : after) {
-    const auto was = before.find(kind);
-    const long long d = n - (was == before.end() ? 0 : was->second);
-    if (d == 0) continue;
-    text << (first ? "" : ", ") << kind << " " << d / units;
-    first = false;
-  }
-  text << ")";
-  return text.str();
-}
 
 const char* Verdict(bool met) { return met ? "met" : "MISSED"; }
 

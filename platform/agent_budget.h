@@ -156,6 +156,14 @@ class KeptAgents {
     TakeOver();
     return Kept();
   }
+  // Whether an agent of shareKey with these credentials is kept.
+  bool Holds(const std::string& shareKey, const Credentials& credentials) {
+    std::lock_guard<std::mutex> lock(m_);
+    TakeOver();
+    return std::any_of(agents_.begin(), agents_.end(), [&](const std::unique_ptr<AgentT>& a) {
+      return a->shareKey() == shareKey && a->credentials() == credentials;
+    });
+  }
   // Whether a row still to come connects to shareKey with these credentials.
   bool Wanted(const std::string& shareKey, const Credentials& credentials) {
     std::lock_guard<std::mutex> lock(m_);
@@ -165,29 +173,31 @@ class KeptAgents {
 
  private:
   int Kept() const { return static_cast<int>(agents_.size()); }
+  // The candidate leaves the kept ones under the lock; whether it still stands is asked outside
+  // it (an agent found ended is waited for), and one that does not is ended and the next tried.
   std::unique_ptr<AgentT> TakeOne(const std::string& shareKey, const Credentials& credentials,
                                   const std::function<bool(AgentT&)>& standing, const bool* tokenFor) {
-    std::list<std::unique_ptr<AgentT>> ending;
-    std::unique_ptr<AgentT> agent;
-    {
-      std::lock_guard<std::mutex> lock(m_);
-      TakeOver();
-      for (auto it = agents_.end(); it != agents_.begin();) {
-        --it;
-        if ((*it)->shareKey() != shareKey || !((*it)->credentials() == credentials)) continue;
-        if (standing && !standing(**it)) {
-          ending.splice(ending.end(), agents_, it++);
-          continue;
+    for (;;) {
+      std::unique_ptr<AgentT> agent;
+      {
+        std::lock_guard<std::mutex> lock(m_);
+        TakeOver();
+        for (auto it = agents_.end(); it != agents_.begin();) {
+          --it;
+          if ((*it)->shareKey() != shareKey || !((*it)->credentials() == credentials)) continue;
+          // The agent leaves the kept ones as its token comes: the two together stay within the whole.
+          if (tokenFor && !budget_.TryTake(*tokenFor)) return nullptr;
+          agent = std::move(*it);
+          agents_.erase(it);
+          break;
         }
-        // The agent leaves the kept ones as its token comes: the two together stay within the whole.
-        if (tokenFor && !budget_.TryTake(*tokenFor)) break;
-        agent = std::move(*it);
-        agents_.erase(it);
-        break;
       }
+      if (!agent || !standing || standing(*agent)) return agent;
+      if (tokenFor) budget_.Give();
+      std::list<std::unique_ptr<AgentT>> ending;
+      ending.push_back(std::move(agent));
+      EndAll(ending);
     }
-    EndAll(ending);
-    return agent;
   }
   // Whether a row not yet started connects to shareKey with these credentials (the next such
   // row is commonly near: the scan ends there).

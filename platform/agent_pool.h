@@ -77,13 +77,14 @@ template <class AgentT>
 class AgentFactory {
  public:
   virtual ~AgentFactory() = default;
-  // An agent logged on to share (nullptr with result set to why not). further: another agent of
-  // the thread logged on to it with these credentials and checked it, so this one only logs on.
+  // An agent logged on to share (nullptr with result set to why not), which checks it as logon
+  // says (wire::Logon::kFurther: another agent of the thread logged on to it with these
+  // credentials and checked it, so this one only logs on).
   virtual std::unique_ptr<AgentT> Start(const SharePath& share, const Credentials& credentials, DWORD& result,
-                                        bool further) = 0;
+                                        wire::Logon logon) = 0;
   // The same without waiting: busy while it logs on; its first result is the logon's.
   virtual std::unique_ptr<AgentT> Begin(const SharePath& share, const Credentials& credentials, DWORD& result,
-                                        bool further) = 0;
+                                        wire::Logon logon) = 0;
   // Agents of the process alive now for a server, whichever pool holds them.
   virtual int AliveFor(const std::string& serverKey) = 0;
   // How many agents of the process one server gets at most (ConnectionsPerServer).
@@ -113,7 +114,11 @@ struct PoolRules {
   static constexpr std::size_t kServersPerThread = 4;  // servers whose agents a thread keeps
 };
 
-// AgentT has: a `busy` flag; dead(), lostReason(), credentials(), shareKey(), LogonUs(),
+// Whether a thread's agent is free is the pool's alone to say (its lease): idle; logging on (a
+// begun agent); held by a request in flight (HoldAgent); lent to another agent's copy.
+enum class Lease { kIdle, kLoggingOn, kHeld, kLent };
+
+// AgentT has: dead(), lostReason(), credentials(), shareKey(), LogonUs(),
 // QuickestAnswerUs(), LogonEnded(); Receive(std::string&) -> AgentT::Got {Nothing, Result, Lost};
 // Overdue(now), Stop(why), EndInput() (it logs off and ends by itself; its destructor waits),
 // CheckAgain(share) -> DWORD; static LogonFailure(agent) -> DWORD.
@@ -139,7 +144,9 @@ class AgentPool : public ThreadLanesOwner, public std::enable_shared_from_this<A
     for (;;) {
       ServerAgents& sa = Lanes(t.serverKey, t.credentials);
       if (AgentT* idle = IdleAgent(sa)) return idle;
-      if (sa.lanes.empty()) return AddLane(sa, t, false, true);
+      // Agents of a closed connection, still held, serve no one.
+      if (std::all_of(sa.lanes.begin(), sa.lanes.end(), [](const Lane& l) { return l.closed; }))
+        return AddLane(sa, t, false, true);
       if (need == Need::kCopy) {
         SetLastError(ERROR_BUSY);
         return nullptr;
@@ -191,7 +198,8 @@ class AgentPool : public ThreadLanesOwner, public std::enable_shared_from_this<A
   // stands (idle now; a kept one stood already); Lost when it failed, passed its deadline or a
   // stop came: the agent is then ended and set to null, with the last error saying why.
   Got PollLogon(AgentT*& agent) {
-    if (!agent->busy) return Got::Result;
+    Lane* lane = LaneOf(agent);
+    if (!lane || lane->lease != Lease::kLoggingOn) return Got::Result;
     std::string reply;
     DWORD why = ERROR_SUCCESS;
     switch (agent->Receive(reply)) {
@@ -200,7 +208,7 @@ class AgentPool : public ThreadLanesOwner, public std::enable_shared_from_this<A
         const DWORD code = r.U32();
         why = r.ok() ? code : ERROR_INVALID_DATA;
         // An agent whose logon was refused stands all the same: it ends at the end of its input.
-        agent->busy = false;
+        lane->lease = Lease::kIdle;
         if (why == ERROR_SUCCESS) {
           agent->LogonEnded();
           return Got::Result;
@@ -222,10 +230,34 @@ class AgentPool : public ThreadLanesOwner, public std::enable_shared_from_this<A
         }
         break;
     }
+    lane->lease = Lease::kIdle;  // stopped or refused: nothing of it is in flight
     Drop(agent);
     agent = nullptr;
     SetLastError(why);
     return Got::Lost;
+  }
+
+  // A request of this thread is in flight on its idle agent (Lease::kHeld), or the agent is lent
+  // to another's copy (Lease::kLent): no one else gets it, and it is not ended, until Free.
+  void Hold(AgentT* agent, Lease lease = Lease::kHeld) {
+    if (Lane* lane = LaneOf(agent)) lane->lease = lease;
+  }
+  // The agent is idle again; one whose server's connection closed meanwhile, or that died, ends.
+  void Free(AgentT* agent) {
+    for (ServerAgents& sa : Mine().servers) {
+      for (auto it = sa.lanes.begin(); it != sa.lanes.end(); ++it) {
+        if (it->agent.get() != agent) continue;
+        it->lease = Lease::kIdle;
+        if (!it->closed && !agent->dead()) return;
+        agent->EndInput();
+        sa.lanes.erase(it);
+        return;
+      }
+    }
+  }
+  Lease LeaseOf(const AgentT* agent) {
+    const Lane* lane = LaneOf(agent);
+    return lane ? lane->lease : Lease::kIdle;
   }
 
   // Ends an agent of this thread (a logon no longer wanted).
@@ -243,16 +275,32 @@ class AgentPool : public ThreadLanesOwner, public std::enable_shared_from_this<A
   // agent kept for this row is taken and checked again instead. The checked agent takes the place
   // of an idle first one; beside busy ones it is a further agent, kept only within the budget.
   DWORD Check(const AgentTarget& t) {
+    const DWORD result = CheckNow(t);
+    // The next row's logon, planned while this row's waited, begins now.
+    ThreadAgents& mine = Mine();
+    if (std::optional<AgentTarget> next = std::move(mine.planned)) {
+      mine.planned.reset();
+      mine.ahead.reset();
+      BeginAhead(*next);
+    }
+    return result;
+  }
+
+  // Check without the next row's logon.
+  DWORD CheckNow(const AgentTarget& t) {
     ServerAgents& sa = Lanes(t.serverKey, t.credentials);
-    auto idle =
-        std::find_if(sa.lanes.begin(), sa.lanes.end(), [](const Lane& l) { return !l.agent->busy && !l.extra(); });
+    auto idle = std::find_if(sa.lanes.begin(), sa.lanes.end(),
+                             [](const Lane& l) { return l.lease == Lease::kIdle && !l.extra(); });
     const bool beside = idle == sa.lanes.end() && !sa.lanes.empty();
     const bool extra = beside && kept_.TakeToken(false);
     // The lane counts from the start, as the logon takes a while.
     std::optional<Lane> lane;
     if (!beside || extra) lane.emplace(*this, extra);
-    std::unique_ptr<AgentT> agent = kept_.Take(ShareKeyOf(t.share), t.credentials, Standing);
-    if (agent) {
+    // The logon begun ahead for this row answers for it.
+    DWORD result = ERROR_SUCCESS;
+    std::unique_ptr<AgentT> agent = TakeAhead(t, result);
+    if (!agent && result != ERROR_SUCCESS) return result;
+    if (!agent && (agent = kept_.Take(ShareKeyOf(t.share), t.credentials, Standing))) {
       // A server that does not answer within the connect deadline, or a stop, is the answer; a
       // kept connection that no longer stands otherwise ends, and a fresh logon tells what the
       // share says now.
@@ -260,8 +308,7 @@ class AgentPool : public ThreadLanesOwner, public std::enable_shared_from_this<A
       if (again == ERROR_TIMEOUT || again == ERROR_CANCELLED) return again;
       if (again != ERROR_SUCCESS) agent.reset();
     }
-    DWORD result = ERROR_SUCCESS;
-    if (!agent) agent = factory_->Start(t.share, t.credentials, result, false);
+    if (!agent) agent = factory_->Start(t.share, t.credentials, result, wire::Logon::kCheck);
     if (!agent) return result;
     if (!lane) return ERROR_SUCCESS;
     if (idle != sa.lanes.end()) sa.lanes.erase(idle);
@@ -271,7 +318,8 @@ class AgentPool : public ThreadLanesOwner, public std::enable_shared_from_this<A
   }
 
   // Ends this thread's agents of a server (its connection is gone); idle ones that still stand,
-  // logged on to shareKey, are kept for a row still to come on it with their credentials.
+  // logged on to shareKey, are kept for a row still to come on it with their credentials. One a
+  // request still holds, or that is lent, ends when it is freed.
   void Close(const std::string& serverKey, const std::string& shareKey = {}) {
     ThreadAgents& mine = Mine();
     for (auto it = mine.servers.begin(); it != mine.servers.end();) {
@@ -284,19 +332,51 @@ class AgentPool : public ThreadLanesOwner, public std::enable_shared_from_this<A
       std::vector<std::unique_ptr<AgentT>*> agents;
       int tokens = 0;
       for (Lane& l : it->lanes) {
-        if (shareKey.empty() || !l.agent || l.agent->busy || l.agent->shareKey() != shareKey || !Standing(*l.agent))
+        if (shareKey.empty() || !l.agent || l.lease != Lease::kIdle || l.agent->shareKey() != shareKey ||
+            !Standing(*l.agent))
           continue;
         lanes.push_back(&l);
         agents.push_back(&l.agent);
         tokens += l.extra() ? 1 : 0;
       }
       kept_.KeepAll(agents, tokens, [&](std::size_t i) { lanes[i]->Vacate(); });
-      it = mine.servers.erase(it);
+      bool held = false;
+      for (auto l = it->lanes.begin(); l != it->lanes.end();) {
+        const bool free = !l->agent || l->lease == Lease::kIdle || l->lease == Lease::kLoggingOn;
+        if (free) {
+          l = it->lanes.erase(l);
+        } else {
+          l->closed = true;
+          held = true;
+          ++l;
+        }
+      }
+      it = held ? std::next(it) : mine.servers.erase(it);
     }
   }
 
   // The run's rows up to index have started: none of them is still to come.
   void RowStarted(std::size_t index) { kept_.RowTaken(index); }
+
+  // Begins the logon and share check (with the share's volume, which the row asks next) of the
+  // row this thread takes next, with that row's credentials, while its current row works: that
+  // row's Check takes it. One per thread: while the one begun before waits for its row (which
+  // has not checked yet), this one begins after that row's check. Nothing after a stop, nor for a
+  // row an agent kept for it serves.
+  void BeginAhead(const AgentTarget& t) {
+    ThreadAgents& mine = Mine();
+    mine.planned.reset();
+    if (fs::Interrupted() || kept_.Holds(ShareKeyOf(t.share), t.credentials)) return;
+    if (mine.ahead) {
+      mine.planned = t;
+      return;
+    }
+    DWORD result = ERROR_SUCCESS;
+    std::unique_ptr<AgentT> agent = factory_->Begin(t.share, t.credentials, result, wire::Logon::kCheckWithVolume);
+    if (agent) mine.ahead = std::make_unique<AheadLogon>(*this, ShareKeyOf(t.share), t.credentials, std::move(agent));
+  }
+  // Agents logging on ahead now (one per thread at most).
+  int Ahead() const { return ahead_.load(); }
   // Whether a row still to come would keep agent (its share, its credentials).
   bool WantedByALaterRow(const AgentT& agent) { return kept_.Wanted(agent.shareKey(), agent.credentials()); }
   int Kept() { return kept_.Count(); }
@@ -321,12 +401,15 @@ class AgentPool : public ThreadLanesOwner, public std::enable_shared_from_this<A
     std::unique_ptr<AgentT> agent;
     Kind kind = Kind::kNone;
     bool distant = false;  // its token came from the distant servers' limit
+    Lease lease = Lease::kIdle;
+    bool closed = false;  // its server's connection closed while it was held: it ends when freed
     Lane(AgentPool& p, bool extra, bool forDistant = false)
         : pool(&p), kind(extra ? Kind::kExtra : Kind::kFirst), distant(forDistant) {
       if (kind == Kind::kFirst) ++pool->first_;
     }
     ~Lane() { Release(); }
-    Lane(Lane&& o) noexcept : pool(o.pool), agent(std::move(o.agent)), kind(o.kind), distant(o.distant) {
+    Lane(Lane&& o) noexcept
+        : pool(o.pool), agent(std::move(o.agent)), kind(o.kind), distant(o.distant), lease(o.lease), closed(o.closed) {
       o.kind = Kind::kNone;
     }
     Lane& operator=(Lane&& o) noexcept {
@@ -336,6 +419,8 @@ class AgentPool : public ThreadLanesOwner, public std::enable_shared_from_this<A
         agent = std::move(o.agent);
         kind = o.kind;
         distant = o.distant;
+        lease = o.lease;
+        closed = o.closed;
         o.kind = Kind::kNone;
       }
       return *this;
@@ -349,7 +434,9 @@ class AgentPool : public ThreadLanesOwner, public std::enable_shared_from_this<A
     }
 
    private:
+    // An agent ended while a request or a logon of it is in flight is stopped.
     void Release() {
+      if (agent && lease != Lease::kIdle) agent->Stop(ERROR_CANCELLED);
       agent.reset();
       Vacate();
     }
@@ -365,12 +452,35 @@ class AgentPool : public ThreadLanesOwner, public std::enable_shared_from_this<A
     // once, not one after another (a distant server's logoff takes its round trips).
     ~ServerAgents() {
       for (Lane& l : lanes)
-        if (l.agent) l.agent->EndInput();
+        if (l.agent && l.lease == Lease::kIdle) l.agent->EndInput();
+    }
+  };
+
+  // The logon a thread began ahead for the row it takes next, ended with the thread's agents.
+  struct AheadLogon {
+    AgentPool* pool;
+    std::string shareKey;
+    Credentials credentials;
+    std::unique_ptr<AgentT> agent;
+    bool answered = false;  // its logon's reply was read
+    AheadLogon(AgentPool& p, std::string key, Credentials c, std::unique_ptr<AgentT> a)
+        : pool(&p), shareKey(std::move(key)), credentials(std::move(c)), agent(std::move(a)) {
+      ++pool->ahead_;
+    }
+    AheadLogon(const AheadLogon&) = delete;
+    AheadLogon& operator=(const AheadLogon&) = delete;
+    ~AheadLogon() {
+      if (agent && !answered) agent->Stop(ERROR_CANCELLED);
+      if (agent) agent->EndInput();
+      agent.reset();
+      --pool->ahead_;
     }
   };
 
   // A thread's agents, most recently used server first.
   struct ThreadAgents {
+    std::unique_ptr<AheadLogon> ahead;  // first: it ends after the lanes
+    std::optional<AgentTarget> planned;  // the next row's, begun after the current row's check
     std::list<ServerAgents> servers;
     ServerAgents& For(const std::string& key) {
       for (auto it = servers.begin(); it != servers.end(); ++it) {
@@ -382,7 +492,7 @@ class AgentPool : public ThreadLanesOwner, public std::enable_shared_from_this<A
       if (servers.size() >= PoolRules::kServersPerThread) {
         for (auto it = std::prev(servers.end());; --it) {
           bool busy = false;
-          for (const Lane& l : it->lanes) busy = busy || (l.agent && l.agent->busy);
+          for (const Lane& l : it->lanes) busy = busy || (l.agent && l.lease != Lease::kIdle);
           if (!busy) {
             servers.erase(it);
             break;
@@ -395,13 +505,52 @@ class AgentPool : public ThreadLanesOwner, public std::enable_shared_from_this<A
     }
   };
 
+  // This thread's logon begun ahead for t's share and credentials, once its logon has answered
+  // (within its deadline; a stop ends it): the agent, or nullptr with result its failure. Nullptr
+  // and ERROR_SUCCESS without one; one for another share or other credentials is left to the row
+  // it was begun for (the current row checks after its next row's logon began).
+  std::unique_ptr<AgentT> TakeAhead(const AgentTarget& t, DWORD& result) {
+    result = ERROR_SUCCESS;
+    std::unique_ptr<AheadLogon>& ahead = Mine().ahead;
+    if (!ahead || ahead->shareKey != ShareKeyOf(t.share) || !(ahead->credentials == t.credentials)) return nullptr;
+    AgentT& agent = *ahead->agent;
+    for (;;) {
+      std::string reply;
+      const Got got = agent.Receive(reply);
+      if (got == Got::Result) {
+        ahead->answered = true;
+        wire::Reader r(reply);
+        const DWORD code = r.U32();
+        result = r.ok() ? code : ERROR_INVALID_DATA;
+        break;
+      }
+      if (got == Got::Lost) {
+        result = AgentT::LogonFailure(agent);
+        break;
+      }
+      if (fs::Interrupted() || agent.Overdue(std::chrono::steady_clock::now())) {
+        result = fs::Interrupted() ? ERROR_CANCELLED : ERROR_TIMEOUT;
+        agent.Stop(result);
+        ahead->answered = true;
+        break;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    std::unique_ptr<AgentT> taken;
+    if (result == ERROR_SUCCESS) {
+      agent.LogonEnded();
+      taken = std::move(ahead->agent);
+    }
+    ahead.reset();
+    return taken;
+  }
+
   static std::int64_t Least(std::int64_t a, std::int64_t b) { return b >= 0 && (a < 0 || b < a) ? b : a; }
 
   // An idle agent whose process has not ended (killed, crashed) meanwhile; an idle agent that
   // sent something unasked no longer serves.
   static bool Standing(AgentT& agent) {
     if (agent.dead()) return false;
-    if (agent.busy) return true;
     std::string unasked;
     return agent.Receive(unasked) == Got::Nothing;
   }
@@ -413,19 +562,28 @@ class AgentPool : public ThreadLanesOwner, public std::enable_shared_from_this<A
     return it->second;
   }
 
-  // This thread's agents of a server, without those that ended meanwhile or that hold other
-  // credentials than want (idle ones: busy ones end with their requests).
+  // This thread's agents of a server, without idle ones that ended meanwhile or that hold other
+  // credentials than want (held ones end as they are freed), nor those of a closed connection.
   ServerAgents& Lanes(const std::string& serverKey, const Credentials& want) {
     ServerAgents& sa = Mine().For(serverKey);
     for (auto it = sa.lanes.begin(); it != sa.lanes.end();) {
-      bool stale = !it->agent || it->agent->dead() || (!it->agent->busy && !(it->agent->credentials() == want));
-      if (!stale && !it->agent->busy) {
+      const bool idle = it->lease == Lease::kIdle;
+      bool stale = !it->agent || (idle && (it->agent->dead() || !(it->agent->credentials() == want)));
+      if (!stale && idle) {
         std::string ignored;
         stale = it->agent->Receive(ignored) == Got::Lost;
       }
       it = stale ? sa.lanes.erase(it) : std::next(it);
     }
     return sa;
+  }
+
+  // This thread's lane of agent; nullptr when it has none.
+  Lane* LaneOf(const AgentT* agent) {
+    for (ServerAgents& sa : Mine().servers)
+      for (Lane& l : sa.lanes)
+        if (l.agent.get() == agent) return &l;
+    return nullptr;
   }
 
   static int ExtrasOf(const ServerAgents& sa) {
@@ -436,7 +594,7 @@ class AgentPool : public ThreadLanesOwner, public std::enable_shared_from_this<A
   // its bound (more jobs run than when it started).
   AgentT* IdleAgent(ServerAgents& sa) {
     for (auto it = sa.lanes.begin(); it != sa.lanes.end();) {
-      if (it->agent->busy) {
+      if (it->lease != Lease::kIdle || it->closed) {
         ++it;
       } else if (it->extra() && budget_.Over(it->distant)) {
         it = sa.lanes.erase(it);
@@ -457,19 +615,21 @@ class AgentPool : public ThreadLanesOwner, public std::enable_shared_from_this<A
              l.agent->credentials() == t.credentials;
     });
     DWORD result = ERROR_SUCCESS;
-    lane.agent = waitForLogon ? factory_->Start(t.share, t.credentials, result, further)
-                              : factory_->Begin(t.share, t.credentials, result, further);
+    const wire::Logon logon = further ? wire::Logon::kFurther : wire::Logon::kCheck;
+    lane.agent = waitForLogon ? factory_->Start(t.share, t.credentials, result, logon)
+                              : factory_->Begin(t.share, t.credentials, result, logon);
     if (!lane.agent) {
       SetLastError(result);
       return nullptr;
     }
-    lane.agent->busy = !waitForLogon;
+    lane.lease = waitForLogon ? Lease::kIdle : Lease::kLoggingOn;
     sa.lanes.push_back(std::move(lane));
     return sa.lanes.back().agent.get();
   }
 
   std::shared_ptr<AgentFactory<AgentT>> factory_;
   std::atomic<int> first_{0};  // first agents of each thread and server alive now
+  std::atomic<int> ahead_{0};  // logons begun ahead alive now
   ExtraBudget budget_;
   KeptAgents<AgentT> kept_;
   std::mutex threadsMutex_;

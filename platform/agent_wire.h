@@ -13,8 +13,7 @@ namespace plat::smb::wire {
 
 enum class Op : std::uint8_t {
   Hello = 1,       // server (UTF-8), workgroup, user, password, client timeout in ms
-  Connect,         // share path, further flag: logs on and checks the share, replies with a Windows code
-                   // (a further agent of a share another agent checked only logs on)
+  Connect,         // share path, Logon: logs on and checks the share, replies with a Windows code
   Stat,            // path, tell-missing-folder flag -> find data
   List,            // folder -> count, find data..., refused count, (find data, reason)...
   SetAttributes,   // path, attributes
@@ -35,6 +34,13 @@ enum class Op : std::uint8_t {
   Helper,
   CopyRange,       // from, to, offset, length: moves that range of an existing file -> bytes moved
   StopRange,       // the range in progress ends at its next chunk; no reply
+};
+
+// What a Connect asks beside the logon.
+enum class Logon : std::uint8_t {
+  kCheck,            // the share checked
+  kFurther,          // only logged on: another agent of the same credentials checked the share
+  kCheckWithVolume,  // checked, and the share's volume queried for the job that comes next
 };
 
 enum class Reply : std::uint8_t {

@@ -120,7 +120,7 @@ class CopyQueue::Impl : public smb::BusyAgents {
       item.outcome.started = true;
       if (agent->Send(request.Frame())) {
         if (InFlight() == 0) busySince_ = item.started;
-        agent->busy = true;
+        smb::HoldAgent(agent);
         item.agent = agent;
         break;
       }
@@ -197,9 +197,9 @@ class CopyQueue::Impl : public smb::BusyAgents {
       while (item.lent.size() < wanted) {
         smb::Agent* helper = smb::AcquireAgent(item.agentPath, smb::Need::kCopy);
         if (!helper) break;
-        helper->busy = true;
+        smb::HoldAgent(helper, smb::Lease::kLent);
         if (!item.agent->Lend(*helper)) {
-          helper->busy = false;
+          smb::FreeAgent(helper);
           break;
         }
         item.lent.push_back(helper);
@@ -237,10 +237,8 @@ class CopyQueue::Impl : public smb::BusyAgents {
     item.agent = nullptr;
     // Helpers are idle again after the copy's success; after a failure their state is unknown.
     for (smb::Agent* helper : item.lent) {
-      if (ok)
-        helper->busy = false;
-      else
-        helper->Stop(error);
+      if (!ok) helper->Stop(error);
+      smb::FreeAgent(helper);
     }
     item.lent.clear();
     item.done = true;
@@ -319,9 +317,9 @@ class CopyQueue::Impl : public smb::BusyAgents {
       if (!item.agent) continue;
       smb::Agent& a = *item.agent;
       std::string result;
+      // The agent is freed after End has read what it told.
       switch (a.Receive(result)) {
         case smb::Agent::Got::Result: {
-          a.busy = false;
           smb::wire::Reader r(result);
           const DWORD code = r.U32();
           // An agent whose connection broke could not remove its temporary file either, and is
@@ -329,11 +327,13 @@ class CopyQueue::Impl : public smb::BusyAgents {
           const bool broken = code == ERROR_NETNAME_DELETED || code == ERROR_UNEXP_NET_ERR;
           if (broken) a.Stop(code);
           End(item, r.ok() && code == ERROR_SUCCESS, r.ok() ? code : ERROR_INVALID_DATA, broken);
+          smb::FreeAgent(&a);
           ended = true;
           continue;
         }
         case smb::Agent::Got::Lost:
           End(item, false, a.lostReason(), true);
+          smb::FreeAgent(&a);
           ended = true;
           continue;
         case smb::Agent::Got::Nothing:
@@ -346,6 +346,7 @@ class CopyQueue::Impl : public smb::BusyAgents {
         // (a logon would wait out a deadline of its own): a later run's clean-up removes it.
         if (!stop) unanswered_ = true;
         End(item, false, why, true);
+        smb::FreeAgent(&a);
         ended = true;
       }
     }

@@ -186,6 +186,13 @@ Run BeginRun(const std::vector<RowConnection>& rows, int threads) {
   return smb::BeginRunAgents(std::move(shares), threads);
 }
 
+void BeginAhead(const RowConnection& row) {
+  Target t;
+  smb::Credentials credentials;
+  if (!ParseTarget(row.share, t) || !ToCredentials(row.password, row.account, credentials)) return;
+  smb::BeginAheadLogon(t.path, credentials);
+}
+
 void RowStarted(const Run& run, std::size_t index) {
   if (run) run->RowStarted(index);
 }

@@ -48,6 +48,10 @@ struct RowConnection {
 using Run = std::shared_ptr<smb::RunAgents>;
 Run BeginRun(const std::vector<RowConnection>& rows, int threads);
 void RowStarted(const Run& run, std::size_t index);
+// Begins, while this thread's current row works, the logon and share check of the row it takes
+// next, with that row's own credentials: that row's AddConnection then finds its connection
+// ready. One per thread (a later one ends the one before); ended with the thread's RunThread.
+void BeginAhead(const RowConnection& row);
 // This thread works on run's rows while it lives; what it kept ends with it.
 class RunThread {
  public:

@@ -325,10 +325,7 @@ Agent::Agent(pid_t pid, int pidfd, int fd, std::string server, std::string share
   g_live[pid_] = server_;
 }
 
-Agent::~Agent() {
-  if (busy) Stop(ERROR_CANCELLED);
-  End();
-}
+Agent::~Agent() { End(); }
 
 bool Agent::WaitExit(int ms) const {
   const auto until = Clock::now() + std::chrono::milliseconds(ms);
@@ -357,7 +354,7 @@ void Agent::Forget(Ending how) {
 }
 
 void Agent::EndInput() {
-  if (busy || fd_ < 0) return;
+  if (fd_ < 0) return;
   ::close(fd_);
   fd_ = -1;
 }
@@ -377,7 +374,6 @@ void Agent::End() {
 
 void Agent::Stop(DWORD why) {
   lost_ = why;
-  busy = false;
   if (pidfd_ < 0) return;
   ::pidfd_send_signal(pidfd_, SIGTERM, nullptr, 0);
   if (!WaitExit(kGraceMs)) {
@@ -394,7 +390,6 @@ void Agent::Stop(DWORD why) {
 
 void Agent::Lose(DWORD why) {
   lost_ = why;
-  busy = false;
   if (pidfd_ < 0) return;
   // Its socket ended: the agent died (a crash, a hostile server, a kill from outside).
   if (WaitExit(kGraceMs)) {
@@ -405,7 +400,7 @@ void Agent::Lose(DWORD why) {
 }
 
 std::unique_ptr<Agent> Agent::Begin(const SharePath& share, const Credentials& credentials, DWORD& result,
-                                    bool further) {
+                                    wire::Logon logon) {
   const AgentSettings settings = CurrentAgentSettings();
   auto serverUtf8 = cp932::ToUtf8(share.server);
   if (!serverUtf8) {
@@ -439,7 +434,7 @@ std::unique_ptr<Agent> Agent::Begin(const SharePath& share, const Credentials& c
       .Str(credentials.user)
       .Str(credentials.password)
       .U32(static_cast<std::uint32_t>(settings.dataMs));
-  if (!agent->Send(hello.Frame() + ConnectFrame(share, further))) {
+  if (!agent->Send(hello.Frame() + ConnectFrame(share, logon))) {
     result = LogonFailure(*agent);
     return nullptr;
   }
@@ -448,11 +443,11 @@ std::unique_ptr<Agent> Agent::Begin(const SharePath& share, const Credentials& c
   return agent;
 }
 
-std::string Agent::ConnectFrame(const SharePath& share, bool further) {
+std::string Agent::ConnectFrame(const SharePath& share, wire::Logon logon) {
   wire::Writer connect;
   connect.U8(static_cast<std::uint8_t>(wire::Op::Connect))
       .Str("\\\\" + share.server + "\\" + share.share)
-      .U8(further ? 1 : 0);
+      .U8(static_cast<std::uint8_t>(logon));
   return connect.Frame();
 }
 
@@ -465,8 +460,8 @@ DWORD Agent::CheckAgain(const SharePath& share) {
 }
 
 std::unique_ptr<Agent> Agent::Start(const SharePath& share, const Credentials& credentials, DWORD& result,
-                                    bool further) {
-  std::unique_ptr<Agent> agent = Begin(share, credentials, result, further);
+                                    wire::Logon logon) {
+  std::unique_ptr<Agent> agent = Begin(share, credentials, result, logon);
   if (!agent) return nullptr;
   std::string reply;
   if (!agent->WaitResult(reply, agent->deadlineMs_, ERROR_TIMEOUT)) {
@@ -618,12 +613,12 @@ namespace {
 class LaunchedAgents final : public AgentFactory<Agent> {
  public:
   std::unique_ptr<Agent> Start(const SharePath& share, const Credentials& credentials, DWORD& result,
-                               bool further) override {
-    return Agent::Start(share, credentials, result, further);
+                               wire::Logon logon) override {
+    return Agent::Start(share, credentials, result, logon);
   }
   std::unique_ptr<Agent> Begin(const SharePath& share, const Credentials& credentials, DWORD& result,
-                               bool further) override {
-    return Agent::Begin(share, credentials, result, further);
+                               wire::Logon logon) override {
+    return Agent::Begin(share, credentials, result, logon);
   }
   int AliveFor(const std::string& serverKey) override { return AgentsOfServer(serverKey); }
   int PerServer() override { return CurrentAgentSettings().perServer; }
@@ -680,9 +675,19 @@ Agent::Got PollLogon(Agent*& agent) { return Pool().PollLogon(agent); }
 
 void DropAgent(Agent* agent) { Pool().Drop(agent); }
 
+void HoldAgent(Agent* agent, Lease lease) { Pool().Hold(agent, lease); }
+
+void FreeAgent(Agent* agent) { Pool().Free(agent); }
+
 DWORD CheckWithAgent(const SharePath& share, const Credentials& credentials) {
   const auto serverUtf8 = cp932::ToUtf8(share.server);
   return Pool().Check(AgentTarget{share, ServerKey(serverUtf8.value_or(share.server)), credentials});
+}
+
+void BeginAheadLogon(const SharePath& share, const Credentials& credentials) {
+  const auto serverUtf8 = cp932::ToUtf8(share.server);
+  if (!serverUtf8) return;
+  Pool().BeginAhead(AgentTarget{share, ServerKey(*serverUtf8), credentials});
 }
 
 void CloseAgentsOf(const std::string& serverUtf8, const std::string& shareKey) {

@@ -43,14 +43,14 @@ class Agent {
   // Starts an agent for share's server and logs on to share within the connect deadline.
   // nullptr with result set to the logon's code otherwise (a server that does not answer within
   // the deadline gives ERROR_TIMEOUT, a stop ERROR_CANCELLED).
-  // further: another agent of this thread logged on to share with these credentials and checked
-  // it, so this one only logs on (a distant server's listing and volume queries cost round trips).
+  // logon: what it checks beside the logon (wire::Logon::kFurther: another agent of this thread
+  // logged on to share with these credentials and checked it, so this one only logs on).
   static std::unique_ptr<Agent> Start(const SharePath& share, const Credentials& credentials, DWORD& result,
-                                      bool further = false);
+                                      wire::Logon logon = wire::Logon::kCheck);
   // The same without waiting: the agent is started and its logon asked for; the logon's reply
   // is the result of its first request (Receive), due within the connect deadline (Overdue).
   static std::unique_ptr<Agent> Begin(const SharePath& share, const Credentials& credentials, DWORD& result,
-                                      bool further = false);
+                                      wire::Logon logon = wire::Logon::kCheck);
   ~Agent();
   Agent(const Agent&) = delete;
   Agent& operator=(const Agent&) = delete;
@@ -89,7 +89,7 @@ class Agent {
   // How many more agents the copy in flight could move ranges of its large file over; 0 until
   // it asks.
   std::uint32_t helpersWanted() const { return helpersWanted_; }
-  // Lends helper (an idle agent of the same server and credentials, marked busy by the caller)
+  // Lends helper (an idle agent of the same server and credentials, held as lent by the caller)
   // to the copy in flight: its socket goes to this agent, which hands it ranges of the file.
   // After the copy's success the helper is idle again; after a failure its state is unknown
   // (the caller stops it).
@@ -102,13 +102,12 @@ class Agent {
   void LogonEnded() {
     logonUs_ = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - begun_).count();
   }
-  bool busy = false;  // a request of CopyQueue, or the logon of a begun agent, is in flight
   // Why a logon that did not stand failed, as its caller is told.
   static DWORD LogonFailure(const Agent& agent);
 
  private:
   Agent(pid_t pid, int pidfd, int fd, std::string server, std::string shareKey, Credentials credentials);
-  static std::string ConnectFrame(const SharePath& share, bool further = false);
+  static std::string ConnectFrame(const SharePath& share, wire::Logon logon = wire::Logon::kCheck);
   // The connection ends: the agent ends at the end of its input, or is killed past a grace.
   void End();
   // The agent's socket ended under a request.
@@ -157,9 +156,17 @@ Agent* BeginExtraAgent(const std::string& path, std::chrono::milliseconds waited
 Agent::Got PollLogon(Agent*& agent);
 // Ends an agent of this thread (a logon no longer wanted).
 void DropAgent(Agent* agent);
+// A request of this thread's copies is in flight on its idle agent, or the agent is lent to a
+// copy (AgentPool::Hold); it is idle again, or ends when its connection closed meanwhile, with
+// FreeAgent.
+void HoldAgent(Agent* agent, Lease lease = Lease::kHeld);
+void FreeAgent(Agent* agent);
 // Logs on to share with the given credentials and keeps the agent for this thread; an agent kept
 // for this row is taken and checked again instead.
 DWORD CheckWithAgent(const SharePath& share, const Credentials& credentials);
+// Begins, on this thread, the logon and share check of the row it takes next with that row's
+// credentials (AgentPool::BeginAhead); that row's CheckWithAgent takes it.
+void BeginAheadLogon(const SharePath& share, const Credentials& credentials);
 // Ends this thread's agents of a server (its connection is gone); idle ones logged on to share
 // (ShareKeyOf) are kept for a row of the run still to come on it with their credentials.
 void CloseAgentsOf(const std::string& serverUtf8, const std::string& shareKey = {});

@@ -34,6 +34,7 @@ BOOL CTransferPool::Prepare(const std::vector<ITransferJob*>& rows, CConfigDest*
   m_nProfileThreads = std::max(threadCount, 1);
   m_nRunning = 0;
   m_slots.assign(static_cast<std::size_t>(workers), nullptr);
+  m_reserved.assign(static_cast<std::size_t>(workers), kNone);
   m_queue.clear();
   m_nQueueHead = 0;
   for (std::size_t row = 0; row < rows.size(); ++row) {
@@ -109,17 +110,40 @@ void CTransferPool::Cancel() {
     if (job) job->SetCancel(1);
 }
 
-ITransferJob* CTransferPool::TakeNext(std::size_t slot) {
-  if (m_nQueueHead >= m_queue.size()) return nullptr;
-  plat::shares::RowStarted(m_connectionsRun, m_nQueueHead);
-  ITransferJob* job = m_queue[m_nQueueHead++];
+ITransferJob* CTransferPool::TakeNext(std::size_t slot, std::optional<plat::shares::RowConnection>& ahead) {
+  ahead.reset();
+  std::size_t index = m_reserved[slot];
+  m_reserved[slot] = kNone;
+  if (index == kNone && m_nQueueHead < m_queue.size()) index = m_nQueueHead++;
+  if (index == kNone) {
+    // A row another worker reserved waits no longer than this worker is idle (its logon ahead
+    // is left unused).
+    auto other = std::find_if(m_reserved.begin(), m_reserved.end(), [](std::size_t r) { return r != kNone; });
+    if (other == m_reserved.end()) return nullptr;
+    index = *other;
+    *other = kNone;
+  }
+  plat::shares::RowStarted(m_connectionsRun, index);
+  ITransferJob* job = m_queue[index];
   m_slots[slot] = job;
   job->SetCancel(0);
+  // A row is reserved only while the queue holds more than the workers without a row take now.
+  const auto idle = static_cast<std::size_t>(std::count(m_slots.begin(), m_slots.end(), nullptr));
+  if (m_queue.size() - m_nQueueHead > idle) {
+    m_reserved[slot] = m_nQueueHead++;
+    // A row on the share and with the credentials of the row before it takes that row's agents,
+    // kept for it: it needs no logon ahead.
+    plat::shares::RowConnection next, now;
+    const bool same = job->ConnectionOf(now) && m_queue[m_reserved[slot]]->ConnectionOf(next) &&
+                      next.share == now.share && next.password == now.password && next.account == now.account;
+    if (!same && m_queue[m_reserved[slot]]->ConnectionOf(next)) ahead = std::move(next);
+  }
   return job;
 }
 
 DWORD CTransferPool::WorkerLoop() {
   ITransferJob* job = nullptr;
+  std::optional<plat::shares::RowConnection> ahead;
   std::size_t slot = 0;
   {
     std::lock_guard<std::recursive_mutex> guard(m_lock);
@@ -127,7 +151,7 @@ DWORD CTransferPool::WorkerLoop() {
     auto it = std::find(m_slots.begin(), m_slots.end(), nullptr);
     if (it == m_slots.end()) return 0;
     slot = static_cast<std::size_t>(it - m_slots.begin());
-    job = TakeNext(slot);
+    job = TakeNext(slot, ahead);
   }
   while (job) {
     {
@@ -138,6 +162,8 @@ DWORD CTransferPool::WorkerLoop() {
         return 0;
       }
     }
+    // The next row's logon goes on while this one works.
+    if (ahead) plat::shares::BeginAhead(*ahead);
     const int row = job->GetRow();
     if (m_pObserver) m_pObserver->OnServerStarted(row);
     CTransferOutcome outcome;
@@ -154,7 +180,7 @@ DWORD CTransferPool::WorkerLoop() {
     if (m_pObserver) m_pObserver->OnServerFinished(row, outcome);
     std::lock_guard<std::recursive_mutex> guard(m_lock);
     m_slots[slot] = nullptr;
-    job = m_bCancel ? nullptr : TakeNext(slot);
+    job = m_bCancel ? nullptr : TakeNext(slot, ahead);
   }
   return 0;
 }

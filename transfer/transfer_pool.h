@@ -4,6 +4,7 @@
 // request that reaches the servers being worked on and keeps the queued ones from starting.
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -69,8 +70,10 @@ class CTransferPool {
  private:
   // The end of one worker: counts down and, for the last one, reports the end of the run.
   void WorkerEnded();
-  // Takes the queue's head into the slot and clears its stop request (lock held).
-  ITransferJob* TakeNext(std::size_t slot);
+  // Takes the row the slot reserved, else the queue's head, else a row another slot reserved,
+  // into the slot and clears its stop request; reserves the queue's new head for the slot, whose
+  // connection (ahead) the worker then begins while its row works (lock held).
+  ITransferJob* TakeNext(std::size_t slot, std::optional<plat::shares::RowConnection>& ahead);
   void JoinFinishedThreads();
   plat::shares::Run RunConnections() const;
 
@@ -80,6 +83,8 @@ class CTransferPool {
   std::vector<ITransferJob*> m_queue;  // head at m_nQueueHead
   std::size_t m_nQueueHead = 0;
   std::vector<ITransferJob*> m_slots;
+  std::vector<std::size_t> m_reserved;  // per slot: the queue index it takes next, or kNone
+  static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
   mutable std::recursive_mutex m_lock;
   int m_nRunning = 0;
   int m_nWorkers = 1;

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstring>
+#include <map>
 #include <vector>
 
 #include "platform/cp932.h"
@@ -21,6 +22,12 @@ namespace {
 
 struct State {
   SMBCCTX* ctx = nullptr;
+  smbc_check_server_fn checkServer = nullptr;  // the client's own: an echo
+  int timeoutMs = 0;
+  // When each connection of the client was last checked or made, and whether a call found a
+  // connection lost since.
+  std::map<SMBCSRV*, std::chrono::steady_clock::time_point> checked;
+  bool lostSince = false;
   std::string serverKey;
   smb::Credentials credentials;
   bool connected = false;
@@ -47,6 +54,24 @@ void AuthCallback(SMBCCTX*, const char* server, const char*, char* workgroup, in
   if (!creds.workgroup.empty()) CopyOut(workgroup, workgroupLen, creds.workgroup);
   CopyOut(user, userLen, creds.user);
   CopyOut(password, passwordLen, creds.password);
+}
+
+// The client checks a connection it keeps before each use, with an echo unless one answered
+// within its timeout: on a connection just made (the logon answered) or used within that time,
+// and with no call that found a connection lost since, the echo tells nothing.
+int CheckServerOnlyWhenIdle(SMBCCTX* ctx, SMBCSRV* server) {
+  State& s = TheState();
+  const auto now = std::chrono::steady_clock::now();
+  auto [it, first] = s.checked.try_emplace(server, now);
+  if (!s.lostSince && (first || now - it->second < std::chrono::milliseconds(s.timeoutMs))) {
+    it->second = now;
+    return 0;
+  }
+  s.lostSince = false;
+  const int broken = s.checkServer(ctx, server);
+  if (broken == 0) it->second = now;
+  else s.checked.erase(it);
+  return broken;
 }
 
 bool IsUnreachable(int err) {
@@ -127,6 +152,8 @@ bool PrepareClient() {
   // A refused account must fail, not quietly become an anonymous logon.
   smbc_setOptionNoAutoAnonymousLogin(ctx, 1);
   smbc_setFunctionAuthDataWithContext(ctx, AuthCallback);
+  s.checkServer = smbc_getFunctionCheckServer(ctx);
+  smbc_setFunctionCheckServer(ctx, CheckServerOnlyWhenIdle);
   if (!smbc_init_context(ctx)) {
     smbc_free_context(ctx, 0);
     return false;
@@ -140,6 +167,7 @@ void BeginConnection(const std::string& serverUtf8, const smb::Credentials& cred
   State& s = TheState();
   s.serverKey = smb::ServerKey(serverUtf8);
   s.credentials = credentials;
+  s.timeoutMs = timeoutMs;
   if (s.ctx) smbc_setTimeout(s.ctx, timeoutMs);
 }
 
@@ -155,6 +183,7 @@ void NoteAnswer(std::chrono::steady_clock::duration took) {
 bool ServerIsFar() { return TheState().quickest >= kFarAnswer; }
 
 DWORD ErrorFromSmbErrno(int err) {
+  if (IsConnectionLost(err)) TheState().lostSince = true;
   if (TheState().connected && IsConnectionLost(err)) return ERROR_NETNAME_DELETED;
   if (IsUnreachable(err)) return UnreachableCode(err);
   // On a share a broken transfer is a network error; everything else maps as for local files.
@@ -179,49 +208,46 @@ bool ShareRootUrl(const std::string& share, std::string& url) {
 
 }  // namespace
 
+// Opens the share's root: the libsmbclient call that logs on and connects the share (the tree
+// connect proves both), then one request that the root, a folder, refuses. errno of the failure
+// otherwise.
+bool ConnectRoot(SMBCCTX* ctx, const std::string& url, int& err) {
+  errno = 0;
+  const auto asked = std::chrono::steady_clock::now();
+  SMBCFILE* root = smbc_getFunctionOpen(ctx)(ctx, url.c_str(), O_RDONLY, 0);
+  err = errno;
+  if (root) smbc_getFunctionClose(ctx)(ctx, root);
+  if (!root && err != EISDIR) return false;
+  MarkConnected();
+  NoteAnswer(std::chrono::steady_clock::now() - asked);
+  return true;
+}
+
 DWORD LogOnOnly(const std::string& share) {
   std::string url;
   if (!ShareRootUrl(share, url)) return GetLastError();
   SMBCCTX* ctx = Context();
   if (!ctx) return ERROR_NOT_ENOUGH_MEMORY;
-  errno = 0;
-  const auto asked = std::chrono::steady_clock::now();
-  // The root opened, or refused as a folder, tells that the logon and the share hold.
-  SMBCFILE* root = smbc_getFunctionOpen(ctx)(ctx, url.c_str(), O_RDONLY, 0);
-  const int err = errno;
-  if (root) smbc_getFunctionClose(ctx)(ctx, root);
-  if (root || err == EISDIR) {
-    MarkConnected();
-    NoteAnswer(std::chrono::steady_clock::now() - asked);
-    return ERROR_SUCCESS;
-  }
+  int err = 0;
+  if (ConnectRoot(ctx, url, err)) return ERROR_SUCCESS;
   if (IsUnreachable(err)) return UnreachableCode(err);
   if (err == EACCES || err == EPERM) return ERROR_ACCESS_DENIED;
   if (err == ENOENT || err == ENODEV || err == ENXIO || err == EINVAL) return ERROR_BAD_NET_NAME;
   return ErrorFromSmbErrno(err);
 }
 
-DWORD CheckShare(const std::string& share) {
+DWORD CheckShare(const std::string& share, bool keepVolume) {
   SMBCCTX* ctx = Context();
   if (!ctx) return ERROR_NOT_ENOUGH_MEMORY;
   std::string url;
   if (!ShareRootUrl(share, url)) return GetLastError();
   const std::string serverUrl = url.substr(0, url.find('/', 6) + 1);
 
-  errno = 0;
-  const auto asked = std::chrono::steady_clock::now();
-  SMBCFILE* dir = smbc_getFunctionOpendir(ctx)(ctx, url.c_str());
-  if (dir) {
-    // The volume's facts and free space, which the job asks for next, on the connection the
-    // listing opened.
-    struct statvfs v;
-    if (smbc_getFunctionFstatVFS(ctx)(ctx, dir, &v) == 0) fs::detail::KeepShareVolume(url, v);
-    smbc_getFunctionClosedir(ctx)(ctx, dir);
-    MarkConnected();
-    NoteAnswer(std::chrono::steady_clock::now() - asked);
+  int err = 0;
+  if (ConnectRoot(ctx, url, err)) {
+    if (keepVolume) fs::detail::QueryShareVolume(url);
     return ERROR_SUCCESS;
   }
-  const int err = errno;
   if (IsUnreachable(err)) return UnreachableCode(err);
   // Listing the server's shares tells a refused logon from a share that is missing or closed.
   errno = 0;

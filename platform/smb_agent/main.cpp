@@ -116,8 +116,10 @@ void Handle(wire::Reader& r) {
   switch (op) {
     case Op::Connect: {
       const std::string share = r.Str();
-      const bool further = r.U8() != 0;
-      const DWORD c = further ? plat::agent::LogOnOnly(share) : plat::agent::CheckShare(share);
+      const auto logon = static_cast<wire::Logon>(r.U8());
+      const DWORD c = logon == wire::Logon::kFurther
+                          ? plat::agent::LogOnOnly(share)
+                          : plat::agent::CheckShare(share, logon == wire::Logon::kCheckWithVolume);
       Send(Result(c));
       return;
     }

@@ -111,31 +111,44 @@ BOOL StatUrl(SMBCCTX* ctx, const std::string& url, struct stat& st) {
   return FALSE;
 }
 
-// A share's volume is queried once for its facts and its free space (costly: the client stats and
-// lists the folder for it, unless a folder it opened is at hand): the answer serves each of the
-// two once, within two seconds.
+// A share's volume is queried once for its facts and its free space: the answer serves each of
+// the two once, within two seconds; the answer a share check asked for serves them whenever they
+// come (the check stands for the connection the job makes just before them).
 enum class VfsUse { kVolume, kDisk };
 struct KeptVolume {
   std::string url;
-  std::chrono::steady_clock::time_point at;
+  std::optional<std::chrono::steady_clock::time_point> until;  // none: until both have used it
   struct statvfs v;
   bool used[2] = {false, false};
 };
 std::optional<KeptVolume> g_keptVolume;
 
 void KeepVolume(const std::string& url, const struct statvfs& v, std::optional<VfsUse> usedFor) {
-  g_keptVolume = KeptVolume{url, std::chrono::steady_clock::now(), v};
+  g_keptVolume = KeptVolume{url, std::chrono::steady_clock::now() + std::chrono::seconds(2), v};
   if (usedFor) g_keptVolume->used[static_cast<int>(*usedFor)] = true;
 }
 
 bool TakeKeptVolume(const std::string& url, VfsUse use, struct statvfs& v) {
   if (!g_keptVolume || g_keptVolume->url != url || g_keptVolume->used[static_cast<int>(use)] ||
-      std::chrono::steady_clock::now() - g_keptVolume->at > std::chrono::seconds(2)) {
+      (g_keptVolume->until && std::chrono::steady_clock::now() > *g_keptVolume->until)) {
     return false;
   }
   v = g_keptVolume->v;
   g_keptVolume->used[static_cast<int>(use)] = true;
   return true;
+}
+
+// A folder's volume: libsmbclient asks it only on an open handle, and its one handle on a folder
+// is the folder's listing (smbc_statvfs looks the path up first as well). errno on failure.
+bool FolderVolume(SMBCCTX* ctx, const std::string& url, struct statvfs& v) {
+  errno = 0;
+  SMBCFILE* dir = smbc_getFunctionOpendir(ctx)(ctx, url.c_str());
+  if (!dir) return false;
+  const bool ok = smbc_getFunctionFstatVFS(ctx)(ctx, dir, &v) == 0;
+  const int err = errno;
+  smbc_getFunctionClosedir(ctx)(ctx, dir);
+  errno = err;
+  return ok;
 }
 
 class SmbStream : public Stream {
@@ -506,9 +519,13 @@ class SmbFs : public Backend {
     Target t;
     if (!Resolve(path, t)) return FALSE;
     if (TakeKeptVolume(t.url, use, v)) return TRUE;
-    errno = 0;
-    std::string url = t.url;
-    if (smbc_getFunctionStatVFS(t.ctx)(t.ctx, url.data(), &v) != 0) return FailMissing(t, errno);
+    if (!FolderVolume(t.ctx, t.url, v)) {
+      if (errno != ENOTDIR) return FailMissing(t, errno);
+      // A file's volume.
+      errno = 0;
+      std::string url = t.url;
+      if (smbc_getFunctionStatVFS(t.ctx)(t.ctx, url.data(), &v) != 0) return FailMissing(t, errno);
+    }
     KeepVolume(t.url, v, use);
     return t.Done();
   }
@@ -516,7 +533,12 @@ class SmbFs : public Backend {
 
 }  // namespace
 
-void KeepShareVolume(const std::string& shareUrl, const struct statvfs& v) { KeepVolume(shareUrl, v, std::nullopt); }
+void QueryShareVolume(const std::string& shareUrl) {
+  struct statvfs v;
+  if (!FolderVolume(agent::Context(), shareUrl, v)) return;
+  KeepVolume(shareUrl, v, std::nullopt);
+  g_keptVolume->until.reset();
+}
 
 Backend& DirectSmbBackend() {
   static SmbFs fs;

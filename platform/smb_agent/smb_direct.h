@@ -28,8 +28,9 @@ void NoteAnswer(std::chrono::steady_clock::duration took);
 constexpr std::chrono::milliseconds kFarAnswer{8};
 bool ServerIsFar();
 // Logs on to share ("\\server\share") and checks it: ERROR_SUCCESS, ERROR_LOGON_FAILURE,
-// ERROR_BAD_NET_NAME, ERROR_BAD_NETPATH, ERROR_ACCESS_DENIED or another code.
-DWORD CheckShare(const std::string& share);
+// ERROR_BAD_NET_NAME, ERROR_BAD_NETPATH, ERROR_ACCESS_DENIED or another code. keepVolume: the
+// share's volume is queried too and kept for the job's first volume and free-space queries.
+DWORD CheckShare(const std::string& share, bool keepVolume);
 // Logs on to share for a further agent of it (another agent checked it with the same
 // credentials): opens the share's root and nothing more.
 DWORD LogOnOnly(const std::string& share);
@@ -40,7 +41,7 @@ DWORD ErrorFromSmbErrno(int err);
 
 namespace plat::fs::detail {
 Backend& DirectSmbBackend();
-// The volume of the share at shareUrl as just queried: its next volume and free-space queries
-// take it instead of asking the server again.
-void KeepShareVolume(const std::string& shareUrl, const struct statvfs& v);
+// Queries the volume of the share at shareUrl: its next volume and free-space queries take the
+// answer instead of asking the server again, whenever they come.
+void QueryShareVolume(const std::string& shareUrl);
 }

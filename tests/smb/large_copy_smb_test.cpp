@@ -304,7 +304,7 @@ TEST_F(LargeCopyTest, TheCopysProgressReachesTheFileSizeWithItsHelpersRanges) {
       const std::string share = d == Direction::kSend ? e.to : e.from;
       plat::smb::Agent* agent = plat::smb::AcquireAgent(share);
       ASSERT_NE(agent, nullptr);
-      agent->busy = true;
+      plat::smb::HoldAgent(agent);
       plat::smb::wire::Writer request;
       request.U8(static_cast<std::uint8_t>(plat::smb::wire::Op::Copy))
           .Str(e.from)
@@ -329,17 +329,17 @@ TEST_F(LargeCopyTest, TheCopysProgressReachesTheFileSizeWithItsHelpersRanges) {
         while (helpers.size() < agent->helpersWanted()) {
           plat::smb::Agent* helper = plat::smb::AcquireAgent(share);
           ASSERT_NE(helper, nullptr);
-          helper->busy = true;
+          plat::smb::HoldAgent(helper, plat::smb::Lease::kLent);
           ASSERT_TRUE(agent->Lend(*helper));
           helpers.push_back(helper);
         }
         pollfd p{agent->fd(), POLLIN, 0};
         ::poll(&p, 1, 50);
       }
-      agent->busy = false;
+      plat::smb::FreeAgent(agent);
       lent = helpers.size();
       for (plat::smb::Agent* h : helpers) {
-        h->busy = false;
+        plat::smb::FreeAgent(h);
         // An idle helper answers its next request.
         plat::fs::FindData found;
         plat::smb::wire::Writer stat;

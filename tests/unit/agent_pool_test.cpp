@@ -21,6 +21,7 @@ namespace {
 
 using plat::smb::AgentTarget;
 using plat::smb::Credentials;
+using plat::smb::Lease;
 using plat::smb::Need;
 
 struct World;
@@ -32,7 +33,6 @@ struct FakeAgent {
   FakeAgent(World& w, std::string serverKey, std::string shareKey, Credentials c, bool loggingOn);
   ~FakeAgent();
 
-  bool busy = false;
   bool dead() const { return dead_; }
   DWORD lostReason() const { return lost_; }
   const Credentials& credentials() const { return credentials_; }
@@ -40,15 +40,7 @@ struct FakeAgent {
   std::int64_t LogonUs() const { return logonUs_; }
   std::int64_t QuickestAnswerUs() const { return quickestUs_; }
   void LogonEnded() { logonUs_ = 1000; }
-  Got Receive(std::string& result) {
-    if (dead_) return Got::Lost;
-    if (!logonAnswer_) return Got::Nothing;
-    plat::smb::wire::Writer w;
-    w.U32(*logonAnswer_);
-    result = w.Frame().substr(4);
-    logonAnswer_.reset();
-    return Got::Result;
-  }
+  Got Receive(std::string& result);
   bool Overdue(std::chrono::steady_clock::time_point) const { return false; }
   void Stop(DWORD why);
   void EndInput();
@@ -88,6 +80,9 @@ struct World {
   DWORD refuse = ERROR_SUCCESS;  // a logon's answer
   DWORD checkAgain = ERROR_SUCCESS;
   int checkedAgain = 0;
+  // The agent whose Receive waits (a look at whether it stands) until `answer`.
+  std::atomic<int> slowId{0};
+  std::atomic<bool> slowEntered{false}, answer{false};
   int Alive() {
     std::lock_guard<std::mutex> lock(m);
     return static_cast<int>(alive.size());
@@ -97,11 +92,23 @@ struct World {
 FakeAgent::FakeAgent(World& w, std::string sk, std::string shareKey, Credentials c, bool loggingOn)
     : world(w), serverKey(std::move(sk)), id(++w.started), shareKey_(std::move(shareKey)),
       credentials_(std::move(c)), quickestUs_(w.quickestUs) {
-  busy = loggingOn;
   if (!loggingOn) LogonEnded();
   std::lock_guard<std::mutex> lock(world.m);
   world.alive[id] = this;
   world.peak = std::max(world.peak, static_cast<int>(world.alive.size()));
+}
+FakeAgent::Got FakeAgent::Receive(std::string& result) {
+  if (id == world.slowId) {
+    world.slowEntered = true;
+    while (!world.answer) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  if (dead_) return Got::Lost;
+  if (!logonAnswer_) return Got::Nothing;
+  plat::smb::wire::Writer w;
+  w.U32(*logonAnswer_);
+  result = w.Frame().substr(4);
+  logonAnswer_.reset();
+  return Got::Result;
 }
 FakeAgent::~FakeAgent() {
   std::lock_guard<std::mutex> lock(world.m);
@@ -130,16 +137,17 @@ class FakeFactory : public plat::smb::AgentFactory<FakeAgent> {
  public:
   explicit FakeFactory(World& w) : w_(w) {}
   std::unique_ptr<FakeAgent> Start(const plat::smb::SharePath& share, const Credentials& c, DWORD& result,
-                                   bool further) override {
-    further_ += further ? 1 : 0;
+                                   plat::smb::wire::Logon logon) override {
+    further_ += logon == plat::smb::wire::Logon::kFurther ? 1 : 0;
     result = w_.refuse;
     if (plat::fs::Interrupted()) result = ERROR_CANCELLED;
     if (result != ERROR_SUCCESS) return nullptr;
     return std::make_unique<FakeAgent>(w_, plat::smb::ServerKey(share.server), plat::smb::ShareKeyOf(share), c, false);
   }
   std::unique_ptr<FakeAgent> Begin(const plat::smb::SharePath& share, const Credentials& c, DWORD& result,
-                                   bool further) override {
-    further_ += further ? 1 : 0;
+                                   plat::smb::wire::Logon logon) override {
+    further_ += logon == plat::smb::wire::Logon::kFurther ? 1 : 0;
+    if (logon == plat::smb::wire::Logon::kCheckWithVolume) ++ahead_;
     result = ERROR_SUCCESS;
     return std::make_unique<FakeAgent>(w_, plat::smb::ServerKey(share.server), plat::smb::ShareKeyOf(share), c, true);
   }
@@ -151,6 +159,7 @@ class FakeFactory : public plat::smb::AgentFactory<FakeAgent> {
   }
   int PerServer() override { return w_.perServer; }
   int further_ = 0;  // agents started only to log on
+  int ahead_ = 0;    // logons begun ahead (with the share's volume)
 
  private:
   World& w_;
@@ -211,9 +220,9 @@ class RowThread {
 int FurtherUntilRefused(Pool& pool, const AgentTarget& t, std::vector<FakeAgent*>* begun = nullptr) {
   int n = 0;
   while (FakeAgent* a = pool.BeginFurther(t)) {
-    if (a->busy) a->AnswerLogon(ERROR_SUCCESS);
+    if (pool.LeaseOf(a) == Lease::kLoggingOn) a->AnswerLogon(ERROR_SUCCESS);
     EXPECT_EQ(pool.PollLogon(a), FakeAgent::Got::Result);
-    a->busy = true;  // a copy runs on it
+    pool.Hold(a);  // a copy runs on it
     if (begun) begun->push_back(a);
     ++n;
   }
@@ -229,7 +238,7 @@ std::vector<int> FirstRowEnds(Pool& pool, const AgentTarget& a, int further) {
   EXPECT_EQ(pool.Check(a), ERROR_SUCCESS);
   FakeAgent* agent = pool.Acquire(a);
   if (!agent) return ids;
-  agent->busy = true;
+  pool.Hold(agent);
   ids.push_back(agent->id);
   for (int i = 0; i < further; ++i) {
     FakeAgent* f = pool.BeginFurther(a);
@@ -239,7 +248,7 @@ std::vector<int> FirstRowEnds(Pool& pool, const AgentTarget& a, int further) {
     EXPECT_EQ(pool.PollLogon(f), FakeAgent::Got::Result);
     ids.push_back(f->id);
   }
-  agent->busy = false;
+  pool.Free(agent);
   pool.Close(a.serverKey, plat::smb::ShareKeyOf(a.share));
   return ids;
 }
@@ -276,7 +285,7 @@ TEST(AgentPool, EveryAgentStaysWithinTheBoundAndEachJobGetsItsFairShare) {
         pool->RowStarted(r);
         FakeAgent* first = pool->Acquire(Target("s" + std::to_string(r), "data", kU));
         ASSERT_NE(first, nullptr);
-        first->busy = true;
+        pool->Hold(first);
       });
     }
     for (int r = 0; r < c.rows; ++r) {
@@ -304,10 +313,10 @@ TEST(AgentPool, KeptAgentsCountInTheBound) {
   one.Do([&] {
     pool->RowStarted(0);
     FakeAgent* first = pool->Acquire(a);
-    first->busy = true;
+    pool->Hold(first);
     // The whole and the thread that has no row yet.
     EXPECT_EQ(FurtherUntilRefused(*pool, a), 5);
-    for (auto& [id, agent] : w.alive) agent->busy = false;
+    for (auto& [id, agent] : w.alive) pool->Free(agent);
     pool->Close("S1", plat::smb::ShareKeyOf(a.share));
   });
   EXPECT_EQ(pool->Kept(), 4) << "the row's 6 agents, kept within the whole";
@@ -315,7 +324,7 @@ TEST(AgentPool, KeptAgentsCountInTheBound) {
   two.Do([&] {
     pool->RowStarted(1);
     FakeAgent* first = pool->Acquire(b);
-    first->busy = true;
+    pool->Hold(first);
     // Each token taken ends a kept agent first.
     EXPECT_EQ(FurtherUntilRefused(*pool, b), 5);
   });
@@ -350,15 +359,15 @@ TEST(AgentPool, ARowsAgentsGoOnlyToALaterRowOfTheirShareAndCredentials) {
       FakeAgent* agent = pool->Acquire(c.later, Need::kCopy);
       ASSERT_NE(agent, nullptr);
       EXPECT_EQ(agent->credentials(), c.later.credentials);
-      agent->busy = true;
+      pool->Hold(agent);
       for (int i = 0; i < 2; ++i) {
         FakeAgent* further = pool->BeginFurther(c.later);
         ASSERT_NE(further, nullptr);
-        if (further->busy) further->AnswerLogon(ERROR_SUCCESS);
+        if (pool->LeaseOf(further) == Lease::kLoggingOn) further->AnswerLogon(ERROR_SUCCESS);
         ASSERT_EQ(pool->PollLogon(further), FakeAgent::Got::Result);
         EXPECT_EQ(further->credentials(), c.later.credentials);
         EXPECT_EQ(further->shareKey(), plat::smb::ShareKeyOf(c.later.share));
-        further->busy = true;
+        pool->Hold(further);
       }
     });
     EXPECT_EQ(w.started - startedBefore, c.kept ? 0 : 3) << "the kept agents served the later row";
@@ -401,7 +410,7 @@ TEST(AgentPool, AStopThatStaysSetEndsEveryLogonAfterIt) {
     const plat::fs::InterruptScope scope(&stop);
     pool->RowStarted(0);
     FakeAgent* agent = pool->Acquire(a);
-    agent->busy = true;
+    pool->Hold(agent);
     FakeAgent* one = pool->BeginFurther(a);
     FakeAgent* two = pool->BeginFurther(a);
     ASSERT_TRUE(one && two);
@@ -418,7 +427,7 @@ TEST(AgentPool, AStopThatStaysSetEndsEveryLogonAfterIt) {
     ASSERT_NE(three, nullptr);
     EXPECT_EQ(pool->PollLogon(three), FakeAgent::Got::Lost) << "the stop is still set";
     EXPECT_EQ(plat::GetLastError(), ERROR_CANCELLED);
-    agent->busy = false;
+    pool->Free(agent);
     pool->Close("S1", plat::smb::ShareKeyOf(a.share));
   });
   ASSERT_EQ(pool->Kept(), 1);
@@ -450,7 +459,7 @@ TEST(AgentPool, AKeptAgentThatDiedIsPassedOver) {
     FakeAgent* agent = pool->Acquire(a);
     ASSERT_NE(agent, nullptr);
     EXPECT_EQ(agent->id, ids.back());
-    agent->busy = true;
+    pool->Hold(agent);
     FakeAgent* f = pool->BeginFurther(a);
     ASSERT_NE(f, nullptr);
     EXPECT_FALSE(f->dead());
@@ -458,6 +467,202 @@ TEST(AgentPool, AKeptAgentThatDiedIsPassedOver) {
   EXPECT_EQ(w.started - startedBefore, 1) << "a fresh further agent in place of the dead ones";
   EXPECT_EQ(pool->Kept(), 0);
   EXPECT_EQ(w.checkedAgain, 1);
+}
+
+// An agent a copy holds, or one lent to it, outlives its connection's close: it is neither
+// stopped nor handed out again, and ends (logging off) when the copy frees it; the thread's next
+// connection to the server gets an agent of its own.
+TEST(AgentPool, CloseLeavesAHeldAgentToItsCopyUntilFreed) {
+  World w;
+  const AgentTarget a = Target("s1", "data", kU);
+  auto pool = std::make_shared<Pool>(std::make_shared<FakeFactory>(w), 8);
+  RowThread t;
+  t.Do([&] {
+    FakeAgent* copying = pool->Acquire(a, Need::kCopy);
+    ASSERT_NE(copying, nullptr);
+    pool->Hold(copying);
+    FakeAgent* lent = pool->BeginFurther(a);
+    ASSERT_NE(lent, nullptr);
+    lent->AnswerLogon(ERROR_SUCCESS);
+    ASSERT_EQ(pool->PollLogon(lent), FakeAgent::Got::Result);
+    pool->Hold(lent, Lease::kLent);
+    const int ids[] = {copying->id, lent->id};
+    pool->Close(a.serverKey);
+    EXPECT_EQ(w.Alive(), 2);
+    EXPECT_TRUE(w.stopped.empty());
+    EXPECT_TRUE(w.endedInput.empty());
+    FakeAgent* fresh = pool->Acquire(a, Need::kCopy);
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_NE(fresh->id, ids[0]);
+    EXPECT_NE(fresh->id, ids[1]);
+    pool->Free(copying);
+    pool->Free(lent);
+    for (int id : ids) {
+      EXPECT_EQ(w.alive.count(id), 0u) << id;
+      EXPECT_EQ(std::count(w.endedInput.begin(), w.endedInput.end(), id), 1) << id;
+    }
+    EXPECT_TRUE(w.stopped.empty());
+    EXPECT_EQ(pool->Acquire(a), fresh) << "the fresh agent serves the thread";
+  });
+}
+
+// Whether a kept agent still stands is asked outside the kept agents' lock: while one row's look
+// at its kept agent waits (an agent found ended is waited for), another thread's calls on the
+// kept agents and the budget go on.
+TEST(AgentPool, AKeptAgentsStandingIsAskedOutsideTheLock) {
+  World w;
+  w.quickestUs = 20000;
+  const AgentTarget a = Target("s1", "data", kU), b = Target("s2", "data", kU);
+  auto pool = std::make_shared<Pool>(std::make_shared<FakeFactory>(w), 8,
+                                     std::vector<Pool::Row>{RowOf(a), RowOf(a), RowOf(b)}, 3);
+  RowThread first, other;
+  std::vector<int> ids;
+  first.Do([&] { ids = FirstRowEnds(*pool, a, 0); });
+  ASSERT_EQ(pool->Kept(), 1);
+  w.slowId = ids.front();
+  std::thread second([&] {
+    pool->RowStarted(1);
+    EXPECT_EQ(pool->Check(a), ERROR_SUCCESS);
+  });
+  while (!w.slowEntered) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  std::atomic<bool> done{false};
+  std::thread third([&] {
+    other.Do([&] {
+      pool->RowStarted(2);
+      FakeAgent* agent = pool->Acquire(b);
+      ASSERT_NE(agent, nullptr);
+      pool->Hold(agent);
+      EXPECT_NE(pool->BeginFurther(b), nullptr) << "a token taken beside the look";
+      EXPECT_EQ(pool->Kept(), 0);
+    });
+    done = true;
+  });
+  for (int i = 0; i < 5000 && !done; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  EXPECT_TRUE(done) << "the other thread waited for the look at the kept agent";
+  w.answer = true;
+  second.join();
+  third.join();
+  EXPECT_EQ(w.checkedAgain, 1);
+}
+
+// The agent a thread began most recently.
+FakeAgent* Newest(World& w) {
+  std::lock_guard<std::mutex> lock(w.m);
+  return w.alive.empty() ? nullptr : std::prev(w.alive.end())->second;
+}
+
+// A logon begun ahead serves only the row it was begun for: the same share with the same
+// credentials takes it, with its answer (a refusal fails that row alone) and no logon of its own;
+// a row that logs on with other credentials, or to another share, never gets it: it is left for
+// its row, and ends with the thread.
+TEST(AgentPool, ALogonAheadServesOnlyItsRowsShareAndCredentials) {
+  const AgentTarget a = Target("s1", "data", kU);
+  const struct {
+    const char* name;
+    AgentTarget row;
+    DWORD answer;    // of the logon begun ahead
+    DWORD expected;  // the row's check
+    bool taken;
+  } cases[] = {
+      {"its row", a, ERROR_SUCCESS, ERROR_SUCCESS, true},
+      {"its row, refused", a, ERROR_LOGON_FAILURE, ERROR_LOGON_FAILURE, true},
+      {"other credentials", Target("s1", "data", kV), ERROR_SUCCESS, ERROR_SUCCESS, false},
+      {"other share", Target("s1", "other", kU), ERROR_SUCCESS, ERROR_SUCCESS, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    World w;
+    auto factory = std::make_shared<FakeFactory>(w);
+    auto pool = std::make_shared<Pool>(factory, 8);
+    RowThread t;
+    t.Do([&] {
+      pool->BeginAhead(a);
+      FakeAgent* ahead = Newest(w);
+      ASSERT_NE(ahead, nullptr);
+      EXPECT_EQ(factory->ahead_, 1);
+      EXPECT_EQ(ahead->credentials(), kU);
+      const int id = ahead->id;
+      ahead->AnswerLogon(c.answer);
+      const int startedBefore = w.started;
+      EXPECT_EQ(pool->Check(c.row), c.expected);
+      EXPECT_EQ(w.started - startedBefore, c.taken ? 0 : 1);
+      EXPECT_EQ(pool->Ahead(), c.taken ? 0 : 1);
+      if (c.taken && c.expected == ERROR_SUCCESS) {
+        FakeAgent* agent = pool->Acquire(c.row);
+        ASSERT_NE(agent, nullptr);
+        EXPECT_EQ(agent->id, id);
+      } else if (c.taken) {
+        EXPECT_EQ(w.alive.count(id), 0u) << "the refused logon ahead ended";
+      } else {
+        FakeAgent* agent = pool->Acquire(c.row);
+        ASSERT_NE(agent, nullptr);
+        EXPECT_NE(agent->id, id);
+        EXPECT_EQ(agent->credentials(), c.row.credentials);
+      }
+    });
+    t.Do([&] { pool->ThreadEnded(); });
+    EXPECT_EQ(pool->Ahead(), 0);
+    EXPECT_EQ(w.Alive(), 0);
+  }
+}
+
+// One logon ahead per thread: every thread's row at its fair share of agents and each thread one
+// row ahead stay within twice the threads and the whole; a second one ends the first; the
+// threads' end ends them.
+TEST(AgentPool, LogonsAheadAddAtMostOneAgentPerThread) {
+  World w;
+  w.quickestUs = 20000;
+  const int threads = 4, whole = 8;
+  std::vector<Pool::Row> rows;
+  for (int r = 0; r < 2 * threads; ++r) rows.push_back(RowOf(Target("s" + std::to_string(r), "data", kU)));
+  auto pool = std::make_shared<Pool>(std::make_shared<FakeFactory>(w), whole, rows, threads);
+  std::vector<std::unique_ptr<RowThread>> workers;
+  for (int r = 0; r < threads; ++r) {
+    workers.push_back(std::make_unique<RowThread>());
+    workers.back()->Do([&, r] {
+      pool->RowStarted(r);
+      FakeAgent* first = pool->Acquire(Target("s" + std::to_string(r), "data", kU));
+      ASSERT_NE(first, nullptr);
+      pool->Hold(first);
+    });
+  }
+  for (int r = 0; r < threads; ++r) {
+    workers[r]->Do([&, r] {
+      FurtherUntilRefused(*pool, Target("s" + std::to_string(r), "data", kU));
+      pool->BeginAhead(Target("s" + std::to_string(threads + r), "data", kU));
+      pool->BeginAhead(Target("s" + std::to_string(threads + r), "data", kU));
+    });
+  }
+  EXPECT_EQ(pool->Ahead(), threads);
+  EXPECT_LE(w.peak, 2 * threads + whole);
+  workers.clear();
+  EXPECT_EQ(pool->Ahead(), 0);
+  EXPECT_EQ(w.Alive(), 0);
+}
+
+// After a stop no logon is begun ahead; one under way when the stop comes ends with its row's
+// check cancelled, its agent stopped.
+TEST(AgentPool, NoLogonAheadOutlivesAStop) {
+  World w;
+  const AgentTarget a = Target("s1", "data", kU);
+  auto pool = std::make_shared<Pool>(std::make_shared<FakeFactory>(w), 8);
+  RowThread t;
+  std::atomic<int> stop{0};
+  t.Do([&] {
+    const plat::fs::InterruptScope scope(&stop);
+    pool->BeginAhead(a);
+    FakeAgent* ahead = Newest(w);
+    ASSERT_NE(ahead, nullptr);
+    const int id = ahead->id;
+    stop = 1;
+    EXPECT_EQ(pool->Check(a), ERROR_CANCELLED);
+    EXPECT_EQ(std::count(w.stopped.begin(), w.stopped.end(), id), 1);
+    const int startedBefore = w.started;
+    pool->BeginAhead(a);
+    EXPECT_EQ(w.started, startedBefore);
+    EXPECT_EQ(pool->Ahead(), 0);
+  });
+  EXPECT_EQ(w.Alive(), 0);
 }
 
 // The pool's end ends every agent it holds, kept ones too; a thread's lanes end with the thread.
