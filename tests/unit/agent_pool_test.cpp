@@ -712,7 +712,7 @@ TEST(AgentPool, NoServerGetsMoreAgentsThanConnectionsPerServer) {
       pool->RowStarted(row);
       FakeAgent* agent = pool->Acquire(t);
       ASSERT_NE(agent, nullptr);
-      agent->busy = true;
+      pool->Hold(agent);
     };
     one->Do([&] { start(0, first); });
     two.Do([&] { start(1, second); });
