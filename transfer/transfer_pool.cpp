@@ -35,12 +35,14 @@ BOOL CTransferPool::Prepare(const std::vector<ITransferJob*>& rows, CConfigDest*
   m_nRunning = 0;
   m_slots.assign(static_cast<std::size_t>(workers), nullptr);
   m_reserved.assign(static_cast<std::size_t>(workers), kNone);
+  m_taken.clear();
   m_queue.clear();
   m_nQueueHead = 0;
   for (std::size_t row = 0; row < rows.size(); ++row) {
     if (!rows[row]) continue;
     rows[row]->SetRow(static_cast<int>(row));
     m_queue.push_back(rows[row]);
+    m_taken.push_back(false);
   }
   return TRUE;
 }
@@ -110,16 +112,25 @@ void CTransferPool::Cancel() {
     if (job) job->SetCancel(1);
 }
 
+std::size_t CTransferPool::TakeFrom(std::size_t from) {
+  while (from < m_queue.size() && m_taken[from]) ++from;
+  if (from >= m_queue.size()) return kNone;
+  m_taken[from] = true;
+  while (m_nQueueHead < m_queue.size() && m_taken[m_nQueueHead]) ++m_nQueueHead;
+  return from;
+}
+
 ITransferJob* CTransferPool::TakeNext(std::size_t slot, std::optional<plat::shares::RowConnection>& ahead) {
   ahead.reset();
   std::size_t index = m_reserved[slot];
   m_reserved[slot] = kNone;
-  if (index == kNone && m_nQueueHead < m_queue.size()) index = m_nQueueHead++;
+  if (index == kNone) index = TakeFrom(m_nQueueHead);
   if (index == kNone) {
     // A row another worker reserved waits no longer than this worker is idle (its logon ahead
     // is left unused).
-    auto other = std::find_if(m_reserved.begin(), m_reserved.end(), [](std::size_t r) { return r != kNone; });
-    if (other == m_reserved.end()) return nullptr;
+    // The lowest such row, so that rows still start in row order (kNone is the largest value).
+    auto other = std::min_element(m_reserved.begin(), m_reserved.end());
+    if (other == m_reserved.end() || *other == kNone) return nullptr;
     index = *other;
     *other = kNone;
   }
@@ -127,10 +138,15 @@ ITransferJob* CTransferPool::TakeNext(std::size_t slot, std::optional<plat::shar
   ITransferJob* job = m_queue[index];
   m_slots[slot] = job;
   job->SetCancel(0);
-  // A row is reserved only while the queue holds more than the workers without a row take now.
+  // The rows the workers without a row take now stay at the queue's head, in row order; this
+  // worker reserves the row after them, if any.
   const auto idle = static_cast<std::size_t>(std::count(m_slots.begin(), m_slots.end(), nullptr));
-  if (m_queue.size() - m_nQueueHead > idle) {
-    m_reserved[slot] = m_nQueueHead++;
+  std::size_t after = m_nQueueHead;
+  for (std::size_t left = idle; after < m_queue.size() && left > 0; ++after)
+    if (!m_taken[after]) --left;
+  const std::size_t reserve = TakeFrom(after);
+  if (reserve != kNone) {
+    m_reserved[slot] = reserve;
     // A row on the share and with the credentials of the row before it takes that row's agents,
     // kept for it: it needs no logon ahead.
     plat::shares::RowConnection next, now;

@@ -73,6 +73,8 @@ class CTransferPool {
   // Takes the row the slot reserved, else the queue's head, else a row another slot reserved,
   // into the slot and clears its stop request; reserves the queue's new head for the slot, whose
   // connection (ahead) the worker then begins while its row works (lock held).
+  // The first row from `from` on that no worker has taken or reserved, now taken; kNone if none.
+  std::size_t TakeFrom(std::size_t from);
   ITransferJob* TakeNext(std::size_t slot, std::optional<plat::shares::RowConnection>& ahead);
   void JoinFinishedThreads();
   plat::shares::Run RunConnections() const;
@@ -84,6 +86,7 @@ class CTransferPool {
   std::size_t m_nQueueHead = 0;
   std::vector<ITransferJob*> m_slots;
   std::vector<std::size_t> m_reserved;  // per slot: the queue index it takes next, or kNone
+  std::vector<bool> m_taken;  // per queue index: taken by a worker or reserved
   static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
   mutable std::recursive_mutex m_lock;
   int m_nRunning = 0;
