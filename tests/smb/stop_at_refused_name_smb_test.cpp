@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <ostream>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -86,6 +87,8 @@ struct Case {
   bool send;
   bool stopOnError;
 };
+// A case is shown by its label (not by its bytes, a pointer among them).
+void PrintTo(const Case& c, std::ostream* os) { *os << c.label; }
 
 class StopAtRefusedNameSmbTest : public ::testing::TestWithParam<Case> {};
 
