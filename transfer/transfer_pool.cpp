@@ -127,8 +127,8 @@ ITransferJob* CTransferPool::TakeNext(std::size_t slot, std::optional<plat::shar
   if (index == kNone) index = TakeFrom(m_nQueueHead);
   if (index == kNone) {
     // A row another worker reserved waits no longer than this worker is idle (its logon ahead
-    // is left unused).
-    // The lowest such row, so that rows still start in row order (kNone is the largest value).
+    // is left unused): the lowest such row, so that rows still start in row order (kNone is the
+    // largest value).
     auto other = std::min_element(m_reserved.begin(), m_reserved.end());
     if (other == m_reserved.end() || *other == kNone) return nullptr;
     index = *other;
@@ -147,12 +147,14 @@ ITransferJob* CTransferPool::TakeNext(std::size_t slot, std::optional<plat::shar
   const std::size_t reserve = TakeFrom(after);
   if (reserve != kNone) {
     m_reserved[slot] = reserve;
-    // A row on the share and with the credentials of the row before it takes that row's agents,
-    // kept for it: it needs no logon ahead.
+    // A row on the share and with the credentials of the row this worker runs now takes that
+    // row's agents, kept for it: it needs no logon ahead.
     plat::shares::RowConnection next, now;
-    const bool same = job->ConnectionOf(now) && m_queue[m_reserved[slot]]->ConnectionOf(next) &&
-                      next.share == now.share && next.password == now.password && next.account == now.account;
-    if (!same && m_queue[m_reserved[slot]]->ConnectionOf(next)) ahead = std::move(next);
+    if (m_queue[reserve]->ConnectionOf(next)) {
+      const bool same = job->ConnectionOf(now) && next.share == now.share && next.password == now.password &&
+                        next.account == now.account;
+      if (!same) ahead = std::move(next);
+    }
   }
   return job;
 }
