@@ -3,30 +3,17 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <vector>
 
 #include "platform/cp932.h"
+#include "platform/file_system.h"
 #include "platform/fs_backend.h"
 #include "platform/in_use_wait.h"
 
 namespace plat::agent {
 namespace {
-
-bool IsHex(std::string_view s) {
-  return std::all_of(s.begin(), s.end(), [](char c) {
-    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-  });
-}
-
-bool EndsWithTmp(std::string_view name) {
-  if (name.size() < 4) return false;
-  std::string tail(name.substr(name.size() - 4));
-  for (char& c : tail) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-  return tail == ".tmp";
-}
 
 std::string Url(const smb::SharePath& p) {
   std::string url;
@@ -99,18 +86,12 @@ bool MakeAsideFolder(SMBCCTX* ctx, const std::string& fromName, smb::SharePath& 
 
 }  // namespace
 
-bool IsAsideFolderName(std::string_view name) {
-  if (name.size() != 16 || !EndsWithTmp(name)) return false;
-  if (name[0] != '~' || (name[1] != 'v' && name[1] != 'V') || (name[2] != 't' && name[2] != 'T') ||
-      (name[3] != 'o' && name[3] != 'O'))
-    return false;
-  return IsHex(name.substr(4, 8));
-}
+// Both are copy temporary names (fs::IsCopyTemporaryName): the folder's with the "o" before its
+// eight digits, the copy's file without it.
+bool IsAsideFolderName(std::string_view name) { return name.size() == 16 && fs::IsCopyTemporaryName(name); }
 
 std::string AsideFolderOf(std::string_view tempName) {
-  if (tempName.size() != 15 || !EndsWithTmp(tempName) || tempName.substr(0, 3) != "~vt" ||
-      !IsHex(tempName.substr(3, 8)))
-    return {};
+  if (tempName.size() != 15 || tempName.substr(0, 3) != "~vt" || !fs::IsCopyTemporaryName(tempName)) return {};
   return "~vto" + std::string(tempName.substr(3, 8)) + ".tmp";
 }
 
