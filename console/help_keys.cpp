@@ -7,6 +7,8 @@
 #include <wx/html/helpwnd.h>
 #include <wx/notebook.h>
 
+#include "platform/gui/book_keys.h"
+
 namespace {
 
 // The help window's row of tabs, which it keeps to itself.
@@ -73,11 +75,8 @@ void LetKeysChooseHelpTabs(wxHtmlHelpFrame& frame) {
     }
     const int key = e.GetKeyCode();
     const int modifiers = e.GetModifiers();
-    const bool pageKey = key == WXK_PAGEDOWN || key == WXK_PAGEUP || key == WXK_NUMPAD_PAGEDOWN || key == WXK_NUMPAD_PAGEUP;
-    if (key == WXK_TAB && (modifiers == wxMOD_CONTROL || modifiers == (wxMOD_CONTROL | wxMOD_SHIFT))) {
-      ChangeTab(*tabs, (modifiers & wxMOD_SHIFT) == 0);
-    } else if (pageKey && modifiers == wxMOD_CONTROL) {
-      ChangeTab(*tabs, key == WXK_PAGEDOWN || key == WXK_NUMPAD_PAGEDOWN);
+    if (const int step = plat::gui::PageStepOfKey(e); step != 0) {
+      ChangeTab(*tabs, step > 0);
     } else if (key == WXK_TAB && (modifiers == wxMOD_NONE || modifiers == wxMOD_SHIFT)) {
       MoveFocus(*tabs, modifiers == wxMOD_NONE);
     } else if ((key == WXK_LEFT || key == WXK_RIGHT) && modifiers == wxMOD_NONE && wxWindow::FindFocus() == tabs) {

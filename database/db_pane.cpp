@@ -11,6 +11,7 @@
 #include "database/config_db.h"
 #include "database/db_window_support.h"
 #include "platform/cp932.h"
+#include "platform/gui/book_keys.h"
 #include "platform/gui/list_columns.h"
 #include "platform/gui/list_current_row.h"
 #include "platform/gui/message_box.h"
@@ -231,19 +232,13 @@ CDBTabView::CDBTabView(wxWindow* parent, int id)
   // tab, whose list takes the keyboard.
   for (wxListCtrl* list : {static_cast<wxListCtrl*>(m_listItems), static_cast<wxListCtrl*>(m_listRecords)}) {
     list->Bind(wxEVT_KEY_DOWN, [this](wxKeyEvent& e) {
-      const int key = e.GetKeyCode();
-      const bool ctrl = e.GetModifiers() == wxMOD_CONTROL;
-      const bool ctrlShift = e.GetModifiers() == (wxMOD_CONTROL | wxMOD_SHIFT);
-      bool forward;
-      if (ctrl && (key == WXK_PAGEDOWN || key == WXK_NUMPAD_PAGEDOWN)) forward = true;
-      else if (ctrl && (key == WXK_PAGEUP || key == WXK_NUMPAD_PAGEUP)) forward = false;
-      else if (key == WXK_TAB && (ctrl || ctrlShift)) forward = ctrl;
-      else {
+      const int step = plat::gui::PageStepOfKey(e);
+      if (step == 0) {
         e.Skip();
         return;
       }
       if (GetPageCount() < 2) return;
-      AdvanceSelection(forward);
+      AdvanceSelection(step > 0);
       if (GetCurrentPage() != nullptr) GetCurrentPage()->SetFocus();
     });
   }

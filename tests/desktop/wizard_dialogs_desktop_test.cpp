@@ -15,7 +15,6 @@
 #include <wx/combobox.h>
 #include <wx/dialog.h>
 #include <wx/listctrl.h>
-#include <wx/radiobut.h>
 #include <wx/textctrl.h>
 
 #include "console/console_app.h"
@@ -86,12 +85,7 @@ TEST(WizardDialogsOnTheDesktop, DialogsAndQuestionsOfThePagesOpenOverTheWizard) 
       if (combo && chosen < std::size(files)) {
         // A new profile (the transfer profile's: one that sends, with its file list).
         const int choice = page->FindWindow(IDC_CHOICE_SEND) ? IDC_CHOICE_SEND : IDC_NEW;
-        if (auto* radio = dynamic_cast<wxRadioButton*>(page->FindWindow(choice))) {
-          radio->SetValue(true);
-          wxCommandEvent e(wxEVT_RADIOBUTTON, choice);
-          e.SetEventObject(radio);
-          radio->ProcessWindowEvent(e);
-        }
+        testenv::Check(page, choice, true);
         combo->SetValue(wxString::FromUTF8(dir + "/" + files[chosen++]));
       }
       sheet.PressButton(PSBTN_NEXT);
@@ -154,12 +148,7 @@ TEST(WizardDialogsOnTheDesktop, ServersAddedAsTheServerPageComesUpAreItsFocusedS
       wxWindow* page = sheet.GetActivePage()->GetWindow();
       auto* combo = dynamic_cast<wxComboBox*>(page->FindWindow(IDC_WIZ_PROFILE));
       if (combo && chosen < std::size(files)) {
-        if (auto* radio = dynamic_cast<wxRadioButton*>(page->FindWindow(IDC_NEW))) {
-          radio->SetValue(true);
-          wxCommandEvent e(wxEVT_RADIOBUTTON, IDC_NEW);
-          e.SetEventObject(radio);
-          radio->ProcessWindowEvent(e);
-        }
+        testenv::Check(page, IDC_NEW, true);
         combo->SetValue(wxString::FromUTF8(dir + "/" + files[chosen++]));
       }
       sheet.PressButton(PSBTN_NEXT);
