@@ -353,8 +353,6 @@ TEST_F(OdbcTextDriverTest, JapaneseNamesAndValuesAreUtf8ForClients) {
   ASSERT_TRUE(ds->DeleteExternal());
 }
 
-// A text column is as wide as Schema.ini's width, or as its widest value in UTF-8 where that
-// is wider: isql's table shows it at that width, not at its 300-character maximum.
 // A text value longer than 2 KB through the narrow API, as a spreadsheet fetches it in pieces of
 // 2,048-byte buffers: the driver reports the text column as narrow text (never wide), and the
 // first piece ends inside a character, so a client that decodes each piece alone breaks it
@@ -400,6 +398,8 @@ TEST_F(OdbcTextDriverTest, LongTextComesInPiecesThatEndInsideACharacter) {
   EXPECT_EQ(pieces[0] + pieces[1], note);
 }
 
+// A text column is as wide as Schema.ini's width, or as its widest value in UTF-8 where that
+// is wider: isql's table shows it at that width, not at its 300-character maximum.
 TEST_F(OdbcTextDriverTest, TextColumnsCarryTheirWidth) {
   CDBSys root;
   CDBDs* ds = AddDataSource(root, "Inv");
