@@ -144,7 +144,6 @@ std::string ToUtf8Lossy(std::string_view cp932) { return ToUtf8Replaced(cp932, "
 
 std::string ToUtf8Replacing(std::string_view cp932) { return ToUtf8Replaced(cp932, std::string_view(&kReplacement, 1)); }
 
-namespace {
 void AppendUtf8(std::string& out, char32_t c) {
   if (c < 0x80) {
     out += static_cast<char>(c);
@@ -163,6 +162,7 @@ void AppendUtf8(std::string& out, char32_t c) {
   }
 }
 
+namespace {
 // UTF-16 as UTF-8; an unpaired surrogate or an odd last byte becomes U+FFFD.
 std::string Utf16ToUtf8(std::string_view bytes, bool bigEndian) {
   auto unit = [&](std::size_t i) -> char32_t {

@@ -27,6 +27,8 @@ std::optional<std::string> FromMarkedUnicode(std::string_view bytes, bool* repla
 // Unicode text without a mark, in the form given, as code page 932, with the same replacement.
 enum class UnicodeForm { Utf8, Utf16LE, Utf16BE };
 std::string FromUnicode(std::string_view bytes, UnicodeForm form, bool* replaced = nullptr);
+// Appends the code point c (below U+110000) to out as UTF-8.
+void AppendUtf8(std::string& out, char32_t c);
 
 // Length in bytes of the character starting at i: 2 for a complete double-byte character,
 // otherwise 1 (a lead byte as the last byte of s stands alone).

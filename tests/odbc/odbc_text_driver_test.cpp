@@ -95,6 +95,42 @@ std::string QueryWide(const std::string& dsn, const std::string& utf8Sql) {
   return result;
 }
 
+// A statement run on a data source through the narrow API (connected, then executed, unless a
+// step fails); its handles are freed with it.
+class NarrowStatement {
+ public:
+  NarrowStatement(const std::string& dsn, std::string sql) {
+    SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env_);
+    SQLSetEnvAttr(env_, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
+    SQLAllocHandle(SQL_HANDLE_DBC, env_, &dbc_);
+    std::string connect = "DSN=" + dsn + ";";
+    connected_ = SQL_SUCCEEDED(SQLDriverConnect(dbc_, nullptr, reinterpret_cast<SQLCHAR*>(connect.data()), SQL_NTS, nullptr,
+                                                0, nullptr, SQL_DRIVER_NOPROMPT));
+    if (!connected_) return;
+    SQLAllocHandle(SQL_HANDLE_STMT, dbc_, &stmt_);
+    executed_ = SQL_SUCCEEDED(SQLExecDirect(stmt_, reinterpret_cast<SQLCHAR*>(sql.data()), SQL_NTS));
+  }
+  NarrowStatement(const NarrowStatement&) = delete;
+  NarrowStatement& operator=(const NarrowStatement&) = delete;
+  ~NarrowStatement() {
+    if (connected_) {
+      SQLFreeHandle(SQL_HANDLE_STMT, stmt_);
+      SQLDisconnect(dbc_);
+    }
+    SQLFreeHandle(SQL_HANDLE_DBC, dbc_);
+    SQLFreeHandle(SQL_HANDLE_ENV, env_);
+  }
+  bool Connected() const { return connected_; }
+  bool Executed() const { return executed_; }
+  SQLHSTMT Handle() const { return stmt_; }
+
+ private:
+  SQLHENV env_ = SQL_NULL_HENV;
+  SQLHDBC dbc_ = SQL_NULL_HDBC;
+  SQLHSTMT stmt_ = SQL_NULL_HSTMT;
+  bool connected_ = false, executed_ = false;
+};
+
 class OdbcTextDriverTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -353,8 +389,6 @@ TEST_F(OdbcTextDriverTest, JapaneseNamesAndValuesAreUtf8ForClients) {
   ASSERT_TRUE(ds->DeleteExternal());
 }
 
-// A text column is as wide as Schema.ini's width, or as its widest value in UTF-8 where that
-// is wider: isql's table shows it at that width, not at its 300-character maximum.
 // A text value longer than 2 KB through the narrow API, as a spreadsheet fetches it in pieces of
 // 2,048-byte buffers: the driver reports the text column as narrow text (never wide), and the
 // first piece ends inside a character, so a client that decodes each piece alone breaks it
@@ -366,40 +400,33 @@ TEST_F(OdbcTextDriverTest, LongTextComesInPiecesThatEndInsideACharacter) {
   while (note.size() < 2402) note += "一丁目資産台帳管理表";
   WriteFileBytes(folder_ + "/catalog.tab", "UniqueKey\tcpu name\tCount\r\n\\\\SRV1\\DATA\t" + Cp932(note) + "\t3\r\n");
   ASSERT_TRUE(root.CreateExternal()) << plat::odbc::ErrorText();
-  SQLHENV env = SQL_NULL_HENV;
-  SQLHDBC dbc = SQL_NULL_HDBC;
-  SQLHSTMT stmt = SQL_NULL_HSTMT;
-  SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env);
-  SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
-  SQLAllocHandle(SQL_HANDLE_DBC, env, &dbc);
-  std::string connect = "DSN=Inv;", sql = "SELECT \"cpu name\" FROM \"catalog.tab\"";
-  ASSERT_TRUE(SQL_SUCCEEDED(SQLDriverConnect(dbc, nullptr, reinterpret_cast<SQLCHAR*>(connect.data()), SQL_NTS, nullptr, 0,
-                                             nullptr, SQL_DRIVER_NOPROMPT)));
-  SQLAllocHandle(SQL_HANDLE_STMT, dbc, &stmt);
-  ASSERT_TRUE(SQL_SUCCEEDED(SQLExecDirect(stmt, reinterpret_cast<SQLCHAR*>(sql.data()), SQL_NTS)));
-  SQLCHAR name[64];
-  SQLSMALLINT nameLength = 0, type = 0, digits = 0, nullable = 0;
-  SQLULEN size = 0;
-  SQLDescribeCol(stmt, 1, name, sizeof name, &nameLength, &type, &size, &digits, &nullable);
-  EXPECT_TRUE(type == SQL_VARCHAR || type == SQL_LONGVARCHAR) << type;
-  ASSERT_TRUE(SQL_SUCCEEDED(SQLFetch(stmt)));
   std::vector<std::string> pieces;
-  char buffer[2048];
-  SQLLEN indicator = 0;
-  for (SQLRETURN rc; (rc = SQLGetData(stmt, 1, SQL_C_CHAR, buffer, 2047, &indicator)) != SQL_NO_DATA && SQL_SUCCEEDED(rc);) {
-    pieces.emplace_back(buffer, indicator == SQL_NO_TOTAL || indicator > 2046 ? 2046 : static_cast<std::size_t>(indicator));
-    if (rc == SQL_SUCCESS) break;
+  {
+    const NarrowStatement query("Inv", "SELECT \"cpu name\" FROM \"catalog.tab\"");
+    ASSERT_TRUE(query.Connected());
+    ASSERT_TRUE(query.Executed());
+    const SQLHSTMT stmt = query.Handle();
+    SQLCHAR name[64];
+    SQLSMALLINT nameLength = 0, type = 0, digits = 0, nullable = 0;
+    SQLULEN size = 0;
+    SQLDescribeCol(stmt, 1, name, sizeof name, &nameLength, &type, &size, &digits, &nullable);
+    EXPECT_TRUE(type == SQL_VARCHAR || type == SQL_LONGVARCHAR) << type;
+    ASSERT_TRUE(SQL_SUCCEEDED(SQLFetch(stmt)));
+    char buffer[2048];
+    SQLLEN indicator = 0;
+    for (SQLRETURN rc; (rc = SQLGetData(stmt, 1, SQL_C_CHAR, buffer, 2047, &indicator)) != SQL_NO_DATA && SQL_SUCCEEDED(rc);) {
+      pieces.emplace_back(buffer, indicator == SQL_NO_TOTAL || indicator > 2046 ? 2046 : static_cast<std::size_t>(indicator));
+      if (rc == SQL_SUCCESS) break;
+    }
   }
-  SQLFreeHandle(SQL_HANDLE_STMT, stmt);
-  SQLDisconnect(dbc);
-  SQLFreeHandle(SQL_HANDLE_DBC, dbc);
-  SQLFreeHandle(SQL_HANDLE_ENV, env);
   ASSERT_EQ(pieces.size(), 2u);
   EXPECT_EQ(pieces[0].size(), 2046u);
   EXPECT_EQ(static_cast<unsigned char>(pieces[1][0]) & 0xC0, 0x80) << "the second piece starts inside a character";
   EXPECT_EQ(pieces[0] + pieces[1], note);
 }
 
+// A text column is as wide as Schema.ini's width, or as its widest value in UTF-8 where that
+// is wider: isql's table shows it at that width, not at its 300-character maximum.
 TEST_F(OdbcTextDriverTest, TextColumnsCarryTheirWidth) {
   CDBSys root;
   CDBDs* ds = AddDataSource(root, "Inv");
@@ -446,38 +473,24 @@ struct SpreadsheetView {
 };
 SpreadsheetView ReadAsSpreadsheet(const std::string& dsn, const std::string& sql) {
   SpreadsheetView view;
-  SQLHENV env = SQL_NULL_HENV;
-  SQLHDBC dbc = SQL_NULL_HDBC;
-  SQLHSTMT stmt = SQL_NULL_HSTMT;
-  SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env);
-  SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
-  SQLAllocHandle(SQL_HANDLE_DBC, env, &dbc);
-  const std::string connect = "DSN=" + dsn + ";";
-  if (SQL_SUCCEEDED(SQLDriverConnect(dbc, nullptr, reinterpret_cast<SQLCHAR*>(const_cast<char*>(connect.c_str())),
-                                     SQL_NTS, nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT))) {
-    SQLAllocHandle(SQL_HANDLE_STMT, dbc, &stmt);
-    if (SQL_SUCCEEDED(SQLExecDirect(stmt, reinterpret_cast<SQLCHAR*>(const_cast<char*>(sql.c_str())), SQL_NTS))) {
-      SQLSMALLINT columns = 0;
-      SQLNumResultCols(stmt, &columns);
-      for (SQLUSMALLINT c = 1; c <= columns; ++c) {
-        SQLLEN type = 0;
-        SQLColAttribute(stmt, c, SQL_DESC_CONCISE_TYPE, nullptr, 0, nullptr, &type);
-        view.conciseTypes.push_back(type);
-      }
-      if (SQL_SUCCEEDED(SQLFetch(stmt))) {
-        for (SQLUSMALLINT c = 1; c <= columns; ++c) {
-          double value = 0;
-          SQLLEN indicator = 0;
-          SQLGetData(stmt, c, SQL_C_DOUBLE, &value, sizeof value, &indicator);
-          view.firstRow.push_back(value);
-        }
-      }
-    }
-    SQLFreeHandle(SQL_HANDLE_STMT, stmt);
-    SQLDisconnect(dbc);
+  const NarrowStatement query(dsn, sql);
+  if (!query.Executed()) return view;
+  const SQLHSTMT stmt = query.Handle();
+  SQLSMALLINT columns = 0;
+  SQLNumResultCols(stmt, &columns);
+  for (SQLUSMALLINT c = 1; c <= columns; ++c) {
+    SQLLEN type = 0;
+    SQLColAttribute(stmt, c, SQL_DESC_CONCISE_TYPE, nullptr, 0, nullptr, &type);
+    view.conciseTypes.push_back(type);
   }
-  SQLFreeHandle(SQL_HANDLE_DBC, dbc);
-  SQLFreeHandle(SQL_HANDLE_ENV, env);
+  if (SQL_SUCCEEDED(SQLFetch(stmt))) {
+    for (SQLUSMALLINT c = 1; c <= columns; ++c) {
+      double value = 0;
+      SQLLEN indicator = 0;
+      SQLGetData(stmt, c, SQL_C_DOUBLE, &value, sizeof value, &indicator);
+      view.firstRow.push_back(value);
+    }
+  }
   return view;
 }
 }  // namespace
